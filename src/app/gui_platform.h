@@ -1,0 +1,179 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "document/image.h"
+#include "document/imaging/image_ops.h"
+
+namespace vorlim {
+
+// Control numbers: events carry them as their source.
+enum ControlId : int {
+    kNoControl = -1,  // labels and the main window itself
+    sidePanel = 0,
+    canvasArea = 1,
+    canvasView = 2,
+    spriteList = 3,
+    deleteButton = 4,
+    addButton = 5,
+    layoutButton = 6,
+    propertyFrame = 7,
+    nameField = 8,
+    xField = 9,
+    yField = 10,
+    widthField = 11,
+    heightField = 12,
+    lockAspectBox = 13,
+};
+
+// Menu command numbers.
+enum MenuCommand : int {
+    kCommandNew = 1,
+    kCommandOpen = 2,
+    kCommandSaveLayout = 3,
+    kCommandExport = 5,
+    kCommandExit = 7,
+    kCommandUndo = 9,
+    kCommandRedo = 10,
+    kCommandGrid = 12,
+    kCommandAbout = 13,
+    kCommandCanvas512 = 15,
+    kCommandCanvas1024 = 16,
+    kCommandCanvas2048 = 17,
+    kCommandCanvas4096 = 18,
+};
+
+struct MenuItemSpec {
+    int command = 0;        // 0 for a separator
+    std::string text;       // "&" marks the access key; "\t" precedes the shortcut text
+    bool checked = false;
+};
+
+struct MenuSpec {
+    std::string title;
+    std::vector<MenuItemSpec> items;
+};
+
+enum class ControlKind {
+    TabControl,       // one tab with an empty caption; its page is the parent of its children
+    PushButton,
+    RowList,          // icon + text rows with integer item data; highlight stays visible unfocused
+    TextField,        // one line, keeps its selection visible when unfocused
+    Label,            // right-aligned, no border, never changes
+    FramedContainer,  // raised frame
+    CheckBox,
+    ScrollArea,       // both scroll bars, sunken border, scroll step 16
+    Canvas,           // shows the picture 1:1, captures the pointer while the left button is down
+};
+
+struct ControlSpec {
+    int id = kNoControl;
+    ControlKind kind = ControlKind::Label;
+    int parent = kNoControl;  // kNoControl: the main window
+    PixelRect geometry;       // relative to the parent's inner area (a tab control: its page)
+    std::string text;
+    bool digitsOnly = false;  // text fields: typed characters other than 0-9 are refused
+};
+
+enum class EventKind { Control, Menu, WindowSize, WindowClose, Other };
+
+enum class ControlEventType {
+    None,
+    Click,
+    SelectionChanged,
+    Changed,
+    LostFocus,
+    MouseMove,
+    LeftButtonDown,
+    LeftButtonUp,
+    Other,  // right or middle button, wheel, double-click reports, ...
+};
+
+struct Event {
+    EventKind kind = EventKind::Other;
+    int source = kNoControl;  // control number or menu command number
+    ControlEventType type = ControlEventType::None;
+    int x = 0;  // canvas events: pointer position in canvas pixels
+    int y = 0;
+    bool centreModifier = false;  // canvas events: the centre-anchored resize key is held
+    bool minimized = false;       // WindowSize: the window was minimised
+};
+
+// Image files dropped onto the main window arrive through their own handler, not as an Event.
+using EventHandler = std::function<bool(const Event&)>;  // false ends the loop
+using DropHandler = std::function<void(const std::vector<std::string>& paths)>;
+
+struct FileFilter {
+    std::string text;      // "Image Files"
+    std::string patterns;  // "*.png;*.jpg"
+};
+
+enum class MessageButtons { Ok, YesNo };
+enum class MessageIcon { None, Warning };
+
+struct WindowSize {
+    int innerWidth = 0;
+    int innerHeightWithMenuBar = 0;
+};
+
+// Everything the program needs of the desktop toolkit. Changes the program makes through it
+// raise no events; only user actions do. Dialogs and message boxes are modal and owned by the
+// main window.
+class GuiPlatform {
+public:
+    virtual ~GuiPlatform() = default;
+
+    // Window: inner area innerWidth x innerHeight counting the menu bar, centred, sizeable,
+    // with the application icon. False when it cannot be created.
+    virtual bool openMainWindow(int innerWidth, int innerHeight, const std::string& title) = 0;
+    virtual WindowSize windowSize() const = 0;
+    virtual void setMenuBar(const std::vector<MenuSpec>& menus) = 0;
+    virtual void setMenuChecked(int command, bool checked) = 0;
+    virtual void setMenuEnabled(int command, bool enabled) = 0;
+    // Matched before the focused control sees the keys ("Ctrl+Z").
+    virtual void addShortcut(const std::string& keys, int command) = 0;
+
+    // Controls
+    virtual void createControl(const ControlSpec& spec) = 0;
+    virtual void setGeometry(int id, const PixelRect& geometry) = 0;
+    virtual void setEnabled(int id, bool enabled) = 0;
+    virtual void setVisible(int id, bool visible) = 0;
+    virtual void setText(int id, const std::string& text) = 0;
+    virtual std::string text(int id) const = 0;
+    virtual void setChecked(int id, bool checked) = 0;
+    virtual bool isChecked(int id) const = 0;
+
+    // Row list. `icon` is null for a row without icon; it is copied.
+    virtual void clearRows(int id) = 0;
+    virtual void appendRow(int id, const std::string& text, const Image* icon, int itemData) = 0;
+    virtual int rowCount(int id) const = 0;
+    virtual int highlightedRow(int id) const = 0;  // -1 for none
+    virtual void setHighlightedRow(int id, int row) = 0;
+    virtual int rowItemData(int id, int row) const = 0;
+    virtual int smallIconSize() const = 0;
+
+    // Scroll area and canvas
+    virtual void setScrollInnerSize(int id, int innerWidth, int innerHeight) = 0;
+    virtual void resizeCanvas(int id, int width, int height) = 0;
+    // Shows `picture` on the canvas; only `changed` differs from what was shown before.
+    virtual void presentCanvas(int id, const Image& picture, const PixelRect& changed) = 0;
+
+    // Dialogs. Empty results on cancel.
+    virtual std::vector<std::string> chooseFilesToOpen(const std::string& title,
+                                                       const std::vector<FileFilter>& filters) = 0;
+    virtual std::string chooseFileToOpen(const std::string& title, const std::string& initialName,
+                                         const std::vector<FileFilter>& filters) = 0;
+    virtual std::string chooseFileToSave(const std::string& title, const std::string& initialName,
+                                         const std::vector<FileFilter>& filters) = 0;
+    // True for Yes (and for OK).
+    virtual bool showMessage(const std::string& title, const std::string& text,
+                             MessageButtons buttons, MessageIcon icon) = 0;
+
+    // Delivers events one at a time until `onEvent` returns false; events that arrive while a
+    // handler runs (inside a modal dialog, say) wait until it has returned.
+    virtual void run(const EventHandler& onEvent, const DropHandler& onDrop) = 0;
+};
+
+}  // namespace vorlim

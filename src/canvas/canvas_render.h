@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+
+#include "document/document.h"
+#include "document/editor.h"
+#include "document/imaging/image_ops.h"
+
+namespace vorlim {
+
+inline constexpr Rgba8 kCanvasBackground{128, 128, 128, 255};
+inline constexpr Rgba8 kGridColour{100, 100, 100, 255};
+inline constexpr Rgba8 kPlaceholderBody{200, 200, 200, 255};
+inline constexpr Rgba8 kPlaceholderBorder{150, 150, 150, 255};
+inline constexpr Rgba8 kSelectionColour{255, 100, 0, 255};
+
+// Paints the whole canvas picture (opaque, canvasWidth x canvasHeight) from the document,
+// limited to `clip`. Pixels inside `clip` are exactly those of an unclipped paint.
+void paintCanvas(const Document& doc, Image& picture, const PixelRect& clip);
+
+// Keeps the canvas picture and repaints only what changed since the last call, with scaled
+// thumbnails cached; the result is identical pixel for pixel to paintCanvas over the whole
+// picture.
+class CanvasRenderer {
+public:
+    CanvasRenderer();
+    ~CanvasRenderer();
+    CanvasRenderer(const CanvasRenderer&) = delete;
+    CanvasRenderer& operator=(const CanvasRenderer&) = delete;
+
+    // Brings the picture up to date; returns the region that changed (empty if none).
+    PixelRect render(const Document& doc);
+    const Image& picture() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// Sets the inner size of the canvas scroll area to cover the canvas and every sprite.
+void updateScrollExtent(Editor& editor);
+
+// The Canvas menu: new size, view resized, extent, check marks, redraw. No undo snapshot.
+void setCanvasSize(Editor& editor, int width, int height);
+
+}  // namespace vorlim

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "document/image.h"
+
+namespace vorlim {
+
+struct SpriteElement {
+    std::int32_t tag = 0;
+    float x = 0;
+    float y = 0;
+    float width = 0;
+    float height = 0;
+    std::string sourcePath;  // UTF-8; key into ImageCache
+    std::string name;        // UTF-8
+    std::uint8_t selected = 0;
+    std::uint8_t lockAspect = 0;
+};
+
+// List order is drawing order: the last element is on top.
+using ElementList = std::vector<SpriteElement>;
+
+inline constexpr int kThumbnailSide = 128;
+
+struct CachedImage {
+    // Shared so that views may keep scaled copies keyed by it without the pointer being reused.
+    std::shared_ptr<const Image> thumbnail;
+    std::int32_t width = 0;   // natural size of the source image
+    std::int32_t height = 0;
+};
+
+using ImageCache = std::unordered_map<std::string, CachedImage>;
+
+struct Document {
+    ElementList elements;
+    ImageCache imageCache = ImageCache(512);
+    std::int32_t selectedIndex = -1;
+    std::int32_t canvasWidth = 1024;
+    std::int32_t canvasHeight = 1024;
+    std::uint8_t gridEnabled = 1;
+};
+
+// Preview size for a natural size: 128 on the longer side, integer arithmetic, at least 1.
+struct PreviewSize {
+    int width;
+    int height;
+};
+PreviewSize previewSizeFor(int naturalWidth, int naturalHeight);
+
+// Makes sure `path` has an ImageCache entry (decoding the file once); false when the path is
+// empty or the file does not decode.
+bool ensureCachedImage(Document& doc, const std::string& path);
+
+// Releases every thumbnail and empties the cache.
+void clearImageCache(Document& doc);
+
+// Removes the cache entry of `path` when no element uses that path any more.
+void releaseCacheEntryIfUnused(Document& doc, const std::string& path);
+
+}  // namespace vorlim

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "document/document.h"
+
+namespace vorlim {
+
+// The refreshes that document-level commands must trigger in whatever shows the document.
+// The application implements it over the toolkit; headless users keep the no-op default.
+class EditorViews {
+public:
+    virtual ~EditorViews() = default;
+    virtual void rebuildSpriteList() {}
+    virtual void showProperties(int /*index*/) {}
+    virtual void redrawCanvas() {}
+    virtual void setDeleteEnabled(bool /*enabled*/) {}
+    virtual void setUndoRedoEnabled(bool /*undoEnabled*/, bool /*redoEnabled*/) {}
+    virtual void setScrollExtent(int /*innerWidth*/, int /*innerHeight*/) {}
+    virtual void resizeCanvasView(int /*width*/, int /*height*/) {}
+    virtual void setCanvasSizeChecks(int /*checkedWidth*/) {}
+};
+
+// Snapshots of the document as LayoutText, newest first. undoStack.front() is the present.
+struct UndoHistory {
+    std::deque<std::string> undoStack;
+    std::deque<std::string> redoStack;
+};
+
+inline constexpr std::size_t kUndoLimit = 50;
+
+struct DragState {
+    float mouseX = 0;
+    float mouseY = 0;
+    std::uint8_t isMoving = 0;
+    std::uint8_t isResizing = 0;
+    std::int32_t resizeHandle = 0;
+    std::int32_t dragIndex = -1;
+    float grabOffsetX = 0;
+    float grabOffsetY = 0;
+};
+
+// The whole editor state that the commands receive by reference.
+struct Editor {
+    Editor() = default;
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
+
+    Document doc;
+    UndoHistory history;
+    DragState drag;
+
+    EditorViews& views() { return *viewsPtr; }
+    void setViews(EditorViews* v) { viewsPtr = v ? v : &noViews; }
+
+private:
+    EditorViews noViews;
+    EditorViews* viewsPtr = &noViews;
+};
+
+}  // namespace vorlim

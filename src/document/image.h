@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace vorlim {
+
+// Decoders refuse anything larger, so that one hostile file cannot exhaust memory.
+inline constexpr int kMaxImageSide = 32768;
+inline constexpr std::int64_t kMaxImagePixels = std::int64_t{1} << 28;
+
+struct Rgba8 {
+    std::uint8_t r = 0, g = 0, b = 0, a = 0;
+    friend bool operator==(const Rgba8&, const Rgba8&) = default;
+};
+
+// Straight (not premultiplied) RGBA, 8 bits per channel, rows top to bottom, no padding.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;
+
+    // A zero-filled (fully transparent) image, or none when the size is out of range or
+    // memory is short.
+    static std::optional<Image> create(int width, int height);
+
+    std::uint8_t* row(int y) { return pixels.data() + static_cast<std::size_t>(y) * rowBytes(); }
+    const std::uint8_t* row(int y) const {
+        return pixels.data() + static_cast<std::size_t>(y) * rowBytes();
+    }
+    std::size_t rowBytes() const { return static_cast<std::size_t>(width) * 4; }
+    Rgba8 pixel(int x, int y) const {
+        const std::uint8_t* p = row(y) + static_cast<std::size_t>(x) * 4;
+        return {p[0], p[1], p[2], p[3]};
+    }
+    void setPixel(int x, int y, Rgba8 c) {
+        std::uint8_t* p = row(y) + static_cast<std::size_t>(x) * 4;
+        p[0] = c.r;
+        p[1] = c.g;
+        p[2] = c.b;
+        p[3] = c.a;
+    }
+};
+
+// True when width x height is a size the program is willing to hold.
+bool isAcceptableImageSize(std::int64_t width, std::int64_t height);
+
+}  // namespace vorlim

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/editor.h"
+
+namespace vorlim {
+
+// The file name without its folder and extension: "hero.run.png" -> "hero.run", ".png" -> ".png".
+std::string fileNameWithoutExtension(std::string_view path);
+
+// Appends a selected sprite at the image's natural size; false (nothing changes) when the path
+// is empty or does not decode.
+bool addSpriteFromFile(Editor& editor, const std::string& path);
+
+// addSpriteFromFile for each path in order; true when at least one sprite was added. Paths that
+// did not decode are appended to `skipped` when it is given. The caller arranges afterwards.
+bool addImageFiles(Editor& editor, const std::vector<std::string>& paths,
+                   std::vector<std::string>* skipped = nullptr);
+
+}  // namespace vorlim

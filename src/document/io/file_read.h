@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vorlim {
+
+// What stat() says of a path, enough to tell whether a file changed since it was last read.
+struct FileStamp {
+    std::int64_t size = -1;
+    std::int64_t modifiedNanoseconds = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+enum class PathKind { Missing, RegularFile, Directory, Other };
+
+PathKind pathKind(const std::string& path);
+
+// None when the path names no regular file.
+std::optional<FileStamp> fileStamp(const std::string& path);
+
+// The whole content of a regular file, or none when it cannot be opened or read in full, is not
+// a regular file (FIFOs and devices are refused, so a read never blocks), or is larger than
+// maxBytes.
+std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path,
+                                                       std::uint64_t maxBytes = std::uint64_t{1}
+                                                                                << 31);
+
+}  // namespace vorlim

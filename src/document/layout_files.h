@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+#include "document/editor.h"
+
+namespace vorlim {
+
+// "level1" -> "level1.layout", "level1.txt" -> "level1.txt.layout", "level1.LAYOUT" unchanged.
+std::string layoutSavePath(const std::string& chosenPath);
+
+enum class LayoutReadResult { Loaded, NothingToRead, CouldNotRead };
+
+// Opens a layout file into the editor: NothingToRead (missing, folder or empty file; nothing
+// changes), CouldNotRead (the file exists but cannot be read; nothing changes), or Loaded (the
+// document was replaced through loadLayoutText and the undo history restarted from it).
+LayoutReadResult readLayoutFile(Editor& editor, const std::string& path);
+
+// Writes serializeLayout of the document to `path` safely; false when it cannot be written (any
+// existing file is then left as it was).
+bool writeLayoutFile(const Editor& editor, const std::string& path);
+
+// New: empties the document and restarts the undo history (the confirmation is the caller's).
+void resetToEmptyLayout(Editor& editor);
+
+}  // namespace vorlim

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "document/document.h"
+#include "document/editor.h"
+
+namespace vorlim {
+
+// The LayoutText of the elements: one CR LF-terminated line per element, plain ASCII.
+std::string serializeLayout(const ElementList& elements);
+
+// Parses a LayoutText into elements without touching any document (used by the reader and by
+// headless tools). Never fails: odd lines give zero-valued fields.
+ElementList parseLayoutText(std::string_view text);
+
+// Replaces the document's elements and image cache with what `text` describes, then refreshes
+// the views (sprite list, property panel hidden, canvas, Delete disabled). Records no snapshot.
+void loadLayoutText(Editor& editor, std::string_view text);
+
+// Number and string field forms, exposed for tests and other writers.
+std::string formatLayoutNumber(float value);
+float parseLayoutDecimal(std::string_view field);
+std::string encodeLayoutString(std::string_view utf8);
+std::string decodeLayoutString(std::string_view field);
+
+}  // namespace vorlim
