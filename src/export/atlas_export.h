@@ -1,5 +1,8 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +22,10 @@ ExportPaths exportPathsFor(const std::string& chosenPath);
 // XML 1.0 forbids as U+FFFD.
 std::string xmlEscape(std::string_view text);
 
+// A float cut toward zero for the XML. NaN gives 0; values beyond the 32-bit range are clamped
+// to it, so that readers parsing the attribute as an int never overflow.
+long long atlasCoordinate(float value);
+
 // The whole TextureAtlas XML, CR LF line ends.
 std::string textureAtlasXml(const ElementList& elements, const std::string& pngPath);
 
@@ -31,8 +38,24 @@ enum class ExportResult {
     XmlWriteFailed,
 };
 
+// Wall time spent in each stage of one export.
+struct ExportStageTimes {
+    std::chrono::nanoseconds decode{};
+    std::chrono::nanoseconds scaleAndBlend{};
+    std::chrono::nanoseconds pngWrite{};
+    std::chrono::nanoseconds xmlWrite{};
+};
+
+// Optional hooks for callers that report progress or measure the export.
+struct ExportObserver {
+    // After each sprite has been handled: its index and whether its image decoded.
+    std::function<void(std::size_t index, bool decoded)> spriteDone;
+    ExportStageTimes* times = nullptr;
+};
+
 // Composes every sprite at full size onto a transparent canvas-size image and writes the PNG,
 // then the XML, each safely. Sprites whose file does not decode are skipped.
-ExportResult exportAtlas(const Document& doc, const ExportPaths& paths);
+ExportResult exportAtlas(const Document& doc, const ExportPaths& paths,
+                         const ExportObserver& observer = {});
 
 }  // namespace vorlim

@@ -1,0 +1,108 @@
+#include "export/atlas_export.h"
+
+#include <cmath>
+#include <optional>
+
+#include "document/codecs/image_codecs.h"
+#include "document/imaging/image_ops.h"
+#include "document/imaging/png_writer.h"
+#include "document/io/file_write.h"
+
+namespace vorlim {
+
+namespace {
+
+// Beyond this a sprite cannot touch the largest canvas without being larger than any image the
+// resampler makes, and the sums of positions and sizes stay inside int.
+constexpr double kDrawableLimit = 1 << 29;
+
+// Nearest integer, halves to the even neighbour, whatever the floating-point rounding mode.
+std::optional<int> drawingPixel(float value) {
+    const double v = value;
+    if (!std::isfinite(v) || std::fabs(v) > kDrawableLimit) return std::nullopt;
+    double rounded = std::floor(v);
+    const double fraction = v - rounded;
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(rounded, 2.0) != 0.0)) rounded += 1.0;
+    return static_cast<int>(rounded);
+}
+
+struct DrawRect {
+    int x, y, width, height;
+};
+
+std::optional<DrawRect> drawingRect(const SpriteElement& sprite) {
+    const auto x = drawingPixel(sprite.x);
+    const auto y = drawingPixel(sprite.y);
+    const auto width = drawingPixel(sprite.width);
+    const auto height = drawingPixel(sprite.height);
+    if (!x || !y || !width || !height || *width <= 0 || *height <= 0) return std::nullopt;
+    return DrawRect{*x, *y, *width, *height};
+}
+
+class StageClock {
+  public:
+    explicit StageClock(ExportStageTimes* times) : times_(times) {}
+    // Adds the time since the previous call to `stage`.
+    void charge(std::chrono::nanoseconds ExportStageTimes::*stage) {
+        if (!times_) return;
+        const auto now = std::chrono::steady_clock::now();
+        times_->*stage += std::chrono::duration_cast<std::chrono::nanoseconds>(now - last_);
+        last_ = now;
+    }
+
+  private:
+    ExportStageTimes* times_;
+    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
+
+void composeSprite(Image& canvas, const Image& source, const DrawRect& rect) {
+    const PixelRect clip = boundsOf(canvas);
+    if (rect.width == source.width && rect.height == source.height) {
+        blendImage(canvas, source, rect.x, rect.y, BlendRule::SourceOver, clip);
+    } else {
+        drawImageScaled(canvas, source, rect.x, rect.y, rect.width, rect.height,
+                        BlendRule::SourceOver, clip);
+    }
+}
+
+}  // namespace
+
+ExportResult exportAtlas(const Document& doc, const ExportPaths& paths,
+                         const ExportObserver& observer) {
+    if (doc.elements.empty()) return ExportResult::NothingToExport;
+
+    // Created zero-filled: every pixel starts as (0, 0, 0, 0).
+    std::optional<Image> canvas = Image::create(doc.canvasWidth, doc.canvasHeight);
+    if (!canvas) return ExportResult::CouldNotCreateImage;
+    const PixelRect canvasBounds = boundsOf(*canvas);
+
+    StageClock clock(observer.times);
+    for (std::size_t i = 0; i < doc.elements.size(); ++i) {
+        const SpriteElement& sprite = doc.elements[i];
+        // Decoded afresh for every sprite, so only one full-size image is held at a time.
+        std::optional<Image> source = loadImageFile(sprite.sourcePath);
+        clock.charge(&ExportStageTimes::decode);
+        if (source) {
+            const std::optional<DrawRect> rect = drawingRect(sprite);
+            if (rect && !PixelRect{rect->x, rect->y, rect->width, rect->height}
+                             .intersected(canvasBounds)
+                             .empty()) {
+                composeSprite(*canvas, *source, *rect);
+            }
+            clock.charge(&ExportStageTimes::scaleAndBlend);
+        }
+        if (observer.spriteDone) observer.spriteDone(i, source.has_value());
+    }
+
+    const bool pngWritten = writePngFile(*canvas, paths.png);
+    clock.charge(&ExportStageTimes::pngWrite);
+    if (!pngWritten) return ExportResult::PngWriteFailed;
+    canvas.reset();
+
+    const bool xmlWritten =
+        writeFileAtomically(paths.xml, textureAtlasXml(doc.elements, paths.png));
+    clock.charge(&ExportStageTimes::xmlWrite);
+    return xmlWritten ? ExportResult::Success : ExportResult::XmlWriteFailed;
+}
+
+}  // namespace vorlim
