@@ -22,7 +22,7 @@ void paintCanvas(const Document& doc, Image& picture, const PixelRect& clip);
 // thumbnails cached; the result is identical pixel for pixel to paintCanvas over the whole
 // picture.
 class CanvasRenderer {
-public:
+  public:
     CanvasRenderer();
     ~CanvasRenderer();
     CanvasRenderer(const CanvasRenderer&) = delete;
@@ -32,7 +32,7 @@ public:
     PixelRect render(const Document& doc);
     const Image& picture() const;
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -1,0 +1,69 @@
+#include "canvas/canvas_paint.h"
+
+#include "canvas/canvas_render.h"
+
+namespace vorlim {
+
+namespace {
+
+constexpr int kGridStep = 16;
+
+void paintGrid(Image& picture, const PixelRect& clip) {
+    const int w = picture.width;
+    const int h = picture.height;
+    // Lines run up to and including x = w and y = h; those last ones fall outside the picture.
+    for (int x = 0; x <= w; x += kGridStep) {
+        if (x >= clip.left && x < clip.right()) drawLine(picture, x, 0, x, h, kGridColour, clip);
+    }
+    for (int y = 0; y <= h; y += kGridStep) {
+        if (y >= clip.top && y < clip.bottom()) drawLine(picture, 0, y, w, y, kGridColour, clip);
+    }
+}
+
+void paintSprite(const SpriteFootprint& fp, Image& picture, const PixelRect& clip,
+                 ThumbnailScaler& scaler) {
+    const DrawRect& r = fp.bodyRect;
+    switch (fp.body) {
+        case SpriteBody::Undrawable:
+            return;
+        case SpriteBody::None:
+            break;
+        case SpriteBody::Placeholder:
+            fillRect(picture, r.left, r.top, r.width, r.height, kPlaceholderBody, clip);
+            outlineRect(picture, r.left, r.top, r.width, r.height, kPlaceholderBorder, clip);
+            break;
+        case SpriteBody::Thumbnail:
+            if (r.width > 0 && r.height > 0) {
+                if (const Image* scaled = scaler.scaled(fp.thumbnail, r.width, r.height)) {
+                    blendImage(picture, *scaled, r.left, r.top, BlendRule::Canvas, clip);
+                }
+            }
+            break;
+    }
+    if (!fp.selected) return;
+    const DrawRect& f = fp.frame;
+    outlineRect(picture, f.left, f.top, f.width, f.height, kSelectionColour, clip);
+    // Order: top-left, top-right, bottom-left, bottom-right.
+    for (int top : fp.handleTop) {
+        for (int left : fp.handleLeft) {
+            fillRect(picture, left, top, kHandleSide, kHandleSide, kSelectionColour, clip);
+        }
+    }
+}
+
+}  // namespace
+
+void paintFootprints(const Document& doc, const std::vector<SpriteFootprint>& footprints,
+                     Image& picture, const PixelRect& clip, ThumbnailScaler& scaler) {
+    const PixelRect area = clip.intersected(boundsOf(picture));
+    if (area.empty()) return;
+    fillRect(picture, 0, 0, picture.width, picture.height, kCanvasBackground, area);
+    if (doc.gridEnabled == 1) paintGrid(picture, area);
+    for (const SpriteFootprint& fp : footprints) {
+        // A sprite outside the area cannot change a pixel in it.
+        if (fp.bounds.intersected(area).empty()) continue;
+        paintSprite(fp, picture, area, scaler);
+    }
+}
+
+}  // namespace vorlim

@@ -1,0 +1,112 @@
+#include "canvas/canvas_render.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "canvas/canvas_paint.h"
+#include "canvas/dirty_region.h"
+
+namespace vorlim {
+
+namespace {
+
+// Past this many changed sprites the diff costs more than it saves.
+constexpr std::size_t kMaxTrackedChanges = 512;
+
+// Makes `picture` canvas-sized; false when that memory cannot be had (the picture is kept).
+bool fitPictureToCanvas(const Document& doc, Image& picture) {
+    if (picture.width == doc.canvasWidth && picture.height == doc.canvasHeight &&
+        isUsableImage(&picture)) {
+        return true;
+    }
+    std::optional<Image> fresh = Image::create(doc.canvasWidth, doc.canvasHeight);
+    if (!fresh) return false;
+    picture = std::move(*fresh);
+    return true;
+}
+
+// Marks the sprites whose contribution differs. Unchanged runs at both ends are matched first,
+// so that an insertion or deletion only dirties what lies between them.
+void addChangedSprites(const std::vector<SpriteFootprint>& before,
+                       const std::vector<SpriteFootprint>& after, DirtyRegion& region) {
+    const std::size_t common = std::min(before.size(), after.size());
+    std::size_t head = 0;
+    while (head < common && before[head].sameContribution(after[head])) ++head;
+    std::size_t tail = 0;
+    while (tail < common - head &&
+           before[before.size() - 1 - tail].sameContribution(after[after.size() - 1 - tail])) {
+        ++tail;
+    }
+    const std::size_t beforeEnd = before.size() - tail;
+    const std::size_t afterEnd = after.size() - tail;
+    std::size_t changes = 0;
+    auto mark = [&](const SpriteFootprint& fp) {
+        ++changes;
+        region.add(fp.bounds);
+    };
+    if (beforeEnd - head == afterEnd - head) {
+        for (std::size_t i = head; i < beforeEnd && changes <= kMaxTrackedChanges; ++i) {
+            if (before[i].sameContribution(after[i])) continue;
+            mark(before[i]);
+            mark(after[i]);
+        }
+    } else {
+        for (std::size_t i = head; i < beforeEnd && changes <= kMaxTrackedChanges; ++i) {
+            mark(before[i]);
+        }
+        for (std::size_t i = head; i < afterEnd && changes <= kMaxTrackedChanges; ++i) {
+            mark(after[i]);
+        }
+    }
+    if (changes > kMaxTrackedChanges) region.addAll();
+}
+
+}  // namespace
+
+void paintCanvas(const Document& doc, Image& picture, const PixelRect& clip) {
+    const bool refitted = !(picture.width == doc.canvasWidth &&
+                            picture.height == doc.canvasHeight && isUsableImage(&picture));
+    if (!fitPictureToCanvas(doc, picture)) return;
+    UncachedScaler scaler;
+    paintFootprints(doc, footprintsOf(doc), picture, refitted ? boundsOf(picture) : clip, scaler);
+}
+
+struct CanvasRenderer::State {
+    Image picture;
+    bool painted = false;
+    std::uint8_t gridEnabled = 0;
+    std::vector<SpriteFootprint> footprints;
+    ScaledThumbnailCache thumbnails;
+};
+
+CanvasRenderer::CanvasRenderer() : state_(std::make_unique<State>()) {}
+CanvasRenderer::~CanvasRenderer() = default;
+
+const Image& CanvasRenderer::picture() const {
+    return state_->picture;
+}
+
+PixelRect CanvasRenderer::render(const Document& doc) {
+    State& s = *state_;
+    const bool resized = s.picture.width != doc.canvasWidth || s.picture.height != doc.canvasHeight;
+    // Without memory for the picture the previous one stays shown.
+    if (!fitPictureToCanvas(doc, s.picture)) return {};
+
+    std::vector<SpriteFootprint> footprints = footprintsOf(doc);
+    DirtyRegion region(boundsOf(s.picture));
+    if (!s.painted || resized || s.gridEnabled != doc.gridEnabled) {
+        region.addAll();
+    } else {
+        addChangedSprites(s.footprints, footprints, region);
+    }
+    for (const PixelRect& box : region.boxes()) {
+        paintFootprints(doc, footprints, s.picture, box, s.thumbnails);
+    }
+    s.painted = true;
+    s.gridEnabled = doc.gridEnabled;
+    s.footprints = std::move(footprints);
+    return region.coversAll() ? boundsOf(s.picture) : region.bounds();
+}
+
+}  // namespace vorlim

@@ -1,0 +1,58 @@
+#include "canvas/scaled_thumbnails.h"
+
+#include <functional>
+
+#include "document/imaging/image_ops.h"
+
+namespace vorlim {
+
+const Image* UncachedScaler::scaled(const std::shared_ptr<const Image>& thumbnail, int width,
+                                    int height) {
+    if (thumbnail->width == width && thumbnail->height == height) return thumbnail.get();
+    last_ = resampleMitchell(*thumbnail, width, height);
+    return last_ ? &*last_ : nullptr;
+}
+
+ScaledThumbnailCache::ScaledThumbnailCache(std::size_t budgetBytes) : budgetBytes_(budgetBytes) {}
+
+std::size_t ScaledThumbnailCache::KeyHash::operator()(const Key& k) const {
+    std::size_t h = std::hash<const Image*>{}(k.source);
+    h ^= std::hash<int>{}(k.width) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    h ^= std::hash<int>{}(k.height) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    return h;
+}
+
+std::size_t ScaledThumbnailCache::bytesOf(const Entry& entry) {
+    return entry.image ? entry.image->pixels.size() : 0;
+}
+
+const Image* ScaledThumbnailCache::scaled(const std::shared_ptr<const Image>& thumbnail, int width,
+                                          int height) {
+    // A thumbnail drawn at its own size needs no copy.
+    if (thumbnail->width == width && thumbnail->height == height) return thumbnail.get();
+
+    const Key key{thumbnail.get(), width, height};
+    if (auto found = index_.find(key); found != index_.end()) {
+        lru_.splice(lru_.begin(), lru_, found->second);
+        const Entry& entry = lru_.front();
+        return entry.image ? &*entry.image : nullptr;
+    }
+    lru_.push_front(Entry{key, thumbnail, resampleMitchell(*thumbnail, width, height)});
+    index_.emplace(key, lru_.begin());
+    bytesHeld_ += bytesOf(lru_.front());
+    evictBeyondBudget();
+    const Entry& entry = lru_.front();
+    return entry.image ? &*entry.image : nullptr;
+}
+
+void ScaledThumbnailCache::evictBeyondBudget() {
+    // The newest entry stays even when it alone exceeds the budget: it is about to be drawn.
+    while ((bytesHeld_ > budgetBytes_ || lru_.size() > kMaxEntries) && lru_.size() > 1) {
+        const Entry& oldest = lru_.back();
+        bytesHeld_ -= bytesOf(oldest);
+        index_.erase(oldest.key);
+        lru_.pop_back();
+    }
+}
+
+}  // namespace vorlim

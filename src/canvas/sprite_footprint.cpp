@@ -1,0 +1,95 @@
+#include "canvas/sprite_footprint.h"
+
+#include <cmath>
+#include <optional>
+
+namespace vorlim {
+
+namespace {
+
+// Far beyond any canvas, yet small enough that the drawing calls' left + width cannot overflow.
+constexpr double kCoordinateLimit = 1 << 29;
+
+// Rounds once to the nearest integer, ties to even.
+std::optional<int> toPixel(double value) {
+    if (!std::isfinite(value) || std::fabs(value) > kCoordinateLimit) return std::nullopt;
+    return static_cast<int>(std::nearbyint(value));
+}
+
+PixelRect handleBox(int left, int top) {
+    return {left, top, kHandleSide, kHandleSide};
+}
+
+}  // namespace
+
+bool isUsableImage(const Image* image) {
+    return image != nullptr && image->width > 0 && image->height > 0 &&
+           image->pixels.size() ==
+               static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height) * 4;
+}
+
+bool SpriteFootprint::sameContribution(const SpriteFootprint& other) const {
+    if (body != other.body || selected != other.selected) return false;
+    if (body == SpriteBody::Undrawable) return true;
+    if (thumbnail != other.thumbnail) return false;
+    if (!(bodyRect == other.bodyRect)) return false;
+    if (!selected) return true;
+    return frame == other.frame && handleLeft[0] == other.handleLeft[0] &&
+           handleLeft[1] == other.handleLeft[1] && handleTop[0] == other.handleTop[0] &&
+           handleTop[1] == other.handleTop[1];
+}
+
+SpriteFootprint footprintOf(const Document& doc, const SpriteElement& element) {
+    const double x = element.x;
+    const double y = element.y;
+    const double w = element.width;
+    const double h = element.height;
+    const std::optional<int> values[] = {
+        toPixel(x),     toPixel(y),         toPixel(w),     toPixel(h),
+        toPixel(x - 1), toPixel(y - 1),     toPixel(w + 2), toPixel(h + 2),
+        toPixel(x - 4), toPixel(x + w - 4), toPixel(y - 4), toPixel(y + h - 4),
+    };
+    SpriteFootprint fp;
+    for (const std::optional<int>& v : values) {
+        if (!v) return fp;
+    }
+    fp.bodyRect = {*values[0], *values[1], *values[2], *values[3]};
+
+    const auto entry = doc.imageCache.find(element.sourcePath);
+    if (entry == doc.imageCache.end()) {
+        fp.body = SpriteBody::Placeholder;
+        const DrawRect& r = fp.bodyRect;
+        fp.bounds = normalizedRect(r.left, r.top, r.width, r.height);
+    } else if (isUsableImage(entry->second.thumbnail.get())) {
+        fp.body = SpriteBody::Thumbnail;
+        fp.thumbnail = entry->second.thumbnail;
+        const DrawRect& r = fp.bodyRect;
+        if (r.width > 0 && r.height > 0) fp.bounds = {r.left, r.top, r.width, r.height};
+    } else {
+        fp.body = SpriteBody::None;
+    }
+
+    fp.selected = element.selected != 0;
+    if (fp.selected) {
+        fp.frame = {*values[4], *values[5], *values[6], *values[7]};
+        fp.handleLeft[0] = *values[8];
+        fp.handleLeft[1] = *values[9];
+        fp.handleTop[0] = *values[10];
+        fp.handleTop[1] = *values[11];
+        fp.bounds = fp.bounds.united(
+            normalizedRect(fp.frame.left, fp.frame.top, fp.frame.width, fp.frame.height));
+        for (int left : fp.handleLeft) {
+            for (int top : fp.handleTop) fp.bounds = fp.bounds.united(handleBox(left, top));
+        }
+    }
+    return fp;
+}
+
+std::vector<SpriteFootprint> footprintsOf(const Document& doc) {
+    std::vector<SpriteFootprint> result;
+    result.reserve(doc.elements.size());
+    for (const SpriteElement& e : doc.elements) result.push_back(footprintOf(doc, e));
+    return result;
+}
+
+}  // namespace vorlim
