@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/gui_platform.h"
+#include "app/sprite_icons.h"
+#include "canvas/canvas_render.h"
+#include "document/editor.h"
+
+namespace vorlim {
+
+struct AppContext;
+
+// The document's views, shown through the toolkit.
+class AppViews final : public EditorViews {
+  public:
+    explicit AppViews(AppContext& context) : context_(context) {}
+
+    void rebuildSpriteList() override;
+    void showProperties(int index) override;
+    void redrawCanvas() override;
+    void setDeleteEnabled(bool enabled) override;
+    void setUndoRedoEnabled(bool undoEnabled, bool redoEnabled) override;
+    void setScrollExtent(int innerWidth, int innerHeight) override;
+    void resizeCanvasView(int width, int height) override;
+    void setCanvasSizeChecks(int checkedWidth) override;
+
+  private:
+    AppContext& context_;
+    bool presentedOnce_ = false;
+    int presentedWidth_ = 0;
+    int presentedHeight_ = 0;
+};
+
+// Everything the application's commands work on: the toolkit, the editor state and the views.
+struct AppContext {
+    explicit AppContext(GuiPlatform& platform) : gui(platform), views(*this) {
+        editor.setViews(&views);
+    }
+    AppContext(const AppContext&) = delete;
+    AppContext& operator=(const AppContext&) = delete;
+
+    GuiPlatform& gui;
+    Editor editor;
+    CanvasRenderer renderer;
+    SpriteIconCache icons;
+    AppViews views;
+};
+
+}  // namespace vorlim

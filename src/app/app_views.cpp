@@ -1,0 +1,54 @@
+#include "app/app_context.h"
+#include "app/sprite_panel.h"
+
+namespace vorlim {
+
+void AppViews::rebuildSpriteList() {
+    vorlim::rebuildSpriteList(context_);
+}
+
+void AppViews::showProperties(int index) {
+    vorlim::showProperties(context_, index);
+}
+
+void AppViews::redrawCanvas() {
+    const PixelRect changed = context_.renderer.render(context_.editor.doc);
+    const Image& picture = context_.renderer.picture();
+    // The toolkit has nothing to keep yet at first, nor after the canvas changed its size.
+    const bool whole =
+        !presentedOnce_ || picture.width != presentedWidth_ || picture.height != presentedHeight_;
+    if (!whole && changed.empty()) return;
+    context_.gui.presentCanvas(canvasView, picture, whole ? boundsOf(picture) : changed);
+    presentedOnce_ = true;
+    presentedWidth_ = picture.width;
+    presentedHeight_ = picture.height;
+}
+
+void AppViews::setDeleteEnabled(bool enabled) {
+    context_.gui.setEnabled(deleteButton, enabled);
+}
+
+void AppViews::setUndoRedoEnabled(bool undoEnabled, bool redoEnabled) {
+    context_.gui.setMenuEnabled(kCommandUndo, undoEnabled);
+    context_.gui.setMenuEnabled(kCommandRedo, redoEnabled);
+}
+
+void AppViews::setScrollExtent(int innerWidth, int innerHeight) {
+    context_.gui.setScrollInnerSize(canvasArea, innerWidth, innerHeight);
+}
+
+void AppViews::resizeCanvasView(int width, int height) {
+    context_.gui.resizeCanvas(canvasView, width, height);
+}
+
+void AppViews::setCanvasSizeChecks(int checkedWidth) {
+    constexpr std::pair<int, int> kSizes[] = {{kCommandCanvas512, 512},
+                                              {kCommandCanvas1024, 1024},
+                                              {kCommandCanvas2048, 2048},
+                                              {kCommandCanvas4096, 4096}};
+    for (const auto& [command, width] : kSizes) {
+        context_.gui.setMenuChecked(command, width == checkedWidth);
+    }
+}
+
+}  // namespace vorlim

@@ -1,0 +1,164 @@
+#include "app/event_loop.h"
+
+#include "app/export_command.h"
+#include "app/file_commands.h"
+#include "app/import_command.h"
+#include "app/main_window.h"
+#include "app/sprite_panel.h"
+#include "canvas/canvas_mouse.h"
+#include "document/undo.h"
+#include "export/auto_arrange.h"
+
+namespace vorlim {
+
+namespace {
+
+// False for File > Exit.
+bool dispatchMenuCommand(AppContext& app, int command) {
+    switch (command) {
+        case kCommandNew:
+            newLayout(app);
+            break;
+        case kCommandOpen:
+            openLayout(app);
+            break;
+        case kCommandSaveLayout:
+            saveLayout(app);
+            break;
+        case kCommandExport:
+            exportSpritesheet(app);
+            break;
+        case kCommandExit:
+            return false;
+        case kCommandUndo:
+            undo(app.editor);
+            break;
+        case kCommandRedo:
+            redo(app.editor);
+            break;
+        case kCommandGrid:
+            toggleGrid(app);
+            break;
+        case kCommandCanvas512:
+            setCanvasSize(app.editor, 512, 512);
+            break;
+        case kCommandCanvas1024:
+            setCanvasSize(app.editor, 1024, 1024);
+            break;
+        case kCommandCanvas2048:
+            setCanvasSize(app.editor, 2048, 2048);
+            break;
+        case kCommandCanvas4096:
+            setCanvasSize(app.editor, 4096, 4096);
+            break;
+        case kCommandAbout:
+            showAbout(app.gui);
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+void dispatchCanvasEvent(AppContext& app, const Event& event) {
+    switch (event.type) {
+        case ControlEventType::LeftButtonDown:
+            onCanvasLeftButtonDown(app.editor, event.x, event.y);
+            break;
+        case ControlEventType::MouseMove:
+            onCanvasPointerMove(app.editor, event.x, event.y,
+                                PointerModifiers{event.centreModifier});
+            break;
+        case ControlEventType::LeftButtonUp:
+            onCanvasLeftButtonUp(app.editor, event.x, event.y);
+            break;
+        default:
+            break;
+    }
+}
+
+void dispatchControlEvent(AppContext& app, const Event& event) {
+    switch (event.source) {
+        case addButton:
+            addImages(app);
+            break;
+        case layoutButton:
+            arrangeLayout(app);
+            break;
+        case deleteButton:
+            deleteSelectedSprite(app);
+            break;
+        case canvasView:
+            dispatchCanvasEvent(app, event);
+            break;
+        case spriteList:
+            if (event.type == ControlEventType::SelectionChanged) onSpriteListSelect(app);
+            break;
+        case nameField:
+        case xField:
+        case yField:
+        case widthField:
+        case heightField:
+            if (event.type == ControlEventType::Changed ||
+                event.type == ControlEventType::LostFocus) {
+                applyFieldEdit(app, event.source, event.type);
+            }
+            break;
+        case lockAspectBox:
+            onLockAspectToggle(app);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+bool dispatchEvent(AppContext& app, const Event& event) {
+    switch (event.kind) {
+        case EventKind::Menu:
+            return dispatchMenuCommand(app, event.source);
+        case EventKind::Control:
+            dispatchControlEvent(app, event);
+            return true;
+        case EventKind::WindowSize:
+            if (!event.minimized) relayout(app.gui);
+            return true;
+        case EventKind::WindowClose:
+            return false;
+        case EventKind::Other:
+            return true;
+    }
+    return true;
+}
+
+void deleteSelectedSprite(AppContext& app) {
+    Document& doc = app.editor.doc;
+    const int index = doc.selectedIndex;
+    if (index < 0 || static_cast<std::size_t>(index) >= doc.elements.size()) return;
+    const std::string path = doc.elements[static_cast<std::size_t>(index)].sourcePath;
+    doc.elements.erase(doc.elements.begin() + index);
+    releaseCacheEntryIfUnused(doc, path);
+    doc.selectedIndex = -1;
+
+    EditorViews& views = app.editor.views();
+    views.rebuildSpriteList();
+    views.showProperties(-1);
+    views.redrawCanvas();
+    pushUndoSnapshot(app.editor);
+}
+
+void toggleGrid(AppContext& app) {
+    Document& doc = app.editor.doc;
+    doc.gridEnabled = doc.gridEnabled ? 0 : 1;
+    app.gui.setMenuChecked(kCommandGrid, doc.gridEnabled != 0);
+    app.editor.views().redrawCanvas();
+}
+
+void arrangeLayout(AppContext& app) {
+    autoArrange(app.editor);
+    app.gui.showMessage("Info", "Layout automatically arranged.", MessageButtons::Ok,
+                        MessageIcon::None);
+}
+
+}  // namespace vorlim

@@ -1,0 +1,149 @@
+#include "app/main_window.h"
+
+#include <algorithm>
+
+#include "app/application.h"
+
+namespace vorlim {
+
+namespace {
+
+PixelRect placed(int x, int y, int width, int height) {
+    return {x, y, std::max(width, 0), std::max(height, 0)};
+}
+
+// The property rows are laid out from these three numbers.
+constexpr int kLabelX = 5;
+constexpr int kLabelWidth = 55;
+constexpr int kFieldWidth = 120;
+
+constexpr int kFieldX = kLabelX + kLabelWidth + 5;
+constexpr int kFirstFieldY = 10;
+constexpr int kRowStep = 30;
+constexpr int kLabelDrop = 2;
+constexpr int kLabelHeight = 20;
+constexpr int kFieldHeight = 25;
+
+struct PropertyRow {
+    const char* label;
+    ControlId field;
+    bool digitsOnly;
+};
+
+constexpr PropertyRow kPropertyRows[] = {
+    {"Name:", nameField, false},  {"X:", xField, true},           {"Y:", yField, true},
+    {"Width:", widthField, true}, {"Height:", heightField, true},
+};
+
+ControlSpec control(int id, ControlKind kind, int parent, PixelRect geometry,
+                    std::string text = {}) {
+    ControlSpec spec;
+    spec.id = id;
+    spec.kind = kind;
+    spec.parent = parent;
+    spec.geometry = geometry;
+    spec.text = std::move(text);
+    return spec;
+}
+
+}  // namespace
+
+std::vector<MenuSpec> mainMenuBar() {
+    const MenuItemSpec separator{};
+    return {
+        {"File",
+         {{kCommandNew, "&New"},
+          {kCommandOpen, "&Open..."},
+          {kCommandSaveLayout, "&Save Layout..."},
+          separator,
+          {kCommandExport, "&Export Spritesheet..."},
+          separator,
+          {kCommandExit, "E&xit"}}},
+        {"Edit", {{kCommandUndo, "&Undo\tCtrl+Z"}, {kCommandRedo, "&Redo\tCtrl+Y"}}},
+        {"View", {{kCommandGrid, "&Grid", true}}},
+        {"Canvas",
+         {{kCommandCanvas512, "512 x 512"},
+          {kCommandCanvas1024, "1024 x 1024", true},
+          {kCommandCanvas2048, "2048 x 2048"},
+          {kCommandCanvas4096, "4096 x 4096"}}},
+        {"Help", {{kCommandAbout, "&About..."}}},
+    };
+}
+
+ResizableGeometry resizableGeometry(int w, int h) {
+    return {
+        placed(5, 5, 215, h - 10),
+        placed(225, 5, w - 235, h - 30),
+        placed(5, 40, 200, h - 390),
+        placed(5, h - 345, 200, 300),
+    };
+}
+
+std::vector<ControlSpec> mainWindowControls(int w, int h, int canvasWidth, int canvasHeight) {
+    const ResizableGeometry g = resizableGeometry(w, h);
+    std::vector<ControlSpec> controls;
+    controls.push_back(control(sidePanel, ControlKind::TabControl, kNoControl, g.sidePanel));
+    controls.push_back(
+        control(addButton, ControlKind::PushButton, sidePanel, {5, 5, 65, 30}, "Add..."));
+    controls.push_back(
+        control(deleteButton, ControlKind::PushButton, sidePanel, {75, 5, 65, 30}, "Delete"));
+    controls.push_back(
+        control(layoutButton, ControlKind::PushButton, sidePanel, {145, 5, 65, 30}, "Layout"));
+    controls.push_back(control(spriteList, ControlKind::RowList, sidePanel, g.spriteList));
+    controls.push_back(
+        control(propertyFrame, ControlKind::FramedContainer, sidePanel, g.propertyFrame));
+
+    int fieldY = kFirstFieldY;
+    for (const PropertyRow& row : kPropertyRows) {
+        controls.push_back(control(kNoControl, ControlKind::Label, propertyFrame,
+                                   {kLabelX, fieldY + kLabelDrop, kLabelWidth, kLabelHeight},
+                                   row.label));
+        ControlSpec field = control(row.field, ControlKind::TextField, propertyFrame,
+                                    {kFieldX, fieldY, kFieldWidth, kFieldHeight});
+        field.digitsOnly = row.digitsOnly;
+        controls.push_back(field);
+        fieldY += kRowStep;
+    }
+    controls.push_back(control(lockAspectBox, ControlKind::CheckBox, propertyFrame,
+                               {kFieldX, fieldY, kFieldWidth + 10, kFieldHeight},
+                               "Lock aspect ratio"));
+
+    controls.push_back(control(canvasArea, ControlKind::ScrollArea, kNoControl, g.canvasArea));
+    controls.push_back(
+        control(canvasView, ControlKind::Canvas, canvasArea, {0, 0, canvasWidth, canvasHeight}));
+    return controls;
+}
+
+void relayout(GuiPlatform& gui) {
+    const WindowSize size = gui.windowSize();
+    const ResizableGeometry g = resizableGeometry(size.innerWidth, size.innerHeightWithMenuBar);
+    gui.setGeometry(sidePanel, g.sidePanel);
+    gui.setGeometry(canvasArea, g.canvasArea);
+    gui.setGeometry(spriteList, g.spriteList);
+    gui.setGeometry(propertyFrame, g.propertyFrame);
+}
+
+std::string aboutText() {
+    const std::string rule(60, '-');
+    const char* crlf = "\r\n";
+    std::string text;
+    text += std::string(kWindowTitle) + " by the Vorlim team" + crlf;
+    text += std::string("Copyright (c) the Vorlim team. All rights reserved.") + crlf;
+    text += rule + crlf;
+    text += crlf;
+    text += std::string(
+                "A visual tool to create spritesheets and export data for game engines like "
+                "Sparrow and Starling.") +
+            crlf;
+    text += std::string("Fully compatible with the vorlim_physics plugin of Vorlim Studio.") + crlf;
+    // An empty line under the text, as under the first rule.
+    text += crlf;
+    text += rule + crlf;
+    return text;
+}
+
+void showAbout(GuiPlatform& gui) {
+    gui.showMessage(kAboutTitle, aboutText(), MessageButtons::Ok, MessageIcon::None);
+}
+
+}  // namespace vorlim

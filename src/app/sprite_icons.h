@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+
+#include "document/image.h"
+
+namespace vorlim {
+
+// Small list icons scaled from the cache's thumbnails, kept per thumbnail so that rebuilding the
+// list on every keystroke does not resample every icon again.
+class SpriteIconCache {
+  public:
+    // The thumbnail stretched to side x side; null when it cannot be scaled.
+    const Image* iconFor(const std::shared_ptr<const Image>& thumbnail, int side);
+
+    // Forgets the icons of thumbnails that no longer exist.
+    void dropReleased();
+
+    std::size_t size() const { return icons_.size(); }
+
+  private:
+    struct Entry {
+        std::weak_ptr<const Image> thumbnail;
+        int side = 0;
+        std::unique_ptr<Image> icon;  // null: the thumbnail could not be scaled
+    };
+    std::unordered_map<const Image*, Entry> icons_;
+};
+
+}  // namespace vorlim

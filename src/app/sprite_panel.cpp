@@ -1,0 +1,119 @@
+#include "app/sprite_panel.h"
+
+#include "app/number_text.h"
+#include "document/undo.h"
+
+namespace vorlim {
+
+namespace {
+
+bool isElementIndex(const Document& doc, int index) {
+    return index >= 0 && static_cast<std::size_t>(index) < doc.elements.size();
+}
+
+// The element whose values the frame shows: the one of the highlighted row.
+SpriteElement* highlightedElement(AppContext& app) {
+    const int row = app.gui.highlightedRow(spriteList);
+    if (row < 0) return nullptr;
+    const int index = app.gui.rowItemData(spriteList, row);
+    if (!isElementIndex(app.editor.doc, index)) return nullptr;
+    return &app.editor.doc.elements[static_cast<std::size_t>(index)];
+}
+
+float* numberFieldTarget(SpriteElement& element, int field) {
+    switch (field) {
+        case xField:
+            return &element.x;
+        case yField:
+            return &element.y;
+        case widthField:
+            return &element.width;
+        case heightField:
+            return &element.height;
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+void rebuildSpriteList(AppContext& app) {
+    GuiPlatform& gui = app.gui;
+    const Document& doc = app.editor.doc;
+    const int iconSide = gui.smallIconSize();
+    gui.clearRows(spriteList);
+    int highlighted = -1;
+    for (std::size_t i = 0; i < doc.elements.size(); ++i) {
+        const SpriteElement& element = doc.elements[i];
+        const Image* icon = nullptr;
+        if (auto entry = doc.imageCache.find(element.sourcePath); entry != doc.imageCache.end()) {
+            icon = app.icons.iconFor(entry->second.thumbnail, iconSide);
+        }
+        const int index = static_cast<int>(i);
+        gui.appendRow(spriteList, " " + element.name, icon, index);
+        if (element.selected == 1) highlighted = index;
+    }
+    gui.setHighlightedRow(spriteList, highlighted);
+    app.icons.dropReleased();
+}
+
+void showProperties(AppContext& app, int index) {
+    GuiPlatform& gui = app.gui;
+    const Document& doc = app.editor.doc;
+    if (index == -1 || !isElementIndex(doc, index)) {
+        gui.setVisible(propertyFrame, false);
+        gui.setEnabled(deleteButton, false);
+        return;
+    }
+    const SpriteElement& element = doc.elements[static_cast<std::size_t>(index)];
+    gui.setVisible(propertyFrame, true);
+    gui.setText(nameField, element.name);
+    gui.setText(xField, formatWholeNumber(element.x));
+    gui.setText(yField, formatWholeNumber(element.y));
+    gui.setText(widthField, formatWholeNumber(element.width));
+    gui.setText(heightField, formatWholeNumber(element.height));
+    gui.setChecked(lockAspectBox, element.lockAspect == 1);
+    gui.setEnabled(deleteButton, true);
+}
+
+void onSpriteListSelect(AppContext& app) {
+    Document& doc = app.editor.doc;
+    for (SpriteElement& element : doc.elements) element.selected = 0;
+    const int row = app.gui.highlightedRow(spriteList);
+    if (row < 0) {
+        showProperties(app, -1);
+    } else {
+        const int index = app.gui.rowItemData(spriteList, row);
+        if (isElementIndex(doc, index)) {
+            doc.elements[static_cast<std::size_t>(index)].selected = 1;
+            doc.selectedIndex = index;
+            showProperties(app, index);
+        }
+    }
+    app.views.redrawCanvas();
+}
+
+void applyFieldEdit(AppContext& app, int field, ControlEventType type) {
+    SpriteElement* element = highlightedElement(app);
+    if (!element) return;
+    const std::string text = app.gui.text(field);
+    if (field == nameField) {
+        element->name = text;
+        rebuildSpriteList(app);
+    } else if (float* target = numberFieldTarget(*element, field)) {
+        *target = parseFieldNumber(text);
+    } else {
+        return;
+    }
+    app.views.redrawCanvas();
+    if (type == ControlEventType::LostFocus) pushUndoSnapshot(app.editor);
+}
+
+void onLockAspectToggle(AppContext& app) {
+    SpriteElement* element = highlightedElement(app);
+    if (!element) return;
+    element->lockAspect = app.gui.isChecked(lockAspectBox) ? 1 : 0;
+    pushUndoSnapshot(app.editor);
+}
+
+}  // namespace vorlim
