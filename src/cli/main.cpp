@@ -1,1 +1,12 @@
-int main() { return 0; }
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    return vorlim::cli::runCli(args, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
+}

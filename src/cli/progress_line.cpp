@@ -1,0 +1,35 @@
+#include "cli/progress_line.h"
+
+#include <ostream>
+
+namespace vorlim::cli {
+
+namespace {
+constexpr auto kQuietStart = std::chrono::milliseconds(700);
+constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
+}  // namespace
+
+ProgressLine::ProgressLine(std::ostream& stream, bool enabled)
+    : stream_(stream), enabled_(enabled) {}
+
+ProgressLine::~ProgressLine() {
+    clear();
+}
+
+void ProgressLine::update(std::string_view stage, std::size_t done, std::size_t total) {
+    if (!enabled_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - start_ < kQuietStart || now - lastDrawn_ < kRedrawInterval) return;
+    lastDrawn_ = now;
+    // \x1b[K erases what a longer earlier line left behind.
+    stream_ << "\rvorlim-pack: " << stage << ' ' << done << '/' << total << "\x1b[K" << std::flush;
+    shown_ = true;
+}
+
+void ProgressLine::clear() {
+    if (!shown_) return;
+    stream_ << "\r\x1b[K" << std::flush;
+    shown_ = false;
+}
+
+}  // namespace vorlim::cli

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <iosfwd>
+#include <string_view>
+
+namespace vorlim::cli {
+
+// One self-overwriting status line on a terminal. It appears only once a run has lasted a
+// while, so quick runs print nothing, and it is redrawn a few times a second at most.
+class ProgressLine {
+  public:
+    ProgressLine(std::ostream& stream, bool enabled);
+    ~ProgressLine();
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+
+    void update(std::string_view stage, std::size_t done, std::size_t total);
+    // Wipes the line so that the next message starts on a clean one.
+    void clear();
+
+  private:
+    std::ostream& stream_;
+    bool enabled_;
+    bool shown_ = false;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point lastDrawn_{};
+};
+
+}  // namespace vorlim::cli
