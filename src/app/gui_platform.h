@@ -46,8 +46,8 @@ enum MenuCommand : int {
 };
 
 struct MenuItemSpec {
-    int command = 0;   // 0 for a separator
-    std::string text;  // "&" marks the access key; "\t" precedes the shortcut text
+    int command = 0;        // 0 for a separator
+    std::string text;       // "&" marks the access key; "\t" precedes the shortcut text
     bool checked = false;
 };
 
@@ -57,15 +57,15 @@ struct MenuSpec {
 };
 
 enum class ControlKind {
-    TabControl,  // one tab with an empty caption; its page is the parent of its children
+    TabControl,       // one tab with an empty caption; its page is the parent of its children
     PushButton,
     RowList,          // icon + text rows with integer item data; highlight stays visible unfocused
     TextField,        // one line, keeps its selection visible when unfocused
     Label,            // right-aligned, no border, never changes
     FramedContainer,  // raised frame
     CheckBox,
-    ScrollArea,  // both scroll bars, sunken border, scroll step 16
-    Canvas,      // shows the picture 1:1, captures the pointer while the left button is down
+    ScrollArea,       // both scroll bars, sunken border, scroll step 16
+    Canvas,           // shows the picture 1:1, captures the pointer while the left button is down
 };
 
 struct ControlSpec {
@@ -122,7 +122,7 @@ struct WindowSize {
 // raise no events; only user actions do. Dialogs and message boxes are modal and owned by the
 // main window.
 class GuiPlatform {
-  public:
+public:
     virtual ~GuiPlatform() = default;
 
     // Window: inner area innerWidth x innerHeight counting the menu bar, centred, sizeable,
