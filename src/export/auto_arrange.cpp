@@ -1,6 +1,7 @@
 #include "export/auto_arrange.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "canvas/canvas_render.h"
@@ -14,6 +15,13 @@ struct ArrangeEntry {
     float width;
     float height;
 };
+
+// Tallest first. A NaN height (possible from an edited layout file) sorts after every number:
+// a plain `>` is no strict ordering then, and the sort's result would be undefined.
+bool taller(const ArrangeEntry& a, const ArrangeEntry& b) {
+    if (std::isnan(b.height)) return !std::isnan(a.height);
+    return a.height > b.height;
+}
 }  // namespace
 
 void autoArrange(Editor& editor) {
@@ -25,8 +33,7 @@ void autoArrange(Editor& editor) {
     for (std::size_t i = 0; i < elements.size(); ++i) {
         entries.push_back({static_cast<std::int32_t>(i), elements[i].width, elements[i].height});
     }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const ArrangeEntry& a, const ArrangeEntry& b) { return a.height > b.height; });
+    std::stable_sort(entries.begin(), entries.end(), taller);
 
     float x = 0;
     float y = 0;
