@@ -9,13 +9,18 @@ namespace vorlim::cli {
 
 inline constexpr int kDefaultCanvasSide = 1024;
 
-struct ShowHelp {};
-struct ShowVersion {};
+struct ShowHelp {
+    friend bool operator==(ShowHelp, ShowHelp) = default;
+};
+struct ShowVersion {
+    friend bool operator==(ShowVersion, ShowVersion) = default;
+};
 
 struct ExportCommand {
     std::string layoutPath;
     std::string output;
     int canvasSide = kDefaultCanvasSide;
+    friend bool operator==(const ExportCommand&, const ExportCommand&) = default;
 };
 
 struct PackCommand {
@@ -23,6 +28,7 @@ struct PackCommand {
     std::string output;
     std::optional<std::string> layoutPath;
     int canvasSide = kDefaultCanvasSide;
+    friend bool operator==(const PackCommand&, const PackCommand&) = default;
 };
 
 using Options = std::variant<ShowHelp, ShowVersion, ExportCommand, PackCommand>;

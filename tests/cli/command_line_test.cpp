@@ -1,0 +1,113 @@
+#include "cli/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "cli/cli.h"
+
+namespace vorlim::cli {
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+struct GoodCase {
+    const char* label;
+    Args args;
+    Options expected;
+};
+
+class ParseGood : public testing::TestWithParam<GoodCase> {};
+
+TEST_P(ParseGood, GivesTheCommand) {
+    const auto parsed = parseCommandLine(GetParam().args);
+    ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << std::get<UsageError>(parsed).message;
+    EXPECT_TRUE(std::get<Options>(parsed) == GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseGood,
+    testing::Values(GoodCase{"Help", {"--help"}, ShowHelp{}},
+                    GoodCase{"ShortHelp", {"-h"}, ShowHelp{}},
+                    GoodCase{"HelpAfterCommand", {"pack", "--help"}, ShowHelp{}},
+                    GoodCase{"Version", {"--version"}, ShowVersion{}},
+                    GoodCase{"ExportDefaultCanvas",
+                             {"export", "a.layout", "-o", "out"},
+                             ExportCommand{"a.layout", "out", 1024}},
+                    GoodCase{"ExportOptionsFirst",
+                             {"export", "--canvas", "4096", "-o", "o.png", "a.layout"},
+                             ExportCommand{"a.layout", "o.png", 4096}},
+                    GoodCase{"ExportEqualsForms",
+                             {"export", "--canvas=512", "--output=o", "a.layout"},
+                             ExportCommand{"a.layout", "o", 512}},
+                    GoodCase{"Pack",
+                             {"pack", "-o", "o", "a.png", "b.bmp"},
+                             PackCommand{{"a.png", "b.bmp"}, "o", std::nullopt, 1024}},
+                    GoodCase{
+                        "PackWithLayout",
+                        {"pack", "--canvas", "2048", "--layout", "l.layout", "-o", "o", "a.png"},
+                        PackCommand{{"a.png"}, "o", "l.layout", 2048}},
+                    GoodCase{"DashDashEndsOptions",
+                             {"pack", "-o", "o", "--", "-odd.png", "--canvas"},
+                             PackCommand{{"-odd.png", "--canvas"}, "o", std::nullopt, 1024}}),
+    [](const testing::TestParamInfo<GoodCase>& param) { return param.param.label; });
+
+struct BadCase {
+    const char* label;
+    Args args;
+    std::string messagePart;
+};
+
+class ParseBad : public testing::TestWithParam<BadCase> {};
+
+TEST_P(ParseBad, IsAUsageErrorThatSaysWhy) {
+    const auto parsed = parseCommandLine(GetParam().args);
+    ASSERT_TRUE(std::holds_alternative<UsageError>(parsed));
+    EXPECT_NE(std::get<UsageError>(parsed).message.find(GetParam().messagePart), std::string::npos)
+        << std::get<UsageError>(parsed).message;
+
+    std::ostringstream out, err;
+    EXPECT_EQ(runCli(GetParam().args, out, err, false), kExitUsage);
+    EXPECT_TRUE(out.str().empty());
+    const std::string message = err.str();
+    EXPECT_TRUE(message.starts_with("vorlim-pack: ")) << message;
+    EXPECT_EQ(message.find('\n'), message.size() - 1) << "one line: " << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseBad,
+    testing::Values(
+        BadCase{"Nothing", {}, "no command"},
+        BadCase{"UnknownCommand", {"build", "x"}, "unknown command 'build'"},
+        BadCase{"UnknownOption", {"export", "a.layout", "-o", "o", "--fast"}, "'--fast'"},
+        BadCase{"LayoutOptionOnExport", {"export", "a", "-o", "o", "--layout", "l"}, "'--layout'"},
+        BadCase{"MissingOutput", {"export", "a.layout"}, "-o OUTPUT"},
+        BadCase{"OutputWithoutValue", {"export", "a.layout", "-o"}, "'-o' needs a value"},
+        BadCase{"EmptyOutput", {"export", "a.layout", "-o", ""}, "needs a file name"},
+        BadCase{"OutputIsAFolder", {"pack", "-o", "out/", "a.png"}, "'out/'"},
+        BadCase{"OutputTwice", {"pack", "-o", "a", "-o", "b", "a.png"}, "given twice"},
+        BadCase{"CanvasNotOffered", {"export", "a", "-o", "o", "--canvas", "300"}, "'300'"},
+        BadCase{"CanvasNotANumber", {"export", "a", "-o", "o", "--canvas=big"}, "'big'"},
+        BadCase{"CanvasWithoutValue", {"export", "a", "-o", "o", "--canvas"}, "needs a value"},
+        BadCase{"CanvasTwice",
+                {"export", "a", "-o", "o", "--canvas", "512", "--canvas=512"},
+                "given twice"},
+        BadCase{"ExportWithoutLayout", {"export", "-o", "o"}, "layout file is missing"},
+        BadCase{"ExportTwoLayouts", {"export", "a", "b", "-o", "o"}, "'b'"},
+        BadCase{"PackWithoutImages", {"pack", "-o", "o"}, "no image files"}),
+    [](const testing::TestParamInfo<BadCase>& param) { return param.param.label; });
+
+TEST(RunCli, HelpAndVersionGoToStandardOutput) {
+    std::ostringstream out, err;
+    EXPECT_EQ(runCli({"--version"}, out, err, false), kExitSuccess);
+    EXPECT_EQ(out.str(), "vorlim-pack 1.2.0\n");
+    out.str("");
+    EXPECT_EQ(runCli({"--help"}, out, err, false), kExitSuccess);
+    EXPECT_NE(out.str().find("vorlim-pack pack [--canvas SIZE] [--layout OUT.layout] -o OUTPUT"),
+              std::string::npos);
+    EXPECT_TRUE(err.str().empty());
+}
+
+}  // namespace
+}  // namespace vorlim::cli
