@@ -12,8 +12,8 @@ struct PixelRect {
     int height = 0;
 
     bool empty() const { return width <= 0 || height <= 0; }
-    int right() const { return left + width; }    // one past the last column
-    int bottom() const { return top + height; }   // one past the last row
+    int right() const { return left + width; }   // one past the last column
+    int bottom() const { return top + height; }  // one past the last row
     PixelRect intersected(const PixelRect& other) const;
     PixelRect united(const PixelRect& other) const;  // bounding box; an empty side is ignored
     friend bool operator==(const PixelRect&, const PixelRect&) = default;
@@ -22,7 +22,9 @@ struct PixelRect {
 // A negative width or height moves the edge: (left + w, -w), likewise for top and height.
 PixelRect normalizedRect(int left, int top, int width, int height);
 
-inline PixelRect boundsOf(const Image& image) { return {0, 0, image.width, image.height}; }
+inline PixelRect boundsOf(const Image& image) {
+    return {0, 0, image.width, image.height};
+}
 
 // Every drawing call below touches only pixels inside both the target and `clip`.
 void fillImage(Image& target, Rgba8 colour);
