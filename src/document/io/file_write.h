@@ -9,7 +9,7 @@ namespace vorlim {
 
 // Receives the bytes of a file being written; returns false once a write has failed.
 class FileSink {
-public:
+  public:
     virtual ~FileSink() = default;
     virtual bool write(const void* data, std::size_t size) = 0;
 };
