@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/image.h"
+#include "document/io/file_read.h"
 
 namespace vorlim {
 
@@ -30,11 +31,15 @@ inline constexpr int kThumbnailSide = 128;
 struct CachedImage {
     // Shared so that views may keep scaled copies keyed by it without the pointer being reused.
     std::shared_ptr<const Image> thumbnail;
-    std::int32_t width = 0;   // natural size of the source image
+    std::int32_t width = 0;  // natural size of the source image
     std::int32_t height = 0;
 };
 
 using ImageCache = std::unordered_map<std::string, CachedImage>;
+
+// What each cached file looked like on disk when it was decoded, so that a rebuild can keep the
+// previews of files that did not change.
+using ImageStamps = std::unordered_map<std::string, FileStamp>;
 
 struct Document {
     ElementList elements;
@@ -43,6 +48,7 @@ struct Document {
     std::int32_t canvasWidth = 1024;
     std::int32_t canvasHeight = 1024;
     std::uint8_t gridEnabled = 1;
+    ImageStamps imageStamps;
 };
 
 // Preview size for a natural size: 128 on the longer side, integer arithmetic, at least 1.
@@ -58,6 +64,20 @@ bool ensureCachedImage(Document& doc, const std::string& path);
 
 // Releases every thumbnail and empties the cache.
 void clearImageCache(Document& doc);
+
+// The cache of the document before a rebuild: its entries are taken over by the rebuild where
+// the file is unchanged, and released with it otherwise.
+struct RetiredImageCache {
+    ImageCache entries;
+    ImageStamps stamps;
+};
+
+// Empties the document's cache like clearImageCache, but hands the entries to the caller.
+RetiredImageCache retireImageCache(Document& doc);
+
+// ensureCachedImage that first takes over the entry of `path` from `retired` when the file still
+// has the size and modification time it had when that entry was made.
+bool ensureCachedImage(Document& doc, const std::string& path, RetiredImageCache& retired);
 
 // Removes the cache entry of `path` when no element uses that path any more.
 void releaseCacheEntryIfUnused(Document& doc, const std::string& path);

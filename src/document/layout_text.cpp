@@ -1,0 +1,294 @@
+#include "document/layout_text.h"
+
+#include <locale.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace vorlim {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kStringPrefix = "B64:";
+constexpr std::string_view kBase64Alphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string encodeBase64(std::string_view bytes) {
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    auto byteAt = [&](std::size_t i) {
+        return i < bytes.size() ? static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i]))
+                                : 0u;
+    };
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::uint32_t group = byteAt(i) << 16 | byteAt(i + 1) << 8 | byteAt(i + 2);
+        const std::size_t present = std::min<std::size_t>(bytes.size() - i, 3);
+        for (std::size_t k = 0; k < 4; ++k) {
+            out += k <= present ? kBase64Alphabet[(group >> (18 - 6 * k)) & 0x3Fu] : '=';
+        }
+    }
+    return out;
+}
+
+int base64Value(char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+}
+
+// Decodes up to the first character outside the alphabet ('=' included): a damaged field keeps
+// what was readable before the damage. A lone trailing character carries no whole byte.
+std::string decodeBase64Prefix(std::string_view text) {
+    std::string out;
+    std::uint32_t bits = 0;
+    int bitCount = 0;
+    for (char c : text) {
+        const int value = base64Value(c);
+        if (value < 0) break;
+        bits = (bits << 6 | static_cast<std::uint32_t>(value)) & 0xFFFFFFu;
+        bitCount += 6;
+        if (bitCount >= 8) {
+            bitCount -= 8;
+            out += static_cast<char>((bits >> bitCount) & 0xFFu);
+        }
+    }
+    return out;
+}
+
+// Copies well-formed UTF-8 and replaces each maximal ill-formed subpart with U+FFFD.
+std::string sanitizeUtf8(std::string_view in) {
+    constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+    std::string out;
+    out.reserve(in.size());
+    std::size_t i = 0;
+    auto at = [&](std::size_t k) { return static_cast<unsigned char>(in[k]); };
+    while (i < in.size()) {
+        const unsigned char lead = at(i);
+        if (lead < 0x80) {
+            out += static_cast<char>(lead);
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        unsigned char secondLow = 0x80, secondHigh = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0) secondLow = 0xA0;   // no overlong forms
+            if (lead == 0xED) secondHigh = 0x9F;  // no surrogates
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0) secondLow = 0x90;
+            if (lead == 0xF4) secondHigh = 0x8F;  // nothing above U+10FFFF
+        }
+        std::size_t valid = 1;
+        while (length != 0 && valid < length && i + valid < in.size()) {
+            const unsigned char c = at(i + valid);
+            const bool fits =
+                valid == 1 ? (c >= secondLow && c <= secondHigh) : (c >= 0x80 && c <= 0xBF);
+            if (!fits) break;
+            ++valid;
+        }
+        if (length != 0 && valid == length) {
+            out.append(in.substr(i, length));
+        } else {
+            out += kReplacement;
+        }
+        i += valid;
+    }
+    return out;
+}
+
+// Rounds "digits.digits" (no sign) to two decimals, halves away from zero. `exact` holds every
+// digit of the value, so the third decimal alone decides the rounding.
+std::string roundToHundredths(std::string_view exact) {
+    const std::size_t dot = exact.find('.');
+    std::string kept(exact.substr(0, dot + 3));
+    if (exact.size() > dot + 3 && exact[dot + 3] >= '5') {
+        std::size_t i = kept.size();
+        while (i-- > 0) {
+            if (kept[i] == '.') continue;
+            if (kept[i] != '9') {
+                ++kept[i];
+                return kept;
+            }
+            kept[i] = '0';
+        }
+        kept.insert(kept.begin(), '1');
+    }
+    return kept;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Leading blanks, an optional sign and decimal digits; wraps modulo 2^32 instead of overflowing.
+std::uint32_t parseLayoutInteger(std::string_view field) {
+    std::size_t i = 0;
+    while (i < field.size() && (field[i] == ' ' || field[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < field.size() && (field[i] == '+' || field[i] == '-')) negative = field[i++] == '-';
+    std::uint32_t value = 0;
+    for (; i < field.size() && isDigit(field[i]); ++i) {
+        value = value * 10u + static_cast<std::uint32_t>(field[i] - '0');
+    }
+    return negative ? 0u - value : value;
+}
+
+locale_t cLocale() {
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return locale;
+}
+
+std::vector<std::string_view> splitFields(std::string_view line) {
+    std::vector<std::string_view> fields;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t bar = line.find('|', start);
+        fields.push_back(line.substr(start, bar == std::string_view::npos ? bar : bar - start));
+        if (bar == std::string_view::npos) return fields;
+        start = bar + 1;
+    }
+}
+
+SpriteElement parseLine(std::string_view line) {
+    std::array<std::string_view, 8> field{};
+    const std::vector<std::string_view> present = splitFields(line);
+    for (std::size_t i = 0; i < field.size() && i < present.size(); ++i) field[i] = present[i];
+
+    SpriteElement e;
+    e.tag = static_cast<std::int32_t>(parseLayoutInteger(field[0]));
+    e.x = parseLayoutDecimal(field[1]);
+    e.y = parseLayoutDecimal(field[2]);
+    e.width = parseLayoutDecimal(field[3]);
+    e.height = parseLayoutDecimal(field[4]);
+    e.sourcePath = decodeLayoutString(field[5]);
+    e.name = decodeLayoutString(field[6]);
+    e.lockAspect = static_cast<std::uint8_t>(parseLayoutInteger(field[7]) & 0xFFu);
+    return e;
+}
+
+}  // namespace
+
+std::string formatLayoutNumber(float value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "+Infinity" : "-Infinity";
+    if (value == 0) return "0.00";
+    // 149 decimals hold every digit of a float's exact value (its smallest step is 2^-149).
+    std::array<char, 200> buffer{};
+    const double magnitude = std::fabs(static_cast<double>(value));
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
+                                      std::chars_format::fixed, 149);
+    std::string text = roundToHundredths(std::string_view(buffer.data(), result.ptr));
+    if (value < 0) text.insert(text.begin(), '-');
+    return text;
+}
+
+float parseLayoutDecimal(std::string_view field) {
+    if (equalsIgnoringCase(field, "+Infinity")) return INFINITY;
+    if (equalsIgnoringCase(field, "-Infinity")) return -INFINITY;
+    if (equalsIgnoringCase(field, "NaN")) return NAN;
+
+    auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    std::size_t i = 0;
+    while (i < field.size() && isSpace(field[i])) ++i;
+    const std::size_t start = i;
+    // Only the decimal form counts: sign, digits with an optional point, optional exponent.
+    // strtof alone would also take hexadecimal and the words "inf" and "nan".
+    auto skipDigits = [&] {
+        const std::size_t from = i;
+        while (i < field.size() && isDigit(field[i])) ++i;
+        return i > from;
+    };
+    if (i < field.size() && (field[i] == '+' || field[i] == '-')) ++i;
+    bool hasDigits = skipDigits();
+    if (i < field.size() && field[i] == '.') {
+        ++i;
+        hasDigits = skipDigits() || hasDigits;
+    }
+    if (!hasDigits) return 0;
+    if (i < field.size() && (field[i] == 'e' || field[i] == 'E')) {
+        const std::size_t mantissaEnd = i++;
+        if (i < field.size() && (field[i] == '+' || field[i] == '-')) ++i;
+        if (!skipDigits()) i = mantissaEnd;
+    }
+    const std::string number(field.substr(start, i - start));
+    return strtof_l(number.c_str(), nullptr, cLocale());
+}
+
+std::string encodeLayoutString(std::string_view utf8) {
+    std::string field(kStringPrefix);
+    field += encodeBase64(utf8);
+    return field;
+}
+
+std::string decodeLayoutString(std::string_view field) {
+    if (!field.starts_with(kStringPrefix)) return {};
+    std::string bytes = decodeBase64Prefix(field.substr(kStringPrefix.size()));
+    const std::size_t zero = bytes.find('\0');
+    if (zero != std::string::npos) bytes.resize(zero);
+    return sanitizeUtf8(bytes);
+}
+
+std::string serializeLayout(const ElementList& elements) {
+    std::string text;
+    for (const SpriteElement& e : elements) {
+        std::array<char, 16> tag{};
+        text.append(tag.data(), std::to_chars(tag.data(), tag.data() + tag.size(), e.tag).ptr);
+        for (float number : {e.x, e.y, e.width, e.height}) {
+            text += '|';
+            text += formatLayoutNumber(number);
+        }
+        text += '|';
+        text += encodeLayoutString(e.sourcePath);
+        text += '|';
+        text += encodeLayoutString(e.name);
+        text += e.lockAspect != 0 ? "|1" : "|0";
+        text += kLineEnd;
+    }
+    return text;
+}
+
+ElementList parseLayoutText(std::string_view text) {
+    ElementList elements;
+    std::size_t start = 0;
+    // Text after the last CR LF is an unfinished line and is not read.
+    for (std::size_t end; (end = text.find(kLineEnd, start)) != std::string_view::npos;
+         start = end + kLineEnd.size()) {
+        if (end > start) elements.push_back(parseLine(text.substr(start, end - start)));
+    }
+    return elements;
+}
+
+void loadLayoutText(Editor& editor, std::string_view text) {
+    Document& doc = editor.doc;
+    RetiredImageCache retired = retireImageCache(doc);
+    doc.elements = parseLayoutText(text);
+    for (const SpriteElement& e : doc.elements) ensureCachedImage(doc, e.sourcePath, retired);
+
+    EditorViews& views = editor.views();
+    views.rebuildSpriteList();
+    views.showProperties(-1);
+    views.redrawCanvas();
+    views.setDeleteEnabled(false);
+}
+
+}  // namespace vorlim
