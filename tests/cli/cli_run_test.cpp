@@ -95,7 +95,9 @@ class CliRunTest : public testing::Test {
                                         shellQuoted(xmlPath) + " > " + shellQuoted(result) +
                                         " 2>&1";
             EXPECT_EQ(exitStatusOf(command), 0) << expression << ": " << readFile(result);
-            return readFile(result);
+            std::string value = readFile(result);
+            if (value.ends_with('\n')) value.pop_back();  // xmllint ends its output with one
+            return value;
         };
         std::vector<Listed> sprites;
         const int count = std::stoi(xpath("count(/TextureAtlas/SubTexture)"));
