@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "document/image_import.h"
+#include "document/io/file_write_faults.h"
 #include "document/layout_text.h"
 #include "document/undo.h"
 #include "document_test_support.h"
@@ -103,6 +104,25 @@ TEST_F(LayoutFilesTest, SavingReplacesAnExistingFile) {
     addSprites();
     ASSERT_TRUE(writeLayoutFile(editor, path));
     EXPECT_EQ(contentOf(path), serializeLayout(editor.doc.elements));
+}
+
+TEST_F(LayoutFilesTest, AFailedSaveLeavesTheOldFileAsItWas) {
+    const std::string path = dir.file("level.layout");
+    const std::string old = "1|1.00|2.00|3.00|4.00|B64:|B64:aGVybw==|1\r\n";
+    addSprites();
+    for (FileWriteStep step : {FileWriteStep::Create, FileWriteStep::Write, FileWriteStep::Sync,
+                               FileWriteStep::Close, FileWriteStep::Rename}) {
+        writeBytes(path, old);
+        ScopedFileWriteFault fault(step, 1, ENOSPC);
+        EXPECT_FALSE(writeLayoutFile(editor, path)) << static_cast<int>(step);
+        EXPECT_TRUE(fault.fired()) << static_cast<int>(step);
+        EXPECT_EQ(contentOf(path), old) << static_cast<int>(step);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                                std::filesystem::directory_iterator()),
+                  1)
+            << "a temporary file was left behind";
+    }
+    EXPECT_FALSE(writeLayoutFile(editor, dir.file("no such folder/level.layout")));
 }
 
 TEST_F(LayoutFilesTest, AnEmptyDocumentIsAZeroByteFileThatOpensAsNothing) {
