@@ -18,6 +18,7 @@
 #include "document/image.h"
 #include "document/imaging/image_ops.h"
 #include "document/imaging/png_writer.h"
+#include "document/io/file_write_faults.h"
 
 namespace vorlim {
 namespace {
@@ -191,6 +192,10 @@ class TempDir {
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeTextFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
 }
 
 std::uint32_t bigEndian32(const std::string& bytes, std::size_t at) {
@@ -472,9 +477,57 @@ TEST_F(ExportAtlasTest, FailedXmlWriteIsReportedLeavesNoPartialFileAndKeepsThePn
     EXPECT_TRUE(readPngWithLibpng(paths.png));
 }
 
+struct WriteFaultCase {
+    const char* label;
+    FileWriteStep step;
+    int nth;  // 0: the last call of the step in a whole export
+    ExportResult expected;
+    bool pngReplaced;
+};
+
+class ExportWriteFault : public ExportAtlasTest,
+                         public testing::WithParamInterface<WriteFaultCase> {};
+
+// A failing write leaves no partial file, keeps what was there, and is never reported as success.
+TEST_P(ExportWriteFault, LeavesEarlierFilesAndNoPartialOne) {
+    const WriteFaultCase& c = GetParam();
+    doc.elements.push_back(sprite("s", 0, 0, 1, 1));
+    int nth = c.nth;
+    if (nth == 0) {
+        ScopedFileWriteFault probe(c.step, 1 << 30);
+        ASSERT_EQ(exportAtlas(doc, paths), ExportResult::Success);
+        nth = probe.calls(c.step);
+    }
+    writeTextFile(paths.png, "old png");
+    writeTextFile(paths.xml, "old xml");
+
+    {
+        ScopedFileWriteFault fault(c.step, nth, ENOSPC);
+        EXPECT_EQ(exportAtlas(doc, paths), c.expected);
+        EXPECT_TRUE(fault.fired());
+    }
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"sheet.png", "sheet.xml"}));
+    EXPECT_EQ(readFile(paths.xml), "old xml");
+    if (c.pngReplaced) {
+        EXPECT_TRUE(readPngWithLibpng(paths.png));
+    } else {
+        EXPECT_EQ(readFile(paths.png), "old png");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExportWriteFault,
+    testing::Values(
+        WriteFaultCase{"PngDiskFull", FileWriteStep::Write, 1, ExportResult::PngWriteFailed, false},
+        WriteFaultCase{"PngRename", FileWriteStep::Rename, 1, ExportResult::PngWriteFailed, false},
+        WriteFaultCase{"XmlDiskFull", FileWriteStep::Write, 0, ExportResult::XmlWriteFailed, true},
+        WriteFaultCase{"XmlSync", FileWriteStep::Sync, 2, ExportResult::XmlWriteFailed, true},
+        WriteFaultCase{"XmlRename", FileWriteStep::Rename, 2, ExportResult::XmlWriteFailed, true}),
+    [](const testing::TestParamInfo<WriteFaultCase>& param) { return param.param.label; });
+
 TEST_F(ExportAtlasTest, ExistingFilesAreReplaced) {
-    { std::ofstream(paths.png) << "old"; }
-    { std::ofstream(paths.xml) << "old"; }
+    writeTextFile(paths.png, "old");
+    writeTextFile(paths.xml, "old");
     doc.elements.push_back(sprite("s", 0, 0, 1, 1));
     ASSERT_EQ(exportAtlas(doc, paths), ExportResult::Success);
     EXPECT_TRUE(readPngWithLibpng(paths.png));
