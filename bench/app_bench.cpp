@@ -1,1 +1,232 @@
+// The application's own work at the sizes users reach: importing a batch of images and the list
+// rebuild behind every keystroke in the name field.
 #include <benchmark/benchmark.h>
+#include <png.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/application.h"
+#include "document/imaging/png_writer.h"
+
+namespace vorlim {
+namespace {
+
+// A toolkit that shows nothing and keeps only what the program reads back.
+class NullPlatform final : public GuiPlatform {
+  public:
+    bool openMainWindow(int, int, const std::string&) override { return true; }
+    WindowSize windowSize() const override { return {1280, 768}; }
+    void setMenuBar(const std::vector<MenuSpec>&) override {}
+    void setMenuChecked(int, bool) override {}
+    void setMenuEnabled(int, bool) override {}
+    void addShortcut(const std::string&, int) override {}
+    void createControl(const ControlSpec&) override {}
+    void setGeometry(int, const PixelRect&) override {}
+    void setEnabled(int, bool) override {}
+    void setVisible(int, bool) override {}
+    void setText(int id, const std::string& text) override { texts_[id] = text; }
+    std::string text(int id) const override {
+        auto it = texts_.find(id);
+        return it == texts_.end() ? std::string{} : it->second;
+    }
+    void setChecked(int, bool) override {}
+    bool isChecked(int) const override { return false; }
+    void clearRows(int) override {
+        rows_.clear();
+        highlighted_ = -1;
+    }
+    void appendRow(int, const std::string&, const Image* icon, int itemData) override {
+        rows_.push_back(itemData);
+        if (icon) benchmark::DoNotOptimize(icon->pixels.data());
+    }
+    int rowCount(int) const override { return static_cast<int>(rows_.size()); }
+    int highlightedRow(int) const override { return highlighted_; }
+    void setHighlightedRow(int, int row) override { highlighted_ = row; }
+    int rowItemData(int, int row) const override {
+        return row >= 0 && row < static_cast<int>(rows_.size()) ? rows_[row] : -1;
+    }
+    int smallIconSize() const override { return 16; }
+    void setScrollInnerSize(int, int, int) override {}
+    void resizeCanvas(int, int, int) override {}
+    void presentCanvas(int, const Image&, const PixelRect&) override {}
+    std::vector<std::string> chooseFilesToOpen(const std::string&,
+                                               const std::vector<FileFilter>&) override {
+        return {};
+    }
+    std::string chooseFileToOpen(const std::string&, const std::string&,
+                                 const std::vector<FileFilter>&) override {
+        return {};
+    }
+    std::string chooseFileToSave(const std::string&, const std::string&,
+                                 const std::vector<FileFilter>&) override {
+        return {};
+    }
+    bool showMessage(const std::string&, const std::string&, MessageButtons, MessageIcon) override {
+        return true;
+    }
+    void run(const EventHandler&, const DropHandler&) override {}
+
+    void userTypes(int id, const std::string& text) { texts_[id] = text; }
+
+  private:
+    std::map<int, std::string> texts_;
+    std::vector<int> rows_;
+    int highlighted_ = -1;
+};
+
+// 200 photo-like 256 x 256 PNG files, written once per run.
+class PngBatch {
+  public:
+    static const PngBatch& get() {
+        static const PngBatch batch;
+        return batch;
+    }
+    ~PngBatch() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    const std::vector<std::string>& paths() const { return paths_; }
+
+  private:
+    PngBatch() {
+        std::mt19937 random(42);
+        dir_ = std::filesystem::temp_directory_path() /
+               ("vorlim-app-bench-" + std::to_string(random()));
+        std::filesystem::create_directories(dir_);
+        for (int i = 0; i < 200; ++i) {
+            Image image = *Image::create(256, 256);
+            for (int y = 0; y < 256; ++y) {
+                for (int x = 0; x < 256; ++x) {
+                    const auto noise = static_cast<std::uint8_t>(random() & 15);
+                    image.setPixel(
+                        x, y,
+                        {static_cast<std::uint8_t>(x + noise), static_cast<std::uint8_t>(y + i),
+                         noise, static_cast<std::uint8_t>(255 - (x ^ y) / 4)});
+                }
+            }
+            const std::string path = (dir_ / ("sprite" + std::to_string(i) + ".png")).string();
+            writePngFile(image, path);
+            paths_.push_back(path);
+        }
+    }
+    std::filesystem::path dir_;
+    std::vector<std::string> paths_;
+};
+
+// Add... with 200 files: decode, preview, arrange, list rebuild, snapshot, redraw.
+void BM_Import200Png(benchmark::State& state) {
+    const std::vector<std::string>& paths = PngBatch::get().paths();
+    for (auto _ : state) {
+        state.PauseTiming();
+        NullPlatform gui;
+        auto app = std::make_unique<Application>(gui);
+        app->start();
+        state.ResumeTiming();
+        app->handleDrop(paths);
+        state.PauseTiming();
+        if (app->editor().doc.elements.size() != paths.size()) state.SkipWithError("not added");
+        app.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(paths.size()));
+}
+BENCHMARK(BM_Import200Png)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor: the same files decoded once to RGBA with libpng alone.
+void BM_DecodeWithLibpngAlone(benchmark::State& state) {
+    const std::vector<std::string>& paths = PngBatch::get().paths();
+    std::vector<png_byte> buffer;
+    for (auto _ : state) {
+        for (const std::string& path : paths) {
+            png_image image{};
+            image.version = PNG_IMAGE_VERSION;
+            if (!png_image_begin_read_from_file(&image, path.c_str())) {
+                state.SkipWithError("libpng refused a file");
+                return;
+            }
+            image.format = PNG_FORMAT_RGBA;
+            buffer.resize(PNG_IMAGE_SIZE(image));
+            png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr);
+            benchmark::DoNotOptimize(buffer.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(paths.size()));
+}
+BENCHMARK(BM_DecodeWithLibpngAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 1000 sprites with distinct thumbnails, the last one selected and its row highlighted.
+std::unique_ptr<Application> appWithSprites(NullPlatform& gui, int count) {
+    auto app = std::make_unique<Application>(gui);
+    app->start();
+    Document& doc = app->editor().doc;
+    for (int i = 0; i < count; ++i) {
+        auto thumbnail = std::make_shared<Image>(*Image::create(128, 96));
+        thumbnail->setPixel(i % 128, 0, {255, 0, 0, 255});
+        const std::string path = "sprite" + std::to_string(i) + ".png";
+        doc.imageCache[path] = {thumbnail, 256, 192};
+        SpriteElement e;
+        e.tag = 1;
+        e.x = static_cast<float>((i % 16) * 64);
+        e.y = static_cast<float>((i / 16) * 48);
+        e.width = 64;
+        e.height = 48;
+        e.sourcePath = path;
+        e.name = "sprite " + std::to_string(i);
+        e.selected = i == count - 1;
+        doc.elements.push_back(e);
+    }
+    doc.selectedIndex = count - 1;
+    app->editor().views().rebuildSpriteList();
+    app->editor().views().showProperties(count - 1);
+    app->editor().views().redrawCanvas();
+    return app;
+}
+
+// One keystroke in the name field with 1000 sprites: the whole list rebuilt with its icons.
+void BM_NameKeystroke1000Sprites(benchmark::State& state) {
+    NullPlatform gui;
+    auto app = appWithSprites(gui, 1000);
+    Event changed;
+    changed.kind = EventKind::Control;
+    changed.source = nameField;
+    changed.type = ControlEventType::Changed;
+    int keystroke = 0;
+    for (auto _ : state) {
+        gui.userTypes(nameField, "hero" + std::to_string(keystroke++ & 7));
+        app->handleEvent(changed);
+    }
+}
+BENCHMARK(BM_NameKeystroke1000Sprites)->Unit(benchmark::kMillisecond);
+
+// The first rebuild after an import or an Open, when no icon is scaled yet.
+void BM_ListRebuildColdIcons1000Sprites(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        NullPlatform gui;
+        auto app = std::make_unique<Application>(gui);
+        app->start();
+        Document& doc = app->editor().doc;
+        for (int i = 0; i < 1000; ++i) {
+            const std::string path = "sprite" + std::to_string(i) + ".png";
+            doc.imageCache[path] = {std::make_shared<Image>(*Image::create(128, 96)), 256, 192};
+            SpriteElement e;
+            e.sourcePath = path;
+            e.name = path;
+            doc.elements.push_back(e);
+        }
+        state.ResumeTiming();
+        app->editor().views().rebuildSpriteList();
+        state.PauseTiming();
+        app.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ListRebuildColdIcons1000Sprites)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace vorlim

@@ -1,8 +1,19 @@
 #pragma once
 
+#include <string>
+
 #include "app/app_context.h"
+#include "export/atlas_export.h"
 
 namespace vorlim {
+
+struct ExportMessage {
+    std::string title;
+    std::string text;
+};
+
+// What the user is told about an export's outcome.
+ExportMessage exportMessageFor(ExportResult result, const std::string& xmlPath);
 
 // File > Export Spritesheet...: asks for the PNG path, writes the PNG and its XML, reports.
 void exportSpritesheet(AppContext& app);

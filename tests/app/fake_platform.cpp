@@ -1,0 +1,267 @@
+#include "fake_platform.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vorlim::testing {
+
+namespace {
+std::string flag(bool on) {
+    return on ? "1" : "0";
+}
+
+template <typename T>
+T takeFront(std::deque<T>& queue) {
+    if (queue.empty()) return T{};
+    T value = std::move(queue.front());
+    queue.pop_front();
+    return value;
+}
+}  // namespace
+
+Event FakePlatform::control(int id, ControlEventType type) {
+    Event event;
+    event.kind = EventKind::Control;
+    event.source = id;
+    event.type = type;
+    return event;
+}
+
+Event FakePlatform::click(int button) {
+    return control(button, ControlEventType::Click);
+}
+
+Event FakePlatform::menu(int command) {
+    Event event;
+    event.kind = EventKind::Menu;
+    event.source = command;
+    return event;
+}
+
+Event FakePlatform::userTypes(int field, const std::string& newText) {
+    at(field).text = newText;
+    return control(field, ControlEventType::Changed);
+}
+
+Event FakePlatform::userLeaves(int field) {
+    return control(field, ControlEventType::LostFocus);
+}
+
+Event FakePlatform::userHighlights(int row) {
+    Control& list = at(spriteList);
+    list.highlighted = row >= 0 && row < static_cast<int>(list.rows.size()) ? row : -1;
+    return control(spriteList, ControlEventType::SelectionChanged);
+}
+
+Event FakePlatform::userToggles(int checkBox) {
+    Control& box = at(checkBox);
+    box.checked = !box.checked;
+    return control(checkBox, ControlEventType::Click);
+}
+
+FakePlatform::Control& FakePlatform::at(int id) {
+    return controls[id];
+}
+
+const FakePlatform::Control* FakePlatform::find(int id) const {
+    auto it = controls.find(id);
+    return it == controls.end() ? nullptr : &it->second;
+}
+
+bool FakePlatform::openMainWindow(int innerWidth, int innerHeight, const std::string& windowTitle) {
+    record("openMainWindow");
+    if (failWindow) return false;
+    windowOpen = true;
+    openedWidth = innerWidth;
+    openedHeight = innerHeight;
+    size = {innerWidth, innerHeight};
+    title = windowTitle;
+    return true;
+}
+
+void FakePlatform::setMenuBar(const std::vector<MenuSpec>& menuBar) {
+    record("setMenuBar");
+    menus = menuBar;
+    for (const MenuSpec& m : menus) {
+        for (const MenuItemSpec& item : m.items) {
+            if (item.command == 0) continue;
+            menuChecked[item.command] = item.checked;
+            menuEnabled[item.command] = true;
+        }
+    }
+}
+
+void FakePlatform::setMenuChecked(int command, bool checked) {
+    record("setMenuChecked " + std::to_string(command) + " " + flag(checked));
+    if (menuChecked.count(command)) menuChecked[command] = checked;
+}
+
+void FakePlatform::setMenuEnabled(int command, bool enabled) {
+    record("setMenuEnabled " + std::to_string(command) + " " + flag(enabled));
+    if (menuEnabled.count(command)) menuEnabled[command] = enabled;
+}
+
+void FakePlatform::addShortcut(const std::string& keys, int command) {
+    record("addShortcut " + keys);
+    shortcuts.emplace_back(keys, command);
+}
+
+void FakePlatform::createControl(const ControlSpec& spec) {
+    record("createControl " + std::to_string(spec.id));
+    created.push_back(spec);
+    if (spec.id == kNoControl) return;
+    Control& c = controls[spec.id];
+    c.spec = spec;
+    c.geometry = spec.geometry;
+    c.text = spec.text;
+}
+
+void FakePlatform::setGeometry(int id, const PixelRect& g) {
+    record("setGeometry " + std::to_string(id));
+    if (controls.count(id)) controls[id].geometry = g;
+}
+
+void FakePlatform::setEnabled(int id, bool enabled) {
+    record("setEnabled " + std::to_string(id) + " " + flag(enabled));
+    if (controls.count(id)) controls[id].enabled = enabled;
+}
+
+void FakePlatform::setVisible(int id, bool visible) {
+    record("setVisible " + std::to_string(id) + " " + flag(visible));
+    if (controls.count(id)) controls[id].visible = visible;
+}
+
+void FakePlatform::setText(int id, const std::string& newText) {
+    record("setText " + std::to_string(id) + " " + newText);
+    if (controls.count(id)) controls[id].text = newText;
+}
+
+std::string FakePlatform::text(int id) const {
+    const Control* c = find(id);
+    return c ? c->text : std::string{};
+}
+
+void FakePlatform::setChecked(int id, bool checked) {
+    record("setChecked " + std::to_string(id) + " " + flag(checked));
+    if (controls.count(id)) controls[id].checked = checked;
+}
+
+bool FakePlatform::isChecked(int id) const {
+    const Control* c = find(id);
+    return c && c->checked;
+}
+
+void FakePlatform::clearRows(int id) {
+    record("clearRows " + std::to_string(id));
+    if (!controls.count(id)) return;
+    controls[id].rows.clear();
+    controls[id].highlighted = -1;
+}
+
+void FakePlatform::appendRow(int id, const std::string& rowText, const Image* icon, int itemData) {
+    record("appendRow " + std::to_string(id) + " " + rowText);
+    if (!controls.count(id)) return;
+    Row row;
+    row.text = rowText;
+    if (icon) row.icon = *icon;
+    row.itemData = itemData;
+    controls[id].rows.push_back(std::move(row));
+}
+
+int FakePlatform::rowCount(int id) const {
+    const Control* c = find(id);
+    return c ? static_cast<int>(c->rows.size()) : 0;
+}
+
+int FakePlatform::highlightedRow(int id) const {
+    const Control* c = find(id);
+    return c ? c->highlighted : -1;
+}
+
+void FakePlatform::setHighlightedRow(int id, int row) {
+    record("setHighlightedRow " + std::to_string(id) + " " + std::to_string(row));
+    if (!controls.count(id)) return;
+    Control& c = controls[id];
+    c.highlighted = row >= 0 && row < static_cast<int>(c.rows.size()) ? row : -1;
+}
+
+int FakePlatform::rowItemData(int id, int row) const {
+    const Control* c = find(id);
+    if (!c || row < 0 || row >= static_cast<int>(c->rows.size())) return -1;
+    return c->rows[static_cast<std::size_t>(row)].itemData;
+}
+
+void FakePlatform::setScrollInnerSize(int id, int innerWidth, int innerHeight) {
+    record("setScrollInnerSize " + std::to_string(innerWidth) + " " + std::to_string(innerHeight));
+    if (!controls.count(id)) return;
+    controls[id].scrollWidth = innerWidth;
+    controls[id].scrollHeight = innerHeight;
+}
+
+void FakePlatform::resizeCanvas(int id, int width, int height) {
+    record("resizeCanvas " + std::to_string(width) + " " + std::to_string(height));
+    if (controls.count(id)) controls[id].geometry = {0, 0, width, height};
+}
+
+void FakePlatform::presentCanvas(int id, const Image& picture, const PixelRect& changed) {
+    record("presentCanvas " + std::to_string(id));
+    presentations.push_back({changed, picture.width, picture.height});
+    // Like a widget's backing store: only the changed region is taken over.
+    if (!shownPicture || shownPicture->width != picture.width ||
+        shownPicture->height != picture.height) {
+        shownPicture = Image::create(picture.width, picture.height);
+    }
+    const PixelRect area = changed.intersected(boundsOf(picture));
+    for (int y = area.top; y < area.bottom(); ++y) {
+        std::memcpy(shownPicture->row(y) + static_cast<std::size_t>(area.left) * 4,
+                    picture.row(y) + static_cast<std::size_t>(area.left) * 4,
+                    static_cast<std::size_t>(area.width) * 4);
+    }
+}
+
+std::vector<std::string> FakePlatform::chooseFilesToOpen(const std::string& dialogTitle,
+                                                         const std::vector<FileFilter>& filters) {
+    record("dialog " + dialogTitle);
+    dialogs.push_back({"open-many", dialogTitle, "", filters});
+    return takeFront(openManyAnswers);
+}
+
+std::string FakePlatform::chooseFileToOpen(const std::string& dialogTitle,
+                                           const std::string& initialName,
+                                           const std::vector<FileFilter>& filters) {
+    record("dialog " + dialogTitle);
+    dialogs.push_back({"open", dialogTitle, initialName, filters});
+    return takeFront(openAnswers);
+}
+
+std::string FakePlatform::chooseFileToSave(const std::string& dialogTitle,
+                                           const std::string& initialName,
+                                           const std::vector<FileFilter>& filters) {
+    record("dialog " + dialogTitle);
+    dialogs.push_back({"save", dialogTitle, initialName, filters});
+    return takeFront(saveAnswers);
+}
+
+bool FakePlatform::showMessage(const std::string& messageTitle, const std::string& messageText,
+                               MessageButtons buttons, MessageIcon icon) {
+    record("message " + messageTitle);
+    messages.push_back({messageTitle, messageText, buttons, icon});
+    if (buttons == MessageButtons::Ok) return true;
+    return takeFront(yesNoAnswers);
+}
+
+void FakePlatform::run(const EventHandler& onEvent, const DropHandler& onDrop) {
+    while (!userActions.empty()) {
+        UserAction action = std::move(userActions.front());
+        userActions.pop_front();
+        ++actionsDelivered;
+        if (const Event* event = std::get_if<Event>(&action)) {
+            if (!onEvent(*event)) break;
+        } else {
+            onDrop(std::get<Drop>(action));
+        }
+    }
+    runReturned = true;
+}
+
+}  // namespace vorlim::testing

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/gui_platform.h"
+
+namespace vorlim::testing {
+
+// A scripted toolkit: it keeps control state as a real one would, answers dialogs from queues,
+// records what the program shows and delivers scripted user actions from run().
+class FakePlatform final : public GuiPlatform {
+  public:
+    struct Row {
+        std::string text;
+        std::optional<Image> icon;
+        int itemData = 0;
+    };
+    struct Control {
+        ControlSpec spec;
+        PixelRect geometry;
+        bool enabled = true;
+        bool visible = true;
+        std::string text;
+        bool checked = false;
+        std::vector<Row> rows;
+        int highlighted = -1;
+        int scrollWidth = 0;
+        int scrollHeight = 0;
+    };
+    struct Message {
+        std::string title;
+        std::string text;
+        MessageButtons buttons;
+        MessageIcon icon;
+    };
+    struct Dialog {
+        std::string kind;  // "open-many", "open", "save"
+        std::string title;
+        std::string initialName;
+        std::vector<FileFilter> filters;
+    };
+    struct Presentation {
+        PixelRect changed;
+        int width = 0;
+        int height = 0;
+    };
+    using Drop = std::vector<std::string>;
+    using UserAction = std::variant<Event, Drop>;
+
+    // Script
+    bool failWindow = false;
+    WindowSize size{1280, 768};
+    int iconSide = 16;
+    std::deque<bool> yesNoAnswers;  // an empty queue answers No
+    std::deque<std::vector<std::string>> openManyAnswers;
+    std::deque<std::string> openAnswers;
+    std::deque<std::string> saveAnswers;
+    std::deque<UserAction> userActions;
+
+    // Record
+    bool windowOpen = false;
+    int openedWidth = 0;
+    int openedHeight = 0;
+    std::string title;
+    std::vector<MenuSpec> menus;
+    std::map<int, bool> menuChecked;
+    std::map<int, bool> menuEnabled;
+    std::vector<std::pair<std::string, int>> shortcuts;
+    std::vector<ControlSpec> created;  // labels included, in creation order
+    std::map<int, Control> controls;
+    std::vector<Message> messages;
+    std::vector<Dialog> dialogs;
+    std::vector<Presentation> presentations;
+    std::optional<Image> shownPicture;
+    std::vector<std::string> calls;  // every program change, in order: "setText 9 12"
+    bool runReturned = false;
+    std::size_t actionsDelivered = 0;
+
+    // The user's side: changes as the toolkit makes them, then the event it would raise.
+    Event userTypes(int field, const std::string& text);
+    Event userLeaves(int field);
+    Event userHighlights(int row);
+    Event userToggles(int checkBox);
+    static Event click(int button);
+    static Event menu(int command);
+    static Event control(int id, ControlEventType type);
+
+    Control& at(int id);
+
+    // GuiPlatform
+    bool openMainWindow(int innerWidth, int innerHeight, const std::string& windowTitle) override;
+    WindowSize windowSize() const override { return size; }
+    void setMenuBar(const std::vector<MenuSpec>& menuBar) override;
+    void setMenuChecked(int command, bool checked) override;
+    void setMenuEnabled(int command, bool enabled) override;
+    void addShortcut(const std::string& keys, int command) override;
+    void createControl(const ControlSpec& spec) override;
+    void setGeometry(int id, const PixelRect& geometry) override;
+    void setEnabled(int id, bool enabled) override;
+    void setVisible(int id, bool visible) override;
+    void setText(int id, const std::string& text) override;
+    std::string text(int id) const override;
+    void setChecked(int id, bool checked) override;
+    bool isChecked(int id) const override;
+    void clearRows(int id) override;
+    void appendRow(int id, const std::string& text, const Image* icon, int itemData) override;
+    int rowCount(int id) const override;
+    int highlightedRow(int id) const override;
+    void setHighlightedRow(int id, int row) override;
+    int rowItemData(int id, int row) const override;
+    int smallIconSize() const override { return iconSide; }
+    void setScrollInnerSize(int id, int innerWidth, int innerHeight) override;
+    void resizeCanvas(int id, int width, int height) override;
+    void presentCanvas(int id, const Image& picture, const PixelRect& changed) override;
+    std::vector<std::string> chooseFilesToOpen(const std::string& dialogTitle,
+                                               const std::vector<FileFilter>& filters) override;
+    std::string chooseFileToOpen(const std::string& dialogTitle, const std::string& initialName,
+                                 const std::vector<FileFilter>& filters) override;
+    std::string chooseFileToSave(const std::string& dialogTitle, const std::string& initialName,
+                                 const std::vector<FileFilter>& filters) override;
+    bool showMessage(const std::string& messageTitle, const std::string& messageText,
+                     MessageButtons buttons, MessageIcon icon) override;
+    void run(const EventHandler& onEvent, const DropHandler& onDrop) override;
+
+  private:
+    const Control* find(int id) const;
+    void record(std::string call) { calls.push_back(std::move(call)); }
+};
+
+}  // namespace vorlim::testing

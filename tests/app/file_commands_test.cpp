@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app_fixture.h"
+#include "canvas/canvas_render.h"
+
+namespace vorlim::testing {
+namespace {
+
+class FileCommandsTest : public AppTest {
+  protected:
+    std::string readFile(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+    void expectLayoutDialog(const FakePlatform::Dialog& d, const std::string& title) {
+        EXPECT_EQ(d.title, title);
+        EXPECT_EQ(d.initialName, "");
+        ASSERT_EQ(d.filters.size(), 2u);
+        EXPECT_EQ(d.filters[0].text, "SpriteSheet Layout");
+        EXPECT_EQ(d.filters[0].patterns, "*.layout");
+        EXPECT_EQ(d.filters[1].text, "All Files");
+        EXPECT_EQ(d.filters[1].patterns, "*.*");
+    }
+};
+
+TEST_F(FileCommandsTest, NewAnsweredNoChangesNothing) {
+    addFiles({writePng("a.png", 10, 10)});
+    fake.yesNoAnswers.push_back(false);
+    send(FakePlatform::menu(kCommandNew));
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_EQ(fake.messages[0].title, "Confirm");
+    EXPECT_EQ(fake.messages[0].text, "Start a new project? All unsaved changes will be lost.");
+    EXPECT_EQ(fake.messages[0].buttons, MessageButtons::YesNo);
+    EXPECT_EQ(fake.messages[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(doc().elements.size(), 1u);
+    EXPECT_TRUE(fake.menuEnabled[kCommandUndo]);
+}
+
+TEST_F(FileCommandsTest, NewAnsweredYesEmptiesAndKeepsTheCanvasSize) {
+    send(FakePlatform::menu(kCommandCanvas2048));
+    addFiles({writePng("a.png", 10, 10)});
+    fake.yesNoAnswers.push_back(true);
+    send(FakePlatform::menu(kCommandNew));
+    EXPECT_TRUE(doc().elements.empty());
+    EXPECT_TRUE(doc().imageCache.empty());
+    EXPECT_EQ(doc().canvasWidth, 2048);
+    EXPECT_TRUE(rowTexts().empty());
+    EXPECT_FALSE(fake.at(propertyFrame).visible);
+    EXPECT_FALSE(fake.at(deleteButton).enabled);
+    EXPECT_FALSE(fake.menuEnabled[kCommandUndo]);
+    EXPECT_FALSE(fake.menuEnabled[kCommandRedo]);
+    EXPECT_EQ(fake.shownPicture->pixel(20, 20), kCanvasBackground);
+}
+
+TEST_F(FileCommandsTest, SaveAppliesTheExtensionRule) {
+    struct Case {
+        std::string chosen;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"level1", "level1.layout"},
+        {"level1.txt", "level1.txt.layout"},
+        {"level1.LAYOUT", "level1.LAYOUT"},
+        {".layout", ".layout.layout"},
+    };
+    addFiles({writePng("a.png", 10, 10)});
+    for (const Case& c : cases) {
+        fake.saveAnswers.push_back(pathOf(c.chosen));
+        send(FakePlatform::menu(kCommandSaveLayout));
+        EXPECT_TRUE(std::filesystem::exists(pathOf(c.written))) << c.chosen;
+    }
+    expectLayoutDialog(fake.dialogs.back(), "Save Layout");
+    EXPECT_EQ(fake.dialogs.back().kind, "save");
+    EXPECT_TRUE(fake.messages.empty());
+}
+
+TEST_F(FileCommandsTest, SaveThenEditThenOpenRestoresAndResetsUndo) {
+    addFiles({writePng("a.png", 10, 10)});
+    fake.saveAnswers.push_back(pathOf("level"));
+    send(FakePlatform::menu(kCommandSaveLayout));
+    const std::string saved = readFile(pathOf("level.layout"));
+    EXPECT_FALSE(saved.empty());
+
+    send(fake.userTypes(nameField, "renamed"));
+    send(fake.userLeaves(nameField));
+    fake.openAnswers.push_back(pathOf("level.layout"));
+    send(FakePlatform::menu(kCommandOpen));
+    expectLayoutDialog(fake.dialogs.back(), "Load Layout");
+    EXPECT_EQ(fake.dialogs.back().kind, "open");
+    ASSERT_EQ(doc().elements.size(), 1u);
+    EXPECT_EQ(doc().elements[0].name, "a");
+    EXPECT_EQ(rowTexts(), (std::vector<std::string>{" a"}));
+    EXPECT_FALSE(fake.menuEnabled[kCommandUndo]);
+    EXPECT_TRUE(fake.messages.empty());
+}
+
+TEST_F(FileCommandsTest, EmptyDocumentSavesZeroBytesAndOpeningThatChangesNothing) {
+    fake.saveAnswers.push_back(pathOf("empty.layout"));
+    send(FakePlatform::menu(kCommandSaveLayout));
+    ASSERT_TRUE(std::filesystem::exists(pathOf("empty.layout")));
+    EXPECT_EQ(std::filesystem::file_size(pathOf("empty.layout")), 0u);
+
+    addFiles({writePng("a.png", 10, 10)});
+    const std::size_t depth = undoDepth();
+    for (const std::string& path :
+         {pathOf("empty.layout"), pathOf("missing.layout"), dir.string(), std::string()}) {
+        fake.openAnswers.push_back(path);
+        send(FakePlatform::menu(kCommandOpen));
+        EXPECT_EQ(doc().elements.size(), 1u) << path;
+    }
+    EXPECT_EQ(undoDepth(), depth);
+    EXPECT_TRUE(fake.messages.empty());
+}
+
+TEST_F(FileCommandsTest, UnreadableFileShowsTheReadError) {
+    // A sparse file beyond what the reader accepts: it exists, yet cannot be read.
+    const std::string path = writeBytes("huge.layout", "x\r\n");
+    std::filesystem::resize_file(path, (std::uintmax_t{1} << 31) + 1);
+    addFiles({writePng("a.png", 10, 10)});
+    fake.openAnswers.push_back(path);
+    send(FakePlatform::menu(kCommandOpen));
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_EQ(fake.messages[0].title, "Error");
+    EXPECT_EQ(fake.messages[0].text, "Could not read the file.");
+    EXPECT_EQ(doc().elements.size(), 1u);
+}
+
+TEST_F(FileCommandsTest, SaveFailureShowsTheCreateError) {
+    fake.saveAnswers.push_back(pathOf("no-such-folder/level.layout"));
+    send(FakePlatform::menu(kCommandSaveLayout));
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_EQ(fake.messages[0].title, "Error");
+    EXPECT_EQ(fake.messages[0].text, "Could not create the file.");
+    EXPECT_EQ(fake.messages[0].buttons, MessageButtons::Ok);
+}
+
+TEST_F(FileCommandsTest, CancelledDialogsDoNothing) {
+    addFiles({writePng("a.png", 10, 10)});
+    send(FakePlatform::menu(kCommandSaveLayout));
+    send(FakePlatform::menu(kCommandOpen));
+    send(FakePlatform::menu(kCommandExport));
+    EXPECT_EQ(fake.dialogs.size(), 4u);
+    EXPECT_TRUE(fake.messages.empty());
+    EXPECT_EQ(doc().elements.size(), 1u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+}  // namespace
+}  // namespace vorlim::testing

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include "app/main_window.h"
+#include "app_fixture.h"
+#include "canvas/canvas_render.h"
+
+namespace vorlim::testing {
+namespace {
+
+using MainWindowTest = AppTest;
+
+TEST_F(MainWindowTest, OpensTheWindowWithTitleAndSize) {
+    EXPECT_TRUE(fake.windowOpen);
+    EXPECT_EQ(fake.openedWidth, 1280);
+    EXPECT_EQ(fake.openedHeight, 768);
+    EXPECT_EQ(fake.title, "Vorlim Spritesheet Generator (v1.2)");
+}
+
+TEST_F(MainWindowTest, MenuBarHasTheItemsInOrder) {
+    struct Item {
+        std::string menu;
+        int command;
+        std::string text;
+    };
+    const std::vector<Item> expected = {
+        {"File", 1, "&New"},
+        {"File", 2, "&Open..."},
+        {"File", 3, "&Save Layout..."},
+        {"File", 0, ""},
+        {"File", 5, "&Export Spritesheet..."},
+        {"File", 0, ""},
+        {"File", 7, "E&xit"},
+        {"Edit", 9, "&Undo\tCtrl+Z"},
+        {"Edit", 10, "&Redo\tCtrl+Y"},
+        {"View", 12, "&Grid"},
+        {"Canvas", 15, "512 x 512"},
+        {"Canvas", 16, "1024 x 1024"},
+        {"Canvas", 17, "2048 x 2048"},
+        {"Canvas", 18, "4096 x 4096"},
+        {"Help", 13, "&About..."},
+    };
+    std::vector<Item> actual;
+    std::vector<std::string> titles;
+    for (const MenuSpec& menu : fake.menus) {
+        titles.push_back(menu.title);
+        for (const MenuItemSpec& item : menu.items) {
+            actual.push_back({menu.title, item.command, item.text});
+        }
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"File", "Edit", "View", "Canvas", "Help"}));
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(actual[i].menu, expected[i].menu) << i;
+        EXPECT_EQ(actual[i].command, expected[i].command) << i;
+        EXPECT_EQ(actual[i].text, expected[i].text) << i;
+    }
+}
+
+TEST_F(MainWindowTest, StartStateOfMenusAndShortcuts) {
+    const std::map<int, bool> checks = {{12, true},  {15, false}, {16, true},
+                                        {17, false}, {18, false}, {1, false}};
+    for (const auto& [command, on] : checks) EXPECT_EQ(fake.menuChecked[command], on) << command;
+    EXPECT_FALSE(fake.menuEnabled[kCommandUndo]);
+    EXPECT_FALSE(fake.menuEnabled[kCommandRedo]);
+    EXPECT_TRUE(fake.menuEnabled[kCommandNew]);
+    EXPECT_EQ(fake.shortcuts,
+              (std::vector<std::pair<std::string, int>>{{"Ctrl+Z", 9}, {"Ctrl+Y", 10}}));
+}
+
+TEST_F(MainWindowTest, ControlsInCreationOrderWithParentsGeometryAndTexts) {
+    struct Expected {
+        int id;
+        ControlKind kind;
+        int parent;
+        PixelRect geometry;
+        std::string text;
+        bool digitsOnly;
+    };
+    using K = ControlKind;
+    const std::vector<Expected> expected = {
+        {sidePanel, K::TabControl, kNoControl, {5, 5, 215, 758}, "", false},
+        {addButton, K::PushButton, sidePanel, {5, 5, 65, 30}, "Add...", false},
+        {deleteButton, K::PushButton, sidePanel, {75, 5, 65, 30}, "Delete", false},
+        {layoutButton, K::PushButton, sidePanel, {145, 5, 65, 30}, "Layout", false},
+        {spriteList, K::RowList, sidePanel, {5, 40, 200, 378}, "", false},
+        {propertyFrame, K::FramedContainer, sidePanel, {5, 423, 200, 300}, "", false},
+        {kNoControl, K::Label, propertyFrame, {5, 12, 55, 20}, "Name:", false},
+        {nameField, K::TextField, propertyFrame, {65, 10, 120, 25}, "", false},
+        {kNoControl, K::Label, propertyFrame, {5, 42, 55, 20}, "X:", false},
+        {xField, K::TextField, propertyFrame, {65, 40, 120, 25}, "", true},
+        {kNoControl, K::Label, propertyFrame, {5, 72, 55, 20}, "Y:", false},
+        {yField, K::TextField, propertyFrame, {65, 70, 120, 25}, "", true},
+        {kNoControl, K::Label, propertyFrame, {5, 102, 55, 20}, "Width:", false},
+        {widthField, K::TextField, propertyFrame, {65, 100, 120, 25}, "", true},
+        {kNoControl, K::Label, propertyFrame, {5, 132, 55, 20}, "Height:", false},
+        {heightField, K::TextField, propertyFrame, {65, 130, 120, 25}, "", true},
+        {lockAspectBox, K::CheckBox, propertyFrame, {65, 160, 130, 25}, "Lock aspect ratio", false},
+        {canvasArea, K::ScrollArea, kNoControl, {225, 5, 1045, 738}, "", false},
+        {canvasView, K::Canvas, canvasArea, {0, 0, 1024, 1024}, "", false},
+    };
+    ASSERT_EQ(fake.created.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const ControlSpec& c = fake.created[i];
+        EXPECT_EQ(c.id, expected[i].id) << i;
+        EXPECT_EQ(c.kind, expected[i].kind) << i;
+        EXPECT_EQ(c.parent, expected[i].parent) << i;
+        EXPECT_EQ(c.geometry, expected[i].geometry) << i;
+        EXPECT_EQ(c.text, expected[i].text) << i;
+        EXPECT_EQ(c.digitsOnly, expected[i].digitsOnly) << i;
+    }
+}
+
+TEST_F(MainWindowTest, StartStateOfControlsAndCanvas) {
+    EXPECT_FALSE(fake.at(propertyFrame).visible);
+    EXPECT_FALSE(fake.at(deleteButton).enabled);
+    EXPECT_TRUE(fake.at(addButton).enabled);
+    EXPECT_TRUE(fake.at(layoutButton).enabled);
+    EXPECT_EQ(fake.at(spriteList).rows.size(), 0u);
+    EXPECT_FALSE(fake.at(lockAspectBox).checked);
+    EXPECT_EQ(fake.at(canvasArea).scrollWidth, 1024);
+    EXPECT_EQ(fake.at(canvasArea).scrollHeight, 1024);
+    EXPECT_EQ(undoDepth(), 1u);
+
+    ASSERT_EQ(fake.presentations.size(), 1u);
+    EXPECT_EQ(fake.presentations[0].changed, (PixelRect{0, 0, 1024, 1024}));
+    Image expected = *Image::create(1024, 1024);
+    paintCanvas(doc(), expected, boundsOf(expected));
+    ASSERT_TRUE(fake.shownPicture.has_value());
+    EXPECT_EQ(fake.shownPicture->pixels, expected.pixels);
+    EXPECT_EQ(fake.shownPicture->pixel(1, 1), kCanvasBackground);
+    EXPECT_EQ(fake.shownPicture->pixel(16, 1), kGridColour);
+}
+
+TEST(MainWindowStart, FailingWindowEndsWithoutAnythingShown) {
+    FakePlatform fake;
+    fake.failWindow = true;
+    fake.userActions.push_back(FakePlatform::menu(kCommandAbout));
+    EXPECT_EQ(runApplication(fake), 0);
+    EXPECT_TRUE(fake.menus.empty());
+    EXPECT_TRUE(fake.created.empty());
+    EXPECT_TRUE(fake.messages.empty());
+    EXPECT_FALSE(fake.runReturned);
+}
+
+TEST(MainWindowStart, ExitAndCloseEndTheLoopAtOnce) {
+    for (const Event& ending : {FakePlatform::menu(kCommandExit), [] {
+                                    Event close;
+                                    close.kind = EventKind::WindowClose;
+                                    return close;
+                                }()}) {
+        FakePlatform fake;
+        fake.userActions = {ending, FakePlatform::menu(kCommandAbout)};
+        EXPECT_EQ(runApplication(fake), 0);
+        EXPECT_TRUE(fake.runReturned);
+        EXPECT_EQ(fake.actionsDelivered, 1u);
+        EXPECT_TRUE(fake.messages.empty());
+    }
+}
+
+TEST(Relayout, FollowsTheWindowSize) {
+    struct Case {
+        int w, h;
+        PixelRect side, canvas, list, frame;
+    };
+    const Case cases[] = {
+        {1280, 768, {5, 5, 215, 758}, {225, 5, 1045, 738}, {5, 40, 200, 378}, {5, 423, 200, 300}},
+        {1000, 600, {5, 5, 215, 590}, {225, 5, 765, 570}, {5, 40, 200, 210}, {5, 255, 200, 300}},
+        {800, 389, {5, 5, 215, 379}, {225, 5, 565, 359}, {5, 40, 200, 0}, {5, 44, 200, 300}},
+        {100, 20, {5, 5, 215, 10}, {225, 5, 0, 0}, {5, 40, 200, 0}, {5, -325, 200, 300}},
+    };
+    for (const Case& c : cases) {
+        FakePlatform fake;
+        Application app(fake);
+        ASSERT_TRUE(app.start());
+        fake.size = {c.w, c.h};
+        Event resized;
+        resized.kind = EventKind::WindowSize;
+        EXPECT_TRUE(app.handleEvent(resized));
+        EXPECT_EQ(fake.at(sidePanel).geometry, c.side) << c.w << "x" << c.h;
+        EXPECT_EQ(fake.at(canvasArea).geometry, c.canvas) << c.w << "x" << c.h;
+        EXPECT_EQ(fake.at(spriteList).geometry, c.list) << c.w << "x" << c.h;
+        EXPECT_EQ(fake.at(propertyFrame).geometry, c.frame) << c.w << "x" << c.h;
+    }
+}
+
+TEST_F(MainWindowTest, MinimisedWindowKeepsTheLayout) {
+    fake.size = {1000, 600};
+    Event minimised;
+    minimised.kind = EventKind::WindowSize;
+    minimised.minimized = true;
+    send(minimised);
+    EXPECT_EQ(fake.at(sidePanel).geometry, (PixelRect{5, 5, 215, 758}));
+}
+
+TEST_F(MainWindowTest, AboutBoxTextByteForByte) {
+    send(FakePlatform::menu(kCommandAbout));
+    ASSERT_EQ(fake.messages.size(), 1u);
+    const FakePlatform::Message& m = fake.messages[0];
+    EXPECT_EQ(m.title, "About Vorlim Spritesheet Generator (v1.2)");
+    EXPECT_EQ(m.buttons, MessageButtons::Ok);
+    EXPECT_EQ(m.icon, MessageIcon::None);
+    const std::string rule(60, '-');
+    const std::string expected =
+        "Vorlim Spritesheet Generator (v1.2) by the Vorlim team\r\n"
+        "Copyright (c) the Vorlim team. All rights reserved.\r\n" +
+        rule + "\r\n\r\n" +
+        "A visual tool to create spritesheets and export data for game engines like Sparrow "
+        "and Starling.\r\n"
+        "Fully compatible with the vorlim_physics plugin of Vorlim Studio.\r\n"
+        "\r\n" +
+        rule + "\r\n";
+    EXPECT_EQ(m.text, expected);
+}
+
+}  // namespace
+}  // namespace vorlim::testing
