@@ -12,8 +12,8 @@ namespace vorlim {
 
 namespace {
 
-// Beyond this a sprite cannot touch the largest canvas without being larger than any image the
-// resampler makes, and the sums of positions and sizes stay inside int.
+// A sprite with a field beyond this (or not finite) is listed but not drawn: no edit makes such
+// values, and below it every sum of a position and a size stays inside int.
 constexpr double kDrawableLimit = 1 << 29;
 
 // Nearest integer, halves to the even neighbour, whatever the floating-point rounding mode.
@@ -55,16 +55,6 @@ class StageClock {
     std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
-void composeSprite(Image& canvas, const Image& source, const DrawRect& rect) {
-    const PixelRect clip = boundsOf(canvas);
-    if (rect.width == source.width && rect.height == source.height) {
-        blendImage(canvas, source, rect.x, rect.y, BlendRule::SourceOver, clip);
-    } else {
-        drawImageScaled(canvas, source, rect.x, rect.y, rect.width, rect.height,
-                        BlendRule::SourceOver, clip);
-    }
-}
-
 }  // namespace
 
 ExportResult exportAtlas(const Document& doc, const ExportPaths& paths,
@@ -83,11 +73,10 @@ ExportResult exportAtlas(const Document& doc, const ExportPaths& paths,
         std::optional<Image> source = loadImageFile(sprite.sourcePath);
         clock.charge(&ExportStageTimes::decode);
         if (source) {
-            const std::optional<DrawRect> rect = drawingRect(sprite);
-            if (rect && !PixelRect{rect->x, rect->y, rect->width, rect->height}
-                             .intersected(canvasBounds)
-                             .empty()) {
-                composeSprite(*canvas, *source, *rect);
+            // Same size: copied as it is; otherwise only the part on the canvas is resampled.
+            if (const std::optional<DrawRect> rect = drawingRect(sprite)) {
+                drawImageScaled(*canvas, *source, rect->x, rect->y, rect->width, rect->height,
+                                BlendRule::SourceOver, canvasBounds);
             }
             clock.charge(&ExportStageTimes::scaleAndBlend);
         }

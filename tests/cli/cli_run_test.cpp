@@ -39,6 +39,13 @@ std::string shellQuoted(const std::string& text) {
     return out + "'";
 }
 
+// As messages show a file name.
+std::string inQuotes(const std::string& path) {
+    std::string out(1, '\'');
+    out.append(path).push_back('\'');
+    return out;
+}
+
 int exitStatusOf(const std::string& command) {
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -172,7 +179,7 @@ TEST_F(CliRunTest, ExportDrawsTheLayoutAndWritesNamesAnXmlParserReadsBack) {
     place(1, "tab\there\r\nline", 1000, 1000, 127, 64, kBmp);
     place(2, std::string("bell\x07") + "caf\xC3\xA9", 0, 0, 16.4f, 8, kRgbPng);
     place(3, "missing", 200, 200, 10, 10, file("gone.png"));
-    writeFile(file("scene.layout"), serializeLayout(elements) + std::string("\0garbage|", 9));
+    writeFile(file("scene.layout"), serializeLayout(elements) + std::string("\0garbage|\r\n", 11));
 
     ASSERT_EQ(run({"export", file("scene.layout"), "-o", file("Scene.PNG"), "--canvas", "2048"}),
               kExitSuccess)
@@ -205,14 +212,14 @@ TEST_F(CliRunTest, FailuresExitWithOneAndNameTheFile) {
         std::string messagePart;
     };
     const std::vector<Case> cases{
-        {{"export", missing, "-o", file("o")}, "'" + missing + "': no such file"},
+        {{"export", missing, "-o", file("o")}, inQuotes(missing) + ": no such file"},
         {{"export", dir.string(), "-o", file("o")}, "it is a folder"},
         {{"export", file("empty.layout"), "-o", file("o")}, "holds no sprites"},
         {{"pack", "-o", file("o"), notAnImage}, "none of the images"},
         {{"export", file("one.layout"), "-o", file("no/such/dir/o")},
-         "'" + file("no/such/dir/o.png") + "'"},
+         inQuotes(file("no/such/dir/o.png"))},
         {{"pack", "--layout", file("no/dir/l.layout"), "-o", file("o"), kRgbPng},
-         "'" + file("no/dir/l.layout") + "'"},
+         inQuotes(file("no/dir/l.layout"))},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(run(c.args), kExitFailure) << c.messagePart;
