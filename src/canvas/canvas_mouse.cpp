@@ -13,12 +13,14 @@ namespace {
 constexpr double kMinSpriteSide = 16;
 constexpr double kHandleReach = 12;
 
-// Double to float without the undefined behaviour of an out-of-range conversion.
+// Double to float as the hardware rounds it, without the undefined behaviour that C++ gives an
+// out-of-range conversion: past FLT_MAX by half a step or more becomes infinity.
 float toFloat(double value) {
-    if (std::isfinite(value) && std::fabs(value) > FLT_MAX) {
-        return std::copysign(std::numeric_limits<float>::infinity(), static_cast<float>(value));
-    }
-    return static_cast<float>(value);
+    if (!std::isfinite(value) || std::fabs(value) <= FLT_MAX) return static_cast<float>(value);
+    const double halfStepPastMax = double{FLT_MAX} + std::ldexp(1.0, 103);
+    const float magnitude =
+        std::fabs(value) >= halfStepPastMax ? std::numeric_limits<float>::infinity() : FLT_MAX;
+    return value > 0 ? magnitude : -magnitude;
 }
 
 bool validIndex(const Document& doc, std::int32_t index) {
