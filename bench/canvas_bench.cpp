@@ -1,1 +1,129 @@
 #include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "canvas/canvas_mouse.h"
+#include "canvas/canvas_render.h"
+
+namespace vorlim {
+namespace {
+
+constexpr int kDistinctImages = 16;
+
+std::shared_ptr<const Image> patternThumbnail(int seed) {
+    Image image = *Image::create(kThumbnailSide, kThumbnailSide);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            image.setPixel(x, y,
+                           Rgba8{static_cast<std::uint8_t>(x * 2 + seed),
+                                 static_cast<std::uint8_t>(y * 2), static_cast<std::uint8_t>(x ^ y),
+                                 static_cast<std::uint8_t>((x + y) % 8 == 0 ? 0 : 255)});
+        }
+    }
+    return std::make_shared<const Image>(std::move(image));
+}
+
+// Sprites of 32..256 px drawn from 128 px thumbnails, spread over the canvas; the last selected.
+void fillEditor(Editor& editor, int side, int count) {
+    Document& doc = editor.doc;
+    doc.canvasWidth = doc.canvasHeight = side;
+    for (int i = 0; i < kDistinctImages; ++i) {
+        doc.imageCache["img" + std::to_string(i) + ".png"] =
+            CachedImage{patternThumbnail(i), 512, 512};
+    }
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> size(32, 256);
+    std::uniform_real_distribution<float> place(0, static_cast<float>(side - 256));
+    for (int i = 0; i < count; ++i) {
+        SpriteElement e;
+        e.tag = 1;
+        e.x = place(rng);
+        e.y = place(rng);
+        e.width = static_cast<float>(size(rng));
+        e.height = static_cast<float>(size(rng));
+        e.sourcePath = "img" + std::to_string(i % kDistinctImages) + ".png";
+        doc.elements.push_back(e);
+    }
+    if (count > 0) {
+        doc.selectedIndex = count - 1;
+        doc.elements.back().selected = 1;
+    }
+}
+
+void sizesAndCounts(benchmark::internal::Benchmark* b) {
+    for (int side : {1024, 4096}) {
+        for (int count : {0, 100, 1000}) b->Args({side, count});
+    }
+}
+
+// The plain full paint: every thumbnail scaled afresh.
+void BM_FullPaint(benchmark::State& state) {
+    Editor editor;
+    fillEditor(editor, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    Image picture = *Image::create(editor.doc.canvasWidth, editor.doc.canvasHeight);
+    for (auto _ : state) {
+        paintCanvas(editor.doc, picture, boundsOf(picture));
+        benchmark::DoNotOptimize(picture.pixels.data());
+    }
+}
+BENCHMARK(BM_FullPaint)->Apply(sizesAndCounts)->Unit(benchmark::kMillisecond);
+
+// A whole repaint by the renderer (the grid toggled each time), scaled thumbnails cached.
+void BM_RendererFullRepaint(benchmark::State& state) {
+    Editor editor;
+    fillEditor(editor, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    CanvasRenderer renderer;
+    renderer.render(editor.doc);
+    for (auto _ : state) {
+        editor.doc.gridEnabled = editor.doc.gridEnabled == 1 ? 0 : 1;
+        benchmark::DoNotOptimize(renderer.render(editor.doc));
+    }
+}
+BENCHMARK(BM_RendererFullRepaint)->Apply(sizesAndCounts)->Unit(benchmark::kMillisecond);
+
+// One pointer move of a move drag on the selected sprite, then the render.
+void BM_MoveDragStep(benchmark::State& state) {
+    Editor editor;
+    fillEditor(editor, 4096, 1000);
+    CanvasRenderer renderer;
+    renderer.render(editor.doc);
+    const SpriteElement& target = editor.doc.elements.back();
+    const int startX = static_cast<int>(target.x) + 10;
+    const int startY = static_cast<int>(target.y) + 10;
+    onCanvasLeftButtonDown(editor, startX, startY);
+    renderer.render(editor.doc);
+    int step = 0;
+    for (auto _ : state) {
+        const int offset = ++step % 64;
+        onCanvasPointerMove(editor, startX + offset, startY + offset / 2);
+        benchmark::DoNotOptimize(renderer.render(editor.doc));
+    }
+}
+BENCHMARK(BM_MoveDragStep)->Unit(benchmark::kMillisecond);
+
+// One pointer move of a corner drag: a size never drawn before, so its thumbnail is scaled anew.
+void BM_ResizeDragStep(benchmark::State& state) {
+    Editor editor;
+    fillEditor(editor, 4096, 1000);
+    CanvasRenderer renderer;
+    SpriteElement& target = editor.doc.elements.back();
+    target.width = target.height = 128;
+    renderer.render(editor.doc);
+    const int cornerX = static_cast<int>(target.x + target.width);
+    const int cornerY = static_cast<int>(target.y + target.height);
+    onCanvasLeftButtonDown(editor, cornerX, cornerY);
+    renderer.render(editor.doc);
+    int step = 0;
+    for (auto _ : state) {
+        ++step;
+        onCanvasPointerMove(editor, cornerX + step % 191 - 64, cornerY + (step / 191) % 191 - 64);
+        benchmark::DoNotOptimize(renderer.render(editor.doc));
+    }
+}
+BENCHMARK(BM_ResizeDragStep)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vorlim
