@@ -28,6 +28,8 @@ std::string quoted(std::string_view text) {
     return out;
 }
 
+constexpr int kSlowPngSide = 2048;
+
 std::ostream& error(std::ostream& err) {
     return err << "vorlim-pack: ";
 }
@@ -59,6 +61,10 @@ int writeAtlas(const Document& doc, const std::string& output, std::ostream& err
                        << quoted(doc.elements[index].name) << " is left transparent\n";
         }
         progress.update("composing sprite", index + 1, doc.elements.size());
+        // Deflating a large sheet at the strongest level takes seconds on its own.
+        if (index + 1 == doc.elements.size() && doc.canvasWidth >= kSlowPngSide) {
+            progress.announce("writing " + quoted(paths.png));
+        }
     };
 
     const ExportResult result = exportAtlas(doc, paths, observer);

@@ -1,6 +1,7 @@
 #include "cli/progress_line.h"
 
 #include <ostream>
+#include <string>
 
 namespace vorlim::cli {
 
@@ -21,8 +22,16 @@ void ProgressLine::update(std::string_view stage, std::size_t done, std::size_t 
     const auto now = std::chrono::steady_clock::now();
     if (now - start_ < kQuietStart || now - lastDrawn_ < kRedrawInterval) return;
     lastDrawn_ = now;
+    draw(std::string(stage) + ' ' + std::to_string(done) + '/' + std::to_string(total));
+}
+
+void ProgressLine::announce(std::string_view stage) {
+    if (enabled_) draw(stage);
+}
+
+void ProgressLine::draw(std::string_view text) {
     // \x1b[K erases what a longer earlier line left behind.
-    stream_ << "\rvorlim-pack: " << stage << ' ' << done << '/' << total << "\x1b[K" << std::flush;
+    stream_ << "\rvorlim-pack: " << text << "\x1b[K" << std::flush;
     shown_ = true;
 }
 

@@ -17,10 +17,14 @@ class ProgressLine {
     ProgressLine& operator=(const ProgressLine&) = delete;
 
     void update(std::string_view stage, std::size_t done, std::size_t total);
+    // A stage known to take long by itself, shown at once (still only on a terminal).
+    void announce(std::string_view stage);
     // Wipes the line so that the next message starts on a clean one.
     void clear();
 
   private:
+    void draw(std::string_view text);
+
     std::ostream& stream_;
     bool enabled_;
     bool shown_ = false;
