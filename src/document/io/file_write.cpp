@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -103,7 +104,8 @@ class TemporaryFile final : public FileSink {
     bool writeAll(const std::uint8_t* bytes, std::size_t size) {
         while (size > 0) {
             if (injected(FileWriteStep::Write)) return fail();
-            const ssize_t written = ::write(fd_, bytes, size);
+            // Bounded chunks keep "the Nth write" the same whatever the caller's chunk sizes.
+            const ssize_t written = ::write(fd_, bytes, std::min(size, kBufferBytes));
             if (written < 0 && errno == EINTR) continue;
             if (written <= 0) return fail();
             bytes += written;

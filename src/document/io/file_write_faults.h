@@ -7,7 +7,7 @@ namespace vorlim {
 // The low-level steps of writeFileAtomically, each of which can be made to fail in a test.
 enum class FileWriteStep {
     Create,  // making the temporary file beside the target
-    Write,   // one write() of buffered bytes (a produce callback's small writes are gathered)
+    Write,   // one write() of at most 256 KiB (a produce callback's small writes are gathered)
     Sync,    // fsync of the temporary file
     Close,
     Rename,  // moving the temporary file over the target
