@@ -154,6 +154,11 @@ TEST_F(EventLoopTest, CanvasDragMovesTheSpriteAndRecordsOneSnapshot) {
     send(e);
     EXPECT_EQ(doc().elements[0].x, 50.0f);
     EXPECT_EQ(undoDepth(), depth + 1);
+
+    // Only changed regions were presented; together they must give the full picture.
+    Image expected = *Image::create(doc().canvasWidth, doc().canvasHeight);
+    paintCanvas(doc(), expected, boundsOf(expected));
+    EXPECT_EQ(fake.shownPicture->pixels, expected.pixels);
 }
 
 }  // namespace

@@ -109,6 +109,7 @@ TEST_F(SpritePanelTest, RenamingUpdatesTheRowAndKeepsTheHighlight) {
     EXPECT_EQ(rowTexts(), (std::vector<std::string>{" a", " He"}));
     EXPECT_EQ(fake.at(spriteList).highlighted, 1);
     EXPECT_EQ(fake.at(nameField).text, "He");
+    EXPECT_TRUE(fake.presentations.empty()) << "names are not drawn";
 }
 
 TEST_F(SpritePanelTest, EditsWithoutHighlightedRowChangeNothing) {
