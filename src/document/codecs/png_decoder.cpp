@@ -1,0 +1,120 @@
+#include "document/codecs/png_decoder.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstring>
+#include <vector>
+
+#include "document/codecs/byte_reader.h"
+
+namespace vorlim::codecs {
+namespace {
+
+// Caps a single ancillary chunk (text, ICC) so that a compressed-text bomb cannot exhaust memory.
+constexpr png_alloc_size_t kMaxChunkBytes = 64u << 20;
+
+struct MemorySource {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t pos;
+};
+
+void readFromMemory(png_structp png, png_bytep out, png_size_t count) {
+    auto* src = static_cast<MemorySource*>(png_get_io_ptr(png));
+    if (count > src->size - src->pos) png_error(png, "unexpected end of data");
+    std::memcpy(out, src->data + src->pos, count);
+    src->pos += count;
+}
+
+void ignoreWarning(png_structp, png_const_charp) {}
+
+[[noreturn]] void failDecode(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
+// Only plain data lives across the setjmp below, so a longjmp skips no destructor.
+struct PngHeader {
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+};
+
+bool readHeaderAndSetTransforms(png_structp png, png_infop info, PngHeader* header) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
+    png_set_chunk_malloc_max(png, kMaxChunkBytes);
+    png_read_info(png, info);
+    header->width = png_get_image_width(png, info);
+    header->height = png_get_image_height(png, info);
+    if (!isAcceptableImageSize(header->width, header->height)) return false;
+
+    const int colorType = png_get_color_type(png, info);
+    png_set_expand(png);
+    png_set_scale_16(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(png);
+    if (!(colorType & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS))
+        png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    return png_get_rowbytes(png, info) == static_cast<png_size_t>(header->width) * 4;
+}
+
+bool readRows(png_structp png, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_image(png, rows);
+    return true;
+}
+
+}  // namespace
+
+bool looksLikePng(Bytes bytes) {
+    return bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0;
+}
+
+bool pngSize(Bytes bytes, int& width, int& height) {
+    // The IHDR chunk always comes first: signature, length, "IHDR", width, height (big-endian).
+    if (!looksLikePng(bytes) || bytes.size() < 24 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0)
+        return false;
+    auto be32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(bytes[at]) << 24 | bytes[at + 1] << 16 |
+               bytes[at + 2] << 8 | bytes[at + 3];
+    };
+    const std::uint32_t w = be32(16), h = be32(20);
+    if (!isAcceptableImageSize(w, h)) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
+std::optional<Image> decodePng(Bytes bytes) {
+    if (!looksLikePng(bytes)) return std::nullopt;
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, failDecode, ignoreWarning);
+    if (!png) return std::nullopt;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return std::nullopt;
+    }
+    MemorySource source{bytes.data(), bytes.size(), 0};
+    png_set_read_fn(png, &source, readFromMemory);
+
+    std::optional<Image> image;
+    PngHeader header;
+    if (readHeaderAndSetTransforms(png, info, &header)) {
+        image = Image::create(static_cast<int>(header.width), static_cast<int>(header.height));
+        std::vector<png_bytep> rows;
+        if (image) {
+            rows.resize(static_cast<std::size_t>(image->height));
+            for (int y = 0; y < image->height; ++y)
+                rows[static_cast<std::size_t>(y)] = image->row(y);
+            if (!readRows(png, rows.data())) image.reset();
+        }
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return image;
+}
+
+}  // namespace vorlim::codecs

@@ -1,0 +1,200 @@
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "document/codecs/decoders.h"
+
+namespace vorlim::codecs {
+namespace {
+
+// No single buffer libtiff allocates for one strip or tile may exceed this; the raster itself
+// is bounded by isAcceptableImageSize.
+constexpr tmsize_t kMaxSingleAllocation = tmsize_t{256} << 20;
+
+struct MemoryFile {
+    const std::uint8_t* data;
+    toff_t size;
+    toff_t pos;
+};
+
+tmsize_t readProc(thandle_t handle, void* out, tmsize_t count) {
+    auto* file = static_cast<MemoryFile*>(handle);
+    if (count < 0) return -1;
+    const toff_t available = file->pos < file->size ? file->size - file->pos : 0;
+    const toff_t n = std::min<toff_t>(static_cast<toff_t>(count), available);
+    if (n > 0) std::memcpy(out, file->data + file->pos, static_cast<std::size_t>(n));
+    file->pos += n;
+    return static_cast<tmsize_t>(n);
+}
+
+tmsize_t writeProc(thandle_t, void*, tmsize_t) {
+    return -1;
+}
+
+toff_t seekProc(thandle_t handle, toff_t offset, int whence) {
+    auto* file = static_cast<MemoryFile*>(handle);
+    toff_t base = 0;
+    if (whence == SEEK_CUR) base = file->pos;
+    if (whence == SEEK_END) base = file->size;
+    // A position past the end is allowed; reads from there return nothing.
+    file->pos = base + offset;
+    return file->pos;
+}
+
+int closeProc(thandle_t) {
+    return 0;
+}
+toff_t sizeProc(thandle_t handle) {
+    return static_cast<MemoryFile*>(handle)->size;
+}
+int mapProc(thandle_t, void**, toff_t*) {
+    return 0;
+}
+void unmapProc(thandle_t, void*, toff_t) {}
+
+int silentHandler(TIFF*, void*, const char*, const char*, va_list) {
+    return 1;
+}
+
+std::uint8_t unpremultiply(std::uint8_t c, std::uint8_t a) {
+    if (a == 0) return 0;
+    return static_cast<std::uint8_t>(std::min(255, (c * 255 + a / 2) / a));
+}
+
+bool isOddDepthGrey(TIFF* tif) {
+    std::uint16_t bits = 0, samples = 1, photometric = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric)) return false;
+    const bool greyModel =
+        photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
+    const bool rgbaReaderDepth = bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16;
+    return greyModel && samples == 1 && bits > 0 && bits < 16 && !rgbaReaderDepth &&
+           !TIFFIsTiled(tif);
+}
+
+// libtiff's RGBA reader knows 1, 2, 4, 8 and 16 bits only; scientific and medical scanners
+// also write 10, 12 or 14-bit grey, read here row by row.
+std::optional<Image> readOddDepthGrey(TIFF* tif, std::uint32_t width, std::uint32_t height) {
+    std::uint16_t bits = 0, photometric = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    const tmsize_t lineSize = TIFFScanlineSize(tif);
+    if (lineSize <= 0 || static_cast<std::uint64_t>(lineSize) * 8 < std::uint64_t{width} * bits)
+        return std::nullopt;
+    std::optional<Image> image = Image::create(static_cast<int>(width), static_cast<int>(height));
+    if (!image) return std::nullopt;
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(lineSize));
+    const std::uint32_t max = (1u << bits) - 1;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        if (TIFFReadScanline(tif, line.data(), y, 0) < 0) return std::nullopt;
+        std::uint8_t* out = image->row(static_cast<int>(y));
+        std::size_t bit = 0;
+        for (std::uint32_t x = 0; x < width; ++x, out += 4) {
+            std::uint32_t v = 0;
+            for (int i = 0; i < bits; ++i, ++bit)
+                v = v << 1 | ((line[bit / 8] >> (7 - bit % 8)) & 1u);
+            auto grey = static_cast<std::uint8_t>((v * 255 + max / 2) / max);
+            if (photometric == PHOTOMETRIC_MINISWHITE) grey = static_cast<std::uint8_t>(255 - grey);
+            out[0] = out[1] = out[2] = grey;
+            out[3] = 255;
+        }
+    }
+    return image;
+}
+
+std::optional<Image> readFirstDirectory(TIFF* tif) {
+    std::uint32_t width = 0, height = 0;
+    if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) ||
+        !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height) || !isAcceptableImageSize(width, height))
+        return std::nullopt;
+    if (isOddDepthGrey(tif)) return readOddDepthGrey(tif, width, height);
+
+    // The RGBA reader premultiplies unassociated alpha. Declaring it associated makes the
+    // reader pass the stored values through, which are already straight.
+    bool declaredStraight = false;
+    std::uint16_t extraCount = 0;
+    std::uint16_t* extraTypes = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes) && extraCount > 0) {
+        std::vector<std::uint16_t> types(extraTypes, extraTypes + extraCount);
+        if (types[0] == EXTRASAMPLE_UNASSALPHA) {
+            types[0] = EXTRASAMPLE_ASSOCALPHA;
+            declaredStraight =
+                TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, extraCount, types.data()) == 1;
+        }
+    }
+
+    char message[1024];
+    if (!TIFFRGBAImageOK(tif, message)) return std::nullopt;
+    TIFFRGBAImage reader{};
+    if (!TIFFRGBAImageBegin(&reader, tif, 1, message)) return std::nullopt;
+    // libtiff also reads an unlabelled fourth sample as associated alpha.
+    const bool premultiplied = (reader.alpha == EXTRASAMPLE_ASSOCALPHA && !declaredStraight) ||
+                               reader.alpha == EXTRASAMPLE_UNASSALPHA;
+    reader.req_orientation = ORIENTATION_TOPLEFT;
+
+    std::optional<Image> image = Image::create(static_cast<int>(width), static_cast<int>(height));
+    std::vector<std::uint32_t> raster;
+    if (image) {
+        try {
+            raster.resize(static_cast<std::size_t>(width) * height);
+        } catch (const std::bad_alloc&) {
+            image.reset();
+        }
+    }
+    if (image && !TIFFRGBAImageGet(&reader, raster.data(), width, height)) image.reset();
+    TIFFRGBAImageEnd(&reader);
+    if (!image) return std::nullopt;
+
+    std::uint8_t* out = image->pixels.data();
+    for (std::uint32_t p : raster) {
+        std::uint8_t r = static_cast<std::uint8_t>(TIFFGetR(p));
+        std::uint8_t g = static_cast<std::uint8_t>(TIFFGetG(p));
+        std::uint8_t b = static_cast<std::uint8_t>(TIFFGetB(p));
+        const std::uint8_t a = static_cast<std::uint8_t>(TIFFGetA(p));
+        if (premultiplied && a != 255) {
+            r = unpremultiply(r, a);
+            g = unpremultiply(g, a);
+            b = unpremultiply(b, a);
+        }
+        out[0] = r;
+        out[1] = g;
+        out[2] = b;
+        out[3] = a;
+        out += 4;
+    }
+    return image;
+}
+
+}  // namespace
+
+bool looksLikeTiff(Bytes bytes) {
+    if (bytes.size() < 8) return false;
+    const bool little =
+        bytes[0] == 'I' && bytes[1] == 'I' && (bytes[2] == 42 || bytes[2] == 43) && bytes[3] == 0;
+    const bool big =
+        bytes[0] == 'M' && bytes[1] == 'M' && bytes[2] == 0 && (bytes[3] == 42 || bytes[3] == 43);
+    return little || big;
+}
+
+std::optional<Image> decodeTiff(Bytes bytes) {
+    if (!looksLikeTiff(bytes)) return std::nullopt;
+    MemoryFile file{bytes.data(), bytes.size(), 0};
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options) return std::nullopt;
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxSingleAllocation);
+    TIFFOpenOptionsSetErrorHandlerExtR(options, silentHandler, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, silentHandler, nullptr);
+    // "m": no memory mapping; the bytes are already in memory.
+    TIFF* tif = TIFFClientOpenExt("memory", "rm", &file, readProc, writeProc, seekProc, closeProc,
+                                  sizeProc, mapProc, unmapProc, options);
+    TIFFOpenOptionsFree(options);
+    if (!tif) return std::nullopt;
+    std::optional<Image> image = readFirstDirectory(tif);
+    TIFFClose(tif);
+    return image;
+}
+
+}  // namespace vorlim::codecs
