@@ -255,9 +255,13 @@ bool decodeRle(const ByteReader& r, const DibInfo& info, std::size_t at, Image& 
 }
 
 std::optional<Image> decodeDib(const ByteReader& r, const DibInfo& info, std::size_t pixelOffset) {
+    const bool rle = info.compression == kRle8 || info.compression == kRle4;
+    // A short file that claims a large size is refused before the pixels are allocated.
+    if (!rle && !r.has(pixelOffset, rowStride(info.width, info.bitCount) *
+                                        static_cast<std::size_t>(info.height)))
+        return std::nullopt;
     std::optional<Image> image = Image::create(info.width, info.height);
     if (!image) return std::nullopt;
-    const bool rle = info.compression == kRle8 || info.compression == kRle4;
     if (!(rle ? decodeRle(r, info, pixelOffset, *image)
               : decodeUncompressed(r, info, pixelOffset, *image)))
         return std::nullopt;

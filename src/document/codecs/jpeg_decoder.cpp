@@ -61,7 +61,8 @@ bool decodeInto(j_decompress_ptr cinfo, ErrorManager* err, Bytes bytes, std::opt
     while (cinfo->output_scanline < cinfo->output_height) {
         std::uint8_t* out = (*image)->row(static_cast<int>(cinfo->output_scanline));
         JSAMPROW row = cmyk ? cmykRow->data() : out;
-        if (jpeg_read_scanlines(cinfo, &row, 1) != 1) return false;
+        // Past the end of the data libjpeg would go on inventing grey rows.
+        if (jpeg_read_scanlines(cinfo, &row, 1) != 1 || err->truncated) return false;
         if (!cmyk) continue;
         for (int x = 0; x < (*image)->width; ++x) {
             const std::uint8_t* s = cmykRow->data() + x * 4;
@@ -73,7 +74,6 @@ bool decodeInto(j_decompress_ptr cinfo, ErrorManager* err, Bytes bytes, std::opt
             out[x * 4 + 3] = 255;
         }
     }
-    if (err->truncated) return false;
     jpeg_finish_decompress(cinfo);
     return !err->truncated;
 }

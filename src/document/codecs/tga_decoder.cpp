@@ -130,12 +130,13 @@ std::optional<Image> decodeTga(Bytes bytes) {
             map[i] = trueColor(bytes.data() + mapAt + i * entryBytes, h.mapDepth, alpha);
     }
 
-    std::optional<Image> image = Image::create(h.width, h.height);
-    if (!image) return std::nullopt;
-
     const std::size_t pixelBytes = static_cast<std::size_t>((h.depth + 7) / 8);
     const std::size_t total =
         static_cast<std::size_t>(h.width) * static_cast<std::size_t>(h.height);
+    // Uncompressed pixels must all be there before the image is allocated.
+    if (!h.rle && !r.has(h.pixelsAt, total * pixelBytes)) return std::nullopt;
+    std::optional<Image> image = Image::create(h.width, h.height);
+    if (!image) return std::nullopt;
     std::size_t pos = h.pixelsAt;
     auto decodePixel = [&](const std::uint8_t* p, Rgba8& out) {
         switch (h.kind) {
