@@ -21,7 +21,7 @@ void paintGrid(Image& picture, const PixelRect& clip) {
 }
 
 void paintSprite(const SpriteFootprint& fp, Image& picture, const PixelRect& clip,
-                 ThumbnailScaler& scaler) {
+                 ThumbnailDrawer& thumbnails) {
     const DrawRect& r = fp.bodyRect;
     switch (fp.body) {
         case SpriteBody::Undrawable:
@@ -34,9 +34,7 @@ void paintSprite(const SpriteFootprint& fp, Image& picture, const PixelRect& cli
             break;
         case SpriteBody::Thumbnail:
             if (r.width > 0 && r.height > 0) {
-                if (const Image* scaled = scaler.scaled(fp.thumbnail, r.width, r.height)) {
-                    blendImage(picture, *scaled, r.left, r.top, BlendRule::Canvas, clip);
-                }
+                thumbnails.draw(picture, fp.thumbnail, r.left, r.top, r.width, r.height, clip);
             }
             break;
     }
@@ -54,7 +52,7 @@ void paintSprite(const SpriteFootprint& fp, Image& picture, const PixelRect& cli
 }  // namespace
 
 void paintFootprints(const Document& doc, const std::vector<SpriteFootprint>& footprints,
-                     Image& picture, const PixelRect& clip, ThumbnailScaler& scaler) {
+                     Image& picture, const PixelRect& clip, ThumbnailDrawer& thumbnails) {
     const PixelRect area = clip.intersected(boundsOf(picture));
     if (area.empty()) return;
     fillRect(picture, 0, 0, picture.width, picture.height, kCanvasBackground, area);
@@ -62,7 +60,7 @@ void paintFootprints(const Document& doc, const std::vector<SpriteFootprint>& fo
     for (const SpriteFootprint& fp : footprints) {
         // A sprite outside the area cannot change a pixel in it.
         if (fp.bounds.intersected(area).empty()) continue;
-        paintSprite(fp, picture, area, scaler);
+        paintSprite(fp, picture, area, thumbnails);
     }
 }
 

@@ -68,8 +68,9 @@ void paintCanvas(const Document& doc, Image& picture, const PixelRect& clip) {
     const bool refitted = !(picture.width == doc.canvasWidth &&
                             picture.height == doc.canvasHeight && isUsableImage(&picture));
     if (!fitPictureToCanvas(doc, picture)) return;
-    UncachedScaler scaler;
-    paintFootprints(doc, footprintsOf(doc), picture, refitted ? boundsOf(picture) : clip, scaler);
+    DirectDrawer thumbnails;
+    paintFootprints(doc, footprintsOf(doc), picture, refitted ? boundsOf(picture) : clip,
+                    thumbnails);
 }
 
 struct CanvasRenderer::State {

@@ -2,15 +2,11 @@
 
 #include <functional>
 
-#include "document/imaging/image_ops.h"
-
 namespace vorlim {
 
-const Image* UncachedScaler::scaled(const std::shared_ptr<const Image>& thumbnail, int width,
-                                    int height) {
-    if (thumbnail->width == width && thumbnail->height == height) return thumbnail.get();
-    last_ = resampleMitchell(*thumbnail, width, height);
-    return last_ ? &*last_ : nullptr;
+void DirectDrawer::draw(Image& picture, const std::shared_ptr<const Image>& thumbnail, int x, int y,
+                        int width, int height, const PixelRect& clip) {
+    drawImageScaled(picture, *thumbnail, x, y, width, height, BlendRule::Canvas, clip);
 }
 
 ScaledThumbnailCache::ScaledThumbnailCache(std::size_t budgetBytes) : budgetBytes_(budgetBytes) {}
@@ -20,6 +16,17 @@ std::size_t ScaledThumbnailCache::KeyHash::operator()(const Key& k) const {
     h ^= std::hash<int>{}(k.width) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
     h ^= std::hash<int>{}(k.height) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
     return h;
+}
+
+void ScaledThumbnailCache::draw(Image& picture, const std::shared_ptr<const Image>& thumbnail,
+                                int x, int y, int width, int height, const PixelRect& clip) {
+    if (std::int64_t{width} * std::int64_t{height} > kMaxCachedPixels) {
+        drawImageScaled(picture, *thumbnail, x, y, width, height, BlendRule::Canvas, clip);
+        return;
+    }
+    if (const Image* image = scaled(thumbnail, width, height)) {
+        blendImage(picture, *image, x, y, BlendRule::Canvas, clip);
+    }
 }
 
 std::size_t ScaledThumbnailCache::bytesOf(const Entry& entry) {

@@ -1,44 +1,48 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <optional>
 #include <unordered_map>
 
-#include "document/image.h"
+#include "document/imaging/image_ops.h"
 
 namespace vorlim {
 
-// Hands out a thumbnail scaled to a sprite's drawn size.
-class ThumbnailScaler {
+// Draws a thumbnail scaled to a sprite's drawn size, blended with the canvas rule.
+class ThumbnailDrawer {
   public:
-    virtual ~ThumbnailScaler() = default;
-    // The scaled image, valid until the next call; nullptr when it cannot be made.
-    virtual const Image* scaled(const std::shared_ptr<const Image>& thumbnail, int width,
-                                int height) = 0;
+    virtual ~ThumbnailDrawer() = default;
+    // Requires width > 0 and height > 0.
+    virtual void draw(Image& picture, const std::shared_ptr<const Image>& thumbnail, int x, int y,
+                      int width, int height, const PixelRect& clip) = 0;
 };
 
-// Scales afresh on every call and keeps only the last result.
-class UncachedScaler final : public ThumbnailScaler {
+// Scales only the visible part, afresh on every call.
+class DirectDrawer final : public ThumbnailDrawer {
   public:
-    const Image* scaled(const std::shared_ptr<const Image>& thumbnail, int width,
-                        int height) override;
-
-  private:
-    std::optional<Image> last_;
+    void draw(Image& picture, const std::shared_ptr<const Image>& thumbnail, int x, int y,
+              int width, int height, const PixelRect& clip) override;
 };
 
 // Keeps scaled thumbnails, least recently used dropped first once over the memory budget.
-class ScaledThumbnailCache final : public ThumbnailScaler {
+class ScaledThumbnailCache final : public ThumbnailDrawer {
   public:
     static constexpr std::size_t kDefaultBudgetBytes = std::size_t{256} << 20;
     // Failed scalings hold no pixels but still must not pile up.
     static constexpr std::size_t kMaxEntries = 1 << 16;
 
+    // Larger scalings are drawn part by part instead: a sprite blown up far beyond the canvas
+    // must not cost its whole scaled image.
+    static constexpr std::int64_t kMaxCachedPixels = std::int64_t{1} << 21;
+
     explicit ScaledThumbnailCache(std::size_t budgetBytes = kDefaultBudgetBytes);
-    const Image* scaled(const std::shared_ptr<const Image>& thumbnail, int width,
-                        int height) override;
+    void draw(Image& picture, const std::shared_ptr<const Image>& thumbnail, int x, int y,
+              int width, int height, const PixelRect& clip) override;
+    // The whole scaled image, valid until the next call; nullptr when it cannot be made.
+    const Image* scaled(const std::shared_ptr<const Image>& thumbnail, int width, int height);
     std::size_t bytesHeld() const { return bytesHeld_; }
 
   private:

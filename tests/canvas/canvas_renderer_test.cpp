@@ -191,6 +191,11 @@ class RandomEdits {
     void oddGeometry() {
         SpriteElement* e = element();
         if (!e) return;
+        if (pick(3) == 0) {
+            // Scaled far beyond the canvas: drawn part by part, not cached whole.
+            e->width = e->height = 3000;
+            return;
+        }
         const float values[] = {NAN, INFINITY, -INFINITY, 1e12f, 0.5f, -0.5f};
         (pick(2) ? e->x : e->width) = values[pick(6)];
     }
