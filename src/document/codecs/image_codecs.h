@@ -9,9 +9,10 @@
 
 namespace vorlim {
 
-// Decodes a PNG, JPEG, TIFF, BMP, TGA, Windows icon/cursor or GIF (first frame) file held in
-// memory. Straight alpha; none for anything undecodable, truncated, hostile or too large
-// (see isAcceptableImageSize). Never throws, never aborts.
+// Decodes a PNG, JPEG, TIFF (first image), BMP, TGA, Windows icon/cursor (largest entry) or GIF
+// (first frame, placed on its logical screen) file held in memory. Straight alpha; none for
+// anything undecodable, truncated, hostile or too large (see isAcceptableImageSize). Never throws,
+// never aborts.
 std::optional<Image> decodeImage(std::span<const std::uint8_t> bytes);
 
 // Reads the whole file and decodes it; none for an empty path, a missing, unreadable or

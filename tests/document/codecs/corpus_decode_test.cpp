@@ -170,7 +170,7 @@ void checkAgainstFallback(const CorpusRow& row, const Image& image,
 
 // JPEG decoders differ in IDCT and upsampling. The manifest's hash is libjpeg-turbo's own
 // default decode and so should match; against another decoder's rendering the mean channel
-// difference must stay within 1.5 and no channel may differ by more than 24.
+// difference must stay within 1 and no channel may differ by more than 8.
 void checkJpeg(const CorpusRow& row, const Image& image) {
     const std::string reference = referenceFromNotes(row);
     if (!reference.empty() && !contains(row.notes, "size differs")) {
@@ -179,8 +179,8 @@ void checkJpeg(const CorpusRow& row, const Image& image) {
         ASSERT_EQ(image.width, other->width);
         ASSERT_EQ(image.height, other->height);
         const testing::PixelDifference d = testing::comparePixels(image, *other);
-        EXPECT_LE(d.meanChannel, 1.5);
-        EXPECT_LE(d.maxChannel, 24);
+        EXPECT_LE(d.meanChannel, 1.0);
+        EXPECT_LE(d.maxChannel, 8);
     }
     EXPECT_EQ(testing::sha256OfPixels(image), row.sha256);
 }
