@@ -1,5 +1,6 @@
 #include "document/codecs/bmp_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <vector>
