@@ -94,8 +94,8 @@ void resizeStep(const Document& doc, SpriteElement& e, int handle, double mx, do
     }
     if (e.height < kMinSpriteSide) e.height = static_cast<float>(kMinSpriteSide);
 
-    // Centre-anchored: the step above sets the size; the sprite is then placed so that its
-    // centre is the one it had before the step.
+    // Centre-anchored: the step above sets the size (an aspect-locked height included); the
+    // sprite is then placed so that its centre is the one it had before the step.
     if (centreAnchored) {
         e.x = toFloat(centreX - double{e.width} / 2);
         e.y = toFloat(centreY - double{e.height} / 2);
