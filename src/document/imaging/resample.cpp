@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -15,26 +16,36 @@ std::uint8_t toByte(float v) {
     return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f) + 0.5f);
 }
 
+// Four channels of one pixel in one register.
+using Pixel4 = float __attribute__((vector_size(16)));
+
 // Filters one source row across into `out` (columns of the region, four floats each).
 void filterRow(const std::uint8_t* source, int sourceWidth, const AxisWeights& columns,
-               int regionLeft, int regionWidth, std::vector<float>& sourceRow, float* out) {
-    for (int i = 0; i < sourceWidth * 4; ++i) sourceRow[static_cast<std::size_t>(i)] = source[i];
+               int regionLeft, int regionWidth, std::vector<Pixel4>& sourceRow, float* out) {
+    for (int i = 0; i < sourceWidth; ++i) {
+        const std::uint8_t* p = source + i * 4;
+        sourceRow[static_cast<std::size_t>(i)] =
+            Pixel4{static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]),
+                   static_cast<float>(p[3])};
+    }
     const auto stride = static_cast<std::size_t>(columns.stride);
     for (int c = 0; c < regionWidth; ++c) {
         const auto slot = static_cast<std::size_t>(regionLeft + c - columns.first);
         const float* w = columns.weights.data() + slot * stride;
-        const float* p = sourceRow.data() + static_cast<std::size_t>(columns.start[slot]) * 4;
-        float r = 0, g = 0, b = 0, a = 0;
-        for (int t = 0; t < columns.count[slot]; ++t, p += 4) {
-            r += w[t] * p[0];
-            g += w[t] * p[1];
-            b += w[t] * p[2];
-            a += w[t] * p[3];
+        const Pixel4* p = sourceRow.data() + columns.start[slot];
+        // Independent partial sums keep long shrinking windows from waiting on one adder.
+        Pixel4 s0 = {0, 0, 0, 0}, s1 = s0, s2 = s0, s3 = s0;
+        const int count = columns.count[slot];
+        int t = 0;
+        for (; t + 4 <= count; t += 4) {
+            s0 += w[t] * p[t];
+            s1 += w[t + 1] * p[t + 1];
+            s2 += w[t + 2] * p[t + 2];
+            s3 += w[t + 3] * p[t + 3];
         }
-        out[c * 4 + 0] = r;
-        out[c * 4 + 1] = g;
-        out[c * 4 + 2] = b;
-        out[c * 4 + 3] = a;
+        for (; t < count; ++t) s0 += w[t] * p[t];
+        const Pixel4 sum = (s0 + s1) + (s2 + s3);
+        std::memcpy(out + c * 4, &sum, sizeof sum);
     }
 }
 
@@ -54,7 +65,7 @@ std::optional<Image> resampleMitchellRegion(const Image& source, int width, int 
         const auto rowFloats = static_cast<std::size_t>(region.width) * 4;
         const auto ringDepth = static_cast<std::size_t>(rows->maxTaps());
         std::vector<float> ring(ringDepth * rowFloats);
-        std::vector<float> sourceRow(static_cast<std::size_t>(source.width) * 4);
+        std::vector<Pixel4> sourceRow(static_cast<std::size_t>(source.width));
         std::vector<float> sum(rowFloats);
         int nextRow = 0;
 
@@ -71,9 +82,23 @@ std::optional<Image> resampleMitchellRegion(const Image& source, int width, int 
             }
             std::fill(sum.begin(), sum.end(), 0.0f);
             const float* w = rows->weights.data() + slot * ringDepth;
-            for (int j = begin; j < end; ++j) {
+            auto ringRow = [&](int j) {
+                return ring.data() + static_cast<std::size_t>(j) % ringDepth * rowFloats;
+            };
+            // Four source rows per sweep over the sum row.
+            int j = begin;
+            for (; j + 4 <= end; j += 4) {
+                const float w0 = w[j - begin], w1 = w[j + 1 - begin], w2 = w[j + 2 - begin],
+                            w3 = w[j + 3 - begin];
+                const float *in0 = ringRow(j), *in1 = ringRow(j + 1), *in2 = ringRow(j + 2),
+                            *in3 = ringRow(j + 3);
+                for (std::size_t i = 0; i < rowFloats; ++i) {
+                    sum[i] += (w0 * in0[i] + w1 * in1[i]) + (w2 * in2[i] + w3 * in3[i]);
+                }
+            }
+            for (; j < end; ++j) {
                 const float weight = w[j - begin];
-                const float* in = ring.data() + static_cast<std::size_t>(j) % ringDepth * rowFloats;
+                const float* in = ringRow(j);
                 for (std::size_t i = 0; i < rowFloats; ++i) sum[i] += weight * in[i];
             }
             std::uint8_t* dst = result->row(y);
