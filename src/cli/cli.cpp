@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "cli/progress_line.h"
+#include "cli/quoted_text.h"
 #include "document/editor.h"
 #include "document/image_import.h"
 #include "document/io/file_read.h"
@@ -15,18 +16,6 @@
 namespace vorlim::cli {
 
 namespace {
-
-// A file name as it can be shown on a terminal: control characters would let a hostile name
-// rewrite the screen, so they are shown as '?'.
-std::string quoted(std::string_view text) {
-    std::string out = "'";
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        out += (u < 0x20 || u == 0x7F) ? '?' : c;
-    }
-    out += '\'';
-    return out;
-}
 
 constexpr int kSlowPngSide = 2048;
 

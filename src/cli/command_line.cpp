@@ -1,4 +1,5 @@
 #include "cli/command_line.h"
+#include "cli/quoted_text.h"
 
 #include <array>
 #include <string_view>
@@ -57,7 +58,7 @@ std::optional<UsageError> collect(const std::vector<std::string>& args, bool pac
         const bool isOutput = name == "-o" || name == "--output";
         const bool isCanvas = name == "--canvas";
         const bool isLayout = packCommand && name == "--layout";
-        if (!isOutput && !isCanvas && !isLayout) return UsageError{"unknown option '" + arg + "'"};
+        if (!isOutput && !isCanvas && !isLayout) return UsageError{"unknown option " + quoted(arg)};
         if (!value) {
             if (i + 1 >= args.size()) return UsageError{"option '" + name + "' needs a value"};
             value = args[++i];
@@ -67,15 +68,15 @@ std::optional<UsageError> collect(const std::vector<std::string>& args, bool pac
             if (into.canvasSide) return UsageError{"option '--canvas' given twice"};
             into.canvasSide = parseCanvasSide(*value);
             if (!into.canvasSide) {
-                return UsageError{"canvas size must be 512, 1024, 2048 or 4096, not '" + *value +
-                                  "'"};
+                return UsageError{"canvas size must be 512, 1024, 2048 or 4096, not " +
+                                  quoted(*value)};
             }
             continue;
         }
         std::optional<std::string>& target = isOutput ? into.output : into.layout;
         if (target) return UsageError{"option '" + name + "' given twice"};
         if (value->empty() || namesFolder(*value)) {
-            return UsageError{"option '" + name + "' needs a file name, not '" + *value + "'"};
+            return UsageError{"option '" + name + "' needs a file name, not " + quoted(*value)};
         }
         target = *value;
     }
@@ -91,7 +92,7 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
     if (command == "--version") return Options{ShowVersion{}};
     const bool isExport = command == "export";
     const bool isPack = command == "pack";
-    if (!isExport && !isPack) return UsageError{"unknown command '" + command + "'"};
+    if (!isExport && !isPack) return UsageError{"unknown command " + quoted(command)};
 
     Collected found;
     if (auto error = collect(args, isPack, found)) return *error;
@@ -102,7 +103,8 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
     if (isExport) {
         if (found.operands.empty()) return UsageError{"the layout file is missing"};
         if (found.operands.size() > 1) {
-            return UsageError{"export takes one layout file, not also '" + found.operands[1] + "'"};
+            return UsageError{"export takes one layout file, not also " +
+                              quoted(found.operands[1])};
         }
         return Options{ExportCommand{found.operands[0], *found.output, side}};
     }

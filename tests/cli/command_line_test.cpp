@@ -95,7 +95,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "given twice"},
         BadCase{"ExportWithoutLayout", {"export", "-o", "o"}, "layout file is missing"},
         BadCase{"ExportTwoLayouts", {"export", "a", "b", "-o", "o"}, "'b'"},
-        BadCase{"PackWithoutImages", {"pack", "-o", "o"}, "no image files"}),
+        BadCase{"PackWithoutImages", {"pack", "-o", "o"}, "no image files"},
+        BadCase{"NewlineInUnknownOption", {"pack", "--x\nforged line", "a.png"}, "'--x?forged"},
+        BadCase{"ControlCharactersInCommand", {"\x1b[2Jbuild"}, "'?[2Jbuild'"}),
     [](const testing::TestParamInfo<BadCase>& param) { return param.param.label; });
 
 TEST(RunCli, HelpAndVersionGoToStandardOutput) {
