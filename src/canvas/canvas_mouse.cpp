@@ -69,7 +69,10 @@ void resizeStep(const Document& doc, SpriteElement& e, int handle, double mx, do
     const double centreY = double{e.y} + double{e.height} / 2;
 
     const double x = e.x, width = e.width;
-    if (dragsLeftEdge(handle)) {
+    if (centreAnchored) {
+        // The dragged edge follows the pointer and the opposite edge mirrors it.
+        e.width = toFloat(2 * (dragsLeftEdge(handle) ? centreX - mx : mx - centreX));
+    } else if (dragsLeftEdge(handle)) {
         e.width = toFloat((x + width) - mx);
         e.x = toFloat(mx);
     } else {
@@ -85,7 +88,9 @@ void resizeStep(const Document& doc, SpriteElement& e, int handle, double mx, do
         if (natW > 0) e.height = toFloat(double{e.width} * (natH / natW));
     } else {
         const double y = e.y, height = e.height;
-        if (dragsTopEdge(handle)) {
+        if (centreAnchored) {
+            e.height = toFloat(2 * (dragsTopEdge(handle) ? centreY - my : my - centreY));
+        } else if (dragsTopEdge(handle)) {
             e.height = toFloat((y + height) - my);
             e.y = toFloat(my);
         } else {
@@ -94,8 +99,8 @@ void resizeStep(const Document& doc, SpriteElement& e, int handle, double mx, do
     }
     if (e.height < kMinSpriteSide) e.height = static_cast<float>(kMinSpriteSide);
 
-    // Centre-anchored: the step above sets the size (an aspect-locked height included); the
-    // sprite is then placed so that its centre is the one it had before the step.
+    // Centre-anchored: the sizes above are twice the pointer's distance from the centre (an
+    // aspect-locked height follows the width); the sprite keeps the centre it had before the step.
     if (centreAnchored) {
         e.x = toFloat(centreX - double{e.width} / 2);
         e.y = toFloat(centreY - double{e.height} / 2);
