@@ -31,11 +31,11 @@ bool Application::start() {
     gui.addShortcut("Ctrl+Y", kCommandRedo);
 
     const WindowSize size = gui.windowSize();
-    for (const ControlSpec& spec : mainWindowControls(size.innerWidth, size.innerHeightWithMenuBar,
-                                                      doc.canvasWidth, doc.canvasHeight)) {
-        gui.createControl(spec);
+    for (const ControlSpec& controlSpec : mainWindowControls(
+             size.innerWidth, size.innerHeightWithMenuBar, doc.canvasWidth, doc.canvasHeight)) {
+        gui.createControl(controlSpec);
         // The frame is hidden before the scroll area and the canvas are made.
-        if (spec.id == lockAspectBox) gui.setVisible(propertyFrame, false);
+        if (controlSpec.id == lockAspectBox) gui.setVisible(propertyFrame, false);
     }
     updateScrollExtent(app.editor);
 

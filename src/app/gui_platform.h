@@ -136,7 +136,7 @@ public:
     virtual void addShortcut(const std::string& keys, int command) = 0;
 
     // Controls
-    virtual void createControl(const ControlSpec& spec) = 0;
+    virtual void createControl(const ControlSpec& controlSpec) = 0;
     virtual void setGeometry(int id, const PixelRect& geometry) = 0;
     virtual void setEnabled(int id, bool enabled) = 0;
     virtual void setVisible(int id, bool visible) = 0;

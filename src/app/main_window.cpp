@@ -37,13 +37,13 @@ constexpr PropertyRow kPropertyRows[] = {
 
 ControlSpec control(int id, ControlKind kind, int parent, PixelRect geometry,
                     std::string text = {}) {
-    ControlSpec spec;
-    spec.id = id;
-    spec.kind = kind;
-    spec.parent = parent;
-    spec.geometry = geometry;
-    spec.text = std::move(text);
-    return spec;
+    ControlSpec controlSpec;
+    controlSpec.id = id;
+    controlSpec.kind = kind;
+    controlSpec.parent = parent;
+    controlSpec.geometry = geometry;
+    controlSpec.text = std::move(text);
+    return controlSpec;
 }
 
 }  // namespace

@@ -106,14 +106,14 @@ void FakePlatform::addShortcut(const std::string& keys, int command) {
     shortcuts.emplace_back(keys, command);
 }
 
-void FakePlatform::createControl(const ControlSpec& spec) {
-    record("createControl " + std::to_string(spec.id));
-    created.push_back(spec);
-    if (spec.id == kNoControl) return;
-    Control& c = controls[spec.id];
-    c.spec = spec;
-    c.geometry = spec.geometry;
-    c.text = spec.text;
+void FakePlatform::createControl(const ControlSpec& controlSpec) {
+    record("createControl " + std::to_string(controlSpec.id));
+    created.push_back(controlSpec);
+    if (controlSpec.id == kNoControl) return;
+    Control& c = controls[controlSpec.id];
+    c.controlSpec = controlSpec;
+    c.geometry = controlSpec.geometry;
+    c.text = controlSpec.text;
 }
 
 void FakePlatform::setGeometry(int id, const PixelRect& g) {

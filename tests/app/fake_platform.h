@@ -21,7 +21,7 @@ class FakePlatform final : public GuiPlatform {
         int itemData = 0;
     };
     struct Control {
-        ControlSpec spec;
+        ControlSpec controlSpec;
         PixelRect geometry;
         bool enabled = true;
         bool visible = true;
@@ -99,7 +99,7 @@ class FakePlatform final : public GuiPlatform {
     void setMenuChecked(int command, bool checked) override;
     void setMenuEnabled(int command, bool enabled) override;
     void addShortcut(const std::string& keys, int command) override;
-    void createControl(const ControlSpec& spec) override;
+    void createControl(const ControlSpec& controlSpec) override;
     void setGeometry(int id, const PixelRect& geometry) override;
     void setEnabled(int id, bool enabled) override;
     void setVisible(int id, bool visible) override;

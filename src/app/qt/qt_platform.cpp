@@ -116,9 +116,9 @@ void QtPlatform::setMenuBar(const std::vector<MenuSpec>& menus) {
     if (!window_) return;
     ProgramChange change(*this);
     auto* bar = new QMenuBar(window_.get());
-    for (const MenuSpec& spec : menus) {
-        QMenu* menu = bar->addMenu(toQString(spec.title));
-        for (const MenuItemSpec& item : spec.items) {
+    for (const MenuSpec& menuSpec : menus) {
+        QMenu* menu = bar->addMenu(toQString(menuSpec.title));
+        for (const MenuItemSpec& item : menuSpec.items) {
             if (item.command == 0) {
                 menu->addSeparator();
                 continue;
@@ -181,10 +181,10 @@ QWidget* QtPlatform::containerFor(int parent) const {
     }
 }
 
-QWidget* QtPlatform::makeWidget(const ControlSpec& spec, QWidget* container) {
-    const int id = spec.id;
-    const QString text = toQString(spec.text);
-    switch (spec.kind) {
+QWidget* QtPlatform::makeWidget(const ControlSpec& controlSpec, QWidget* container) {
+    const int id = controlSpec.id;
+    const QString text = toQString(controlSpec.text);
+    switch (controlSpec.kind) {
         case ControlKind::TabControl: {
             auto* tabs = new QTabWidget(container);
             tabs->addTab(new QWidget, QString());
@@ -207,7 +207,7 @@ QWidget* QtPlatform::makeWidget(const ControlSpec& spec, QWidget* container) {
             return list;
         }
         case ControlKind::TextField: {
-            auto* field = new TextField(spec.digitsOnly, container);
+            auto* field = new TextField(controlSpec.digitsOnly, container);
             field->setText(text);
             QObject::connect(field, &QLineEdit::textEdited, field,
                              [this, id] { raiseControl(id, ControlEventType::Changed); });
@@ -258,15 +258,15 @@ QWidget* QtPlatform::makeWidget(const ControlSpec& spec, QWidget* container) {
     return nullptr;
 }
 
-void QtPlatform::createControl(const ControlSpec& spec) {
-    QWidget* container = containerFor(spec.parent);
-    if (!container || (spec.id != kNoControl && controls_.count(spec.id))) return;
+void QtPlatform::createControl(const ControlSpec& controlSpec) {
+    QWidget* container = containerFor(controlSpec.parent);
+    if (!container || (controlSpec.id != kNoControl && controls_.count(controlSpec.id))) return;
     ProgramChange change(*this);
-    QWidget* widget = makeWidget(spec, container);
+    QWidget* widget = makeWidget(controlSpec, container);
     if (!widget) return;
-    widget->setGeometry(toQRect(spec.geometry));
+    widget->setGeometry(toQRect(controlSpec.geometry));
     widget->show();
-    if (spec.id != kNoControl) controls_[spec.id] = {spec.kind, widget};
+    if (controlSpec.id != kNoControl) controls_[controlSpec.id] = {controlSpec.kind, widget};
 }
 
 void QtPlatform::setGeometry(int id, const PixelRect& geometry) {

@@ -33,7 +33,7 @@ class QtPlatform : public GuiPlatform {
     void setMenuEnabled(int command, bool enabled) override;
     void addShortcut(const std::string& keys, int command) override;
 
-    void createControl(const ControlSpec& spec) override;
+    void createControl(const ControlSpec& controlSpec) override;
     void setGeometry(int id, const PixelRect& geometry) override;
     void setEnabled(int id, bool enabled) override;
     void setVisible(int id, bool visible) override;
@@ -101,7 +101,7 @@ class QtPlatform : public GuiPlatform {
     void end();
     const Control* find(int id) const;
     QWidget* containerFor(int parent) const;
-    QWidget* makeWidget(const ControlSpec& spec, QWidget* container);
+    QWidget* makeWidget(const ControlSpec& controlSpec, QWidget* container);
     std::string runFileDialogFor(QFileDialog& dialog);
 
     std::unique_ptr<MainWindow> window_;

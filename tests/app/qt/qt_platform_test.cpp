@@ -38,9 +38,9 @@ class QtPlatformTest : public ::testing::Test {
         platform->setMenuBar(mainMenuBar());
         platform->addShortcut("Ctrl+Z", kCommandUndo);
         platform->addShortcut("Ctrl+Y", kCommandRedo);
-        for (const ControlSpec& spec :
+        for (const ControlSpec& controlSpec :
              mainWindowControls(kStartInnerWidth, kStartInnerHeight, 1024, 1024)) {
-            platform->createControl(spec);
+            platform->createControl(controlSpec);
         }
         platform->setScrollInnerSize(canvasArea, 1024, 1024);
         platform->attach(
@@ -271,27 +271,27 @@ TEST_F(QtPlatformTest, ControlsSitWhereTheirSpecsSayInTheirParents) {
     auto* area = qobject_cast<QScrollArea*>(&widget(canvasArea));
     ASSERT_NE(area, nullptr);
     int labels = 0;
-    for (const ControlSpec& spec : mainWindowControls(1280, 768, 1024, 1024)) {
-        const PixelRect& g = spec.geometry;
+    for (const ControlSpec& controlSpec : mainWindowControls(1280, 768, 1024, 1024)) {
+        const PixelRect& g = controlSpec.geometry;
         const QRect expected(g.left, g.top, g.width, g.height);
-        if (spec.id == kNoControl) {
+        if (controlSpec.id == kNoControl) {
             // Labels have no number: find them by text inside the frame.
             for (QLabel* label : widget(propertyFrame).findChildren<QLabel*>()) {
-                if (label->text().toStdString() != spec.text) continue;
+                if (label->text().toStdString() != controlSpec.text) continue;
                 ++labels;
-                EXPECT_EQ(label->geometry(), expected) << spec.text;
+                EXPECT_EQ(label->geometry(), expected) << controlSpec.text;
                 EXPECT_EQ(label->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
             }
             continue;
         }
-        SCOPED_TRACE(spec.id);
-        QWidget& w = widget(spec.id);
+        SCOPED_TRACE(controlSpec.id);
+        QWidget& w = widget(controlSpec.id);
         EXPECT_EQ(w.geometry(), expected);
-        if (spec.parent == sidePanel) {
+        if (controlSpec.parent == sidePanel) {
             EXPECT_EQ(w.parentWidget(), tabs->widget(0));
-        } else if (spec.parent == canvasArea) {
+        } else if (controlSpec.parent == canvasArea) {
             EXPECT_EQ(w.parentWidget(), area->widget());
-        } else if (spec.parent == kNoControl) {
+        } else if (controlSpec.parent == kNoControl) {
             EXPECT_EQ(w.parentWidget(), platform->mainWindow()->centralWidget());
         }
     }
