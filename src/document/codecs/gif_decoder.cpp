@@ -14,6 +14,13 @@ struct MemorySource {
     std::size_t pos;
 };
 
+// An LZW code takes at least 3 bits and stands for at most 4096 pixels, so the bytes left bound
+// the frame's pixel count; a tiny file that claims a huge frame is refused before allocating.
+bool framePlausible(const MemorySource& source, std::int64_t framePixels) {
+    const auto bytesLeft = static_cast<std::int64_t>(source.bytes.size() - source.pos);
+    return framePixels <= bytesLeft * 8 / 3 * 4096;
+}
+
 int readFromMemory(GifFileType* gif, GifByteType* out, int count) {
     auto* src = static_cast<MemorySource*>(gif->UserData);
     const std::size_t n =
@@ -37,7 +44,7 @@ int readExtension(GifFileType* gif, int& transparent) {
     return GIF_OK;
 }
 
-std::optional<Image> readFirstFrame(GifFileType* gif) {
+std::optional<Image> readFirstFrame(GifFileType* gif, const MemorySource& source) {
     if (gif->SWidth <= 0 || gif->SHeight <= 0) return std::nullopt;
     int transparent = -1;
     for (;;) {
@@ -54,7 +61,8 @@ std::optional<Image> readFirstFrame(GifFileType* gif) {
     const GifImageDesc& frame = gif->Image;
     const ColorMapObject* colors = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
     if (!colors || !colors->Colors || !isAcceptableImageSize(frame.Width, frame.Height) ||
-        frame.Left < 0 || frame.Top < 0)
+        frame.Left < 0 || frame.Top < 0 ||
+        !framePlausible(source, std::int64_t{frame.Width} * frame.Height))
         return std::nullopt;
 
     // The picture is the logical screen, as viewers show it, grown where the first frame
@@ -112,7 +120,7 @@ std::optional<Image> decodeGif(Bytes bytes) {
     int error = 0;
     GifFileType* gif = DGifOpen(&source, readFromMemory, &error);
     if (!gif) return std::nullopt;
-    std::optional<Image> image = readFirstFrame(gif);
+    std::optional<Image> image = readFirstFrame(gif, source);
     DGifCloseFile(gif, &error);
     return image;
 }

@@ -61,6 +61,64 @@ bool readHeaderAndSetTransforms(png_structp png, png_infop info, PngHeader* head
     return png_get_rowbytes(png, info) == static_cast<png_size_t>(header->width) * 4;
 }
 
+std::uint32_t bigEndian32(Bytes bytes, std::size_t at) {
+    return static_cast<std::uint32_t>(bytes[at]) << 24 |
+           static_cast<std::uint32_t>(bytes[at + 1]) << 16 |
+           static_cast<std::uint32_t>(bytes[at + 2]) << 8 | bytes[at + 3];
+}
+
+// Deflate never expands more than 1032 to 1; a little more leaves room for the zlib framing.
+constexpr std::uint64_t kMaxInflateRatio = 1100;
+
+// The fewest bytes of inflated image data the header implies: every pixel's bits, no filter
+// bytes (interlaced images have more of those, not fewer).
+std::uint64_t leastImageDataBytes(Bytes bytes) {
+    const std::uint64_t width = bigEndian32(bytes, 16), height = bigEndian32(bytes, 20);
+    const std::uint64_t depth = bytes[24];
+    std::uint64_t channels = 1;
+    switch (bytes[25]) {
+        case 2:
+            channels = 3;
+            break;
+        case 4:
+            channels = 2;
+            break;
+        case 6:
+            channels = 4;
+            break;
+        default:
+            break;
+    }
+    return width * height * depth * channels / 8;
+}
+
+// Checked before libpng or the raster allocate anything. libpng allocates a chunk's whole
+// declared length before reading it, so no chunk ahead of the image data may claim more bytes
+// than the file has left; and the image data present must be able to inflate to the size the
+// header claims, so a small file cannot make us allocate a gigabyte raster.
+bool chunksFitFile(Bytes bytes) {
+    if (bytes.size() < 33) return false;
+    std::size_t at = 8;
+    std::uint64_t imageData = 0;
+    bool inImageData = false;
+    while (at + 8 <= bytes.size()) {
+        const std::uint64_t length = bigEndian32(bytes, at);
+        const bool isImageData = std::memcmp(bytes.data() + at + 4, "IDAT", 4) == 0;
+        const std::uint64_t left = bytes.size() - at - 8;
+        if (isImageData) {
+            inImageData = true;
+            imageData += std::min(length, left);
+        } else if (inImageData) {
+            break;
+        } else if (length + 4 > left) {
+            return false;
+        }
+        if (length + 4 >= left) break;
+        at += static_cast<std::size_t>(length) + 12;
+    }
+    return imageData * kMaxInflateRatio >= leastImageDataBytes(bytes);
+}
+
 bool readRows(png_structp png, png_bytepp rows) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_read_image(png, rows);
@@ -77,11 +135,7 @@ bool pngSize(Bytes bytes, int& width, int& height) {
     // The IHDR chunk always comes first: signature, length, "IHDR", width, height (big-endian).
     if (!looksLikePng(bytes) || bytes.size() < 24 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0)
         return false;
-    auto be32 = [&](std::size_t at) {
-        return static_cast<std::uint32_t>(bytes[at]) << 24 | bytes[at + 1] << 16 |
-               bytes[at + 2] << 8 | bytes[at + 3];
-    };
-    const std::uint32_t w = be32(16), h = be32(20);
+    const std::uint32_t w = bigEndian32(bytes, 16), h = bigEndian32(bytes, 20);
     if (!isAcceptableImageSize(w, h)) return false;
     width = static_cast<int>(w);
     height = static_cast<int>(h);
@@ -89,7 +143,7 @@ bool pngSize(Bytes bytes, int& width, int& height) {
 }
 
 std::optional<Image> decodePng(Bytes bytes) {
-    if (!looksLikePng(bytes)) return std::nullopt;
+    if (!looksLikePng(bytes) || !chunksFitFile(bytes)) return std::nullopt;
     png_structp png =
         png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, failDecode, ignoreWarning);
     if (!png) return std::nullopt;

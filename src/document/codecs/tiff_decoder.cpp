@@ -105,10 +105,51 @@ std::optional<Image> readOddDepthGrey(TIFF* tif, std::uint32_t width, std::uint3
     return image;
 }
 
-std::optional<Image> readFirstDirectory(TIFF* tif) {
+// How many bytes of pixels one stored byte may give at most under the file's compression.
+std::uint64_t maxExpansion(TIFF* tif) {
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    switch (compression) {
+        case COMPRESSION_NONE:
+            return 1;
+        case COMPRESSION_PACKBITS:
+            return 64;
+        // Fax codes a blank row in a few bits, whatever its width.
+        case COMPRESSION_CCITTRLE:
+        case COMPRESSION_CCITTRLEW:
+        case COMPRESSION_CCITTFAX3:
+        case COMPRESSION_CCITTFAX4:
+            return std::uint64_t{1} << 16;
+        default:
+            return 4096;
+    }
+}
+
+// The strips or tiles present in the file must be able to hold the pixels the header claims,
+// so that a small file cannot make us allocate a gigabyte raster before the reads fail.
+bool storedDataPlausible(TIFF* tif, const MemoryFile& file, std::uint32_t width,
+                         std::uint32_t height) {
+    std::uint16_t bits = 1, samples = 1;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    const std::uint64_t leastBytes = std::uint64_t{width} * height * bits * samples / 8;
+    std::uint64_t stored = 0;
+    const std::uint32_t pieces =
+        TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    for (std::uint32_t i = 0; i < pieces; ++i) {
+        const std::uint64_t offset = TIFFGetStrileOffset(tif, i);
+        const std::uint64_t count = TIFFGetStrileByteCount(tif, i);
+        if (offset < file.size) stored += std::min<std::uint64_t>(count, file.size - offset);
+        if (stored * maxExpansion(tif) >= leastBytes) return true;
+    }
+    return stored * maxExpansion(tif) >= leastBytes;
+}
+
+std::optional<Image> readFirstDirectory(TIFF* tif, const MemoryFile& file) {
     std::uint32_t width = 0, height = 0;
     if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) ||
-        !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height) || !isAcceptableImageSize(width, height))
+        !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height) || !isAcceptableImageSize(width, height) ||
+        !storedDataPlausible(tif, file, width, height))
         return std::nullopt;
     if (isOddDepthGrey(tif)) return readOddDepthGrey(tif, width, height);
 
@@ -192,7 +233,7 @@ std::optional<Image> decodeTiff(Bytes bytes) {
                                   sizeProc, mapProc, unmapProc, options);
     TIFFOpenOptionsFree(options);
     if (!tif) return std::nullopt;
-    std::optional<Image> image = readFirstDirectory(tif);
+    std::optional<Image> image = readFirstDirectory(tif, file);
     TIFFClose(tif);
     return image;
 }
