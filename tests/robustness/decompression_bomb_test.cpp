@@ -1,0 +1,144 @@
+// Small files that claim a picture up to the size limit (2^28 pixels, 1 GiB of RGBA) but carry
+// far too little data for it must be refused before the raster is allocated.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <utility>
+
+#include "document/codecs/image_codecs.h"
+#include "document/image.h"
+
+namespace vorlim {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void putLe(Bytes& b, std::uint64_t v, int n) {
+    for (int i = 0; i < n; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+void putBe(Bytes& b, std::uint64_t v, int n) {
+    for (int i = n - 1; i >= 0; --i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void putPngChunk(Bytes& b, const char* type, const Bytes& data) {
+    Bytes chunk(type, type + 4);
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    putBe(b, data.size(), 4);
+    b.insert(b.end(), chunk.begin(), chunk.end());
+    putBe(b, crc32(0, chunk.data(), static_cast<uInt>(chunk.size())), 4);
+}
+
+// A well-formed RGBA PNG whose image data holds only the first `rowsPresent` rows.
+Bytes pngWithRows(std::uint32_t side, std::uint32_t rowsPresent) {
+    Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes header;
+    putBe(header, side, 4);
+    putBe(header, side, 4);
+    header.insert(header.end(), {8, 6, 0, 0, 0});
+    putPngChunk(b, "IHDR", header);
+    const Bytes rows(rowsPresent * (1 + std::size_t{side} * 4), 0);
+    uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
+    Bytes packed(packedSize);
+    compress2(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size()), 9);
+    packed.resize(packedSize);
+    putPngChunk(b, "IDAT", packed);
+    putPngChunk(b, "IEND", {});
+    return b;
+}
+
+// One uncompressed strip that claims the whole picture; the file holds a few hundred bytes.
+Bytes tiffBomb(std::uint32_t side) {
+    Bytes b = {'I', 'I', 42, 0};
+    putLe(b, 8, 4);
+    const std::pair<std::uint16_t, std::uint32_t> tags[] = {
+        {256, side}, {257, side}, {258, 8},    {259, 1},          {262, 1},
+        {273, 200},  {277, 1},    {278, side}, {279, side * side}};
+    putLe(b, std::size(tags), 2);
+    for (const auto& [tag, value] : tags) {
+        putLe(b, tag, 2);
+        putLe(b, 4, 2);  // LONG
+        putLe(b, 1, 4);
+        putLe(b, value, 4);
+    }
+    putLe(b, 0, 4);
+    b.resize(400, 0);
+    return b;
+}
+
+// A frame as large as the screen with two bytes of LZW data.
+Bytes gifBomb(std::uint16_t side) {
+    Bytes b = {'G', 'I', 'F', '8', '9', 'a'};
+    putLe(b, side, 2);
+    putLe(b, side, 2);
+    b.insert(b.end(), {0x80, 0, 0, 0, 0, 0, 255, 255, 255});
+    b.push_back(',');
+    putLe(b, 0, 4);
+    putLe(b, side, 2);
+    putLe(b, side, 2);
+    b.insert(b.end(), {0, 2, 2, 0x4C, 0x01, 0, ';'});
+    return b;
+}
+
+struct Outcome {
+    bool decoded = true;
+    long peakGrowthKb = -1;
+};
+
+// Decodes in a child process so that its peak memory is its own.
+Outcome decodeInChild(const Bytes& bytes) {
+    int channel[2];
+    if (pipe(channel) != 0) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
+        const bool decoded = decodeImage(bytes).has_value();
+        getrusage(RUSAGE_SELF, &after);
+        const Outcome outcome{decoded, after.ru_maxrss - before.ru_maxrss};
+        const ssize_t written = write(channel[1], &outcome, sizeof outcome);
+        _exit(written == sizeof outcome ? 0 : 1);
+    }
+    close(channel[1]);
+    Outcome outcome;
+    if (read(channel[0], &outcome, sizeof outcome) != sizeof outcome) outcome = {};
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return outcome;
+}
+
+TEST(DecompressionBomb, SmallFilesClaimingTheLargestPictureAreRefusedWithLittleMemory) {
+    constexpr std::uint32_t kSide = 16384;  // 16384 x 16384 = 2^28 pixels, the limit
+    ASSERT_TRUE(isAcceptableImageSize(kSide, kSide));
+    const std::pair<const char*, Bytes> cases[] = {
+        {"png", pngWithRows(kSide, 4)},
+        {"tiff", tiffBomb(kSide)},
+        {"gif", gifBomb(static_cast<std::uint16_t>(kSide))},
+    };
+    for (const auto& [format, bytes] : cases) {
+        const Outcome outcome = decodeInChild(bytes);
+        EXPECT_FALSE(outcome.decoded) << format;
+        ASSERT_GE(outcome.peakGrowthKb, 0) << format << ": the child did not report";
+        // A raster for the claimed size would be 1 GiB.
+        EXPECT_LT(outcome.peakGrowthKb, 64 * 1024) << format;
+        std::printf("%s bomb: %zu bytes on file, peak memory growth %ld KiB\n", format,
+                    bytes.size(), outcome.peakGrowthKb);
+    }
+}
+
+TEST(DecompressionBomb, APngWithAllItsRowsStillDecodes) {
+    // The refusal rests on the data present, not on the size claimed.
+    EXPECT_FALSE(decodeImage(pngWithRows(64, 4)).has_value());
+    const std::optional<Image> image = decodeImage(pngWithRows(64, 64));
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->width, 64);
+    EXPECT_EQ(image->height, 64);
+}
+
+}  // namespace
+}  // namespace vorlim

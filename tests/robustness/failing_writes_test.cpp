@@ -1,0 +1,114 @@
+// vorlim-pack under a full disk or an unwritable folder: exit status 1, a message naming the
+// file, no half-written file, and whatever was there before left as it was.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "cli/cli.h"
+#include "document/io/file_write_faults.h"
+#include "document/layout_files.h"
+#include "document/layout_text.h"
+#include "robustness_support.h"
+
+namespace vorlim {
+namespace {
+
+const std::string kImage = std::string(VORLIM_CORPORA_DIR) + "/png/pngsuite/basn2c08.png";
+
+class CliFailingWrites : public ::testing::Test {
+  protected:
+    robustness::TempDir dir;
+    std::string layout = dir.file("in.layout");
+    std::string sheet = dir.file("sheet.png");
+    std::string xml = dir.file("sheet.xml");
+    std::string packedLayout = dir.file("packed.layout");
+    std::string err;
+
+    void SetUp() override {
+        robustness::writeText(layout, serializeLayout({{1, 0, 0, 32, 32, kImage, "a", 0, 0}}));
+        for (const std::string& earlier : {sheet, xml, packedLayout})
+            robustness::writeText(earlier, "earlier " + earlier);
+    }
+
+    int run(const std::vector<std::string>& args) {
+        std::ostringstream out, errors;
+        const int status = cli::runCli(args, out, errors, false);
+        err = errors.str();
+        return status;
+    }
+    int runExport() { return run({"export", layout, "-o", dir.file("sheet")}); }
+    int runPack() {
+        return run({"pack", "--layout", packedLayout, "-o", dir.file("sheet"), kImage});
+    }
+
+    void expectEarlierFilesKept(const std::vector<std::string>& paths) {
+        for (const std::string& path : paths)
+            EXPECT_EQ(robustness::readText(path), "earlier " + path) << path;
+        const std::vector<std::string> expected{"in.layout", "packed.layout", "sheet.png",
+                                                "sheet.xml"};
+        EXPECT_EQ(dir.entries(), expected) << "a temporary file was left behind";
+    }
+};
+
+TEST_F(CliFailingWrites, AFullDiskAtTheSpritesheetKeepsBothEarlierFiles) {
+    ScopedFileWriteFault diskFull(FileWriteStep::Write, 1, ENOSPC);
+    EXPECT_EQ(runExport(), cli::kExitFailure);
+    EXPECT_TRUE(diskFull.fired());
+    EXPECT_NE(err.find("could not write the spritesheet '" + sheet + "'"), std::string::npos)
+        << err;
+    expectEarlierFilesKept({sheet, xml, packedLayout});
+}
+
+TEST_F(CliFailingWrites, AFullDiskAtTheXmlKeepsTheEarlierXml) {
+    int writes = 0;
+    {
+        ScopedFileWriteFault counter(FileWriteStep::Write, 1 << 30);
+        ASSERT_EQ(runExport(), cli::kExitSuccess) << err;
+        writes = counter.calls(FileWriteStep::Write);
+    }
+    SetUp();
+    // The XML is the last file written.
+    ScopedFileWriteFault diskFull(FileWriteStep::Write, writes, ENOSPC);
+    EXPECT_EQ(runExport(), cli::kExitFailure);
+    EXPECT_TRUE(diskFull.fired());
+    EXPECT_NE(err.find("could not write the atlas XML '" + xml + "'"), std::string::npos) << err;
+    expectEarlierFilesKept({xml, packedLayout});
+}
+
+TEST_F(CliFailingWrites, PackFailingAtEachOutputNamesItAndKeepsTheEarlierOne) {
+    struct Case {
+        FileWriteStep step;
+        int nth;
+        std::string path;
+        std::string message;
+    };
+    // Files are created in this order: the spritesheet, its XML, the layout.
+    const Case cases[] = {
+        {FileWriteStep::Create, 1, sheet, "could not write the spritesheet"},
+        {FileWriteStep::Rename, 2, xml, "could not write the atlas XML"},
+        {FileWriteStep::Create, 3, packedLayout, "could not write the layout"},
+        {FileWriteStep::Sync, 3, packedLayout, "could not write the layout"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        ScopedFileWriteFault fault(c.step, c.nth, ENOSPC);
+        EXPECT_EQ(runPack(), cli::kExitFailure) << c.path;
+        EXPECT_TRUE(fault.fired()) << c.path;
+        EXPECT_NE(err.find(c.message + " '" + c.path + "'"), std::string::npos) << err;
+        expectEarlierFilesKept({c.path});
+    }
+}
+
+TEST_F(CliFailingWrites, AFolderThatCannotBeWrittenIn) {
+    // A regular file where the folder should be fails for every user, root included.
+    const std::string notAFolder = dir.file("in.layout") + "/sheet";
+    EXPECT_EQ(run({"export", layout, "-o", notAFolder}), cli::kExitFailure);
+    EXPECT_NE(err.find(notAFolder + ".png"), std::string::npos) << err;
+    EXPECT_EQ(run({"pack", "--layout", notAFolder + ".layout", "-o", dir.file("sheet"), kImage}),
+              cli::kExitFailure);
+    EXPECT_NE(err.find(notAFolder + ".layout"), std::string::npos) << err;
+    EXPECT_EQ(robustness::readText(packedLayout), "earlier " + packedLayout);
+}
+
+}  // namespace
+}  // namespace vorlim
