@@ -83,6 +83,15 @@ Bytes gifBomb(std::uint16_t side) {
     return b;
 }
 
+// Run-length coded: one packet of 128 pixels, then nothing.
+Bytes tgaBomb(std::uint16_t side) {
+    Bytes b = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    putLe(b, side, 2);
+    putLe(b, side, 2);
+    b.insert(b.end(), {32, 8, 0xFF, 1, 2, 3, 255});
+    return b;
+}
+
 struct Outcome {
     bool decoded = true;
     long peakGrowthKb = -1;
@@ -119,6 +128,7 @@ TEST(DecompressionBomb, SmallFilesClaimingTheLargestPictureAreRefusedWithLittleM
         {"png", pngWithRows(kSide, 4)},
         {"tiff", tiffBomb(kSide)},
         {"gif", gifBomb(static_cast<std::uint16_t>(kSide))},
+        {"tga", tgaBomb(static_cast<std::uint16_t>(kSide))},
     };
     for (const auto& [format, bytes] : cases) {
         const Outcome outcome = decodeInChild(bytes);

@@ -135,6 +135,9 @@ std::optional<Image> decodeTga(Bytes bytes) {
         static_cast<std::size_t>(h.width) * static_cast<std::size_t>(h.height);
     // Uncompressed pixels must all be there before the image is allocated.
     if (!h.rle && !r.has(h.pixelsAt, total * pixelBytes)) return std::nullopt;
+    // A run-length packet takes at least a count byte and one pixel and gives at most 128
+    // pixels, so the bytes left bound what a compressed file can hold.
+    if (h.rle && (r.size() - h.pixelsAt) / (1 + pixelBytes) * 128 < total) return std::nullopt;
     std::optional<Image> image = Image::create(h.width, h.height);
     if (!image) return std::nullopt;
     std::size_t pos = h.pixelsAt;
