@@ -69,16 +69,16 @@ Bytes tiffBomb(std::uint32_t side) {
     return b;
 }
 
-// A frame as large as the screen with two bytes of LZW data.
-Bytes gifBomb(std::uint16_t side) {
+// A frame on a screen, with two bytes of LZW data: one white pixel.
+Bytes gifWithFrame(std::uint16_t screenSide, std::uint16_t frameSide) {
     Bytes b = {'G', 'I', 'F', '8', '9', 'a'};
-    putLe(b, side, 2);
-    putLe(b, side, 2);
+    putLe(b, screenSide, 2);
+    putLe(b, screenSide, 2);
     b.insert(b.end(), {0x80, 0, 0, 0, 0, 0, 255, 255, 255});
     b.push_back(',');
     putLe(b, 0, 4);
-    putLe(b, side, 2);
-    putLe(b, side, 2);
+    putLe(b, frameSide, 2);
+    putLe(b, frameSide, 2);
     b.insert(b.end(), {0, 2, 2, 0x4C, 0x01, 0, ';'});
     return b;
 }
@@ -127,7 +127,7 @@ TEST(DecompressionBomb, SmallFilesClaimingTheLargestPictureAreRefusedWithLittleM
     const std::pair<const char*, Bytes> cases[] = {
         {"png", pngWithRows(kSide, 4)},
         {"tiff", tiffBomb(kSide)},
-        {"gif", gifBomb(static_cast<std::uint16_t>(kSide))},
+        {"gif", gifWithFrame(static_cast<std::uint16_t>(kSide), static_cast<std::uint16_t>(kSide))},
         {"tga", tgaBomb(static_cast<std::uint16_t>(kSide))},
     };
     for (const auto& [format, bytes] : cases) {
@@ -139,6 +139,18 @@ TEST(DecompressionBomb, SmallFilesClaimingTheLargestPictureAreRefusedWithLittleM
         std::printf("%s bomb: %zu bytes on file, peak memory growth %ld KiB\n", format,
                     bytes.size(), outcome.peakGrowthKb);
     }
+}
+
+TEST(DecompressionBomb, AGifScreenAroundATinyFrameGivesTheFrameAlone) {
+    const Bytes bytes = gifWithFrame(16384, 1);
+    const Outcome outcome = decodeInChild(bytes);
+    EXPECT_TRUE(outcome.decoded);
+    EXPECT_LT(outcome.peakGrowthKb, 64 * 1024);
+    const std::optional<Image> image = decodeImage(bytes);
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->width, 1);
+    EXPECT_EQ(image->height, 1);
+    EXPECT_EQ(image->pixel(0, 0), (Rgba8{255, 255, 255, 255}));
 }
 
 TEST(DecompressionBomb, APngWithAllItsRowsStillDecodes) {

@@ -44,6 +44,8 @@ int readExtension(GifFileType* gif, int& transparent) {
     return GIF_OK;
 }
 
+constexpr std::int64_t kMaxScreenToFrameRatio = 64;
+
 std::optional<Image> readFirstFrame(GifFileType* gif, const MemorySource& source) {
     if (gif->SWidth <= 0 || gif->SHeight <= 0) return std::nullopt;
     int transparent = -1;
@@ -66,18 +68,30 @@ std::optional<Image> readFirstFrame(GifFileType* gif, const MemorySource& source
         return std::nullopt;
 
     // The picture is the logical screen, as viewers show it, grown where the first frame
-    // reaches past it so that nothing of the frame is cut off.
-    const std::int64_t width =
+    // reaches past it so that nothing of the frame is cut off. A screen that is nearly all empty
+    // margin around a small frame would let a tiny file claim a huge transparent picture; such a
+    // file gives the frame's own rectangle instead.
+    std::int64_t width =
         std::max<std::int64_t>(gif->SWidth, std::int64_t{frame.Left} + frame.Width);
-    const std::int64_t height =
+    std::int64_t height =
         std::max<std::int64_t>(gif->SHeight, std::int64_t{frame.Top} + frame.Height);
+    int originX = 0;
+    int originY = 0;
+    const std::int64_t framePixels = std::int64_t{frame.Width} * frame.Height;
+    if (width * height > kMaxScreenToFrameRatio * framePixels) {
+        width = frame.Width;
+        height = frame.Height;
+        originX = frame.Left;
+        originY = frame.Top;
+    }
     if (!isAcceptableImageSize(width, height)) return std::nullopt;
     std::optional<Image> image = Image::create(static_cast<int>(width), static_cast<int>(height));
     if (!image) return std::nullopt;
 
     std::vector<GifPixelType> line(static_cast<std::size_t>(frame.Width));
     auto drawRow = [&](int row) {
-        std::uint8_t* out = image->row(frame.Top + row) + static_cast<std::size_t>(frame.Left) * 4;
+        std::uint8_t* out = image->row(frame.Top - originY + row) +
+                            static_cast<std::size_t>(frame.Left - originX) * 4;
         for (int x = 0; x < frame.Width; ++x, out += 4) {
             const int index = line[static_cast<std::size_t>(x)];
             if (index == transparent) continue;
