@@ -1,24 +1,14 @@
 #include "app_fixture.h"
 
 #include <fstream>
-#include <random>
 
 #include "document/imaging/png_writer.h"
 
 namespace vorlim::testing {
 
 void AppTest::SetUp() {
-    std::random_device seed;
-    dir = std::filesystem::temp_directory_path() /
-          ("vorlim-app-test-" + std::to_string(seed()) + std::to_string(seed()));
-    std::filesystem::create_directories(dir);
     ASSERT_TRUE(app.start());
     fake.calls.clear();
-}
-
-void AppTest::TearDown() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
 }
 
 std::string AppTest::writePng(const std::string& name, int width, int height, Rgba8 colour) {

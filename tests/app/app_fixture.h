@@ -7,6 +7,7 @@
 
 #include "app/application.h"
 #include "fake_platform.h"
+#include "support/test_files.h"
 
 namespace vorlim::testing {
 
@@ -14,7 +15,6 @@ namespace vorlim::testing {
 class AppTest : public ::testing::Test {
   protected:
     void SetUp() override;
-    void TearDown() override;
 
     // Dispatches the event as the event loop would; false when it ended the program.
     bool send(const Event& event) { return app.handleEvent(event); }
@@ -34,7 +34,8 @@ class AppTest : public ::testing::Test {
 
     FakePlatform fake;
     Application app{fake};
-    std::filesystem::path dir;
+    test::TempDir tmp;
+    std::filesystem::path dir = tmp.path();
 };
 
 }  // namespace vorlim::testing

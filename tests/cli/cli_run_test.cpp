@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+
 #include <png.h>
 #include <sys/wait.h>
+#include "support/test_files.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -76,16 +78,6 @@ void PrintTo(const Listed& s, std::ostream* os) {
 
 class CliRunTest : public testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vorlim-cli-XXXXXX").string();
-        ASSERT_TRUE(mkdtemp(pattern.data()));
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
-
     std::string file(const std::string& name) const { return (dir / name).string(); }
 
     int run(const std::vector<std::string>& args) {
@@ -122,7 +114,8 @@ class CliRunTest : public testing::Test {
 
     static bool haveXmllint() { return exitStatusOf("command -v xmllint > /dev/null 2>&1") == 0; }
 
-    fs::path dir;
+    test::TempDir tmp;
+    fs::path dir = tmp.path();
     std::ostringstream out, err;
     std::string imagePath;
 };

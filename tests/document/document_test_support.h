@@ -9,33 +9,11 @@
 
 #include "document/editor.h"
 #include "document/image.h"
+#include "support/test_files.h"
 
 namespace vorlim::testing {
 
-// A fresh folder under the system temp dir, removed with everything in it.
-class TempDir {
-  public:
-    TempDir() {
-        std::random_device seed;
-        path_ = std::filesystem::temp_directory_path() /
-                ("vorlim-document-test-" + std::to_string(seed()) + std::to_string(seed()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ignored);
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
+using test::TempDir;
 
 inline Image solidImage(int width, int height, Rgba8 colour) {
     Image image = *Image::create(width, height);

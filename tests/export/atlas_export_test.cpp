@@ -19,6 +19,7 @@
 #include "document/imaging/image_ops.h"
 #include "document/imaging/png_writer.h"
 #include "document/io/file_write_faults.h"
+#include "support/test_files.h"
 
 namespace vorlim {
 namespace {
@@ -164,39 +165,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- exported files -------------------------------------------------------------------------
 
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "vorlim-export-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        if (!path_.empty()) fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(path_)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-  private:
-    fs::path path_;
-};
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeTextFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using test::readFileText;
+using test::TempDir;
+using test::writeFileText;
 
 std::uint32_t bigEndian32(const std::string& bytes, std::size_t at) {
     return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) << 24 |
@@ -320,7 +291,7 @@ TEST_F(ExportAtlasTest, PngIsCanvasSizedRgba8FilterNoneAtMaximumCompression) {
     doc.elements.push_back(sprite("s", 3, 4, 2, 2, solidImage("s.png", 2, 2, {9, 8, 7, 255})));
     ASSERT_EQ(exportAtlas(doc, paths), ExportResult::Success);
 
-    const std::string bytes = readFile(paths.png);
+    const std::string bytes = readFileText(paths.png);
     ASSERT_GT(bytes.size(), 8u);
     EXPECT_EQ(png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8), 0);
     const PngLayout layout = inspectPngChunks(bytes);
@@ -339,7 +310,7 @@ TEST_F(ExportAtlasTest, PngIsCanvasSizedRgba8FilterNoneAtMaximumCompression) {
     EXPECT_EQ(image->height, 1024);
     EXPECT_EQ(image->pixel(3, 4), (Rgba8{9, 8, 7, 255}));
     expectClearOutside(*image, {3, 4, 2, 2});
-    EXPECT_EQ(readFile(paths.xml), textureAtlasXml(doc.elements, paths.png));
+    EXPECT_EQ(readFileText(paths.xml), textureAtlasXml(doc.elements, paths.png));
 }
 
 TEST_F(ExportAtlasTest, NaturalSizeSpriteIsCopiedExactlyAndItsClearPixelsStayZero) {
@@ -389,8 +360,9 @@ TEST_F(ExportAtlasTest, SpriteIsCutAtTheLeftAndTopEdgesAndListedWithNegativePosi
         for (int x = 0; x < 2; ++x) EXPECT_EQ(image.pixel(x, y), pixels[(y + 1) * 4 + x + 2]);
     }
     expectClearOutside(image, {0, 0, 2, 3});
-    EXPECT_NE(readFile(paths.xml).find("name=\"edge\" x=\"-2\" y=\"-1\" width=\"4\" height=\"4\""),
-              std::string::npos);
+    EXPECT_NE(
+        readFileText(paths.xml).find("name=\"edge\" x=\"-2\" y=\"-1\" width=\"4\" height=\"4\""),
+        std::string::npos);
 }
 
 TEST_F(ExportAtlasTest, ScaledSpriteCoversItsRoundedRectangle) {
@@ -404,7 +376,7 @@ TEST_F(ExportAtlasTest, ScaledSpriteCoversItsRoundedRectangle) {
         EXPECT_NEAR(p.b, 200, 1) << x;
     }
     expectClearOutside(image, {11, 0, 21, 5});
-    EXPECT_NE(readFile(paths.xml).find("x=\"10\" y=\"0\" width=\"20\" height=\"5\""),
+    EXPECT_NE(readFileText(paths.xml).find("x=\"10\" y=\"0\" width=\"20\" height=\"5\""),
               std::string::npos);
 }
 
@@ -416,7 +388,7 @@ TEST_F(ExportAtlasTest, SpriteOfRoundedZeroSizeIsListedButNotDrawn) {
     doc.elements.push_back(sprite("nan", 30, 30, std::nanf(""), 4, dot));
     const Image image = exportAndRead();
     expectClearOutside(image, {0, 0, 0, 0});
-    const std::string xml = readFile(paths.xml);
+    const std::string xml = readFileText(paths.xml);
     EXPECT_NE(xml.find("name=\"thin\" x=\"0\" y=\"0\" width=\"0\" height=\"4\""),
               std::string::npos);
     EXPECT_NE(xml.find("name=\"flat\" x=\"8\" y=\"8\" width=\"4\" height=\"0\""),
@@ -437,7 +409,7 @@ TEST_F(ExportAtlasTest, MissingImageLeavesItsAreaClearAndTheExportSucceeds) {
     const auto image = readPngWithLibpng(paths.png);
     ASSERT_TRUE(image);
     expectClearOutside(*image, {20, 0, 2, 2});
-    EXPECT_NE(readFile(paths.xml).find("name=\"gone\""), std::string::npos);
+    EXPECT_NE(readFileText(paths.xml).find("name=\"gone\""), std::string::npos);
     EXPECT_EQ(seen, (std::vector<std::pair<std::size_t, bool>>{{0, false}, {1, true}}));
 }
 
@@ -498,8 +470,8 @@ TEST_P(ExportWriteFault, LeavesEarlierFilesAndNoPartialOne) {
         ASSERT_EQ(exportAtlas(doc, paths), ExportResult::Success);
         nth = probe.calls(c.step);
     }
-    writeTextFile(paths.png, "old png");
-    writeTextFile(paths.xml, "old xml");
+    writeFileText(paths.png, "old png");
+    writeFileText(paths.xml, "old xml");
 
     {
         ScopedFileWriteFault fault(c.step, nth, ENOSPC);
@@ -507,11 +479,11 @@ TEST_P(ExportWriteFault, LeavesEarlierFilesAndNoPartialOne) {
         EXPECT_TRUE(fault.fired());
     }
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"sheet.png", "sheet.xml"}));
-    EXPECT_EQ(readFile(paths.xml), "old xml");
+    EXPECT_EQ(readFileText(paths.xml), "old xml");
     if (c.pngReplaced) {
         EXPECT_TRUE(readPngWithLibpng(paths.png));
     } else {
-        EXPECT_EQ(readFile(paths.png), "old png");
+        EXPECT_EQ(readFileText(paths.png), "old png");
     }
 }
 
@@ -526,12 +498,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<WriteFaultCase>& param) { return param.param.label; });
 
 TEST_F(ExportAtlasTest, ExistingFilesAreReplaced) {
-    writeTextFile(paths.png, "old");
-    writeTextFile(paths.xml, "old");
+    writeFileText(paths.png, "old");
+    writeFileText(paths.xml, "old");
     doc.elements.push_back(sprite("s", 0, 0, 1, 1));
     ASSERT_EQ(exportAtlas(doc, paths), ExportResult::Success);
     EXPECT_TRUE(readPngWithLibpng(paths.png));
-    EXPECT_EQ(readFile(paths.xml), textureAtlasXml(doc.elements, paths.png));
+    EXPECT_EQ(readFileText(paths.xml), textureAtlasXml(doc.elements, paths.png));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include "app_fixture.h"
 #include "document/io/file_write_faults.h"
-#include "robustness_support.h"
+#include "support/test_files.h"
 
 namespace vorlim::testing {
 namespace {
@@ -42,7 +42,7 @@ TEST_F(AppFailingWrites, SaveLayoutOnAFullDiskKeepsTheEarlierFile) {
     send(FakePlatform::menu(kCommandSaveLayout));
     EXPECT_TRUE(diskFull.fired());
     expectOnlyMessage("Error", "Could not create the file.");
-    EXPECT_EQ(robustness::readText(earlier), "earlier");
+    EXPECT_EQ(test::readFileText(earlier), "earlier");
     EXPECT_EQ(folderEntries(), (std::vector<std::string>{"a.png", "level.layout"}));
 }
 
@@ -56,8 +56,8 @@ TEST_F(AppFailingWrites, ExportOnAFullDiskKeepsTheEarlierFiles) {
         send(FakePlatform::menu(kCommandExport));
         EXPECT_TRUE(diskFull.fired());
         expectOnlyMessage("CRITICAL ERROR", "Failed to save the PNG spritesheet!");
-        EXPECT_EQ(robustness::readText(png), "earlier png");
-        EXPECT_EQ(robustness::readText(xml), "earlier xml");
+        EXPECT_EQ(test::readFileText(png), "earlier png");
+        EXPECT_EQ(test::readFileText(xml), "earlier xml");
         EXPECT_EQ(folderEntries(), files);
     }
     fake.messages.clear();
@@ -68,8 +68,8 @@ TEST_F(AppFailingWrites, ExportOnAFullDiskKeepsTheEarlierFiles) {
         send(FakePlatform::menu(kCommandExport));
         EXPECT_TRUE(diskFull.fired());
         expectOnlyMessage("Error", "Could not create the XML file at:\r\n" + xml);
-        EXPECT_NE(robustness::readText(png), "earlier png");
-        EXPECT_EQ(robustness::readText(xml), "earlier xml");
+        EXPECT_NE(test::readFileText(png), "earlier png");
+        EXPECT_EQ(test::readFileText(xml), "earlier xml");
         EXPECT_EQ(folderEntries(), files);
     }
 }

@@ -8,7 +8,7 @@
 #include "document/io/file_write_faults.h"
 #include "document/layout_files.h"
 #include "document/layout_text.h"
-#include "robustness_support.h"
+#include "support/test_files.h"
 
 namespace vorlim {
 namespace {
@@ -17,7 +17,7 @@ const std::string kImage = std::string(VORLIM_CORPORA_DIR) + "/png/pngsuite/basn
 
 class CliFailingWrites : public ::testing::Test {
   protected:
-    robustness::TempDir dir;
+    test::TempDir dir;
     std::string layout = dir.file("in.layout");
     std::string sheet = dir.file("sheet.png");
     std::string xml = dir.file("sheet.xml");
@@ -25,9 +25,9 @@ class CliFailingWrites : public ::testing::Test {
     std::string err;
 
     void SetUp() override {
-        robustness::writeText(layout, serializeLayout({{1, 0, 0, 32, 32, kImage, "a", 0, 0}}));
+        test::writeFileText(layout, serializeLayout({{1, 0, 0, 32, 32, kImage, "a", 0, 0}}));
         for (const std::string& earlier : {sheet, xml, packedLayout})
-            robustness::writeText(earlier, "earlier " + earlier);
+            test::writeFileText(earlier, "earlier " + earlier);
     }
 
     int run(const std::vector<std::string>& args) {
@@ -43,7 +43,7 @@ class CliFailingWrites : public ::testing::Test {
 
     void expectEarlierFilesKept(const std::vector<std::string>& paths) {
         for (const std::string& path : paths)
-            EXPECT_EQ(robustness::readText(path), "earlier " + path) << path;
+            EXPECT_EQ(test::readFileText(path), "earlier " + path) << path;
         const std::vector<std::string> expected{"in.layout", "packed.layout", "sheet.png",
                                                 "sheet.xml"};
         EXPECT_EQ(dir.entries(), expected) << "a temporary file was left behind";
@@ -107,7 +107,7 @@ TEST_F(CliFailingWrites, AFolderThatCannotBeWrittenIn) {
     EXPECT_EQ(run({"pack", "--layout", notAFolder + ".layout", "-o", dir.file("sheet"), kImage}),
               cli::kExitFailure);
     EXPECT_NE(err.find(notAFolder + ".layout"), std::string::npos) << err;
-    EXPECT_EQ(robustness::readText(packedLayout), "earlier " + packedLayout);
+    EXPECT_EQ(test::readFileText(packedLayout), "earlier " + packedLayout);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "cli/command_line.h"
 #include "document/codecs/image_codecs.h"
 #include "document/layout_text.h"
-#include "robustness_support.h"
+#include "support/test_files.h"
 
 namespace vorlim {
 namespace {
@@ -51,7 +51,7 @@ TEST(FuzzRegressions, ImagesDecodeToWholeImagesOrToNothing) {
     const auto inputs = inputsOf("decode_");
     ASSERT_FALSE(inputs.empty());
     for (const fs::path& input : inputs) {
-        const std::vector<std::uint8_t> bytes = robustness::readBytes(input.string());
+        const std::vector<std::uint8_t> bytes = test::readFileBytes(input.string());
         ASSERT_FALSE(bytes.empty()) << input;
         const std::optional<Image> image = decodeImage(bytes);
         if (!image) continue;
@@ -64,7 +64,7 @@ TEST(FuzzRegressions, ImagesDecodeToWholeImagesOrToNothing) {
 
 TEST(FuzzRegressions, LayoutTextSurvivesAWriteAndARead) {
     for (const fs::path& input : inputsOf("layout_text")) {
-        const std::string text = robustness::readText(input.string());
+        const std::string text = test::readFileText(input.string());
         ElementList first = parseLayoutText(text);
         const std::string written = serializeLayout(first);
         EXPECT_TRUE(std::all_of(written.begin(), written.end(), [](char c) {
@@ -96,7 +96,7 @@ TEST(FuzzRegressions, UsageErrorsAreOneLineAndExitWithTwo) {
     const auto inputs = inputsOf("command_line");
     ASSERT_FALSE(inputs.empty());
     for (const fs::path& input : inputs) {
-        const std::vector<std::string> args = argumentsOf(robustness::readText(input.string()));
+        const std::vector<std::string> args = argumentsOf(test::readFileText(input.string()));
         const auto parsed = cli::parseCommandLine(args);
         const auto* error = std::get_if<cli::UsageError>(&parsed);
         // Only usage errors are replayed: anything else would run a command on the disk.

@@ -11,7 +11,7 @@
 #include "document/layout_files.h"
 #include "document/layout_text.h"
 #include "document/undo.h"
-#include "robustness_support.h"
+#include "support/test_files.h"
 
 namespace vorlim {
 namespace {
@@ -34,14 +34,14 @@ std::string samplePath(const char* relative) {
 }
 
 TEST(TruncatedImages, EveryTenthOfEveryFormatGivesAWholeImageOrNone) {
-    robustness::TempDir dir;
+    test::TempDir dir;
     for (const char* sample : kSamples) {
-        const std::vector<std::uint8_t> whole = robustness::readBytes(samplePath(sample));
+        const std::vector<std::uint8_t> whole = test::readFileBytes(samplePath(sample));
         ASSERT_TRUE(decodeImage(whole).has_value()) << sample;
         for (int tenth = 0; tenth < 10; ++tenth) {
             const std::size_t length = whole.size() * static_cast<std::size_t>(tenth) / 10;
             const std::string path = dir.file("cut");
-            robustness::writeText(
+            test::writeFileText(
                 path, std::string_view(reinterpret_cast<const char*>(whole.data()), length));
             const std::optional<Image> image = loadImageFile(path);
             if (tenth == 0) {
@@ -59,7 +59,7 @@ TEST(TruncatedImages, EveryTenthOfEveryFormatGivesAWholeImageOrNone) {
 // A folder holding one good image and every kind of path that is not a readable image.
 class HostilePaths : public ::testing::Test {
   protected:
-    robustness::TempDir dir;
+    test::TempDir dir;
     std::string good = samplePath(kSamples[0]);
     std::string empty = dir.file("empty.png");
     std::string folder = dir.file("folder.png");
@@ -68,7 +68,7 @@ class HostilePaths : public ::testing::Test {
     std::string oversized = dir.file("oversized.png");
 
     void SetUp() override {
-        robustness::writeText(empty, "");
+        test::writeFileText(empty, "");
         fs::create_directory(folder);
         ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
         // Chosen, then deleted before it is read.
@@ -127,7 +127,7 @@ TEST_F(HostilePaths, OpenLeavesTheDocumentAsItWas) {
 TEST_F(HostilePaths, AFileWithoutReadPermissionIsCouldNotReadAndSkipped) {
     if (::geteuid() == 0) GTEST_SKIP() << "running as root: permissions do not apply";
     const std::string locked = dir.file("locked.layout");
-    robustness::writeText(locked, "1|0|0|1|1|B64:|B64:|0\r\n");
+    test::writeFileText(locked, "1|0|0|1|1|B64:|B64:|0\r\n");
     fs::copy_file(good, dir.file("locked.png"));
     ASSERT_EQ(chmod(locked.c_str(), 0), 0);
     ASSERT_EQ(chmod(dir.file("locked.png").c_str(), 0), 0);

@@ -7,14 +7,14 @@
 #include "document/layout_files.h"
 #include "document/layout_text.h"
 #include "document/undo.h"
-#include "robustness_support.h"
+#include "support/test_files.h"
 
 namespace vorlim {
 namespace {
 
 class HostileLayouts : public ::testing::Test {
   protected:
-    robustness::TempDir dir;
+    test::TempDir dir;
     Editor editor;
     std::string path = dir.file("odd.layout");
 
@@ -24,7 +24,7 @@ class HostileLayouts : public ::testing::Test {
     }
 
     LayoutReadResult open(std::string_view content) {
-        robustness::writeText(path, content);
+        test::writeFileText(path, content);
         return readLayoutFile(editor, path);
     }
 };

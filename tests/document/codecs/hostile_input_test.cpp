@@ -11,6 +11,7 @@
 #include "corpus_manifest.h"
 #include "document/codecs/image_codecs.h"
 #include "document/io/file_read.h"
+#include "support/test_files.h"
 
 namespace vorlim {
 namespace {
@@ -136,21 +137,16 @@ TEST(DecodeImage, BmpRowsAreBottomUpUnlessHeightIsNegative) {
     EXPECT_EQ(topDown->pixel(0, 0), (Rgba8{3, 2, 1, 255}));
 }
 
-class TempDir : public ::testing::Test {
+// A private temporary folder for tests that need real files.
+class FileFixture : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("vorlim_codecs_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string path(const std::string& name) const { return tmp_.file(name); }
 
-    std::filesystem::path dir_;
+    test::TempDir tmp_;
+    std::filesystem::path dir_ = tmp_.path();
 };
 
-using LoadImageFile = TempDir;
+using LoadImageFile = FileFixture;
 
 TEST_F(LoadImageFile, GivesNoneForEmptyMissingAndNonFilePaths) {
     EXPECT_FALSE(loadImageFile(""));
@@ -169,7 +165,7 @@ TEST_F(LoadImageFile, DetectsTheFormatFromTheContent) {
     EXPECT_EQ(original->pixels, copy->pixels);
 }
 
-using TiffAlpha = TempDir;
+using TiffAlpha = FileFixture;
 
 // libtiff's RGBA reader premultiplies unassociated alpha and keeps associated alpha
 // premultiplied; both must come out straight.

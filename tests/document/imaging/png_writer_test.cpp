@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+
 #include <png.h>
 #include <zlib.h>
+#include "support/test_files.h"
 
 #include <cerrno>
 #include <cstring>
@@ -127,13 +129,6 @@ TEST(PngWriterTest, RefusesAnEmptyImage) {
 
 class PngFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vorlim-png-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     static std::vector<std::uint8_t> contentOf(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
@@ -142,7 +137,8 @@ class PngFileTest : public ::testing::Test {
         return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder_), {}));
     }
 
-    fs::path folder_;
+    test::TempDir tmp_;
+    fs::path folder_ = tmp_.path();
 };
 
 TEST_F(PngFileTest, FileHoldsTheEncodedBytes) {

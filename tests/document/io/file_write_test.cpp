@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
+#include "support/test_files.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -18,16 +20,6 @@ namespace fs = std::filesystem;
 
 class FileWriteTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vorlim-write-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override {
-        fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(folder_);
-    }
-
     static std::string contentOf(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
@@ -40,7 +32,8 @@ class FileWriteTest : public ::testing::Test {
     }
     fs::path target() const { return folder_ / "layout.layout"; }
 
-    fs::path folder_;
+    test::TempDir tmp_;
+    fs::path folder_ = tmp_.path();
 };
 
 // Large enough to need several writes through the sink's buffer.

@@ -1,25 +1,30 @@
 #pragma once
 
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
-namespace vorlim::robustness {
+namespace vorlim::test {
 
-// A fresh folder under the system temp dir, removed with everything in it.
+// A fresh folder under the system temp dir, removed with everything in it (also when a test
+// took away its write permission).
 class TempDir {
   public:
     TempDir() {
-        std::random_device seed;
-        path_ = std::filesystem::temp_directory_path() /
-                ("vorlim-robustness-" + std::to_string(seed()) + std::to_string(seed()));
-        std::filesystem::create_directories(path_);
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "vorlim-test-XXXXXX").string();
+        if (mkdtemp(pattern.data())) path_ = pattern;
     }
     ~TempDir() {
+        if (path_.empty()) return;
         std::error_code ignored;
         std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ignored);
@@ -28,10 +33,10 @@ class TempDir {
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
     const std::filesystem::path& path() const { return path_; }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
 
-    // Everything in the folder, so a test can see that no temporary file was left behind.
+    // The names in the folder, sorted: a test sees that no temporary file was left behind.
     std::vector<std::string> entries() const {
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(path_))
@@ -44,19 +49,19 @@ class TempDir {
     std::filesystem::path path_;
 };
 
-inline std::string readText(const std::string& path) {
+inline std::string readFileText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-inline std::vector<std::uint8_t> readBytes(const std::string& path) {
+inline std::vector<std::uint8_t> readFileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-inline void writeText(const std::string& path, std::string_view text) {
+inline void writeFileText(const std::filesystem::path& path, std::string_view text) {
     std::ofstream(path, std::ios::binary)
         .write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
-}  // namespace vorlim::robustness
+}  // namespace vorlim::test
