@@ -11,6 +11,10 @@ namespace {
 void blendCanvasPixel(const std::uint8_t* s, std::uint8_t* d) {
     const unsigned a = s[3];
     if (a == 0) return;
+    if (a == 255) {  // the rule gives S exactly; most sprite pixels are opaque
+        std::copy_n(s, 3, d);
+        return;
+    }
     for (int c = 0; c < 3; ++c) {
         d[c] = static_cast<std::uint8_t>((s[c] * a + d[c] * (255u - a)) / 255u);
     }
