@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "app/application.h"
+#include "document/layout_text.h"
 #include "qt_test_support.h"
 
 namespace vorlim::qt::testing {
@@ -132,6 +133,25 @@ TEST_F(EditorWindowTest, TypingIntoTheXFieldMovesTheSpriteLiveAndLeavingRecordsO
     EXPECT_EQ(history().undoStack.size(), snapshots + 1);
     QTest::keyClick(&widget(yField), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(selected().x, before);
+}
+
+// The press on the canvas moves the focus off the field first, so the edit is recorded before
+// the press clears the selection and hides the panel; otherwise Undo would skip the edit.
+TEST_F(EditorWindowTest, AFieldEditEndedByAClickOnEmptyCanvasIsRecorded) {
+    addTwoSprites();
+    const std::size_t snapshots = history().undoStack.size();
+    clickInto(xField);
+    QTest::keyClick(&widget(xField), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&widget(xField), Qt::Key_7);
+    ASSERT_EQ(selected().x, 7.0f);
+
+    QWidget& canvas = widget(canvasView);
+    const QPoint empty(700, 500);
+    QTest::mousePress(windowOf(canvas), Qt::LeftButton, {}, inWindow(canvas, empty));
+    QTest::mouseRelease(windowOf(canvas), Qt::LeftButton, {}, inWindow(canvas, empty));
+    EXPECT_EQ(doc().selectedIndex, -1);
+    ASSERT_EQ(history().undoStack.size(), snapshots + 1);
+    EXPECT_EQ(history().undoStack.front(), serializeLayout(doc().elements));
 }
 
 TEST_F(EditorWindowTest, RenamingKeepsTheRowHighlightedAndUpdatesItPerKeystroke) {
