@@ -81,6 +81,7 @@ void onSpriteListSelect(AppContext& app) {
     for (SpriteElement& element : doc.elements) element.selected = 0;
     const int row = app.gui.highlightedRow(spriteList);
     if (row < 0) {
+        doc.selectedIndex = -1;
         showProperties(app, -1);
     } else {
         const int index = app.gui.rowItemData(spriteList, row);

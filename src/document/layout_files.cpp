@@ -58,6 +58,7 @@ bool writeLayoutFile(const Editor& editor, const std::string& path) {
 void resetToEmptyLayout(Editor& editor) {
     clearImageCache(editor.doc);
     editor.doc.elements.clear();
+    editor.doc.selectedIndex = -1;
     EditorViews& views = editor.views();
     views.rebuildSpriteList();
     views.showProperties(-1);

@@ -282,6 +282,9 @@ void loadLayoutText(Editor& editor, std::string_view text) {
     Document& doc = editor.doc;
     RetiredImageCache retired = retireImageCache(doc);
     doc.elements = parseLayoutText(text);
+    // The rebuilt sprites are all unselected; a kept index would let auto-arrange show the panel
+    // and enable Delete for a sprite that nothing shows as selected.
+    doc.selectedIndex = -1;
     for (const SpriteElement& e : doc.elements) ensureCachedImage(doc, e.sourcePath, retired);
 
     EditorViews& views = editor.views();

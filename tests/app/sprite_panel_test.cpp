@@ -156,12 +156,26 @@ TEST_F(SpritePanelTest, SelectingARowSelectsItsSprite) {
     EXPECT_EQ(doc().elements[0].x, 5.0f);
 }
 
-TEST_F(SpritePanelTest, LosingTheHighlightHidesTheFrameAndKeepsTheIndex) {
+TEST_F(SpritePanelTest, LosingTheHighlightHidesTheFrameAndDropsTheIndex) {
     send(fake.userHighlights(-1));
-    EXPECT_EQ(doc().selectedIndex, 1);
+    EXPECT_EQ(doc().selectedIndex, -1);
     EXPECT_EQ(doc().elements[1].selected, 0);
     EXPECT_FALSE(fake.at(propertyFrame).visible);
     EXPECT_FALSE(fake.at(deleteButton).enabled);
+}
+
+// After Undo nothing is selected, so Layout must not bring back a panel and a Delete button
+// for the sprite that was selected before.
+TEST_F(SpritePanelTest, AfterUndoLayoutAndDeleteActOnNoSprite) {
+    send(fake.userTypes(xField, "5"));
+    send(FakePlatform::control(xField, ControlEventType::LostFocus));
+    send(FakePlatform::menu(kCommandUndo));
+    const std::size_t count = doc().elements.size();
+    send(FakePlatform::control(layoutButton, ControlEventType::Click));
+    EXPECT_FALSE(fake.at(propertyFrame).visible);
+    EXPECT_FALSE(fake.at(deleteButton).enabled);
+    send(FakePlatform::control(deleteButton, ControlEventType::Click));
+    EXPECT_EQ(doc().elements.size(), count);
 }
 
 TEST_F(SpritePanelTest, CanvasClickHighlightsTheRowAndFillsTheFrame) {

@@ -217,7 +217,7 @@ TEST_F(LayoutFilesTest, NewEmptiesTheDocumentButKeepsTheCanvas) {
     EXPECT_TRUE(editor.doc.imageCache.empty());
     EXPECT_EQ(editor.doc.canvasWidth, 4096);
     EXPECT_EQ(editor.doc.gridEnabled, 0);
-    EXPECT_EQ(editor.doc.selectedIndex, 0);
+    EXPECT_EQ(editor.doc.selectedIndex, -1);
     EXPECT_EQ(editor.history.undoStack, std::deque<std::string>{""});
     EXPECT_TRUE(editor.history.redoStack.empty());
     EXPECT_EQ(views.calls, (std::vector<std::string>{"rebuildSpriteList", "showProperties(-1)",

@@ -278,7 +278,7 @@ TEST(LayoutText, LoadReplacesTheDocumentAndRefreshesTheViewsOnce) {
     EXPECT_TRUE(editor.doc.imageCache.empty());  // no path, so no entry
     EXPECT_EQ(views.calls, (std::vector<std::string>{"rebuildSpriteList", "showProperties(-1)",
                                                      "redrawCanvas", "setDeleteEnabled(false)"}));
-    EXPECT_EQ(editor.doc.selectedIndex, 0);
+    EXPECT_EQ(editor.doc.selectedIndex, -1);
     EXPECT_EQ(editor.doc.canvasWidth, 2048);
     EXPECT_EQ(editor.doc.gridEnabled, 0);
     EXPECT_TRUE(editor.history.undoStack.empty());

@@ -53,7 +53,7 @@ TEST_F(UndoTest, MoveUndoRedo) {
     undo(editor);
     EXPECT_EQ(x(), 10);
     EXPECT_EQ(elements()[0].selected, 0);
-    EXPECT_EQ(editor.doc.selectedIndex, 0);
+    EXPECT_EQ(editor.doc.selectedIndex, -1);
     EXPECT_EQ(views.calls, (std::vector<std::string>{"rebuildSpriteList", "showProperties(-1)",
                                                      "redrawCanvas", "setDeleteEnabled(false)",
                                                      "setUndoRedoEnabled(true,true)"}));

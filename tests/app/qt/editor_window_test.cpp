@@ -131,8 +131,9 @@ TEST_F(EditorWindowTest, TypingIntoTheXFieldMovesTheSpriteLiveAndLeavingRecordsO
 
     QTest::keyClick(&widget(xField), Qt::Key_Tab);
     EXPECT_EQ(history().undoStack.size(), snapshots + 1);
+    const std::size_t index = static_cast<std::size_t>(doc().selectedIndex);
     QTest::keyClick(&widget(yField), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(selected().x, before);
+    EXPECT_EQ(doc().elements.at(index).x, before);
 }
 
 // The press on the canvas moves the focus off the field first, so the edit is recorded before
@@ -206,16 +207,17 @@ TEST_F(EditorWindowTest, CtrlZInTheNameFieldRunsTheProgramsUndo) {
     const SpriteElement before = selected();
     dragSelected(QPoint(25, 15));
     ASSERT_EQ(selected().x, before.x + 25);
+    const std::size_t index = static_cast<std::size_t>(doc().selectedIndex);
     clickInto(nameField);
     QTest::keyClick(&widget(nameField), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(selected().x, before.x);
-    EXPECT_EQ(selected().y, before.y);
+    EXPECT_EQ(doc().elements.at(index).x, before.x);
+    EXPECT_EQ(doc().elements.at(index).y, before.y);
     // The rebuild hides the frame and so takes the focus from the field; that must not count
     // as the user leaving it, whose snapshot would wipe the redo entry.
     EXPECT_TRUE(widget(propertyFrame).isHidden());
     EXPECT_EQ(history().redoStack.size(), 1u);
     QTest::keyClick(platform->mainWindow(), Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(selected().x, before.x + 25);
+    EXPECT_EQ(doc().elements.at(index).x, before.x + 25);
     EXPECT_TRUE(history().redoStack.empty());
 }
 
