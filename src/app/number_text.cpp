@@ -1,7 +1,8 @@
 #include "app/number_text.h"
 
+#include "document/path_text.h"
+
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -9,16 +10,6 @@
 namespace vorlim {
 
 namespace {
-
-bool equalsIgnoringCase(std::string_view text, std::string_view word) {
-    if (text.size() != word.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) !=
-            std::tolower(static_cast<unsigned char>(word[i])))
-            return false;
-    }
-    return true;
-}
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -114,9 +105,9 @@ std::string formatWholeNumber(float value) {
 }
 
 float parseFieldNumber(std::string_view text) {
-    if (equalsIgnoringCase(text, "+Infinity")) return std::numeric_limits<float>::infinity();
-    if (equalsIgnoringCase(text, "-Infinity")) return -std::numeric_limits<float>::infinity();
-    if (equalsIgnoringCase(text, "NaN")) return std::numeric_limits<float>::quiet_NaN();
+    if (equalsIgnoringAsciiCase(text, "+Infinity")) return std::numeric_limits<float>::infinity();
+    if (equalsIgnoringAsciiCase(text, "-Infinity")) return -std::numeric_limits<float>::infinity();
+    if (equalsIgnoringAsciiCase(text, "NaN")) return std::numeric_limits<float>::quiet_NaN();
 
     std::size_t first = 0;
     while (first < text.size() && isBlank(text[first])) ++first;

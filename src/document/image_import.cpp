@@ -1,10 +1,11 @@
 #include "document/image_import.h"
 
+#include "document/path_text.h"
+
 namespace vorlim {
 
 std::string fileNameWithoutExtension(std::string_view path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    const std::string_view fileName = path.substr(slash == std::string_view::npos ? 0 : slash + 1);
+    const std::string_view fileName = fileNameOf(path);
     // The first character is never looked at, so ".png" keeps its whole name.
     for (std::size_t i = fileName.size(); i-- > 1;) {
         if (fileName[i] == ' ') break;

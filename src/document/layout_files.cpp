@@ -5,34 +5,22 @@
 #include "document/io/file_read.h"
 #include "document/io/file_write.h"
 #include "document/layout_text.h"
+#include "document/path_text.h"
 #include "document/undo.h"
 
 namespace vorlim {
 
 namespace {
 
-bool hasLayoutExtension(std::string_view fileName) {
-    const std::size_t dot = fileName.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) return false;
-    const std::string_view extension = fileName.substr(dot + 1);
-    if (extension.find(' ') != std::string_view::npos) return false;
-    constexpr std::string_view kLayout = "layout";
-    if (extension.size() != kLayout.size()) return false;
-    for (std::size_t i = 0; i < kLayout.size(); ++i) {
-        char c = extension[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != kLayout[i]) return false;
-    }
-    return true;
+bool hasLayoutExtension(std::string_view path) {
+    const std::optional<std::string_view> extension = fileExtensionOf(path);
+    return extension && equalsIgnoringAsciiCase(*extension, "layout");
 }
 
 }  // namespace
 
 std::string layoutSavePath(const std::string& chosenPath) {
-    const std::size_t slash = chosenPath.find_last_of("/\\");
-    const std::string_view fileName =
-        std::string_view(chosenPath).substr(slash == std::string::npos ? 0 : slash + 1);
-    return hasLayoutExtension(fileName) ? chosenPath : chosenPath + ".layout";
+    return hasLayoutExtension(chosenPath) ? chosenPath : chosenPath + ".layout";
 }
 
 LayoutReadResult readLayoutFile(Editor& editor, const std::string& path) {

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "document/path_text.h"
+
 namespace vorlim {
 
 namespace {
@@ -127,15 +129,6 @@ std::string roundToHundredths(std::string_view exact) {
     return kept;
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -203,9 +196,9 @@ std::string formatLayoutNumber(float value) {
 }
 
 float parseLayoutDecimal(std::string_view field) {
-    if (equalsIgnoringCase(field, "+Infinity")) return INFINITY;
-    if (equalsIgnoringCase(field, "-Infinity")) return -INFINITY;
-    if (equalsIgnoringCase(field, "NaN")) return NAN;
+    if (equalsIgnoringAsciiCase(field, "+Infinity")) return INFINITY;
+    if (equalsIgnoringAsciiCase(field, "-Infinity")) return -INFINITY;
+    if (equalsIgnoringAsciiCase(field, "NaN")) return NAN;
 
     auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     std::size_t i = 0;

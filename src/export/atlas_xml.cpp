@@ -5,6 +5,8 @@
 
 #include "export/atlas_export.h"
 
+#include "document/path_text.h"
+
 namespace vorlim {
 
 namespace {
@@ -130,9 +132,7 @@ long long atlasCoordinate(float value) {
 }
 
 std::string textureAtlasXml(const ElementList& elements, const std::string& pngPath) {
-    const std::size_t slash = pngPath.find_last_of("/\\");
-    const std::string_view imageFileName =
-        std::string_view(pngPath).substr(slash == std::string::npos ? 0 : slash + 1);
+    const std::string_view imageFileName = fileNameOf(pngPath);
 
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
     xml += "<TextureAtlas imagePath=\"" + xmlEscape(imageFileName) + "\">\r\n";

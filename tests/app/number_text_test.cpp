@@ -114,5 +114,14 @@ TEST(FieldNumberParsing, IgnoresADecimalCommaLocale) {
     std::setlocale(LC_ALL, "C");
 }
 
+// In a Turkish locale "I" does not lower to "i", so a locale-aware compare misses "+infinity".
+TEST(FieldNumberParsing, InfinityWordsIgnoreATurkishLocale) {
+    if (!std::setlocale(LC_ALL, "tr_TR.UTF-8")) GTEST_SKIP() << "no Turkish locale installed";
+    EXPECT_EQ(parseFieldNumber("+infinity"), kInf);
+    EXPECT_EQ(parseFieldNumber("-INFINITY"), -kInf);
+    EXPECT_TRUE(std::isnan(parseFieldNumber("nan")));
+    std::setlocale(LC_ALL, "C");
+}
+
 }  // namespace
 }  // namespace vorlim
