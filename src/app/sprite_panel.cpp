@@ -72,7 +72,7 @@ void showProperties(AppContext& app, int index) {
     gui.setText(yField, formatWholeNumber(element.y));
     gui.setText(widthField, formatWholeNumber(element.width));
     gui.setText(heightField, formatWholeNumber(element.height));
-    gui.setChecked(lockAspectBox, element.lockAspect == 1);
+    gui.setChecked(lockAspectBox, element.lockAspect != 0);
     gui.setEnabled(deleteButton, true);
 }
 

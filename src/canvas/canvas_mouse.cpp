@@ -81,7 +81,8 @@ void resizeStep(const Document& doc, SpriteElement& e, int handle, double mx, do
     if (e.width < kMinSpriteSide) e.width = static_cast<float>(kMinSpriteSide);
 
     const auto entry = doc.imageCache.find(e.sourcePath);
-    if (e.lockAspect == 1 && entry != doc.imageCache.end()) {
+    // Any non-zero value locks, as the layout writer stores it.
+    if (e.lockAspect != 0 && entry != doc.imageCache.end()) {
         const double natW = static_cast<float>(entry->second.width);
         const double natH = static_cast<float>(entry->second.height);
         // The top edge stays whichever handle is dragged.

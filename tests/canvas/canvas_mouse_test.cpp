@@ -360,6 +360,24 @@ TEST(CanvasMouse, ViewsRefreshInOrderOnEachStep) {
     EXPECT_EQ(views.calls, expected);
 }
 
+// A layout file may hold any lock value; every non-zero one locks, as the writer saves it as 1.
+TEST(CanvasMouse, AnyNonZeroLockKeepsTheAspect) {
+    Editor editor;
+    SpriteElement e;
+    e.width = 200;
+    e.height = 100;
+    e.sourcePath = "a.png";
+    e.lockAspect = 2;
+    editor.doc.elements.push_back(e);
+    editor.doc.imageCache["a.png"] = CachedImage{nullptr, 200, 100};
+    editor.doc.selectedIndex = 0;
+
+    onCanvasLeftButtonDown(editor, 200, 100);
+    onCanvasPointerMove(editor, 300, 400);
+    EXPECT_EQ(editor.doc.elements[0].width, 300.0f);
+    EXPECT_EQ(editor.doc.elements[0].height, 150.0f);
+}
+
 TEST(CanvasMouse, DragOfVanishedSpriteChangesNothingButReleaseSnapshots) {
     Editor editor;
     SpriteElement e;

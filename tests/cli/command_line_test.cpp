@@ -97,7 +97,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"ExportTwoLayouts", {"export", "a", "b", "-o", "o"}, "'b'"},
         BadCase{"PackWithoutImages", {"pack", "-o", "o"}, "no image files"},
         BadCase{"NewlineInUnknownOption", {"pack", "--x\nforged line", "a.png"}, "'--x?forged"},
-        BadCase{"ControlCharactersInCommand", {"\x1b[2Jbuild"}, "'?[2Jbuild'"}),
+        BadCase{"ControlCharactersInCommand", {"\x1b[2Jbuild"}, "'?[2Jbuild'"},
+        BadCase{"EightBitControlInCommand",
+                {"\xc2\x9b"
+                 "2J\xc3\xa9"},
+                "'?2J\xc3\xa9'"}),
     [](const testing::TestParamInfo<BadCase>& param) { return param.param.label; });
 
 TEST(RunCli, HelpAndVersionGoToStandardOutput) {

@@ -76,8 +76,13 @@ bool appendToVector(void* context, const void* data, std::size_t size) {
     return true;
 }
 
+// Called from inside libpng's C code: an exception must not pass through it.
 bool writeToSink(void* context, const void* data, std::size_t size) {
-    return static_cast<FileSink*>(context)->write(data, size);
+    try {
+        return static_cast<FileSink*>(context)->write(data, size);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 }  // namespace
