@@ -58,10 +58,6 @@ Editor& Application::editor() {
     return state_->app.editor;
 }
 
-GuiPlatform& Application::gui() {
-    return state_->app.gui;
-}
-
 int runApplication(GuiPlatform& gui) {
     Application application(gui);
     if (!application.start()) return 0;

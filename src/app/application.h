@@ -30,7 +30,6 @@ public:
     void handleDrop(const std::vector<std::string>& paths);
 
     Editor& editor();
-    GuiPlatform& gui();
 
 private:
     struct State;

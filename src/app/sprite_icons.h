@@ -17,7 +17,6 @@ class SpriteIconCache {
     // Forgets the icons of thumbnails that no longer exist.
     void dropReleased();
 
-    std::size_t size() const { return icons_.size(); }
 
   private:
     struct Entry {
