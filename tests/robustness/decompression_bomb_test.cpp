@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <utility>
 
+// jpeglib.h needs FILE and size_t declared first.
+#include <jpeglib.h>
+
 #include "document/codecs/image_codecs.h"
 #include "document/image.h"
 
@@ -92,6 +95,40 @@ Bytes tgaBomb(std::uint16_t side) {
     return b;
 }
 
+// A real grey JPEG of `side` x 8 pixels whose header then claims `side` rows.
+Bytes jpegBomb(std::uint16_t side) {
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = side;
+    cinfo.image_height = 8;
+    cinfo.input_components = 1;
+    cinfo.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(side, 128);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    Bytes b(buffer, buffer + size);
+    std::free(buffer);
+    for (std::size_t i = 0; i + 6 < b.size(); ++i) {
+        if (b[i] == 0xFF && b[i + 1] == 0xC0) {  // start of frame: length, precision, height
+            b[i + 5] = static_cast<std::uint8_t>(side >> 8);
+            b[i + 6] = static_cast<std::uint8_t>(side);
+            break;
+        }
+    }
+    return b;
+}
+
 struct Outcome {
     bool decoded = true;
     long peakGrowthKb = -1;
@@ -129,6 +166,7 @@ TEST(DecompressionBomb, SmallFilesClaimingTheLargestPictureAreRefusedWithLittleM
         {"tiff", tiffBomb(kSide)},
         {"gif", gifWithFrame(static_cast<std::uint16_t>(kSide), static_cast<std::uint16_t>(kSide))},
         {"tga", tgaBomb(static_cast<std::uint16_t>(kSide))},
+        {"jpeg", jpegBomb(static_cast<std::uint16_t>(kSide))},
     };
     for (const auto& [format, bytes] : cases) {
         const Outcome outcome = decodeInChild(bytes);
