@@ -47,7 +47,9 @@ void autoArrange(Editor& editor) {
         }
         elements[entry.index].x = x;
         elements[entry.index].y = y;
-        x = x + entry.width;
+        // A NaN or infinite width (only a hand-made layout has one) would leave the cursor
+        // there for good, so every later sprite would be placed at NaN or infinity too.
+        if (std::isfinite(entry.width)) x = x + entry.width;
         if (rowHeight < entry.height) rowHeight = entry.height;
     }
 

@@ -174,6 +174,23 @@ TEST(AutoArrange, NanHeightSortsLastWithoutDisturbingTheRest) {
     EXPECT_EQ(el[0].y, 0.0f);
 }
 
+TEST(AutoArrange, ANonFiniteWidthDoesNotCarryIntoLaterPlaces) {
+    for (float bad : {NAN, -INFINITY}) {
+        Editor editor;
+        for (float w : {100.0f, bad, 300.0f}) {
+            SpriteElement e;
+            e.width = w;
+            e.height = 10;
+            editor.doc.elements.push_back(e);
+        }
+        autoArrange(editor);
+        const ElementList& el = editor.doc.elements;
+        EXPECT_EQ(el[1].x, 100.0f) << bad;
+        EXPECT_EQ(el[2].x, 100.0f) << bad;
+        EXPECT_EQ(el[2].y, 0.0f) << bad;
+    }
+}
+
 TEST(AutoArrange, RunningTwiceGivesTheSamePlaces) {
     Editor editor;
     for (float h : {40.0f, 90.0f, 40.0f, 70.0f}) {
