@@ -18,8 +18,6 @@ ExportMessage exportMessageFor(ExportResult result, const std::string& xmlPath) 
             return {"Info", "There are no elements on the canvas to export."};
         case ExportResult::CouldNotCreateImage:
             break;
-        case ExportResult::CouldNotDraw:
-            return {"Error", "Could not start drawing on the final image."};
         case ExportResult::PngWriteFailed:
             return {"CRITICAL ERROR", "Failed to save the PNG spritesheet!"};
         case ExportResult::XmlWriteFailed:

@@ -68,9 +68,6 @@ int writeAtlas(const Document& doc, const std::string& output, std::ostream& err
             error(err) << "could not create the " << doc.canvasWidth << "x" << doc.canvasHeight
                        << " image in memory\n";
             break;
-        case ExportResult::CouldNotDraw:
-            error(err) << "could not draw on the image\n";
-            break;
         case ExportResult::PngWriteFailed:
             error(err) << "could not write the spritesheet " << quoted(paths.png) << "\n";
             break;

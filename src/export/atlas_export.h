@@ -32,8 +32,7 @@ std::string textureAtlasXml(const ElementList& elements, const std::string& pngP
 enum class ExportResult {
     Success,
     NothingToExport,
-    CouldNotCreateImage,
-    CouldNotDraw,
+    CouldNotCreateImage,  // drawing on the image cannot fail: it is our own buffer
     PngWriteFailed,
     XmlWriteFailed,
 };

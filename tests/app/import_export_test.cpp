@@ -162,7 +162,6 @@ TEST(ExportMessages, EveryOutcome) {
         {ExportResult::NothingToExport, "Info", "There are no elements on the canvas to export."},
         {ExportResult::CouldNotCreateImage, "Error",
          "Could not create the final image in memory. Maybe not enough RAM?"},
-        {ExportResult::CouldNotDraw, "Error", "Could not start drawing on the final image."},
         {ExportResult::PngWriteFailed, "CRITICAL ERROR", "Failed to save the PNG spritesheet!"},
         {ExportResult::XmlWriteFailed, "Error", "Could not create the XML file at:\r\n/out/s.xml"},
     };
