@@ -29,10 +29,11 @@ long long atlasCoordinate(float value);
 // The whole TextureAtlas XML, CR LF line ends.
 std::string textureAtlasXml(const ElementList& elements, const std::string& pngPath);
 
+// Drawing on the composed image cannot fail (it is our own buffer), so no result stands for it.
 enum class ExportResult {
     Success,
     NothingToExport,
-    CouldNotCreateImage,  // drawing on the image cannot fail: it is our own buffer
+    CouldNotCreateImage,
     PngWriteFailed,
     XmlWriteFailed,
 };
