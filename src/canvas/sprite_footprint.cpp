@@ -1,20 +1,10 @@
 #include "canvas/sprite_footprint.h"
 
-#include <cmath>
 #include <optional>
 
 namespace vorlim {
 
 namespace {
-
-// Far beyond any canvas, yet small enough that the drawing calls' left + width cannot overflow.
-constexpr double kCoordinateLimit = 1 << 29;
-
-// Rounds once to the nearest integer, ties to even.
-std::optional<int> toPixel(double value) {
-    if (!std::isfinite(value) || std::fabs(value) > kCoordinateLimit) return std::nullopt;
-    return static_cast<int>(std::nearbyint(value));
-}
 
 PixelRect handleBox(int left, int top) {
     return {left, top, kHandleSide, kHandleSide};
@@ -45,9 +35,10 @@ SpriteFootprint footprintOf(const Document& doc, const SpriteElement& element) {
     const double w = element.width;
     const double h = element.height;
     const std::optional<int> values[] = {
-        toPixel(x),     toPixel(y),         toPixel(w),     toPixel(h),
-        toPixel(x - 1), toPixel(y - 1),     toPixel(w + 2), toPixel(h + 2),
-        toPixel(x - 4), toPixel(x + w - 4), toPixel(y - 4), toPixel(y + h - 4),
+        toDrawingPixel(x),         toDrawingPixel(y),     toDrawingPixel(w),
+        toDrawingPixel(h),         toDrawingPixel(x - 1), toDrawingPixel(y - 1),
+        toDrawingPixel(w + 2),     toDrawingPixel(h + 2), toDrawingPixel(x - 4),
+        toDrawingPixel(x + w - 4), toDrawingPixel(y - 4), toDrawingPixel(y + h - 4),
     };
     SpriteFootprint fp;
     for (const std::optional<int>& v : values) {

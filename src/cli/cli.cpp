@@ -90,9 +90,7 @@ int exportLayout(const ExportCommand& command, std::ostream& err, ProgressLine& 
         error(err) << "cannot read the layout " << quoted(path) << "\n";
         return kExitFailure;
     }
-    // The editor reads a layout up to its first zero byte.
-    std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    text = text.substr(0, text.find('\0'));
+    const std::string_view text = layoutTextOf(*bytes);
 
     Document doc;
     doc.canvasWidth = command.canvasSide;

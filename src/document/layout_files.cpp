@@ -31,9 +31,7 @@ LayoutReadResult readLayoutFile(Editor& editor, const std::string& path) {
     if (!bytes) return LayoutReadResult::CouldNotRead;
     if (bytes->empty()) return LayoutReadResult::NothingToRead;
 
-    std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    text = text.substr(0, text.find('\0'));
-    loadLayoutText(editor, text);
+    loadLayoutText(editor, layoutTextOf(*bytes));
     clearUndoHistory(editor);
     pushUndoSnapshot(editor);
     return LayoutReadResult::Loaded;

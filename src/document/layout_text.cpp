@@ -271,6 +271,11 @@ ElementList parseLayoutText(std::string_view text) {
     return elements;
 }
 
+std::string_view layoutTextOf(const std::vector<std::uint8_t>& fileBytes) {
+    const std::string_view text(reinterpret_cast<const char*>(fileBytes.data()), fileBytes.size());
+    return text.substr(0, text.find('\0'));
+}
+
 void loadLayoutText(Editor& editor, std::string_view text) {
     Document& doc = editor.doc;
     RetiredImageCache retired = retireImageCache(doc);

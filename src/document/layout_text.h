@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "document/document.h"
 #include "document/editor.h"
@@ -10,6 +12,9 @@ namespace vorlim {
 
 // The LayoutText of the elements: one CR LF-terminated line per element, plain ASCII.
 std::string serializeLayout(const ElementList& elements);
+
+// The text of a layout file's bytes: everything before the first zero byte, as the editor reads it.
+std::string_view layoutTextOf(const std::vector<std::uint8_t>& fileBytes);
 
 // Parses a LayoutText into elements without touching any document (used by the reader and by
 // headless tools). Never fails: odd lines give zero-valued fields.

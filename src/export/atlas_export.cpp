@@ -1,6 +1,5 @@
 #include "export/atlas_export.h"
 
-#include <cmath>
 #include <optional>
 
 #include "document/codecs/image_codecs.h"
@@ -12,29 +11,15 @@ namespace vorlim {
 
 namespace {
 
-// A sprite with a field beyond this (or not finite) is listed but not drawn: no edit makes such
-// values, and below it every sum of a position and a size stays inside int.
-constexpr double kDrawableLimit = 1 << 29;
-
-// Nearest integer, halves to the even neighbour, whatever the floating-point rounding mode.
-std::optional<int> drawingPixel(float value) {
-    const double v = value;
-    if (!std::isfinite(v) || std::fabs(v) > kDrawableLimit) return std::nullopt;
-    double rounded = std::floor(v);
-    const double fraction = v - rounded;
-    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(rounded, 2.0) != 0.0)) rounded += 1.0;
-    return static_cast<int>(rounded);
-}
-
 struct DrawRect {
     int x, y, width, height;
 };
 
 std::optional<DrawRect> drawingRect(const SpriteElement& sprite) {
-    const auto x = drawingPixel(sprite.x);
-    const auto y = drawingPixel(sprite.y);
-    const auto width = drawingPixel(sprite.width);
-    const auto height = drawingPixel(sprite.height);
+    const auto x = toDrawingPixel(sprite.x);
+    const auto y = toDrawingPixel(sprite.y);
+    const auto width = toDrawingPixel(sprite.width);
+    const auto height = toDrawingPixel(sprite.height);
     if (!x || !y || !width || !height || *width <= 0 || *height <= 0) return std::nullopt;
     return DrawRect{*x, *y, *width, *height};
 }

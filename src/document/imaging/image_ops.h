@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "document/image.h"
 
 namespace vorlim {
@@ -25,6 +27,11 @@ PixelRect normalizedRect(int left, int top, int width, int height);
 inline PixelRect boundsOf(const Image& image) {
     return {0, 0, image.width, image.height};
 }
+
+// Where a float geometry value is drawn: the nearest whole pixel, halves to the even neighbour,
+// whatever the floating-point rounding mode. None for a value that is not finite or lies beyond
+// 2^29 either way: no edit makes one, and below it a position plus a size stays inside int.
+std::optional<int> toDrawingPixel(double value);
 
 // Every drawing call below touches only pixels inside both the target and `clip`.
 void fillImage(Image& target, Rgba8 colour);
