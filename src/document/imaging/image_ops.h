@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <optional>
 
 #include "document/image.h"
@@ -31,7 +32,14 @@ inline PixelRect boundsOf(const Image& image) {
 // Where a float geometry value is drawn: the nearest whole pixel, halves to the even neighbour,
 // whatever the floating-point rounding mode. None for a value that is not finite or lies beyond
 // 2^29 either way: no edit makes one, and below it a position plus a size stays inside int.
-std::optional<int> toDrawingPixel(double value);
+inline std::optional<int> toDrawingPixel(double value) {
+    constexpr double kLimit = 1 << 29;
+    if (!std::isfinite(value) || std::fabs(value) > kLimit) return std::nullopt;
+    const double below = std::floor(value);
+    const double fraction = value - below;
+    const int rounded = static_cast<int>(below);
+    return fraction > 0.5 || (fraction == 0.5 && (rounded & 1) != 0) ? rounded + 1 : rounded;
+}
 
 // Every drawing call below touches only pixels inside both the target and `clip`.
 void fillImage(Image& target, Rgba8 colour);

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstdint>
 
 #include "document/imaging/image_ops.h"
@@ -51,15 +50,6 @@ PixelRect normalizedRect(int left, int top, int width, int height) {
     }
     // Far outside any image either way; clamping keeps the fields representable.
     return {clampToInt(l), clampToInt(t), clampToInt(w), clampToInt(h)};
-}
-
-std::optional<int> toDrawingPixel(double value) {
-    constexpr double kLimit = 1 << 29;
-    if (!std::isfinite(value) || std::fabs(value) > kLimit) return std::nullopt;
-    double rounded = std::floor(value);
-    const double fraction = value - rounded;
-    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(rounded, 2.0) != 0.0)) rounded += 1.0;
-    return static_cast<int>(rounded);
 }
 
 }  // namespace vorlim
