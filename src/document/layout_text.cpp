@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "document/path_text.h"
+#include "document/utf8_text.h"
 
 namespace vorlim {
 
@@ -60,51 +61,6 @@ std::string decodeBase64Prefix(std::string_view text) {
             bitCount -= 8;
             out += static_cast<char>((bits >> bitCount) & 0xFFu);
         }
-    }
-    return out;
-}
-
-// Copies well-formed UTF-8 and replaces each maximal ill-formed subpart with U+FFFD.
-std::string sanitizeUtf8(std::string_view in) {
-    constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-    std::string out;
-    out.reserve(in.size());
-    std::size_t i = 0;
-    auto at = [&](std::size_t k) { return static_cast<unsigned char>(in[k]); };
-    while (i < in.size()) {
-        const unsigned char lead = at(i);
-        if (lead < 0x80) {
-            out += static_cast<char>(lead);
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned char secondLow = 0x80, secondHigh = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) secondLow = 0xA0;   // no overlong forms
-            if (lead == 0xED) secondHigh = 0x9F;  // no surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) secondLow = 0x90;
-            if (lead == 0xF4) secondHigh = 0x8F;  // nothing above U+10FFFF
-        }
-        std::size_t valid = 1;
-        while (length != 0 && valid < length && i + valid < in.size()) {
-            const unsigned char c = at(i + valid);
-            const bool fits =
-                valid == 1 ? (c >= secondLow && c <= secondHigh) : (c >= 0x80 && c <= 0xBF);
-            if (!fits) break;
-            ++valid;
-        }
-        if (length != 0 && valid == length) {
-            out.append(in.substr(i, length));
-        } else {
-            out += kReplacement;
-        }
-        i += valid;
     }
     return out;
 }
