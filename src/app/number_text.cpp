@@ -1,11 +1,12 @@
 #include "app/number_text.h"
 
-#include "document/path_text.h"
-
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
+
+#include "document/float_conversion.h"
+#include "document/path_text.h"
 
 namespace vorlim {
 
@@ -75,19 +76,6 @@ NumberSpan scanNumber(std::string_view text) {
     span.mantissaIsZero = !seenNonZero;
     span.decimalMagnitude = (integerDigits > 0 ? integerDigits : -leadingFractionZeros) + exponent;
     return span;
-}
-
-float toFloat(double value) {
-    // Rounds as the hardware conversion does, without converting an out-of-range double.
-    constexpr double kOverflow = 0x1.ffffffp127;  // FLT_MAX plus half an ulp
-    constexpr double kMax = std::numeric_limits<float>::max();
-    const double magnitude = std::fabs(value);
-    if (magnitude >= kOverflow) {
-        return value < 0 ? -std::numeric_limits<float>::infinity()
-                         : std::numeric_limits<float>::infinity();
-    }
-    if (magnitude > kMax) return static_cast<float>(std::copysign(kMax, value));
-    return static_cast<float>(value);
 }
 
 }  // namespace

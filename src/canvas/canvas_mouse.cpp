@@ -1,9 +1,8 @@
 #include "canvas/canvas_mouse.h"
 
-#include <cfloat>
 #include <cmath>
-#include <limits>
 
+#include "document/float_conversion.h"
 #include "document/undo.h"
 
 namespace vorlim {
@@ -14,15 +13,6 @@ constexpr double kMinSpriteSide = 16;
 constexpr double kHandleReach = 12;
 
 // Double to float as the hardware rounds it, without the undefined behaviour that C++ gives an
-// out-of-range conversion: past FLT_MAX by half a step or more becomes infinity.
-float toFloat(double value) {
-    if (!std::isfinite(value) || std::fabs(value) <= FLT_MAX) return static_cast<float>(value);
-    const double halfStepPastMax = double{FLT_MAX} + std::ldexp(1.0, 103);
-    const float magnitude =
-        std::fabs(value) >= halfStepPastMax ? std::numeric_limits<float>::infinity() : FLT_MAX;
-    return value > 0 ? magnitude : -magnitude;
-}
-
 bool validIndex(const Document& doc, std::int32_t index) {
     return index >= 0 && static_cast<std::size_t>(index) < doc.elements.size();
 }
