@@ -22,6 +22,9 @@ ExportMessage exportMessageFor(ExportResult result, const std::string& xmlPath) 
             return {"CRITICAL ERROR", "Failed to save the PNG spritesheet!"};
         case ExportResult::XmlWriteFailed:
             return {"Error", "Could not create the XML file at:\r\n" + xmlPath};
+        case ExportResult::AlongsideWriteFailed:
+            // The editor writes nothing beside the two files; a layout would be "the file".
+            return {"Error", "Could not create the file."};
     }
     return {"Error", "Could not create the final image in memory. Maybe not enough RAM?"};
 }

@@ -8,7 +8,6 @@
 #include "document/editor.h"
 #include "document/image_import.h"
 #include "document/io/file_read.h"
-#include "document/layout_files.h"
 #include "document/layout_text.h"
 #include "export/atlas_export.h"
 #include "export/auto_arrange.h"
@@ -38,10 +37,19 @@ std::string_view unreadableReason(const std::string& path) {
     return "";
 }
 
+// "could not write the spritesheet 'a.png': No space left on device; no file was replaced".
+void reportWriteFailure(std::ostream& err, std::string_view what, const FileWriteFailure& failure) {
+    error(err) << "could not write the " << what << " " << quoted(failure.path) << ": "
+               << fileWriteReason(failure) << "; no file was replaced\n";
+}
+
+// Writes the atlas and the files of `alongside` together: all of them or none.
 int writeAtlas(const Document& doc, const std::string& output, std::ostream& err,
-               ProgressLine& progress) {
+               ProgressLine& progress, OutputSet alongside = {}) {
     const ExportPaths paths = exportPathsFor(output);
+    FileWriteFailure writeFailure;
     ExportObserver observer;
+    observer.writeFailure = &writeFailure;
     observer.spriteDone = [&](std::size_t index, bool decoded) {
         if (!decoded) {
             progress.clear();
@@ -56,7 +64,7 @@ int writeAtlas(const Document& doc, const std::string& output, std::ostream& err
         }
     };
 
-    const ExportResult result = exportAtlas(doc, paths, observer);
+    const ExportResult result = exportAtlas(doc, paths, observer, std::move(alongside));
     progress.clear();
     switch (result) {
         case ExportResult::Success:
@@ -69,11 +77,13 @@ int writeAtlas(const Document& doc, const std::string& output, std::ostream& err
                        << " image in memory\n";
             break;
         case ExportResult::PngWriteFailed:
-            error(err) << "could not write the spritesheet " << quoted(paths.png) << "\n";
+            reportWriteFailure(err, "spritesheet", writeFailure);
             break;
         case ExportResult::XmlWriteFailed:
-            error(err) << "could not write the atlas XML " << quoted(paths.xml)
-                       << " (the spritesheet " << quoted(paths.png) << " was written)\n";
+            reportWriteFailure(err, "atlas XML", writeFailure);
+            break;
+        case ExportResult::AlongsideWriteFailed:
+            reportWriteFailure(err, "layout", writeFailure);
             break;
     }
     return kExitFailure;
@@ -126,15 +136,9 @@ int packImages(const PackCommand& command, std::ostream& err, ProgressLine& prog
     }
     autoArrange(editor);
 
-    if (const int status = writeAtlas(editor.doc, command.output, err, progress);
-        status != kExitSuccess) {
-        return status;
-    }
-    if (command.layoutPath && !writeLayoutFile(editor, *command.layoutPath)) {
-        error(err) << "could not write the layout " << quoted(*command.layoutPath) << "\n";
-        return kExitFailure;
-    }
-    return kExitSuccess;
+    OutputSet layout;
+    if (command.layoutPath) layout.add(*command.layoutPath, serializeLayout(editor.doc.elements));
+    return writeAtlas(editor.doc, command.output, err, progress, std::move(layout));
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ LayoutReadResult readLayoutFile(Editor& editor, const std::string& path) {
 }
 
 bool writeLayoutFile(const Editor& editor, const std::string& path) {
-    return writeFileAtomically(path, serializeLayout(editor.doc.elements));
+    return static_cast<bool>(writeFileAtomically(path, serializeLayout(editor.doc.elements)));
 }
 
 void resetToEmptyLayout(Editor& editor) {

@@ -5,7 +5,6 @@
 #include "document/codecs/image_codecs.h"
 #include "document/imaging/image_ops.h"
 #include "document/imaging/png_writer.h"
-#include "document/io/file_write.h"
 
 namespace vorlim {
 
@@ -43,7 +42,7 @@ class StageClock {
 }  // namespace
 
 ExportResult exportAtlas(const Document& doc, const ExportPaths& paths,
-                         const ExportObserver& observer) {
+                         const ExportObserver& observer, OutputSet alongside) {
     if (doc.elements.empty()) return ExportResult::NothingToExport;
 
     // Created zero-filled: every pixel starts as (0, 0, 0, 0).
@@ -68,15 +67,24 @@ ExportResult exportAtlas(const Document& doc, const ExportPaths& paths,
         if (observer.spriteDone) observer.spriteDone(i, source.has_value());
     }
 
-    const bool pngWritten = writePngFile(*canvas, paths.png);
-    clock.charge(&ExportStageTimes::pngWrite);
-    if (!pngWritten) return ExportResult::PngWriteFailed;
-    canvas.reset();
-
-    const bool xmlWritten =
-        writeFileAtomically(paths.xml, textureAtlasXml(doc.elements, paths.png));
+    OutputSet outputs;
+    outputs.add(paths.png, [&](FileSink& sink) {
+        const bool written = writePng(*canvas, sink);
+        clock.charge(&ExportStageTimes::pngWrite);
+        // Released before the XML is made: the largest canvas alone is 64 MiB.
+        canvas.reset();
+        return written;
+    });
+    outputs.add(paths.xml, textureAtlasXml(doc.elements, paths.png));
+    outputs.append(std::move(alongside));
+    const FileWriteResult written = outputs.write();
     clock.charge(&ExportStageTimes::xmlWrite);
-    return xmlWritten ? ExportResult::Success : ExportResult::XmlWriteFailed;
+    if (written) return ExportResult::Success;
+
+    if (observer.writeFailure) *observer.writeFailure = *written.failure;
+    if (written.failure->path == paths.png) return ExportResult::PngWriteFailed;
+    if (written.failure->path == paths.xml) return ExportResult::XmlWriteFailed;
+    return ExportResult::AlongsideWriteFailed;
 }
 
 }  // namespace vorlim

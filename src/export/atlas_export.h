@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "document/document.h"
+#include "document/io/output_set.h"
 
 namespace vorlim {
 
@@ -36,6 +37,7 @@ enum class ExportResult {
     CouldNotCreateImage,
     PngWriteFailed,
     XmlWriteFailed,
+    AlongsideWriteFailed,  // one of the files the caller added to the set
 };
 
 // Wall time spent in each stage of one export.
@@ -51,11 +53,14 @@ struct ExportObserver {
     // After each sprite has been handled: its index and whether its image decoded.
     std::function<void(std::size_t index, bool decoded)> spriteDone;
     ExportStageTimes* times = nullptr;
+    // Filled when a file could not be written: which one, at which step, and why.
+    FileWriteFailure* writeFailure = nullptr;
 };
 
 // Composes every sprite at full size onto a transparent canvas-size image and writes the PNG,
-// then the XML, each safely. Sprites whose file does not decode are skipped.
+// the XML and the files of `alongside` as one OutputSet: either all of them replace their
+// targets or none does. Sprites whose file does not decode are skipped.
 ExportResult exportAtlas(const Document& doc, const ExportPaths& paths,
-                         const ExportObserver& observer = {});
+                         const ExportObserver& observer = {}, OutputSet alongside = {});
 
 }  // namespace vorlim

@@ -132,12 +132,12 @@ TEST_F(ExportTest, PngFailureIsCritical) {
 
 TEST_F(ExportTest, XmlFailureNamesTheXmlPath) {
     addFiles({writePng("a.png", 10, 10)});
-    // A folder where the XML must go: the PNG is written, the XML cannot be.
+    // A folder where the XML must go: the XML cannot be written, so neither is the PNG.
     std::filesystem::create_directory(pathOf("sheet.xml"));
     fake.saveAnswers.push_back(pathOf("sheet.png"));
     send(FakePlatform::menu(kCommandExport));
     expectOnlyMessage("Error", "Could not create the XML file at:\r\n" + pathOf("sheet.xml"));
-    EXPECT_TRUE(std::filesystem::exists(pathOf("sheet.png")));
+    EXPECT_FALSE(std::filesystem::exists(pathOf("sheet.png")));
 }
 
 TEST_F(ExportTest, ImageTooLargeForMemoryIsReported) {
@@ -164,6 +164,7 @@ TEST(ExportMessages, EveryOutcome) {
          "Could not create the final image in memory. Maybe not enough RAM?"},
         {ExportResult::PngWriteFailed, "CRITICAL ERROR", "Failed to save the PNG spritesheet!"},
         {ExportResult::XmlWriteFailed, "Error", "Could not create the XML file at:\r\n/out/s.xml"},
+        {ExportResult::AlongsideWriteFailed, "Error", "Could not create the file."},
     };
     for (const Case& c : cases) {
         const ExportMessage m = exportMessageFor(c.result, "/out/s.xml");

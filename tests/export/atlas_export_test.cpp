@@ -440,13 +440,12 @@ TEST_F(ExportAtlasTest, FailedPngWriteWritesNoXml) {
     EXPECT_TRUE(dir.entries().empty());
 }
 
-TEST_F(ExportAtlasTest, FailedXmlWriteIsReportedLeavesNoPartialFileAndKeepsThePng) {
+TEST_F(ExportAtlasTest, FailedXmlWriteIsReportedAndWritesNoPngEither) {
     doc.elements.push_back(sprite("s", 0, 0, 1, 1));
-    fs::create_directory(paths.xml);  // a folder in the way: the rename into place fails
+    fs::create_directory(paths.xml);  // a folder in the way of the XML
     EXPECT_EQ(exportAtlas(doc, paths), ExportResult::XmlWriteFailed);
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"sheet.png", "sheet.xml"}));
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"sheet.xml"}));
     EXPECT_TRUE(fs::is_directory(paths.xml));
-    EXPECT_TRUE(readPngWithLibpng(paths.png));
 }
 
 struct WriteFaultCase {
@@ -454,13 +453,13 @@ struct WriteFaultCase {
     FileWriteStep step;
     int nth;  // 0: the last call of the step in a whole export
     ExportResult expected;
-    bool pngReplaced;
 };
 
 class ExportWriteFault : public ExportAtlasTest,
                          public testing::WithParamInterface<WriteFaultCase> {};
 
-// A failing write leaves no partial file, keeps what was there, and is never reported as success.
+// A failing write leaves no partial file, keeps both earlier files (the pair on disk still belongs
+// together), and is never reported as success.
 TEST_P(ExportWriteFault, LeavesEarlierFilesAndNoPartialOne) {
     const WriteFaultCase& c = GetParam();
     doc.elements.push_back(sprite("s", 0, 0, 1, 1));
@@ -480,21 +479,18 @@ TEST_P(ExportWriteFault, LeavesEarlierFilesAndNoPartialOne) {
     }
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"sheet.png", "sheet.xml"}));
     EXPECT_EQ(readFileText(paths.xml), "old xml");
-    if (c.pngReplaced) {
-        EXPECT_TRUE(readPngWithLibpng(paths.png));
-    } else {
-        EXPECT_EQ(readFileText(paths.png), "old png");
-    }
+    EXPECT_EQ(readFileText(paths.png), "old png");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExportWriteFault,
     testing::Values(
-        WriteFaultCase{"PngDiskFull", FileWriteStep::Write, 1, ExportResult::PngWriteFailed, false},
-        WriteFaultCase{"PngRename", FileWriteStep::Rename, 1, ExportResult::PngWriteFailed, false},
-        WriteFaultCase{"XmlDiskFull", FileWriteStep::Write, 0, ExportResult::XmlWriteFailed, true},
-        WriteFaultCase{"XmlSync", FileWriteStep::Sync, 2, ExportResult::XmlWriteFailed, true},
-        WriteFaultCase{"XmlRename", FileWriteStep::Rename, 2, ExportResult::XmlWriteFailed, true}),
+        WriteFaultCase{"PngDiskFull", FileWriteStep::Write, 1, ExportResult::PngWriteFailed},
+        WriteFaultCase{"PngRename", FileWriteStep::Rename, 1, ExportResult::PngWriteFailed},
+        WriteFaultCase{"XmlDiskFull", FileWriteStep::Write, 0, ExportResult::XmlWriteFailed},
+        WriteFaultCase{"XmlSync", FileWriteStep::Sync, 2, ExportResult::XmlWriteFailed},
+        WriteFaultCase{"XmlRename", FileWriteStep::Rename, 2, ExportResult::XmlWriteFailed},
+        WriteFaultCase{"Lock", FileWriteStep::Lock, 1, ExportResult::PngWriteFailed}),
     [](const testing::TestParamInfo<WriteFaultCase>& param) { return param.param.label; });
 
 TEST_F(ExportAtlasTest, ExistingFilesAreReplaced) {

@@ -62,13 +62,13 @@ TEST_F(AppFailingWrites, ExportOnAFullDiskKeepsTheEarlierFiles) {
     }
     fake.messages.clear();
     {
-        // The PNG is written; the XML, written last, meets the full disk.
+        // The XML, written last, meets the full disk: the PNG is not replaced either.
         ScopedFileWriteFault diskFull(FileWriteStep::Create, 2, ENOSPC);
         fake.saveAnswers.push_back(png);
         send(FakePlatform::menu(kCommandExport));
         EXPECT_TRUE(diskFull.fired());
         expectOnlyMessage("Error", "Could not create the XML file at:\r\n" + xml);
-        EXPECT_NE(test::readFileText(png), "earlier png");
+        EXPECT_EQ(test::readFileText(png), "earlier png");
         EXPECT_EQ(test::readFileText(xml), "earlier xml");
         EXPECT_EQ(folderEntries(), files);
     }

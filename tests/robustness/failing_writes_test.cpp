@@ -54,12 +54,14 @@ TEST_F(CliFailingWrites, AFullDiskAtTheSpritesheetKeepsBothEarlierFiles) {
     ScopedFileWriteFault diskFull(FileWriteStep::Write, 1, ENOSPC);
     EXPECT_EQ(runExport(), cli::kExitFailure);
     EXPECT_TRUE(diskFull.fired());
-    EXPECT_NE(err.find("could not write the spritesheet '" + sheet + "'"), std::string::npos)
+    EXPECT_NE(err.find("could not write the spritesheet '" + sheet +
+                       "': No space left on device; no file was replaced"),
+              std::string::npos)
         << err;
     expectEarlierFilesKept({sheet, xml, packedLayout});
 }
 
-TEST_F(CliFailingWrites, AFullDiskAtTheXmlKeepsTheEarlierXml) {
+TEST_F(CliFailingWrites, AFullDiskAtTheXmlKeepsBothEarlierFiles) {
     int writes = 0;
     {
         ScopedFileWriteFault counter(FileWriteStep::Write, 1 << 30);
@@ -71,31 +73,38 @@ TEST_F(CliFailingWrites, AFullDiskAtTheXmlKeepsTheEarlierXml) {
     ScopedFileWriteFault diskFull(FileWriteStep::Write, writes, ENOSPC);
     EXPECT_EQ(runExport(), cli::kExitFailure);
     EXPECT_TRUE(diskFull.fired());
-    EXPECT_NE(err.find("could not write the atlas XML '" + xml + "'"), std::string::npos) << err;
-    expectEarlierFilesKept({xml, packedLayout});
+    EXPECT_NE(err.find("could not write the atlas XML '" + xml + "': No space left on device"),
+              std::string::npos)
+        << err;
+    expectEarlierFilesKept({sheet, xml, packedLayout});
 }
 
-TEST_F(CliFailingWrites, PackFailingAtEachOutputNamesItAndKeepsTheEarlierOne) {
+TEST_F(CliFailingWrites, PackFailingAtEachOutputNamesItWithTheReasonAndKeepsAllEarlierOnes) {
     struct Case {
         FileWriteStep step;
         int nth;
+        int error;
         std::string path;
         std::string message;
+        std::string reason;
     };
     // Files are created in this order: the spritesheet, its XML, the layout.
     const Case cases[] = {
-        {FileWriteStep::Create, 1, sheet, "could not write the spritesheet"},
-        {FileWriteStep::Rename, 2, xml, "could not write the atlas XML"},
-        {FileWriteStep::Create, 3, packedLayout, "could not write the layout"},
-        {FileWriteStep::Sync, 3, packedLayout, "could not write the layout"},
+        {FileWriteStep::Create, 1, ENOSPC, sheet, "spritesheet", "No space left on device"},
+        {FileWriteStep::Rename, 2, EIO, xml, "atlas XML", "Input/output error"},
+        {FileWriteStep::Create, 3, EDQUOT, packedLayout, "layout", "Disk quota exceeded"},
+        {FileWriteStep::Sync, 3, EIO, packedLayout, "layout", "Input/output error"},
+        {FileWriteStep::Rename, 3, EXDEV, packedLayout, "layout", "Invalid cross-device link"},
     };
     for (const Case& c : cases) {
         SetUp();
-        ScopedFileWriteFault fault(c.step, c.nth, ENOSPC);
+        ScopedFileWriteFault fault(c.step, c.nth, c.error);
         EXPECT_EQ(runPack(), cli::kExitFailure) << c.path;
         EXPECT_TRUE(fault.fired()) << c.path;
-        EXPECT_NE(err.find(c.message + " '" + c.path + "'"), std::string::npos) << err;
-        expectEarlierFilesKept({c.path});
+        EXPECT_NE(err.find("could not write the " + c.message + " '" + c.path + "': " + c.reason),
+                  std::string::npos)
+            << err;
+        expectEarlierFilesKept({sheet, xml, packedLayout});
     }
 }
 

@@ -94,11 +94,14 @@ std::optional<std::vector<std::uint8_t>> encodePng(const Image& image) {
     return bytes;
 }
 
+bool writePng(const Image& image, FileSink& sink) {
+    WriteTarget target{writeToSink, &sink};
+    return encodeInto(image, target);
+}
+
 bool writePngFile(const Image& image, const std::string& path) {
-    return writeFileAtomically(path, [&image](FileSink& sink) {
-        WriteTarget target{writeToSink, &sink};
-        return encodeInto(image, target);
-    });
+    return static_cast<bool>(
+        writeFileAtomically(path, [&image](FileSink& sink) { return writePng(image, sink); }));
 }
 
 }  // namespace vorlim

@@ -45,7 +45,8 @@ std::string bigContent() {
 
 TEST_F(FileWriteTest, WritesANewFileWithNormalPermissions) {
     const mode_t old = umask(022);
-    const bool ok = writeFileAtomically(target().string(), std::string_view("a|b\r\n"));
+    const bool ok =
+        static_cast<bool>(writeFileAtomically(target().string(), std::string_view("a|b\r\n")));
     umask(old);
     ASSERT_TRUE(ok);
     EXPECT_EQ(contentOf(target()), "a|b\r\n");
@@ -100,7 +101,7 @@ TEST_P(FileWriteFaultTest, AFailedStepKeepsTheOldFileAndLeavesNoTemporaryFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, FileWriteFaultTest,
-                         ::testing::Values(FaultCase{FileWriteStep::Create, 1, EACCES, "Create"},
+                         ::testing::Values(FaultCase{FileWriteStep::Create, 1, ENOSPC, "Create"},
                                            FaultCase{FileWriteStep::Write, 1, ENOSPC, "FirstWrite"},
                                            FaultCase{FileWriteStep::Write, 3, ENOSPC, "ThirdWrite"},
                                            FaultCase{FileWriteStep::Write, 4, EIO, "LastWrite"},

@@ -1,0 +1,223 @@
+#include "document/io/staged_file.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <new>
+
+#include "document/io/interrupt_cleanup.h"
+#include "document/io/write_paths.h"
+
+namespace vorlim::write_detail {
+
+namespace {
+
+constexpr std::size_t kBufferBytes = 256 * 1024;
+
+bool cannotCreateThere(int error) {
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
+// The file system has no such call: go on without it.
+bool unsupported(int error) {
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
+}
+
+}  // namespace
+
+StagedFile::StagedFile(std::string target) : target_(std::move(target)) {}
+
+StagedFile::~StagedFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (inPlaceFd_ >= 0) ::close(inPlaceFd_);
+    if (created_ && !renamed_) {
+        ::unlink(temporary_.c_str());
+        InterruptCleanup::remove(temporary_);
+    }
+}
+
+bool StagedFile::fail(FileWriteStep step) {
+    failedStep_ = step;
+    failedError_ = errno;
+    return false;
+}
+
+bool StagedFile::open() {
+    struct stat info {};
+    if (::stat(target_.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) {
+            errno = EISDIR;
+            return fail(FileWriteStep::Create);
+        }
+        replaced_ = info;
+    }
+    temporary_ = temporaryPrefix(target_) + "XXXXXX";
+    {
+        // Registered as it is made, so an interruption cannot miss it.
+        const auto holdOff = InterruptCleanup::holdOff();
+        if (!injected(FileWriteStep::Create)) fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
+        if (fd_ >= 0) {
+            created_ = true;
+            InterruptCleanup::add(temporary_);
+        }
+    }
+    if (fd_ < 0) {
+        const int error = errno;
+        if (replaced_ && S_ISREG(replaced_->st_mode) && cannotCreateThere(error)) {
+            inPlaceFd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+            inPlace_ = inPlaceFd_ >= 0;
+            if (inPlace_) return true;
+        }
+        errno = error;
+        return fail(FileWriteStep::Create);
+    }
+    // Marks the file as a live writer's, so that no other run takes it for a stale one.
+    (void)::flock(fd_, LOCK_EX | LOCK_NB);
+    copyOwnerAndMode();
+    return true;
+}
+
+void StagedFile::copyOwnerAndMode() {
+    if (!replaced_) {
+        // mkstemp makes the file private; a new file gets the permissions any new file gets.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        (void)::fchmod(fd_, 0666 & ~mask);
+        return;
+    }
+    mode_t mode = replaced_->st_mode & 07777;
+    struct stat made {};
+    const bool sameOwner = ::fstat(fd_, &made) == 0 && made.st_uid == replaced_->st_uid &&
+                           made.st_gid == replaced_->st_gid;
+    if (!sameOwner && ::fchown(fd_, replaced_->st_uid, replaced_->st_gid) != 0) {
+        // Never hand out set-id bits under an owner or group the file did not have.
+        mode &= ~static_cast<mode_t>(S_ISUID);
+        if (::fchown(fd_, static_cast<uid_t>(-1), replaced_->st_gid) != 0) {
+            mode &= ~static_cast<mode_t>(S_ISGID);
+        }
+    }
+    (void)::fchmod(fd_, mode);
+}
+
+bool StagedFile::write(const void* data, std::size_t size) {
+    if (sinkFailed_) return false;
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    if (inPlace()) {
+        try {
+            buffer_.insert(buffer_.end(), bytes, bytes + size);
+        } catch (const std::bad_alloc&) {
+            errno = ENOMEM;
+            sinkFailed_ = true;
+            return fail(FileWriteStep::Write);
+        }
+        return true;
+    }
+    if (buffer_.size() + size > kBufferBytes && !flush()) return false;
+    if (size >= kBufferBytes) return writeAll(fd_, bytes, size, nullptr);
+    buffer_.insert(buffer_.end(), bytes, bytes + size);
+    return true;
+}
+
+bool StagedFile::flush() {
+    if (buffer_.empty()) return true;
+    const bool ok = writeAll(fd_, buffer_.data(), buffer_.size(), nullptr);
+    buffer_.clear();
+    return ok;
+}
+
+bool StagedFile::writeAll(int fd, const std::uint8_t* bytes, std::size_t size, off_t* offset) {
+    while (size > 0) {
+        // Bounded chunks keep "the Nth write" the same whatever the caller's chunk sizes.
+        const std::size_t chunk = std::min(size, kBufferBytes);
+        ssize_t written = -1;
+        if (!injected(FileWriteStep::Write)) {
+            written = offset ? ::pwrite(fd, bytes, chunk, *offset) : ::write(fd, bytes, chunk);
+        }
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            if (written == 0) errno = EIO;
+            sinkFailed_ = true;
+            return fail(FileWriteStep::Write);
+        }
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+        if (offset) *offset += written;
+    }
+    return true;
+}
+
+bool StagedFile::finish() {
+    if (inPlace()) return true;
+    if (sinkFailed_ || !flush()) return false;
+    if (injected(FileWriteStep::Sync) || ::fsync(fd_) != 0) return fail(FileWriteStep::Sync);
+    return closeChecked(fd_);
+}
+
+bool StagedFile::closeChecked(int& fd) {
+    const bool injectedFailure = injected(FileWriteStep::Close);
+    const int injectedError = errno;
+    const int result = ::close(fd);
+    fd = -1;
+    if (injectedFailure) errno = injectedError;
+    return (injectedFailure || result != 0) ? fail(FileWriteStep::Close) : true;
+}
+
+bool StagedFile::rename() {
+    if (injected(FileWriteStep::Rename)) return fail(FileWriteStep::Rename);
+    if (replaced_) {
+        // Swapped, not replaced: the earlier file stays under the temporary name until the
+        // whole set is in place, so a later failure can put it back.
+        if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) ==
+            0) {
+            swapped_ = true;
+            return true;
+        }
+        if (!unsupported(errno) && errno != ENOENT) return fail(FileWriteStep::Rename);
+    }
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) return fail(FileWriteStep::Rename);
+    renamed_ = true;
+    InterruptCleanup::remove(temporary_);
+    return true;
+}
+
+void StagedFile::restore() {
+    if (swapped_) {
+        if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) ==
+            0) {
+            swapped_ = false;
+        }
+    } else if (renamed_ && !replaced_) {
+        ::unlink(target_.c_str());
+    }
+}
+
+void StagedFile::dropReplaced() {
+    if (!swapped_) return;
+    ::unlink(temporary_.c_str());
+    InterruptCleanup::remove(temporary_);
+    swapped_ = false;
+    renamed_ = true;
+}
+
+bool StagedFile::writeInPlace() {
+    const auto size = static_cast<off_t>(buffer_.size());
+    // Reserved first, so that a full disk fails before the file's old content is touched.
+    if (size > 0 && ::fallocate(inPlaceFd_, FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
+        !unsupported(errno)) {
+        return fail(FileWriteStep::Write);
+    }
+    off_t offset = 0;
+    if (!writeAll(inPlaceFd_, buffer_.data(), buffer_.size(), &offset)) return false;
+    if (::ftruncate(inPlaceFd_, size) != 0) return fail(FileWriteStep::Write);
+    if (injected(FileWriteStep::Sync) || ::fsync(inPlaceFd_) != 0) {
+        return fail(FileWriteStep::Sync);
+    }
+    return closeChecked(inPlaceFd_);
+}
+
+}  // namespace vorlim::write_detail
