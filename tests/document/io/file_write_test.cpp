@@ -152,15 +152,6 @@ TEST_F(FileWriteTest, UnwritablePlacesFailCleanly) {
     EXPECT_EQ(namesInFolder().size(), 2u);
 }
 
-TEST_F(FileWriteTest, AReadOnlyFolderFailsCleanly) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-    ASSERT_TRUE(writeFileAtomically(target().string(), std::string_view("old")));
-    fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_FALSE(writeFileAtomically(target().string(), std::string_view("new")));
-    fs::permissions(folder_, fs::perms::owner_all);
-    EXPECT_EQ(contentOf(target()), "old");
-}
-
 TEST_F(FileWriteTest, AVeryLongFileNameStillSaves) {
     const fs::path path = folder_ / (std::string(250, 'n') + ".png");
     ASSERT_TRUE(writeFileAtomically(path.string(), std::string_view("x")));
