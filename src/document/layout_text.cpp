@@ -129,7 +129,9 @@ SpriteElement parseLine(std::string_view line) {
     e.y = parseLayoutDecimal(field[2]);
     e.width = parseLayoutDecimal(field[3]);
     e.height = parseLayoutDecimal(field[4]);
-    e.sourcePath = decodeLayoutString(field[5]);
+    // A path is the file system's bytes, which need not be UTF-8: replacing them would name
+    // another file. Only the name, which is shown and exported, is made valid UTF-8.
+    e.sourcePath = decodeLayoutBytes(field[5]);
     e.name = decodeLayoutString(field[6]);
     e.lockAspect = static_cast<std::uint8_t>(parseLayoutInteger(field[7]) & 0xFFu);
     return e;
@@ -189,12 +191,16 @@ std::string encodeLayoutString(std::string_view utf8) {
     return field;
 }
 
-std::string decodeLayoutString(std::string_view field) {
+std::string decodeLayoutBytes(std::string_view field) {
     if (!field.starts_with(kStringPrefix)) return {};
     std::string bytes = decodeBase64Prefix(field.substr(kStringPrefix.size()));
     const std::size_t zero = bytes.find('\0');
     if (zero != std::string::npos) bytes.resize(zero);
-    return sanitizeUtf8(bytes);
+    return bytes;
+}
+
+std::string decodeLayoutString(std::string_view field) {
+    return sanitizeUtf8(decodeLayoutBytes(field));
 }
 
 std::string serializeLayout(const ElementList& elements) {

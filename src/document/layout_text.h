@@ -28,6 +28,9 @@ void loadLayoutText(Editor& editor, std::string_view text);
 std::string formatLayoutNumber(float value);
 float parseLayoutDecimal(std::string_view field);
 std::string encodeLayoutString(std::string_view utf8);
+// The field's bytes up to the first zero byte, as they are (a path's bytes need not be UTF-8).
+std::string decodeLayoutBytes(std::string_view field);
+// The same bytes made valid UTF-8: each maximal ill-formed subpart becomes U+FFFD.
 std::string decodeLayoutString(std::string_view field);
 
 }  // namespace vorlim

@@ -151,6 +151,16 @@ TEST(LayoutString, ReplacesEachMaximalInvalidUtf8SubpartWithOneReplacementCharac
     }
 }
 
+TEST(LayoutText, KeepsAPathsBytesAsTheyAreAndMakesTheNameValidUtf8) {
+    const std::string path = "/art/\xFF\xFEhero\x80.png";  // a Latin-1 or junk file name
+    const std::string name = "hero\x80";
+    const ElementList read = parseLayoutText(serializeLayout({makeSprite(1, 2, 3, 4, path, name)}));
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].sourcePath, path);
+    EXPECT_EQ(read[0].name, "hero\uFFFD");
+    EXPECT_EQ(decodeLayoutBytes("B64:aGkAaGk="), "hi") << "still cut at the first zero byte";
+}
+
 TEST(LayoutText, WritesOneCrLfLinePerSpriteWithEightFields) {
     ElementList elements{makeSprite(10, 20.5f, 64, 32, "C:\\art\\hero.png", "hero"),
                          makeSprite(-1.5f, 0, 1, 2, "", "", 0)};
