@@ -58,7 +58,7 @@ class SpawnedPack {
 std::vector<std::string> packArgs(int variant, const std::string& folder) {
     return {"pack",
             "--canvas",
-            "512",
+            "1024",
             "-o",
             folder + "/sheet",
             "--layout",
