@@ -67,7 +67,9 @@ std::string QtPlatform::chooseFileToOpen(const std::string& title, const std::st
     QFileDialog dialog(window_.get());
     configure(dialog, title, filters);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    // Any name is taken, also one that does not exist: the command decides what a missing file
+    // means (nothing happens), and Qt's own refusal would be a message the program never shows.
+    dialog.setFileMode(QFileDialog::AnyFile);
     if (!initialName.empty()) dialog.selectFile(pathToQString(initialName));
     return runFileDialogFor(dialog);
 }

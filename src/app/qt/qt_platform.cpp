@@ -18,6 +18,7 @@
 #include "app/qt/canvas_widget.h"
 #include "app/qt/main_window.h"
 #include "app/qt/qt_text.h"
+#include "app/qt/row_list.h"
 #include "app/qt/shortcut_filter.h"
 #include "app/qt/text_field.h"
 
@@ -197,8 +198,7 @@ QWidget* QtPlatform::makeWidget(const ControlSpec& controlSpec, QWidget* contain
             return button;
         }
         case ControlKind::RowList: {
-            auto* list = new QListWidget(container);
-            list->setSelectionMode(QAbstractItemView::SingleSelection);
+            auto* list = new RowList(container);
             list->setIconSize(QSize(smallIconSize(), smallIconSize()));
             list->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
             keepHighlightWhenInactive(*list);

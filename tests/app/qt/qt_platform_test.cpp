@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -212,6 +215,24 @@ TEST_F(QtPlatformTest, ButtonsCheckBoxAndListReportUserActions) {
     QTest::keyClick(&list(), Qt::Key_Down);
     EXPECT_EQ(platform->highlightedRow(spriteList), 2);
     EXPECT_EQ(typesFrom(spriteList), Types(2, ControlEventType::SelectionChanged));
+}
+
+TEST_F(QtPlatformTest, AClickBelowTheRowsKeepsTheHighlight) {
+    fillList(2);
+    const QRect last = list().visualItemRect(list().item(1));
+    QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, last.center());
+    ASSERT_EQ(platform->highlightedRow(spriteList), 1);
+    events.clear();
+    const QPoint below(last.center().x(), last.bottom() + 20);
+    ASSERT_FALSE(list().indexAt(below).isValid());
+    QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, below);
+    QTest::mouseDClick(list().viewport(), Qt::LeftButton, {}, below);
+    EXPECT_EQ(platform->highlightedRow(spriteList), 1);
+    EXPECT_TRUE(typesFrom(spriteList).empty());
+    // Another row still takes the highlight.
+    QTest::mouseClick(list().viewport(), Qt::LeftButton, {},
+                      list().visualItemRect(list().item(0)).center());
+    EXPECT_EQ(platform->highlightedRow(spriteList), 0);
 }
 
 TEST_F(QtPlatformTest, DisabledButtonRaisesNothing) {
@@ -501,11 +522,27 @@ TEST_F(QtPlatformTest, SaveDialogNeitherAsksNorAddsAnExtension) {
     });
     EXPECT_EQ(platform->chooseFileToSave("Save Layout", "", {{"Layout Files", "*.layout"}}),
               "/tmp/level1");
-    platform->fileAnswers.push_back([](QFileDialog& dialog) {
-        EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
-        return QStringList{};
-    });
+    platform->fileAnswers.push_back([](QFileDialog&) { return QStringList{}; });
     EXPECT_EQ(platform->chooseFileToOpen("Load Layout", "", {{"Layout Files", "*.layout"}}), "");
+}
+
+TEST_F(QtPlatformTest, OpenDialogAcceptsANameThatDoesNotExist) {
+    const QString missing = QDir::temp().filePath("vorlim-no-such-file.layout");
+    ASSERT_FALSE(QFileInfo::exists(missing));
+    platform->fileAnswers.push_back([&](QFileDialog& dialog) {
+        EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
+        // What the dialog does when the user types the name and presses Open; a refusal would
+        // show Qt's own warning, closed here so that the test ends.
+        QTimer::singleShot(0, [] {
+            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        });
+        dialog.selectFile(missing);
+        static_cast<QDialog&>(dialog).accept();  // public there, and virtual
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        return dialog.result() == QDialog::Accepted ? dialog.selectedFiles() : QStringList{};
+    });
+    EXPECT_EQ(platform->chooseFileToOpen("Load Layout", "", {{"Layout Files", "*.layout"}}),
+              missing.toStdString());
 }
 
 TEST_F(QtPlatformTest, MessageBoxesAreOwnedModalAndShowTheirIconOrNone) {

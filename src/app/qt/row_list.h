@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QListWidget>
+
+namespace vorlim::qt {
+
+// The sprite list: one highlighted row at most, changed only when the user moves the highlight
+// to another row. QListWidget clears it on a click into the empty area below the rows.
+class RowList : public QListWidget {
+  public:
+    explicit RowList(QWidget* parent);
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+}  // namespace vorlim::qt
