@@ -109,7 +109,9 @@ void BM_ExportSheet(benchmark::State& state) {
     ExportStageTimes total;
     for (auto _ : state) {
         ExportStageTimes times;
-        if (exportAtlas(fixture.doc, fixture.paths, {{}, &times}) != ExportResult::Success) {
+        ExportObserver observer;
+        observer.times = &times;
+        if (exportAtlas(fixture.doc, fixture.paths, observer) != ExportResult::Success) {
             state.SkipWithError("export failed");
             return;
         }

@@ -14,6 +14,8 @@ ExportMessage exportMessageFor(ExportResult result, const std::string& xmlPath) 
     switch (result) {
         case ExportResult::Success:
             return {"Success", "Spritesheet and XML data have been exported successfully!"};
+        case ExportResult::Cancelled:
+            return {};
         case ExportResult::NothingToExport:
             return {"Info", "There are no elements on the canvas to export."};
         case ExportResult::CouldNotCreateImage:

@@ -5,8 +5,10 @@
 
 #include "cli/progress_line.h"
 #include "cli/quoted_text.h"
+#include "cli/warning_log.h"
 #include "document/editor.h"
 #include "document/image_import.h"
+#include "document/io/file_identity.h"
 #include "document/io/file_read.h"
 #include "document/layout_text.h"
 #include "export/atlas_export.h"
@@ -43,19 +45,28 @@ void reportWriteFailure(std::ostream& err, std::string_view what, const FileWrit
                << fileWriteReason(failure) << "; no file was replaced\n";
 }
 
+// Why --strict stops a run that has warned, before any file is written.
+int strictFailure(std::ostream& err, const WarningLog& warnings) {
+    error(err) << "--strict: " << warnings.count()
+               << (warnings.count() == 1 ? " warning" : " warnings") << "; no file was written\n";
+    return kExitFailure;
+}
+
 // Writes the atlas and the files of `alongside` together: all of them or none.
 int writeAtlas(const Document& doc, const std::string& output, std::ostream& err,
-               ProgressLine& progress, OutputSet alongside = {}) {
+               ProgressLine& progress, WarningLog& warnings, bool strict,
+               OutputSet alongside = {}) {
     const ExportPaths paths = exportPathsFor(output);
     FileWriteFailure writeFailure;
     ExportObserver observer;
     observer.writeFailure = &writeFailure;
+    observer.beforeWriting = [&] { return !strict || warnings.count() == 0; };
     observer.spriteDone = [&](std::size_t index, bool decoded) {
         if (!decoded) {
-            progress.clear();
             const std::string& source = doc.elements[index].sourcePath;
-            error(err) << "warning: image " << quoted(source) << " could not be read; sprite "
-                       << quoted(doc.elements[index].name) << " is left transparent\n";
+            warnings.warn("images could not be read",
+                          "image " + quoted(source) + " could not be read; sprite " +
+                              quoted(doc.elements[index].name) + " is left transparent");
         }
         progress.update("composing sprite", index + 1, doc.elements.size());
         // Deflating a large sheet at the strongest level takes seconds on its own.
@@ -69,6 +80,8 @@ int writeAtlas(const Document& doc, const std::string& output, std::ostream& err
     switch (result) {
         case ExportResult::Success:
             return kExitSuccess;
+        case ExportResult::Cancelled:
+            return strictFailure(err, warnings);
         case ExportResult::NothingToExport:
             error(err) << "there are no sprites to export\n";
             break;
@@ -89,7 +102,8 @@ int writeAtlas(const Document& doc, const std::string& output, std::ostream& err
     return kExitFailure;
 }
 
-int exportLayout(const ExportCommand& command, std::ostream& err, ProgressLine& progress) {
+int exportLayout(const ExportCommand& command, std::ostream& err, ProgressLine& progress,
+                 WarningLog& warnings) {
     const std::string& path = command.layoutPath;
     if (const std::string_view reason = unreadableReason(path); !reason.empty()) {
         error(err) << "cannot read the layout " << quoted(path) << ": " << reason << "\n";
@@ -110,10 +124,31 @@ int exportLayout(const ExportCommand& command, std::ostream& err, ProgressLine& 
         error(err) << "the layout " << quoted(path) << " holds no sprites; nothing to export\n";
         return kExitFailure;
     }
-    return writeAtlas(doc, command.output, err, progress);
+    return writeAtlas(doc, command.output, err, progress, warnings, command.strict);
 }
 
-int packImages(const PackCommand& command, std::ostream& err, ProgressLine& progress) {
+// The file that --layout would overwrite although the run reads or writes it otherwise, as
+// "the spritesheet 'a.png'"; empty when there is none.
+std::string layoutClash(const PackCommand& command) {
+    const std::string& layout = *command.layoutPath;
+    const ExportPaths paths = exportPathsFor(command.output);
+    if (namesSameFile(layout, paths.png)) return "the spritesheet " + quoted(paths.png);
+    if (namesSameFile(layout, paths.xml)) return "the atlas XML " + quoted(paths.xml);
+    for (const std::string& image : command.imagePaths) {
+        if (namesSameFile(layout, image)) return "the image " + quoted(image);
+    }
+    return {};
+}
+
+int packImages(const PackCommand& command, std::ostream& err, ProgressLine& progress,
+               WarningLog& warnings) {
+    if (command.layoutPath) {
+        if (const std::string clash = layoutClash(command); !clash.empty()) {
+            error(err) << "option '--layout' names " << clash
+                       << ", which it would overwrite (see vorlim-pack --help)\n";
+            return kExitUsage;
+        }
+    }
     Editor editor;
     editor.doc.canvasWidth = command.canvasSide;
     editor.doc.canvasHeight = command.canvasSide;
@@ -122,10 +157,10 @@ int packImages(const PackCommand& command, std::ostream& err, ProgressLine& prog
     for (std::size_t i = 0; i < total; ++i) {
         const std::string& path = command.imagePaths[i];
         if (!addImageFiles(editor, {path})) {
-            progress.clear();
             const std::string_view reason = unreadableReason(path);
-            error(err) << "warning: skipped " << quoted(path) << ": "
-                       << (reason.empty() ? "not a readable image" : reason) << "\n";
+            warnings.warn("images were skipped",
+                          "skipped " + quoted(path) + ": " +
+                              std::string(reason.empty() ? "not a readable image" : reason));
         }
         progress.update("adding image", i + 1, total);
     }
@@ -134,11 +169,13 @@ int packImages(const PackCommand& command, std::ostream& err, ProgressLine& prog
         error(err) << "none of the images could be read; nothing to export\n";
         return kExitFailure;
     }
+    if (command.strict && warnings.count() > 0) return strictFailure(err, warnings);
     autoArrange(editor);
 
     OutputSet layout;
     if (command.layoutPath) layout.add(*command.layoutPath, serializeLayout(editor.doc.elements));
-    return writeAtlas(editor.doc, command.output, err, progress, std::move(layout));
+    return writeAtlas(editor.doc, command.output, err, progress, warnings, command.strict,
+                      std::move(layout));
 }
 
 }  // namespace
@@ -153,10 +190,11 @@ int runCommand(const Options& options, std::ostream& out, std::ostream& err, boo
         out << "vorlim-pack " << VORLIM_VERSION << "\n";
         return kExitSuccess;
     }
+    WarningLog warnings(err, progress);
     if (const auto* command = std::get_if<ExportCommand>(&options)) {
-        return exportLayout(*command, err, progress);
+        return exportLayout(*command, err, progress, warnings);
     }
-    return packImages(std::get<PackCommand>(options), err, progress);
+    return packImages(std::get<PackCommand>(options), err, progress, warnings);
 }
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,

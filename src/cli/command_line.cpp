@@ -33,6 +33,7 @@ struct Collected {
     std::vector<std::string> layout;
     std::vector<std::string> canvas;
     bool help = false;
+    bool strict = false;
 };
 
 CLI::Option* addRepeatable(CLI::App& app, const std::string& names,
@@ -49,6 +50,7 @@ void declareOptions(CLI::App& app, bool packCommand, Collected& into) {
     // Unknown options are reported by us, naming the first one as it was written.
     app.allow_extras();
     app.add_flag("-h,--help", into.help);
+    app.add_flag("--strict", into.strict);
     addRepeatable(app, "-o,--output", into.output);
     addRepeatable(app, "--canvas", into.canvas);
     if (packCommand) addRepeatable(app, "--layout", into.layout);
@@ -131,12 +133,12 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
             return UsageError{"export takes one layout file, not also " +
                               cli::quoted(found.operands[1])};
         }
-        return Options{ExportCommand{found.operands[0], output, std::get<int>(side)}};
+        return Options{ExportCommand{found.operands[0], output, std::get<int>(side), found.strict}};
     }
     if (found.operands.empty()) return UsageError{"no image files given"};
     std::optional<std::string> layout;
     if (!found.layout.empty()) layout = found.layout[0];
-    return Options{PackCommand{found.operands, output, layout, std::get<int>(side)}};
+    return Options{PackCommand{found.operands, output, layout, std::get<int>(side), found.strict}};
 }
 
 std::string usageText() {
@@ -154,6 +156,7 @@ std::string usageText() {
            "                       and the XML is written beside it with the extension .xml\n"
            "  --canvas SIZE        square canvas of 512, 1024, 2048 or 4096 pixels (1024)\n"
            "  --layout FILE        pack only: also save the arrangement as a .layout file\n"
+           "  --strict             any warning fails the run (exit 1) before a file is written\n"
            "  --                   every later argument is a file, even if it starts with -\n"
            "\n"
            "Exit status: 0 success, 1 the work failed, 2 bad arguments.\n";

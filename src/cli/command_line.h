@@ -20,6 +20,7 @@ struct ExportCommand {
     std::string layoutPath;
     std::string output;
     int canvasSide = kDefaultCanvasSide;
+    bool strict = false;  // any warning fails the run before a file is written
     friend bool operator==(const ExportCommand&, const ExportCommand&) = default;
 };
 
@@ -28,6 +29,7 @@ struct PackCommand {
     std::string output;
     std::optional<std::string> layoutPath;
     int canvasSide = kDefaultCanvasSide;
+    bool strict = false;
     friend bool operator==(const PackCommand&, const PackCommand&) = default;
 };
 

@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "document/io/interrupt_cleanup.h"
 
 int main(int argc, char** argv) {
+    // First, before any worker thread starts, so that all of them leave the signals to it.
+    vorlim::removeTemporariesOnInterrupt();
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     return vorlim::cli::runCli(args, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
 }

@@ -67,6 +67,8 @@ ExportResult exportAtlas(const Document& doc, const ExportPaths& paths,
         if (observer.spriteDone) observer.spriteDone(i, source.has_value());
     }
 
+    if (observer.beforeWriting && !observer.beforeWriting()) return ExportResult::Cancelled;
+
     OutputSet outputs;
     outputs.add(paths.png, [&](FileSink& sink) {
         const bool written = writePng(*canvas, sink);

@@ -33,6 +33,7 @@ std::string textureAtlasXml(const ElementList& elements, const std::string& pngP
 // Drawing on the composed image cannot fail (it is our own buffer), so no result stands for it.
 enum class ExportResult {
     Success,
+    Cancelled,  // stopped before anything was written
     NothingToExport,
     CouldNotCreateImage,
     PngWriteFailed,
@@ -53,6 +54,8 @@ struct ExportObserver {
     // After each sprite has been handled: its index and whether its image decoded.
     std::function<void(std::size_t index, bool decoded)> spriteDone;
     ExportStageTimes* times = nullptr;
+    // Asked once every sprite is drawn: false stops the export with Cancelled, nothing written.
+    std::function<bool()> beforeWriting;
     // Filled when a file could not be written: which one, at which step, and why.
     FileWriteFailure* writeFailure = nullptr;
 };
