@@ -74,6 +74,36 @@ TEST_F(AppFailingWrites, ExportOnAFullDiskKeepsTheEarlierFiles) {
     }
 }
 
+TEST_F(AppFailingWrites, SaveAndExportWriteThroughSymlinksAndKeepTheFilesMode) {
+    std::filesystem::create_directory(dir / "real");
+    struct Target {
+        std::string chosen;  // a symlink, in the folder the dialog shows
+        std::string real;
+    };
+    const Target targets[] = {{pathOf("level.layout"), pathOf("real/level.layout")},
+                              {pathOf("sheet.png"), pathOf("real/sheet.png")},
+                              {pathOf("sheet.xml"), pathOf("real/sheet.xml")}};
+    for (const Target& t : targets) {
+        writeBytes("real/" + std::filesystem::path(t.real).filename().string(), "earlier");
+        ASSERT_EQ(chmod(t.real.c_str(), 0600), 0);
+        std::filesystem::create_symlink(t.real, t.chosen);
+    }
+    fake.saveAnswers.push_back(targets[0].chosen);
+    send(FakePlatform::menu(kCommandSaveLayout));
+    fake.saveAnswers.push_back(targets[1].chosen);
+    send(FakePlatform::menu(kCommandExport));
+    expectOnlyMessage("Success", "Spritesheet and XML data have been exported successfully!");
+    for (const Target& t : targets) {
+        EXPECT_TRUE(std::filesystem::is_symlink(t.chosen)) << t.chosen;
+        EXPECT_NE(test::readFileText(t.real), "earlier") << t.real;
+        struct stat info {};
+        ASSERT_EQ(stat(t.real.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << t.real;
+    }
+    EXPECT_EQ(test::TempDir::entriesOf(dir / "real"),
+              (std::vector<std::string>{"level.layout", "sheet.png", "sheet.xml"}));
+}
+
 TEST_F(AppFailingWrites, OpenOfAFifoOrAVanishedFileShowsNothingAndChangesNothing) {
     const std::string fifo = pathOf("pipe.layout");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
