@@ -11,8 +11,8 @@ class RowList : public QListWidget {
     explicit RowList(QWidget* parent);
 
   protected:
+    // A double click's second press comes here too.
     void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
 
 }  // namespace vorlim::qt
