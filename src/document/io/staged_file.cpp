@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <new>
+#include <string>
 
 #include "document/io/interrupt_cleanup.h"
 #include "document/io/write_paths.h"
@@ -21,6 +23,20 @@ constexpr std::size_t kBufferBytes = 256 * 1024;
 
 bool cannotCreateThere(int error) {
     return error == EACCES || error == EPERM || error == EROFS;
+}
+
+// The process's umask, read without changing it: umask() reads it only by setting it, which
+// would race with files that other threads create meanwhile.
+mode_t currentUmask() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("Umask:")) {
+            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+        }
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
 }
 
 // The file system has no such call: go on without it.
@@ -85,9 +101,7 @@ bool StagedFile::open() {
 void StagedFile::copyOwnerAndMode() {
     if (!replaced_) {
         // mkstemp makes the file private; a new file gets the permissions any new file gets.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        (void)::fchmod(fd_, 0666 & ~mask);
+        (void)::fchmod(fd_, 0666 & ~currentUmask());
         return;
     }
     mode_t mode = replaced_->st_mode & 07777;
@@ -213,7 +227,12 @@ bool StagedFile::writeInPlace() {
     }
     off_t offset = 0;
     if (!writeAll(inPlaceFd_, buffer_.data(), buffer_.size(), &offset)) return false;
+    struct stat written {};
     if (::ftruncate(inPlaceFd_, size) != 0) return fail(FileWriteStep::Write);
+    if (::fstat(inPlaceFd_, &written) != 0 || written.st_size != size) {
+        errno = EIO;
+        return fail(FileWriteStep::Write);
+    }
     if (injected(FileWriteStep::Sync) || ::fsync(inPlaceFd_) != 0) {
         return fail(FileWriteStep::Sync);
     }
