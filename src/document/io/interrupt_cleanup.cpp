@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -44,7 +45,12 @@ sigset_t interruptSignals() {
 void removeTemporariesOnInterrupt() {
     const sigset_t signals = interruptSignals();
     if (pthread_sigmask(SIG_BLOCK, &signals, nullptr) != 0) return;
-    std::thread(waitForInterrupt, signals).detach();
+    try {
+        std::thread(waitForInterrupt, signals).detach();
+    } catch (const std::system_error&) {
+        // No thread to take them: the signals end the process as they would have.
+        pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+    }
 }
 
 void InterruptCleanup::add(const std::string& path) {

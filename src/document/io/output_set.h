@@ -11,7 +11,9 @@ namespace vorlim {
 // Files that belong together (a spritesheet, its data file, a layout) and are replaced together:
 // every file is written to a temporary file first, and only when all of them are complete are
 // they renamed over their targets. A failure before that leaves every target as it was; a rename
-// that fails puts the files already renamed back.
+// that fails puts the files already renamed back (each replaced file is swapped with its
+// temporary file, RENAME_EXCHANGE; where the file system cannot swap, it is simply replaced and
+// cannot be put back).
 //
 // For each target:
 // - A symlink is followed: the file it names is replaced (its temporary file lies beside it).
