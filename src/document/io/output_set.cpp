@@ -98,8 +98,9 @@ FileWriteResult OutputSet::write() {
 
     // From the first rename to the last file in place, an interruption waits.
     const auto holdOff = InterruptCleanup::holdOff();
+    // Last first: a target named twice in the set gets its first content back.
     auto restoreAll = [&] {
-        for (auto& file : staged) file->restore();
+        for (auto file = staged.rbegin(); file != staged.rend(); ++file) (*file)->restore();
     };
     for (std::size_t i = 0; i < staged.size(); ++i) {
         if (!staged[i]->inPlace() && !staged[i]->rename()) {
