@@ -70,8 +70,8 @@ FileWriteResult OutputSet::write() {
     }
 
     write_detail::TargetLocks locks;
-    if (const std::optional<int> error = locks.take(targets)) {
-        return failed(files_.front().path, FileWriteStep::Lock, *error);
+    if (const auto lockFailure = locks.take(targets)) {
+        return failed(files_[lockFailure->target].path, FileWriteStep::Lock, lockFailure->error);
     }
     for (const std::string& target : targets) write_detail::removeStaleTemporaries(target);
 

@@ -21,6 +21,7 @@ namespace {
 struct LockPlace {
     std::string lockPath;  // in the target's folder, by its canonical name
     std::string target;
+    std::size_t index;  // of the target in the set
 };
 
 std::optional<std::string> canonicalFolder(const std::string& target) {
@@ -62,16 +63,17 @@ TargetLocks::~TargetLocks() {
     }
 }
 
-std::optional<int> TargetLocks::take(const std::vector<std::string>& targets) {
+std::optional<TargetLocks::Failure> TargetLocks::take(const std::vector<std::string>& targets) {
     std::vector<LockPlace> places;
-    for (const std::string& target : targets) {
-        const std::optional<std::string> folder = canonicalFolder(target);
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        const std::optional<std::string> folder = canonicalFolder(targets[i]);
         if (!folder) continue;
-        places.push_back(
-            {*folder + (folder->ends_with('/') ? "" : "/") + lockFileName(target), target});
+        places.push_back({*folder + (folder->ends_with('/') ? "" : "/") + lockFileName(targets[i]),
+                          targets[i], i});
     }
-    std::sort(places.begin(), places.end(),
-              [](const LockPlace& a, const LockPlace& b) { return a.lockPath < b.lockPath; });
+    std::stable_sort(places.begin(), places.end(), [](const LockPlace& a, const LockPlace& b) {
+        return a.lockPath < b.lockPath;
+    });
     places.erase(std::unique(places.begin(), places.end(),
                              [](const LockPlace& a, const LockPlace& b) {
                                  return a.lockPath == b.lockPath;
@@ -79,7 +81,7 @@ std::optional<int> TargetLocks::take(const std::vector<std::string>& targets) {
                  places.end());
 
     for (const LockPlace& place : places) {
-        if (injected(FileWriteStep::Lock)) return errno;
+        if (injected(FileWriteStep::Lock)) return Failure{place.index, errno};
         while (true) {
             int fd =
                 ::open(place.lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
@@ -91,7 +93,7 @@ std::optional<int> TargetLocks::take(const std::vector<std::string>& targets) {
                 if (!lockWaiting(fd)) {
                     const int error = errno;
                     ::close(fd);
-                    return error;
+                    return Failure{place.index, error};
                 }
                 held_.push_back({place.target, fd, false});
                 break;
@@ -99,7 +101,7 @@ std::optional<int> TargetLocks::take(const std::vector<std::string>& targets) {
             if (!lockWaiting(fd)) {
                 const int error = errno;
                 ::close(fd);
-                return error;
+                return Failure{place.index, error};
             }
             if (sameFile(fd, place.lockPath)) {
                 InterruptCleanup::add(place.lockPath);

@@ -20,8 +20,12 @@ class TargetLocks {
     // Waits for and takes the locks of `targets` (resolved paths), in the order of the lock
     // files' full paths so that two sets sharing targets cannot wait on each other. A target
     // whose folder cannot be found is left unlocked: writing it fails with the real reason.
-    // Returns errno when a lock could not be taken.
-    std::optional<int> take(const std::vector<std::string>& targets);
+    // When a lock could not be taken: the index of its target and errno.
+    struct Failure {
+        std::size_t target;
+        int error;
+    };
+    std::optional<Failure> take(const std::vector<std::string>& targets);
 
   private:
     struct Held {

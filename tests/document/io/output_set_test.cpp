@@ -81,6 +81,20 @@ TEST_F(OutputSetTest, AFailureAtAnyFileKeepsEveryEarlierFileAndRemovesNewOnes) {
     }
 }
 
+TEST_F(OutputSetTest, ALockThatCannotBeTakenNamesItsFile) {
+    OutputSet set;
+    set.add(a, std::string("png"));
+    set.add(c, std::string("layout"));
+    // Locks are taken in the order of their names: ".level.layout.lock" first.
+    ScopedFileWriteFault fault(FileWriteStep::Lock, 1, ENOLCK);
+    const FileWriteResult result = set.write();
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.failure->path, c);
+    EXPECT_EQ(result.failure->step, FileWriteStep::Lock);
+    EXPECT_EQ(fileWriteReason(*result.failure), "No locks available");
+    EXPECT_TRUE(dir.entries().empty());
+}
+
 TEST_F(OutputSetTest, AProducerThatFailsOnItsOwnIsReportedAsSuch) {
     OutputSet set;
     set.add(a, [](FileSink&) { return false; });
