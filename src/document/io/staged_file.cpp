@@ -105,16 +105,17 @@ void StagedFile::copyOwnerAndMode() {
         return;
     }
     mode_t mode = replaced_->st_mode & 07777;
+    const uid_t owner = replaced_->st_uid;
+    const gid_t group = replaced_->st_gid;
     struct stat made {};
-    const bool sameOwner = ::fstat(fd_, &made) == 0 && made.st_uid == replaced_->st_uid &&
-                           made.st_gid == replaced_->st_gid;
-    if (!sameOwner && ::fchown(fd_, replaced_->st_uid, replaced_->st_gid) != 0) {
-        // Never hand out set-id bits under an owner or group the file did not have.
-        mode &= ~static_cast<mode_t>(S_ISUID);
-        if (::fchown(fd_, static_cast<uid_t>(-1), replaced_->st_gid) != 0) {
-            mode &= ~static_cast<mode_t>(S_ISGID);
-        }
+    if (::fstat(fd_, &made) == 0 && (made.st_uid != owner || made.st_gid != group)) {
+        // The owner may only be kept by root; the group by any member of it.
+        if (::fchown(fd_, owner, group) != 0) (void)::fchown(fd_, static_cast<uid_t>(-1), group);
+        if (::fstat(fd_, &made) != 0) made = {};
     }
+    // Never hand out set-id bits under an owner or group the file did not have.
+    if (made.st_uid != owner) mode &= ~static_cast<mode_t>(S_ISUID);
+    if (made.st_gid != group) mode &= ~static_cast<mode_t>(S_ISGID);
     (void)::fchmod(fd_, mode);
 }
 

@@ -153,9 +153,11 @@ TEST_F(OutputSetTest, AReplacedFileKeepsItsOwnerAndGroupWhereTheProcessMaySetThe
     if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
     writeFileText(a, "old");
     ASSERT_EQ(::chown(a.c_str(), 4321, 8765), 0);
+    ASSERT_EQ(::chmod(a.c_str(), 06755), 0);  // set-id bits too, which a chown would clear
     ASSERT_TRUE(writeFileAtomically(a, std::string_view("new")));
     EXPECT_EQ(statOf(a).st_uid, 4321u);
     EXPECT_EQ(statOf(a).st_gid, 8765u);
+    EXPECT_EQ(statOf(a).st_mode & 07777, 06755u);
 }
 
 TEST_F(OutputSetTest, AFolderThatTakesNoNewFileHasItsWritableFileRewrittenInPlace) {
