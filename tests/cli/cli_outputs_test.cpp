@@ -53,6 +53,7 @@ TEST_F(CliOutputsTest, LayoutNamingAFileTheRunReadsOrWritesIsRefused) {
     const std::string image = dir.file("hero.png");
     fs::copy_file(kPng, image);
     fs::create_symlink("hero.png", dir.file("link.png"));
+    fs::create_hard_link(image, dir.file("hard.png"));
     test::writeFileText(dir.file("sheet.png"), "earlier png");
     test::writeFileText(dir.file("sheet.xml"), "earlier xml");
     struct Case {
@@ -63,7 +64,8 @@ TEST_F(CliOutputsTest, LayoutNamingAFileTheRunReadsOrWritesIsRefused) {
         {dir.file("sheet.png"), "the spritesheet"},
         {dir.file("./sheet.xml"), "the atlas XML"},
         {dir.file("hero.png"), "the image"},
-        {dir.file("link.png"), "the image"},  // another name for the same file
+        {dir.file("link.png"), "the image"},  // other names for the same file
+        {dir.file("hard.png"), "the image"},
         {dir.file("sub/../hero.png"), "the image"},
     };
     fs::create_directory(dir.path() / "sub");
