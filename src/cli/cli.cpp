@@ -85,7 +85,7 @@ int exportLayout(const ExportCommand& command, std::ostream& err, ProgressLine& 
         error(err) << "cannot read the layout " << quoted(path) << ": " << reason << "\n";
         return kExitFailure;
     }
-    const auto bytes = readWholeFile(path);
+    const auto bytes = readLayoutFileBytes(path);
     if (!bytes) {
         error(err) << "cannot read the layout " << quoted(path) << "\n";
         return kExitFailure;
