@@ -67,12 +67,12 @@ std::uint8_t mul255(unsigned a, unsigned b) {
     return static_cast<std::uint8_t>((a * b + 127) / 255);
 }
 
-// Only plain data and the caller-owned buffers live across the setjmp.
-// The whole-image coefficient buffers of a progressive or multi-scan file are allocated in
-// jpeg_start_decompress, before any scan is decoded: a file too short to code every block
-// once is refused before that, and the memory limit holds files whose coding gives no such
-// bound (arithmetic coding) to what their data can justify.
-bool dataCanCodeEveryBlock(j_decompress_ptr cinfo, Bytes bytes, ScanBudget* budget) {
+// Sets the scan budget and libjpeg's memory limit from the picture's blocks and the file's size;
+// false when the data is too short to code every block once. The whole-image coefficient
+// buffers of a progressive or multi-scan file are allocated in jpeg_start_decompress, before
+// any scan is decoded, so such a file is refused before that; the memory limit holds files whose
+// coding gives no such bound (arithmetic coding) to what their data can justify.
+bool limitByData(j_decompress_ptr cinfo, Bytes bytes, ScanBudget* budget) {
     std::uint64_t blocks = 0;
     for (int i = 0; i < cinfo->num_components; ++i) blocks += blocksOf(cinfo->comp_info[i]);
     budget->allowedPasses = kMaxPassesPerBlock * blocks + kFreeBlockPasses;
@@ -88,7 +88,7 @@ bool decodeInto(j_decompress_ptr cinfo, ErrorManager* err, ScanBudget* budget, B
     jpeg_mem_src(cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(cinfo, TRUE);
     if (!isAcceptableImageSize(cinfo->image_width, cinfo->image_height) ||
-        !dataCanCodeEveryBlock(cinfo, bytes, budget))
+        !limitByData(cinfo, bytes, budget))
         return false;
 
     const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
