@@ -43,6 +43,21 @@ ChildDecode runInChild(const Work& work) {
     return outcome;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+inline constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+
+// AddressSanitizer writes the shadow of every large allocation, an eighth of its size, even
+// where the program never touches it: what reserving `bytes` of address space costs in a
+// sanitizer build alone.
+inline long sanitizerShadowKb(std::uint64_t bytes) {
+    return kAddressSanitizer ? static_cast<long>(bytes / 8 / 1024) : 0;
+}
+
 inline ChildDecode outcomeOf(const std::optional<Image>& image) {
     return {image.has_value(), image ? image->width : 0, image ? image->height : 0, -1};
 }
