@@ -23,8 +23,16 @@ class AppViews final : public EditorViews {
     void resizeCanvasView(int width, int height) override;
     void setCanvasSizeChecks(int checkedWidth) override;
 
+    // Re-applies the canvas size and the scroll extent at the present zoom.
+    void applyZoom();
+    int extentWidth() const { return extentWidth_; }
+    int extentHeight() const { return extentHeight_; }
+
   private:
     AppContext& context_;
+    // The extent as the canvas commands set it; the scroll area gets it times the zoom.
+    int extentWidth_ = 0;
+    int extentHeight_ = 0;
     bool presentedOnce_ = false;
     int presentedWidth_ = 0;
     int presentedHeight_ = 0;
@@ -32,6 +40,8 @@ class AppViews final : public EditorViews {
 
 // Everything the application's commands work on: the toolkit, the editor state and the views.
 struct AppContext {
+    Zoom zoom() const { return kZoomSteps[zoomStep]; }
+
     explicit AppContext(GuiPlatform& platform) : gui(platform), views(*this) {
         editor.setViews(&views);
     }
@@ -40,6 +50,7 @@ struct AppContext {
 
     GuiPlatform& gui;
     Editor editor;
+    int zoomStep = kActualSizeStep;  // into kZoomSteps
     CanvasRenderer renderer;
     SpriteIconCache icons;
     AppViews views;

@@ -243,14 +243,9 @@ QWidget* QtPlatform::makeWidget(const ControlSpec& controlSpec, QWidget* contain
         }
         case ControlKind::Canvas:
             return new CanvasWidget(
-                [this, id](ControlEventType type, int x, int y, bool centre) {
-                    Event event;
+                [this, id](Event event) {
                     event.kind = EventKind::Control;
                     event.source = id;
-                    event.type = type;
-                    event.x = x;
-                    event.y = y;
-                    event.centreModifier = centre;
                     raise(event);
                 },
                 container);
@@ -416,6 +411,32 @@ void QtPlatform::presentCanvas(int id, const Image& picture, const PixelRect& ch
     const Control* control = find(id);
     auto* canvas = control ? qobject_cast<CanvasWidget*>(control->widget) : nullptr;
     if (canvas) canvas->present(picture, changed);
+}
+
+void QtPlatform::setCanvasZoom(int id, Zoom zoom) {
+    const Control* control = find(id);
+    if (auto* canvas = control ? qobject_cast<CanvasWidget*>(control->widget) : nullptr) {
+        canvas->setZoom(zoom);
+    }
+}
+
+ScrollView QtPlatform::scrollView(int id) const {
+    const Control* control = find(id);
+    auto* area = control ? qobject_cast<QScrollArea*>(control->widget) : nullptr;
+    if (!area) return {};
+    const QSize room = area->contentsRect().size();
+    return {area->horizontalScrollBar()->value(), area->verticalScrollBar()->value(),
+            area->viewport()->width(), area->viewport()->height(),
+            ViewSpace{room.width(), room.height(), area->verticalScrollBar()->sizeHint().width()}};
+}
+
+void QtPlatform::setScrollPosition(int id, int x, int y) {
+    const Control* control = find(id);
+    auto* area = control ? qobject_cast<QScrollArea*>(control->widget) : nullptr;
+    if (!area) return;
+    ProgramChange change(*this);
+    area->horizontalScrollBar()->setValue(x);
+    area->verticalScrollBar()->setValue(y);
 }
 
 void QtPlatform::attach(const EventHandler& onEvent, const DropHandler& onDrop) {
