@@ -51,8 +51,8 @@ enum MenuCommand : int {
 };
 
 struct MenuItemSpec {
-    int command = 0;        // 0 for a separator
-    std::string text;       // "&" marks the access key; "\t" precedes the shortcut text
+    int command = 0;   // 0 for a separator
+    std::string text;  // "&" marks the access key; "\t" precedes the shortcut text
     bool checked = false;
 };
 
@@ -62,16 +62,16 @@ struct MenuSpec {
 };
 
 enum class ControlKind {
-    TabControl,       // one tab with an empty caption; its page is the parent of its children
+    TabControl,  // one tab with an empty caption; its page is the parent of its children
     PushButton,
     RowList,          // icon + text rows with integer item data; highlight stays visible unfocused
     TextField,        // one line, keeps its selection visible when unfocused
     Label,            // right-aligned, no border, never changes
     FramedContainer,  // raised frame
     CheckBox,
-    ScrollArea,       // both scroll bars, sunken border, scroll step 16
-    Canvas,           // shows the picture at its zoom (1:1 at first), captures the pointer while
-                      // the left button is down
+    ScrollArea,  // both scroll bars, sunken border, scroll step 16
+    Canvas,      // shows the picture at its zoom (1:1 at first), captures the pointer while
+                 // the left button is down
 };
 
 struct ControlSpec {
@@ -94,11 +94,11 @@ enum class ControlEventType {
     MouseMove,
     LeftButtonDown,
     LeftButtonUp,
-    ZoomIn,     // Ctrl+wheel or a pinch; x and y: the pointer in the canvas area's view
+    ZoomIn,  // Ctrl+wheel or a pinch; x and y: the pointer in the canvas area's view
     ZoomOut,
-    Nudge,      // an arrow key on the canvas; x and y: the step in canvas pixels
-    NudgeEnd,   // that key released, or the canvas lost the focus while it was held
-    Other,      // right button, plain wheel, double-click reports, ...
+    Nudge,     // an arrow key on the canvas; x and y: the step in canvas pixels
+    NudgeEnd,  // that key released, or the canvas lost the focus while it was held
+    Other,     // right button, plain wheel, double-click reports, ...
 };
 
 struct Event {
@@ -142,7 +142,7 @@ struct WindowSize {
 // raise no events; only user actions do. Dialogs and message boxes are modal and owned by the
 // main window.
 class GuiPlatform {
-public:
+  public:
     virtual ~GuiPlatform() = default;
 
     // Window: inner area innerWidth x innerHeight counting the menu bar, centred, sizeable,

@@ -112,8 +112,8 @@ void onCanvasLeftButtonDown(Editor& editor, int x, int y, Zoom zoom) {
     const int hitIndex = hitTest(doc, mx, my);
     int handle = 0;
     if (doc.selectedIndex != -1 && hitIndex == doc.selectedIndex) {
-        handle = handleTest(doc.elements[static_cast<std::size_t>(hitIndex)], mx, my,
-                            handleReach(zoom));
+        handle =
+            handleTest(doc.elements[static_cast<std::size_t>(hitIndex)], mx, my, handleReach(zoom));
     }
 
     if (handle != 0) {

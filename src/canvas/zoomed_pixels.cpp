@@ -43,7 +43,9 @@ std::vector<Cover> coversAlong(int start, int length, int canvasLength, Zoom zoo
 
 std::uint32_t averaged(std::uint32_t evenSum, std::uint32_t oddSum, std::uint32_t total) {
     const std::uint32_t half = total / 2;
-    auto lane = [&](std::uint32_t sum, int shift) { return (((sum >> shift) & 0xFFFF) + half) / total; };
+    auto lane = [&](std::uint32_t sum, int shift) {
+        return (((sum >> shift) & 0xFFFF) + half) / total;
+    };
     return (lane(oddSum, 16) << 24) | (lane(evenSum, 16) << 16) | (lane(oddSum, 0) << 8) |
            lane(evenSum, 0);
 }
@@ -90,7 +92,8 @@ void magnify(const PixelWords& canvas, Zoom zoom, const PixelRect& rect,
         const std::uint32_t* source =
             canvas.pixels + canvasPixelAt(rect.top + y, 0, zoom) * canvas.stride;
         std::uint32_t* target = out.pixels + y * out.stride;
-        for (int x = 0; x < rect.width; ++x) target[x] = source[columns[static_cast<std::size_t>(x)]];
+        for (int x = 0; x < rect.width; ++x)
+            target[x] = source[columns[static_cast<std::size_t>(x)]];
     }
 }
 
@@ -100,8 +103,9 @@ void showZoomed(const PixelWords& canvas, Zoom zoom, const PixelRect& zoomedRect
                 const MutablePixelWords& out) {
     const PixelRect zoomedCanvas{0, 0, zoomedLength(canvas.width, zoom),
                                  zoomedLength(canvas.height, zoom)};
-    const PixelRect rect = zoomedRect.intersected(zoomedCanvas)
-                               .intersected({zoomedRect.left, zoomedRect.top, out.width, out.height});
+    const PixelRect rect =
+        zoomedRect.intersected(zoomedCanvas)
+            .intersected({zoomedRect.left, zoomedRect.top, out.width, out.height});
     if (rect.empty()) return;
     const MutablePixelWords target{
         out.pixels + (rect.top - zoomedRect.top) * out.stride + (rect.left - zoomedRect.left),

@@ -58,8 +58,7 @@ TEST_F(CanvasNudge, ViewsRefreshAsInADrag) {
     nudgeSelectedSprite(editor, 0, 1);
     endNudge(editor);
     const std::vector<std::string> expected = {"rebuildSpriteList", "showProperties(0)",
-                                               "redrawCanvas", "showProperties(0)",
-                                               "redrawCanvas"};
+                                               "redrawCanvas", "showProperties(0)", "redrawCanvas"};
     EXPECT_EQ(views.calls, expected);
 }
 

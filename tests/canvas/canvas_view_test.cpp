@@ -35,17 +35,17 @@ struct MappingCase {
 // The canvas pixel under a view pixel, with the view scrolled, negative positions included.
 TEST(CanvasView, ViewPixelToCanvasPixelAndBack) {
     const MappingCase cases[] = {
-        {{1, 1}, 0, 0, 0},        {{1, 1}, 37, 100, 137},   {{1, 1}, -5, 0, -5},
-        {{2, 1}, 3, 0, 1},        {{2, 1}, 3, 100, 51},     {{2, 1}, -1, 0, -1},
-        {{4, 1}, 399, 1, 100},    {{16, 1}, 15, 0, 0},      {{16, 1}, 16, 0, 1},
-        {{16, 1}, -17, 0, -2},    {{1, 2}, 3, 0, 6},        {{1, 2}, 3, 10, 26},
-        {{1, 16}, 255, 0, 4080},  {{1, 16}, -1, 0, -16},    {{2, 3}, 1, 0, 1},
-        {{2, 3}, 2, 0, 3},        {{2, 3}, 3, 0, 4},        {{2, 3}, 100, 33, 199},
-        {{1, 3}, 10, 0, 30},      {{1, 4}, 1000, 24, 4096}, {{3, 1}, 5, 1, 2},
+        {{1, 1}, 0, 0, 0},       {{1, 1}, 37, 100, 137},   {{1, 1}, -5, 0, -5},
+        {{2, 1}, 3, 0, 1},       {{2, 1}, 3, 100, 51},     {{2, 1}, -1, 0, -1},
+        {{4, 1}, 399, 1, 100},   {{16, 1}, 15, 0, 0},      {{16, 1}, 16, 0, 1},
+        {{16, 1}, -17, 0, -2},   {{1, 2}, 3, 0, 6},        {{1, 2}, 3, 10, 26},
+        {{1, 16}, 255, 0, 4080}, {{1, 16}, -1, 0, -16},    {{2, 3}, 1, 0, 1},
+        {{2, 3}, 2, 0, 3},       {{2, 3}, 3, 0, 4},        {{2, 3}, 100, 33, 199},
+        {{1, 3}, 10, 0, 30},     {{1, 4}, 1000, 24, 4096}, {{3, 1}, 5, 1, 2},
     };
     for (const MappingCase& c : cases) {
-        const std::string where = nameOf(c.zoom) + " view " + std::to_string(c.view) +
-                                  " scroll " + std::to_string(c.scroll);
+        const std::string where = nameOf(c.zoom) + " view " + std::to_string(c.view) + " scroll " +
+                                  std::to_string(c.scroll);
         EXPECT_EQ(canvasPixelAt(c.view, c.scroll, c.zoom), c.canvas) << where;
         // Back: the first view pixel showing that canvas pixel, and before it only lower ones.
         const int first = viewPixelOf(c.canvas, c.scroll, c.zoom);
@@ -60,9 +60,10 @@ TEST(CanvasView, ZoomedLengthsCountPartlyCoveredPixels) {
         int length;
         Zoom zoom;
         int zoomed;
-    } cases[] = {{1024, {1, 1}, 1024},       {1024, {2, 3}, 683},      {512, {1, 3}, 171},
-                 {4096, {1, 16}, 256},       {4096, {16, 1}, 65536},   {1030, {1, 16}, 65},
-                 {0, {4, 1}, 0},             {2147483647, {16, 1}, 2147483647}};
+    } cases[] = {{1024, {1, 1}, 1024},   {1024, {2, 3}, 683},
+                 {512, {1, 3}, 171},     {4096, {1, 16}, 256},
+                 {4096, {16, 1}, 65536}, {1030, {1, 16}, 65},
+                 {0, {4, 1}, 0},         {2147483647, {16, 1}, 2147483647}};
     for (const auto& c : cases) {
         EXPECT_EQ(zoomedLength(c.length, c.zoom), c.zoomed) << c.length << " " << nameOf(c.zoom);
     }
@@ -90,8 +91,8 @@ TEST(CanvasView, RectsMapOutwardSoNothingChangedIsMissed) {
         Zoom zoom;
         PixelRect zoomed;
     } cases[] = {
-        {{10, 20, 5, 7}, {1, 1}, {10, 20, 5, 7}},   {{10, 20, 5, 7}, {4, 1}, {40, 80, 20, 28}},
-        {{10, 20, 5, 7}, {1, 4}, {2, 5, 2, 2}},     {{3, 3, 1, 1}, {2, 3}, {2, 2, 1, 1}},
+        {{10, 20, 5, 7}, {1, 1}, {10, 20, 5, 7}},    {{10, 20, 5, 7}, {4, 1}, {40, 80, 20, 28}},
+        {{10, 20, 5, 7}, {1, 4}, {2, 5, 2, 2}},      {{3, 3, 1, 1}, {2, 3}, {2, 2, 1, 1}},
         {{-8, -8, 16, 16}, {1, 16}, {-1, -1, 2, 2}}, {{0, 0, 0, 5}, {2, 1}, {}},
     };
     for (const auto& c : cases) {

@@ -32,8 +32,7 @@ std::uint32_t grey(int level) {
 
 Words shown(const Words& canvas, Zoom zoom, const PixelRect& rect) {
     Words out(rect.width, rect.height, [](int, int) { return kUnset; });
-    showZoomed(canvas.view(), zoom, rect,
-               {out.pixels.data(), out.width, out.height, out.width});
+    showZoomed(canvas.view(), zoom, rect, {out.pixels.data(), out.width, out.height, out.width});
     return out;
 }
 
@@ -76,16 +75,15 @@ TEST(ZoomedPixels, ReducedPixelsAverageTheCoveredArea) {
     // 2/3: a screen pixel covers one whole canvas pixel and half of the next.
     const Words ramp(6, 3, [](int x, int) { return grey(x * 30); });
     const Words out = shown(ramp, {2, 3}, {0, 0, 4, 2});
-    EXPECT_EQ(out.at(0, 0), grey((0 * 2 + 30 * 1 + 1) / 3));      // 0 whole, 30 half
-    EXPECT_EQ(out.at(1, 0), grey((30 * 1 + 60 * 2 + 1) / 3));     // 30 half, 60 whole
+    EXPECT_EQ(out.at(0, 0), grey((0 * 2 + 30 * 1 + 1) / 3));   // 0 whole, 30 half
+    EXPECT_EQ(out.at(1, 0), grey((30 * 1 + 60 * 2 + 1) / 3));  // 30 half, 60 whole
     EXPECT_EQ(out.at(2, 0), grey((90 * 2 + 120 * 1 + 1) / 3));
     EXPECT_EQ(out.at(3, 0), grey((120 * 1 + 150 * 2 + 1) / 3));
 }
 
 TEST(ZoomedPixels, ChannelsAreAveragedApartAndFullValuesSurvive) {
-    const Words canvas(32, 32, [](int x, int y) {
-        return (x + y) % 2 == 0 ? 0xFF00FF00u : 0x80FF0000u;
-    });
+    const Words canvas(32, 32,
+                       [](int x, int y) { return (x + y) % 2 == 0 ? 0xFF00FF00u : 0x80FF0000u; });
     const Words out = shown(canvas, {1, 16}, {0, 0, 2, 2});
     // Half of 0xFF and 0x80 alpha, half of 0xFF red, half of 0xFF green, no blue.
     EXPECT_EQ(out.at(1, 1), 0xC0808000u);
@@ -95,9 +93,8 @@ TEST(ZoomedPixels, ChannelsAreAveragedApartAndFullValuesSurvive) {
 
 // A 16-px grid shown at 1/16 is an even tint: every screen pixel holds one line of each.
 TEST(ZoomedPixels, TheGridReducesToAnEvenTint) {
-    const Words grid(256, 256, [](int x, int y) {
-        return grey(x % 16 == 0 || y % 16 == 0 ? 100 : 128);
-    });
+    const Words grid(256, 256,
+                     [](int x, int y) { return grey(x % 16 == 0 || y % 16 == 0 ? 100 : 128); });
     const Words out = shown(grid, {1, 16}, {0, 0, 16, 16});
     for (std::uint32_t p : out.pixels) EXPECT_EQ(p, out.pixels.front());
     EXPECT_NE(out.pixels.front(), grey(128));

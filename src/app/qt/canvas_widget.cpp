@@ -13,7 +13,7 @@
 namespace vorlim::qt {
 namespace {
 
-constexpr int kWheelNotch = 120;   // angle units of one wheel step
+constexpr int kWheelNotch = 120;     // angle units of one wheel step
 constexpr double kPinchStep = 0.25;  // pinch scale change worth one zoom step
 constexpr int kNudgeStep = 1;
 constexpr int kLargeNudgeStep = 16;

@@ -60,8 +60,8 @@ class CanvasWidget : public QWidget {
     QPointF panLast_;
     bool spaceHeld_ = false;
     bool nudging_ = false;
-    int wheelZoom_ = 0;   // Ctrl+wheel angle not yet turned into a step
-    double pinch_ = 0;    // likewise for a pinch
+    int wheelZoom_ = 0;  // Ctrl+wheel angle not yet turned into a step
+    double pinch_ = 0;   // likewise for a pinch
 };
 
 }  // namespace vorlim::qt

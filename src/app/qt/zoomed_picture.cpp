@@ -91,9 +91,8 @@ void ZoomedPicture::makeTiles(const QRect& rect) {
         for (int tx = rect.left() / kTileSide; tx <= rect.right() / kTileSide; ++tx) {
             const auto index = static_cast<std::size_t>(ty * tilesAcross_ + tx);
             if (tileMade_[index]) continue;
-            const QRect tile =
-                QRect(tx * kTileSide, ty * kTileSide, kTileSide, kTileSide).intersected(
-                    zoomedBounds());
+            const QRect tile = QRect(tx * kTileSide, ty * kTileSide, kTileSide, kTileSide)
+                                   .intersected(zoomedBounds());
             showInto(reduced_, tile, tile.topLeft());
             tileMade_[index] = true;
         }
