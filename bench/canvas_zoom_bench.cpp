@@ -144,6 +144,23 @@ void BM_ZoomedMoveDragStep(benchmark::State& state) {
 // 25 %, 100 %, 400 %.
 BENCHMARK(BM_ZoomedMoveDragStep)->Arg(-4)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
 
+// One wheel notch of scrolling (48 px) back and forth, with the repaint of what came into view.
+void BM_PanStep(benchmark::State& state) {
+    ZoomedEditor editor;
+    editor.zoomBy(static_cast<int>(state.range(0)));
+    const ScrollView start = editor.platform.scrollView(canvasArea);
+    const std::int64_t paintsBefore = editor.paintCounter.paints;
+    int step = 0;
+    for (auto _ : state) {
+        const int offset = (++step % 2) * 48;
+        editor.platform.setScrollPosition(canvasArea, start.scrollX, start.scrollY + offset);
+        QApplication::processEvents();
+    }
+    reportPaints(state, editor, paintsBefore);
+}
+// 25 %, 100 %, 400 %.
+BENCHMARK(BM_PanStep)->Arg(-4)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // One menu zoom from the given step to the next one in or out, with the repaint of the view:
 // the reduced tiles of the new zoom are made afresh as they come into view.
 void BM_ZoomChange(benchmark::State& state) {

@@ -105,7 +105,7 @@ struct Event {
     EventKind kind = EventKind::Other;
     int source = kNoControl;  // control number or menu command number
     ControlEventType type = ControlEventType::None;
-    int x = 0;  // canvas events: pointer position in canvas pixels
+    int x = 0;  // canvas mouse events: pointer position in canvas pixels (others: their type's)
     int y = 0;
     bool centreModifier = false;  // canvas events: the centre-anchored resize key is held
     bool minimized = false;       // WindowSize: the window was minimised
