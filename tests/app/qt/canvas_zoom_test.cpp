@@ -195,6 +195,19 @@ TEST_F(CanvasZoomTest, ArrowKeysNudgeAndEachPressUndoesOnItsOwn) {
     EXPECT_EQ(doc().elements.at(index).x, start.x);
 }
 
+// The release then goes elsewhere; the press is recorded when the canvas loses the keyboard.
+TEST_F(CanvasZoomTest, ANudgeHeldWhileTheFocusLeavesIsRecorded) {
+    addSprite(60, 40, Qt::red);
+    QTest::mouseClick(&canvas(), Qt::LeftButton, {}, selectedCentreOnScreen());
+    const float x = selected().x;
+    const std::size_t snapshots = app->editor().history.undoStack.size();
+    key(canvas(), Qt::Key_Right, {}, true, false);
+    EXPECT_EQ(app->editor().history.undoStack.size(), snapshots);
+    QTest::mouseClick(&nameEdit(), Qt::LeftButton);
+    EXPECT_EQ(selected().x, x + 1);
+    EXPECT_EQ(app->editor().history.undoStack.size(), snapshots + 1);
+}
+
 TEST_F(CanvasZoomTest, ArrowKeysInAFieldMoveTheTextCursorOnly) {
     addSprite(60, 40, Qt::red);
     QTest::mouseClick(&nameEdit(), Qt::LeftButton);
