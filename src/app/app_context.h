@@ -40,13 +40,13 @@ class AppViews final : public EditorViews {
 
 // Everything the application's commands work on: the toolkit, the editor state and the views.
 struct AppContext {
-    Zoom zoom() const { return kZoomSteps[zoomStep]; }
-
     explicit AppContext(GuiPlatform& platform) : gui(platform), views(*this) {
         editor.setViews(&views);
     }
     AppContext(const AppContext&) = delete;
     AppContext& operator=(const AppContext&) = delete;
+
+    Zoom zoom() const { return kZoomSteps[zoomStep]; }
 
     GuiPlatform& gui;
     Editor editor;

@@ -77,7 +77,7 @@ bool dispatchMenuCommand(AppContext& app, int command) {
 void dispatchCanvasEvent(AppContext& app, const Event& event) {
     switch (event.type) {
         case ControlEventType::LeftButtonDown:
-            endNudge(app.editor);
+            endNudge(app.editor);  // an arrow key still held: its edit is complete
             onCanvasLeftButtonDown(app.editor, event.x, event.y, app.zoom());
             break;
         case ControlEventType::MouseMove:
