@@ -41,43 +41,64 @@ std::vector<Cover> coversAlong(int start, int length, int canvasLength, Zoom zoo
     return covers;
 }
 
-std::uint32_t averaged(std::uint32_t evenSum, std::uint32_t oddSum, std::uint32_t total) {
-    const std::uint32_t half = total / 2;
-    auto lane = [&](std::uint32_t sum, int shift) {
-        return (((sum >> shift) & 0xFFFF) + half) / total;
-    };
-    return (lane(oddSum, 16) << 24) | (lane(evenSum, 16) << 16) | (lane(oddSum, 0) << 8) |
-           lane(evenSum, 0);
-}
+// Division by a pixel's total weight as a multiplication: exact for every sum a lane can hold
+// (below 2^17 against a divisor of at most 256), and a division costs more than the sums do.
+class LaneDivider {
+  public:
+    void setTotal(std::uint32_t total) {
+        if (total == total_) return;
+        total_ = total;
+        factor_ = ((std::uint64_t{1} << kShift) + total - 1) / total;
+    }
+    std::uint32_t averaged(std::uint32_t evenSum, std::uint32_t oddSum) const {
+        return (lane(oddSum, 16) << 24) | (lane(evenSum, 16) << 16) | (lane(oddSum, 0) << 8) |
+               lane(evenSum, 0);
+    }
 
-template <bool kUnitWeights>
+  private:
+    static constexpr int kShift = 40;
+    std::uint32_t lane(std::uint32_t sum, int shift) const {
+        const std::uint64_t rounded = ((sum >> shift) & 0xFFFF) + total_ / 2;
+        return static_cast<std::uint32_t>((rounded * factor_) >> kShift);
+    }
+    std::uint32_t total_ = 0;
+    std::uint64_t factor_ = 0;
+};
+
+// Row by row: the covered canvas rows are summed into per-column sums first (a straight pass
+// over memory the compiler vectorises), then the columns of each screen pixel.
 void reduce(const PixelWords& canvas, const std::vector<Cover>& columns,
             const std::vector<Cover>& rows, const MutablePixelWords& out) {
+    const int firstColumn = columns.front().first;
+    const int spanned = columns.back().first + columns.back().count - firstColumn;
+    std::vector<std::uint32_t> evenSums(static_cast<std::size_t>(spanned));
+    std::vector<std::uint32_t> oddSums(static_cast<std::size_t>(spanned));
+    LaneDivider divider;
     for (std::size_t y = 0; y < rows.size(); ++y) {
         const Cover& down = rows[y];
+        std::fill(evenSums.begin(), evenSums.end(), 0u);
+        std::fill(oddSums.begin(), oddSums.end(), 0u);
+        for (int j = 0; j < down.count; ++j) {
+            const std::uint32_t* source =
+                canvas.pixels + (down.first + j) * canvas.stride + firstColumn;
+            const std::uint32_t weight = down.weights[j];
+            for (int c = 0; c < spanned; ++c) {
+                evenSums[static_cast<std::size_t>(c)] += (source[c] & kEvenLanes) * weight;
+                oddSums[static_cast<std::size_t>(c)] += ((source[c] >> 8) & kEvenLanes) * weight;
+            }
+        }
         std::uint32_t* target = out.pixels + static_cast<std::ptrdiff_t>(y) * out.stride;
         for (std::size_t x = 0; x < columns.size(); ++x) {
             const Cover& across = columns[x];
             if (across.count == 0 || down.count == 0) continue;
+            const auto offset = static_cast<std::size_t>(across.first - firstColumn);
             std::uint32_t even = 0, odd = 0;
-            for (int j = 0; j < down.count; ++j) {
-                const std::uint32_t* source =
-                    canvas.pixels + (down.first + j) * canvas.stride + across.first;
-                std::uint32_t rowEven = 0, rowOdd = 0;
-                for (int i = 0; i < across.count; ++i) {
-                    const std::uint32_t p = source[i];
-                    if constexpr (kUnitWeights) {
-                        rowEven += p & kEvenLanes;
-                        rowOdd += (p >> 8) & kEvenLanes;
-                    } else {
-                        rowEven += (p & kEvenLanes) * across.weights[i];
-                        rowOdd += ((p >> 8) & kEvenLanes) * across.weights[i];
-                    }
-                }
-                even += rowEven * down.weights[j];
-                odd += rowOdd * down.weights[j];
+            for (int i = 0; i < across.count; ++i) {
+                even += evenSums[offset + static_cast<std::size_t>(i)] * across.weights[i];
+                odd += oddSums[offset + static_cast<std::size_t>(i)] * across.weights[i];
             }
-            target[x] = averaged(even, odd, across.total * down.total);
+            divider.setTotal(across.total * down.total);
+            target[x] = divider.averaged(even, odd);
         }
     }
 }
@@ -114,11 +135,7 @@ void showZoomed(const PixelWords& canvas, Zoom zoom, const PixelRect& zoomedRect
     if (zoom.reduces()) {
         const std::vector<Cover> columns = coversAlong(rect.left, rect.width, canvas.width, zoom);
         const std::vector<Cover> rows = coversAlong(rect.top, rect.height, canvas.height, zoom);
-        if (zoom.numerator == 1) {
-            reduce<true>(canvas, columns, rows, target);
-        } else {
-            reduce<false>(canvas, columns, rows, target);
-        }
+        reduce(canvas, columns, rows, target);
     } else if (zoom.magnifies()) {
         magnify(canvas, zoom, rect, target);
     } else {
