@@ -9,7 +9,7 @@ namespace vorlim {
 
 // The data is deflated in pieces of this size, each on its own core. A constant, so that the
 // pieces, and with them the compressed bytes, never depend on the number of threads.
-inline constexpr std::size_t kDeflateChunkBytes = 128 * 1024;
+inline constexpr std::size_t kDeflateChunkBytes = 512 * 1024;
 
 // Fills `out` with the bytes [offset, offset + out.size()) of the data to compress. Called from
 // several threads at once, for overlapping ranges too.
