@@ -25,6 +25,7 @@ struct CompressedChunk {
     std::vector<std::uint8_t> bytes;
     uLong adler = 0;
     std::size_t sourceBytes = 0;
+    bool last = false;
 };
 
 class RawDeflater {
@@ -90,6 +91,7 @@ std::optional<CompressedChunk> compressChunk(std::size_t size, std::size_t index
     }
     chunk.adler = adler32(adler32(0, nullptr, 0), data.data(), static_cast<uInt>(data.size()));
     chunk.sourceBytes = data.size();
+    chunk.last = end == size;
     return chunk;
 }
 
@@ -104,9 +106,8 @@ std::array<std::uint8_t, 2> zlibHeader(int level) {
 }  // namespace
 
 bool deflateInChunks(std::size_t size, const DeflateSource& source, DeflateSettings settings,
-                     const DeflateSink& sink) {
+                     const DeflatePieceFinisher& finish, const DeflateSink& sink) {
     if (size == 0 || settings.level < 0 || settings.level > 9) return false;
-    if (!sink(zlibHeader(settings.level))) return false;
 
     const std::size_t chunks = (size + kDeflateChunkBytes - 1) / kDeflateChunkBytes;
     std::atomic<bool> failed = false;
@@ -114,6 +115,33 @@ bool deflateInChunks(std::size_t size, const DeflateSource& source, DeflateSetti
     uLong adler = adler32(0, nullptr, 0);
     // Bounds the chunks held at once while keeping every thread busy behind a slow one.
     const auto liveChunks = static_cast<std::size_t>(4 * workerThreads());
+
+    const auto compress = [&](std::size_t index) -> std::shared_ptr<CompressedChunk> {
+        if (failed) return nullptr;
+        std::optional<CompressedChunk> chunk = compressChunk(size, index, source, settings);
+        if (!chunk) return nullptr;
+        if (index == 0) {
+            const std::array<std::uint8_t, 2> header = zlibHeader(settings.level);
+            chunk->bytes.insert(chunk->bytes.begin(), header.begin(), header.end());
+        }
+        if (!chunk->last) finish(chunk->bytes);
+        return std::make_shared<CompressedChunk>(std::move(*chunk));
+    };
+    const auto deliver = [&](const std::shared_ptr<CompressedChunk>& chunk) {
+        if (failed) return;
+        if (!chunk) {
+            failed = true;
+            return;
+        }
+        adler = adler32_combine(adler, chunk->adler, static_cast<z_off_t>(chunk->sourceBytes));
+        if (chunk->last) {
+            for (const int shift : {24, 16, 8, 0}) {
+                chunk->bytes.push_back(static_cast<std::uint8_t>(adler >> shift));
+            }
+            finish(chunk->bytes);
+        }
+        if (!sink(std::move(chunk->bytes))) failed = true;
+    };
     try {
         tbb::parallel_pipeline(
             liveChunks,
@@ -123,33 +151,13 @@ bool deflateInChunks(std::size_t size, const DeflateSource& source, DeflateSetti
                                                     return next++;
                                                 }) &
                 tbb::make_filter<std::size_t, std::shared_ptr<CompressedChunk>>(
-                    tbb::filter_mode::parallel,
-                    [&](std::size_t index) -> std::shared_ptr<CompressedChunk> {
-                        if (failed) return nullptr;
-                        std::optional<CompressedChunk> chunk =
-                            compressChunk(size, index, source, settings);
-                        if (!chunk) return nullptr;
-                        return std::make_shared<CompressedChunk>(std::move(*chunk));
-                    }) &
+                    tbb::filter_mode::parallel, compress) &
                 tbb::make_filter<std::shared_ptr<CompressedChunk>, void>(
-                    tbb::filter_mode::serial_in_order,
-                    [&](const std::shared_ptr<CompressedChunk>& chunk) {
-                        if (failed) return;
-                        if (!chunk || !sink(chunk->bytes)) {
-                            failed = true;
-                            return;
-                        }
-                        adler = adler32_combine(adler, chunk->adler,
-                                                static_cast<z_off_t>(chunk->sourceBytes));
-                    }));
+                    tbb::filter_mode::serial_in_order, deliver));
     } catch (const std::bad_alloc&) {
         return false;
     }
-    if (failed) return false;
-    const std::array<std::uint8_t, 4> trailer = {
-        static_cast<std::uint8_t>(adler >> 24), static_cast<std::uint8_t>(adler >> 16),
-        static_cast<std::uint8_t>(adler >> 8), static_cast<std::uint8_t>(adler)};
-    return sink(trailer);
+    return !failed;
 }
 
 }  // namespace vorlim

@@ -4,19 +4,30 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <vector>
 
 namespace vorlim {
 
 // The data is deflated in pieces of this size, each on its own core. A constant, so that the
-// pieces, and with them the compressed bytes, never depend on the number of threads.
+// pieces, and with them the compressed bytes, never depend on the number of threads. Smaller
+// pieces cost size: every boundary ends a deflate block early.
 inline constexpr std::size_t kDeflateChunkBytes = 512 * 1024;
 
 // Fills `out` with the bytes [offset, offset + out.size()) of the data to compress. Called from
 // several threads at once, for overlapping ranges too.
 using DeflateSource = std::function<void(std::size_t offset, std::span<std::uint8_t> out)>;
 
-// Receives the compressed stream in order, on one thread at a time; returns false to stop.
-using DeflateSink = std::function<bool(std::span<const std::uint8_t> bytes)>;
+// The compressed stream of one chunk: the first also holds the zlib header, the last also the
+// Adler-32 trailer.
+using DeflatePiece = std::vector<std::uint8_t>;
+
+// Runs on every piece before the sink gets it, from several threads at once, so that work on
+// the compressed bytes (a checksum, a frame around them) is shared out as well. The last piece
+// is finished after all others have been compressed.
+using DeflatePieceFinisher = std::function<void(DeflatePiece& piece)>;
+
+// Receives the finished pieces in stream order, one call at a time; returns false to stop.
+using DeflateSink = std::function<bool(DeflatePiece&& piece)>;
 
 struct DeflateSettings {
     int level = 9;  // 0 (stored) to 9
@@ -26,10 +37,10 @@ struct DeflateSettings {
 
 // Writes one zlib stream (32 KiB window) of `size` source bytes, the way pigz does: every chunk
 // is deflated on its own with the 32 KiB before it as preset dictionary and ended with a sync
-// flush, the last one finished; the Adler-32 values of the chunks are combined. The result
-// inflates like any zlib stream. Returns false when `size` is 0, the level is out of range, zlib
-// fails, memory is short or the sink refused bytes.
+// flush, the last one finished; the Adler-32 values of the chunks are combined. The pieces joined
+// inflate like any zlib stream. Returns false when `size` is 0, the level is out of range, zlib
+// fails, memory is short or the sink refused a piece.
 bool deflateInChunks(std::size_t size, const DeflateSource& source, DeflateSettings settings,
-                     const DeflateSink& sink);
+                     const DeflatePieceFinisher& finish, const DeflateSink& sink);
 
 }  // namespace vorlim

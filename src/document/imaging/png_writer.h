@@ -18,6 +18,7 @@ enum class PngFilter {
 struct PngOptions {
     int level = 9;  // deflate level, 0 (stored) to 9
     PngFilter filter = PngFilter::None;
+    friend bool operator==(const PngOptions&, const PngOptions&) = default;
 };
 
 // 8-bit RGBA, not interlaced, one zlib stream in IDAT chunks of 8 KiB as libpng lays them out.

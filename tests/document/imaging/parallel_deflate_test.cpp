@@ -38,9 +38,9 @@ std::optional<std::vector<std::uint8_t>> deflated(const std::vector<std::uint8_t
         [&data](std::size_t offset, std::span<std::uint8_t> out) {
             std::memcpy(out.data(), data.data() + offset, out.size());
         },
-        settings,
-        [&stream](std::span<const std::uint8_t> bytes) {
-            stream.insert(stream.end(), bytes.begin(), bytes.end());
+        settings, [](DeflatePiece&) {},
+        [&stream](DeflatePiece&& piece) {
+            stream.insert(stream.end(), piece.begin(), piece.end());
             return true;
         });
     if (!ok) return std::nullopt;
@@ -137,6 +137,30 @@ TEST_F(ParallelDeflateTest, RefusesNoDataAndLevelsOutOfRange) {
     EXPECT_FALSE(deflated(noise(10), {.level = 10}));
 }
 
+TEST_F(ParallelDeflateTest, FinishesEveryPieceOnceBeforeTheSinkGetsIt) {
+    const std::vector<std::uint8_t> data = repeatedBlock(3 * kDeflateChunkBytes + 99);
+    const std::uint8_t mark = 0xA5;
+    std::vector<std::uint8_t> stream;
+    std::size_t pieces = 0;
+    const bool ok = deflateInChunks(
+        data.size(),
+        [&data](std::size_t offset, std::span<std::uint8_t> out) {
+            std::memcpy(out.data(), data.data() + offset, out.size());
+        },
+        {}, [mark](DeflatePiece& piece) { piece.insert(piece.begin(), mark); },
+        [&](DeflatePiece&& piece) {
+            ++pieces;
+            if (piece.empty() || piece[0] != mark) {
+                return false;
+            }
+            stream.insert(stream.end(), piece.begin() + 1, piece.end());
+            return true;
+        });
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(pieces, 4U) << "one piece per chunk";
+    EXPECT_EQ(inflated(stream, data.size()), data);
+}
+
 TEST_F(ParallelDeflateTest, StopsWhenTheSinkRefuses) {
     const std::vector<std::uint8_t> data = noise(8 * kDeflateChunkBytes);
     std::size_t calls = 0;
@@ -145,9 +169,9 @@ TEST_F(ParallelDeflateTest, StopsWhenTheSinkRefuses) {
         [&](std::size_t offset, std::span<std::uint8_t> out) {
             std::memcpy(out.data(), data.data() + offset, out.size());
         },
-        {}, [&calls](std::span<const std::uint8_t>) { return ++calls < 3; });
+        {}, [](DeflatePiece&) {}, [&calls](DeflatePiece&&) { return ++calls < 2; });
     EXPECT_FALSE(ok);
-    EXPECT_EQ(calls, 3U) << "no bytes offered after the refusal";
+    EXPECT_EQ(calls, 2U) << "no piece offered after the refusal";
 }
 
 }  // namespace
