@@ -62,29 +62,27 @@ void filterRow(PngRowFilter filter, std::span<const std::uint8_t> row,
     }
 }
 
-PngRowFilter adaptiveRowFilter(std::span<const std::uint8_t> row,
-                               std::span<const std::uint8_t> above) {
-    std::vector<std::uint8_t> trial(row.size() + 1);
-    PngRowFilter best = PngRowFilter::None;
+void filterRowAdaptively(std::span<const std::uint8_t> row, std::span<const std::uint8_t> above,
+                         std::span<std::uint8_t> out) {
+    filterRow(PngRowFilter::None, row, above, out);
     std::size_t bestSum = signedMagnitudeSum(row);
+    std::vector<std::uint8_t> trial(out.size());
     for (const PngRowFilter filter :
          {PngRowFilter::Sub, PngRowFilter::Up, PngRowFilter::Average, PngRowFilter::Paeth}) {
         filterRow(filter, row, above, trial);
         const std::size_t sum = signedMagnitudeSum(std::span(trial).subspan(1));
         if (sum < bestSum) {
             bestSum = sum;
-            best = filter;
+            std::copy(trial.begin(), trial.end(), out.begin());
         }
     }
-    return best;
 }
 
-void FilteredRows::filteredRow(int y, std::span<std::uint8_t> out) const {
+void FilteredRows::adaptivelyFilteredRow(int y, std::span<std::uint8_t> out) const {
     const std::span<const std::uint8_t> row(image_.row(y), image_.rowBytes());
     std::span<const std::uint8_t> above;
     if (y > 0) above = std::span(image_.row(y - 1), image_.rowBytes());
-    const PngRowFilter filter = adaptive_ ? adaptiveRowFilter(row, above) : PngRowFilter::None;
-    filterRow(filter, row, above, out);
+    filterRowAdaptively(row, above, out);
 }
 
 void FilteredRows::copy(std::size_t offset, std::span<std::uint8_t> out) const {
@@ -96,7 +94,7 @@ void FilteredRows::copy(std::size_t offset, std::span<std::uint8_t> out) const {
         const std::size_t inRow = at % stride();
         const std::size_t take = std::min(stride() - inRow, out.size() - done);
         if (adaptive_) {
-            filteredRow(y, rowBuffer);
+            adaptivelyFilteredRow(y, rowBuffer);
             std::memcpy(out.data() + done, rowBuffer.data() + inRow, take);
         } else {
             // Filter None needs no row buffer: a zero type byte, then the pixels as they are.

@@ -17,10 +17,11 @@ enum class PngRowFilter : std::uint8_t { None = 0, Sub = 1, Up = 2, Average = 3,
 void filterRow(PngRowFilter filter, std::span<const std::uint8_t> row,
                std::span<const std::uint8_t> above, std::span<std::uint8_t> out);
 
-// libpng's adaptive choice for the row: the filter whose output bytes, read as signed values,
-// have the smallest sum of magnitudes; on a tie the earlier of None, Sub, Up, Average, Paeth.
-PngRowFilter adaptiveRowFilter(std::span<const std::uint8_t> row,
-                               std::span<const std::uint8_t> above);
+// Like filterRow, with libpng's adaptive choice of filter: the one whose output bytes, read as
+// signed values, have the smallest sum of magnitudes; on a tie the earlier of None, Sub, Up,
+// Average, Paeth.
+void filterRowAdaptively(std::span<const std::uint8_t> row, std::span<const std::uint8_t> above,
+                         std::span<std::uint8_t> out);
 
 // The image's data as a PNG holds it before compression: every row filtered and led by its
 // filter type byte, with None on every row or libpng's adaptive choice per row. The rows are
@@ -36,7 +37,7 @@ class FilteredRows {
 
   private:
     std::size_t stride() const { return image_.rowBytes() + 1; }
-    void filteredRow(int y, std::span<std::uint8_t> out) const;
+    void adaptivelyFilteredRow(int y, std::span<std::uint8_t> out) const;
 
     const Image& image_;
     bool adaptive_;

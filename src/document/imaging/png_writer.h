@@ -21,10 +21,11 @@ struct PngOptions {
     friend bool operator==(const PngOptions&, const PngOptions&) = default;
 };
 
-// 8-bit RGBA, not interlaced, one zlib stream in IDAT chunks of 8 KiB as libpng lays them out.
-// The defaults give filter None on every row and deflate level 9. The data is deflated on every
-// worker thread in pieces fixed by the image size alone, so the bytes never depend on the
-// thread count. None for an empty or inconsistent image or a level out of range.
+// 8-bit RGBA, not interlaced: signature, IHDR, the one zlib stream in IDAT chunks, IEND. The
+// defaults give filter None on every row and deflate level 9. The data is deflated on every
+// worker thread in chunks fixed by the image size alone (kDeflateChunkBytes, one IDAT chunk
+// each), so the bytes never depend on the thread count. None for an empty or inconsistent
+// image or a level out of range.
 std::optional<std::vector<std::uint8_t>> encodePng(const Image& image,
                                                    const PngOptions& options = {});
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <png.h>
+#include <stb/stb_image.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -99,6 +100,18 @@ inline std::optional<std::vector<std::uint8_t>> pixelsOfPng(const std::vector<st
     PngHeader header;
     if (!readPng(png, header)) return std::nullopt;
     return header.pixels;
+}
+
+// The pixels as stb_image, a reader that shares no code with libpng, decodes the PNG.
+inline std::optional<std::vector<std::uint8_t>> pixelsOfPngByStb(
+    const std::vector<std::uint8_t>& png) {
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* data = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &width, &height,
+                                          &channels, 4);
+    if (data == nullptr) return std::nullopt;
+    std::vector<std::uint8_t> pixels(data, data + static_cast<std::size_t>(width) * height * 4);
+    stbi_image_free(data);
+    return pixels;
 }
 
 // The zlib stream: the IDAT chunks' data joined.

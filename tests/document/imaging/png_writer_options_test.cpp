@@ -66,6 +66,7 @@ TEST_P(PngWriterSheetTest, SameBytesForAnyThreadCountAndReadsBackExactly) {
                 << threads << " threads, filter " << static_cast<int>(filter);
         }
         EXPECT_EQ(pixelsOfPng(*oneThread), image.pixels);
+        EXPECT_EQ(test::pixelsOfPngByStb(*oneThread), image.pixels);
         const std::optional<std::vector<std::uint8_t>> rows = filteredRowsOfPng(*oneThread, image);
         ASSERT_TRUE(rows) << "zlib inflates the stream";
         if (filter == PngFilter::None) {
