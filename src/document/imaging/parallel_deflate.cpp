@@ -106,7 +106,7 @@ std::array<std::uint8_t, 2> zlibHeader(int level) {
 }  // namespace
 
 bool deflateInChunks(std::size_t size, const DeflateSource& source, DeflateSettings settings,
-                     const DeflatePieceFinisher& finish, const DeflateSink& sink) {
+                     const DeflateSink& sink) {
     if (size == 0 || settings.level < 0 || settings.level > 9) return false;
 
     const std::size_t chunks = (size + kDeflateChunkBytes - 1) / kDeflateChunkBytes;
@@ -124,7 +124,6 @@ bool deflateInChunks(std::size_t size, const DeflateSource& source, DeflateSetti
             const std::array<std::uint8_t, 2> header = zlibHeader(settings.level);
             chunk->bytes.insert(chunk->bytes.begin(), header.begin(), header.end());
         }
-        if (!chunk->last) finish(chunk->bytes);
         return std::make_shared<CompressedChunk>(std::move(*chunk));
     };
     const auto deliver = [&](const std::shared_ptr<CompressedChunk>& chunk) {
@@ -138,7 +137,6 @@ bool deflateInChunks(std::size_t size, const DeflateSource& source, DeflateSetti
             for (const int shift : {24, 16, 8, 0}) {
                 chunk->bytes.push_back(static_cast<std::uint8_t>(adler >> shift));
             }
-            finish(chunk->bytes);
         }
         if (!sink(std::move(chunk->bytes))) failed = true;
     };

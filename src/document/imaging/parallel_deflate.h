@@ -21,12 +21,7 @@ using DeflateSource = std::function<void(std::size_t offset, std::span<std::uint
 // Adler-32 trailer.
 using DeflatePiece = std::vector<std::uint8_t>;
 
-// Runs on every piece before the sink gets it, from several threads at once, so that work on
-// the compressed bytes (a checksum, a frame around them) is shared out as well. The last piece
-// is finished after all others have been compressed.
-using DeflatePieceFinisher = std::function<void(DeflatePiece& piece)>;
-
-// Receives the finished pieces in stream order, one call at a time; returns false to stop.
+// Receives the pieces in stream order, one call at a time; returns false to stop.
 using DeflateSink = std::function<bool(DeflatePiece&& piece)>;
 
 struct DeflateSettings {
@@ -41,6 +36,6 @@ struct DeflateSettings {
 // inflate like any zlib stream. Returns false when `size` is 0, the level is out of range, zlib
 // fails, memory is short or the sink refused a piece.
 bool deflateInChunks(std::size_t size, const DeflateSource& source, DeflateSettings settings,
-                     const DeflatePieceFinisher& finish, const DeflateSink& sink);
+                     const DeflateSink& sink);
 
 }  // namespace vorlim

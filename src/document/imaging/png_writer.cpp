@@ -27,17 +27,47 @@ void putBigEndian(std::uint8_t* to, std::uint32_t value) {
     to[3] = static_cast<std::uint8_t>(value);
 }
 
-// Frames `data` in place as a PNG chunk: length and type before it, the CRC after it.
-void frameAsChunk(const char (&type)[5], std::vector<std::uint8_t>& data) {
-    std::array<std::uint8_t, 8> head{};
-    putBigEndian(head.data(), static_cast<std::uint32_t>(data.size()));
-    std::copy(type, type + 4, head.begin() + 4);
-    data.insert(data.begin(), head.begin(), head.end());
+// One PNG chunk: length, type, data, CRC.
+std::vector<std::uint8_t> pngChunk(const char (&type)[5], std::span<const std::uint8_t> data) {
+    std::vector<std::uint8_t> chunk(data.size() + 12);
+    putBigEndian(chunk.data(), static_cast<std::uint32_t>(data.size()));
+    std::copy(type, type + 4, chunk.begin() + 4);
+    std::copy(data.begin(), data.end(), chunk.begin() + 8);
     const auto crc = static_cast<std::uint32_t>(
-        crc32(crc32(0, nullptr, 0), data.data() + 4, static_cast<uInt>(data.size() - 4)));
-    data.resize(data.size() + 4);
-    putBigEndian(data.data() + data.size() - 4, crc);
+        crc32(crc32(0, nullptr, 0), chunk.data() + 4, static_cast<uInt>(data.size() + 4)));
+    putBigEndian(chunk.data() + 8 + data.size(), crc);
+    return chunk;
 }
+
+// libpng's IDAT size; readers take any, but there is no reason to differ.
+constexpr std::size_t kIdatBytes = 8192;
+
+// Cuts the zlib stream into IDAT chunks of kIdatBytes, the last one shorter.
+class IdatWriter {
+  public:
+    explicit IdatWriter(const ByteSink& sink) : sink_(sink) {}
+
+    bool append(std::span<const std::uint8_t> bytes) {
+        while (!bytes.empty()) {
+            const std::size_t take = std::min(kIdatBytes - pending_.size(), bytes.size());
+            pending_.insert(pending_.end(), bytes.begin(), bytes.begin() + static_cast<long>(take));
+            bytes = bytes.subspan(take);
+            if (pending_.size() == kIdatBytes && !flush()) return false;
+        }
+        return true;
+    }
+
+    bool flush() {
+        if (pending_.empty()) return true;
+        std::vector<std::uint8_t> idat = pngChunk("IDAT", pending_);
+        pending_.clear();
+        return sink_(std::move(idat));
+    }
+
+  private:
+    const ByteSink& sink_;
+    std::vector<std::uint8_t> pending_;
+};
 
 bool isEncodable(const Image& image, const PngOptions& options) {
     return image.width > 0 && image.height > 0 &&
@@ -45,26 +75,22 @@ bool isEncodable(const Image& image, const PngOptions& options) {
            options.level >= 0 && options.level <= 9;
 }
 
-// Every compressed chunk becomes one IDAT chunk, framed on the thread that compressed it.
 bool encodeInto(const Image& image, int level, bool adaptive, const ByteSink& sink) {
-    std::vector<std::uint8_t> header(13);
+    std::array<std::uint8_t, 13> header{};
     putBigEndian(header.data(), static_cast<std::uint32_t>(image.width));
     putBigEndian(header.data() + 4, static_cast<std::uint32_t>(image.height));
     header[8] = 8;  // bits per channel
     header[9] = 6;  // colour type RGBA; compression, filter method and interlace stay 0
-    frameAsChunk("IHDR", header);
-    if (!sink(std::vector(kSignature)) || !sink(std::move(header))) return false;
+    if (!sink(std::vector(kSignature)) || !sink(pngChunk("IHDR", header))) return false;
 
     const FilteredRows rows(image, adaptive);
+    IdatWriter idat(sink);
     const bool deflated = deflateInChunks(
         rows.size(),
         [&rows](std::size_t offset, std::span<std::uint8_t> out) { rows.copy(offset, out); },
         {.level = level, .filteredData = adaptive},
-        [](DeflatePiece& piece) { frameAsChunk("IDAT", piece); },
-        [&sink](DeflatePiece&& idat) { return sink(std::move(idat)); });
-    std::vector<std::uint8_t> end;
-    frameAsChunk("IEND", end);
-    return deflated && sink(std::move(end));
+        [&idat](DeflatePiece&& piece) { return idat.append(piece); });
+    return deflated && idat.flush() && sink(pngChunk("IEND", {}));
 }
 
 // Collects the parts of the file and joins them at the end, which copies each byte once. Refuses

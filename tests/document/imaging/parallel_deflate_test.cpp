@@ -38,7 +38,7 @@ std::optional<std::vector<std::uint8_t>> deflated(const std::vector<std::uint8_t
         [&data](std::size_t offset, std::span<std::uint8_t> out) {
             std::memcpy(out.data(), data.data() + offset, out.size());
         },
-        settings, [](DeflatePiece&) {},
+        settings,
         [&stream](DeflatePiece&& piece) {
             stream.insert(stream.end(), piece.begin(), piece.end());
             return true;
@@ -137,30 +137,6 @@ TEST_F(ParallelDeflateTest, RefusesNoDataAndLevelsOutOfRange) {
     EXPECT_FALSE(deflated(noise(10), {.level = 10}));
 }
 
-TEST_F(ParallelDeflateTest, FinishesEveryPieceOnceBeforeTheSinkGetsIt) {
-    const std::vector<std::uint8_t> data = repeatedBlock(3 * kDeflateChunkBytes + 99);
-    const std::uint8_t mark = 0xA5;
-    std::vector<std::uint8_t> stream;
-    std::size_t pieces = 0;
-    const bool ok = deflateInChunks(
-        data.size(),
-        [&data](std::size_t offset, std::span<std::uint8_t> out) {
-            std::memcpy(out.data(), data.data() + offset, out.size());
-        },
-        {}, [mark](DeflatePiece& piece) { piece.insert(piece.begin(), mark); },
-        [&](DeflatePiece&& piece) {
-            ++pieces;
-            if (piece.empty() || piece[0] != mark) {
-                return false;
-            }
-            stream.insert(stream.end(), piece.begin() + 1, piece.end());
-            return true;
-        });
-    ASSERT_TRUE(ok);
-    EXPECT_EQ(pieces, 4U) << "one piece per chunk";
-    EXPECT_EQ(inflated(stream, data.size()), data);
-}
-
 TEST_F(ParallelDeflateTest, StopsWhenTheSinkRefuses) {
     const std::vector<std::uint8_t> data = noise(8 * kDeflateChunkBytes);
     std::size_t calls = 0;
@@ -169,7 +145,7 @@ TEST_F(ParallelDeflateTest, StopsWhenTheSinkRefuses) {
         [&](std::size_t offset, std::span<std::uint8_t> out) {
             std::memcpy(out.data(), data.data() + offset, out.size());
         },
-        {}, [](DeflatePiece&) {}, [&calls](DeflatePiece&&) { return ++calls < 2; });
+        {}, [&calls](DeflatePiece&&) { return ++calls < 2; });
     EXPECT_FALSE(ok);
     EXPECT_EQ(calls, 2U) << "no piece offered after the refusal";
 }

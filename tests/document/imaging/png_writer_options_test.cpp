@@ -82,6 +82,33 @@ TEST_P(PngWriterSheetTest, SameBytesForAnyThreadCountAndReadsBackExactly) {
 INSTANTIATE_TEST_SUITE_P(Sheets, PngWriterSheetTest, ::testing::ValuesIn(kSheets),
                          [](const auto& testCase) { return testCase.param.name; });
 
+// Signature, IHDR, IDAT chunks of 8 KiB with a shorter last one, IEND: as libpng writes them.
+TEST(PngWriterOptionsTest, LaysOutTheChunksAsLibpngDoes) {
+    const std::optional<std::vector<std::uint8_t>> png =
+        encodePng(test::noiseImage(300, 300), {.level = 9, .filter = PngFilter::Adaptive});
+    ASSERT_TRUE(png);
+    std::vector<std::pair<std::string, std::size_t>> chunks;
+    for (std::size_t at = 8; at + 12 <= png->size();) {
+        const std::size_t length = (std::size_t{(*png)[at]} << 24) |
+                                   (std::size_t{(*png)[at + 1]} << 16) |
+                                   (std::size_t{(*png)[at + 2]} << 8) | (*png)[at + 3];
+        chunks.emplace_back(std::string(png->begin() + static_cast<long>(at + 4),
+                                        png->begin() + static_cast<long>(at + 8)),
+                            length);
+        at += length + 12;
+    }
+    ASSERT_GE(chunks.size(), 4U);
+    EXPECT_EQ(chunks.front(), std::make_pair(std::string("IHDR"), std::size_t{13}));
+    EXPECT_EQ(chunks.back(), std::make_pair(std::string("IEND"), std::size_t{0}));
+    for (std::size_t i = 1; i + 1 < chunks.size(); ++i) {
+        EXPECT_EQ(chunks[i].first, "IDAT") << i;
+        if (i + 2 < chunks.size()) {
+            EXPECT_EQ(chunks[i].second, 8192U) << i;
+        }
+    }
+    EXPECT_LE(chunks[chunks.size() - 2].second, 8192U);
+}
+
 TEST(PngWriterOptionsTest, EveryLevelReadsBackExactlyWithZlibsHeaderForIt) {
     const Image image = test::smoothSheet(300, 200);
     std::size_t storedSize = 0;
