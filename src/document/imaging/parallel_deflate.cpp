@@ -30,7 +30,7 @@ struct CompressedChunk {
 
 class RawDeflater {
   public:
-    RawDeflater(const DeflateSettings& settings) {
+    explicit RawDeflater(const DeflateSettings& settings) {
         ready_ = deflateInit2(&stream_, settings.level, Z_DEFLATED, -kWindowBits, kMemoryLevel,
                               settings.filteredData ? Z_FILTERED : Z_DEFAULT_STRATEGY) == Z_OK;
     }
@@ -58,9 +58,12 @@ class RawDeflater {
             stream_.avail_out = static_cast<uInt>(out.size() - written);
             const int status = deflate(&stream_, flush);
             written = out.size() - stream_.avail_out;
-            if (status == Z_STREAM_END) break;
-            if (status != Z_OK && status != Z_BUF_ERROR) return false;
-            if (stream_.avail_out != 0) break;  // all input taken and flushed
+            const bool done = flush == Z_FINISH ? status == Z_STREAM_END
+                                                : status == Z_OK && stream_.avail_in == 0 &&
+                                                      stream_.avail_out != 0;
+            if (done) break;
+            // Stopping with room left means zlib could not go on.
+            if (stream_.avail_out != 0) return false;
             out.resize(out.size() * 2);
         }
         out.resize(written);
