@@ -42,31 +42,45 @@ std::vector<std::uint8_t> pngChunk(const char (&type)[5], std::span<const std::u
 // libpng's IDAT size; readers take any, but there is no reason to differ.
 constexpr std::size_t kIdatBytes = 8192;
 
-// Cuts the zlib stream into IDAT chunks of kIdatBytes, the last one shorter.
+// Cuts the zlib stream into IDAT chunks of kIdatBytes, the last one shorter. Each chunk is
+// gathered in place, between room for its length and type and its CRC.
 class IdatWriter {
   public:
-    explicit IdatWriter(const ByteSink& sink) : sink_(sink) {}
+    explicit IdatWriter(const ByteSink& sink) : sink_(sink) { startChunk(); }
 
     bool append(std::span<const std::uint8_t> bytes) {
         while (!bytes.empty()) {
-            const std::size_t take = std::min(kIdatBytes - pending_.size(), bytes.size());
-            pending_.insert(pending_.end(), bytes.begin(), bytes.begin() + static_cast<long>(take));
+            const std::size_t take = std::min(kIdatBytes - dataBytes(), bytes.size());
+            chunk_.insert(chunk_.end(), bytes.begin(), bytes.begin() + static_cast<long>(take));
             bytes = bytes.subspan(take);
-            if (pending_.size() == kIdatBytes && !flush()) return false;
+            if (dataBytes() == kIdatBytes && !flush()) return false;
         }
         return true;
     }
 
     bool flush() {
-        if (pending_.empty()) return true;
-        std::vector<std::uint8_t> idat = pngChunk("IDAT", pending_);
-        pending_.clear();
-        return sink_(std::move(idat));
+        if (dataBytes() == 0) return true;
+        putBigEndian(chunk_.data(), static_cast<std::uint32_t>(dataBytes()));
+        const auto crc = static_cast<std::uint32_t>(
+            crc32(crc32(0, nullptr, 0), chunk_.data() + 4, static_cast<uInt>(chunk_.size() - 4)));
+        chunk_.resize(chunk_.size() + 4);
+        putBigEndian(chunk_.data() + chunk_.size() - 4, crc);
+        const bool taken = sink_(std::move(chunk_));
+        startChunk();
+        return taken;
     }
 
   private:
+    static constexpr std::size_t kHeadBytes = 8;
+
+    std::size_t dataBytes() const { return chunk_.size() - kHeadBytes; }
+    void startChunk() {
+        chunk_ = {0, 0, 0, 0, 'I', 'D', 'A', 'T'};
+        chunk_.reserve(kHeadBytes + kIdatBytes + 4);
+    }
+
     const ByteSink& sink_;
-    std::vector<std::uint8_t> pending_;
+    std::vector<std::uint8_t> chunk_;
 };
 
 bool isEncodable(const Image& image, const PngOptions& options) {
