@@ -10,6 +10,7 @@
 #include "document/io/file_read.h"
 #include "document/layout_files.h"
 #include "document/layout_text.h"
+#include "document/worker_threads.h"
 #include "export/atlas_export.h"
 #include "export/auto_arrange.h"
 
@@ -38,8 +39,8 @@ std::string_view unreadableReason(const std::string& path) {
     return "";
 }
 
-int writeAtlas(const Document& doc, const std::string& output, std::ostream& err,
-               ProgressLine& progress) {
+int writeAtlas(const Document& doc, const std::string& output, const PngOptions& png,
+               std::ostream& err, ProgressLine& progress) {
     const ExportPaths paths = exportPathsFor(output);
     ExportObserver observer;
     observer.spriteDone = [&](std::size_t index, bool decoded) {
@@ -56,7 +57,7 @@ int writeAtlas(const Document& doc, const std::string& output, std::ostream& err
         }
     };
 
-    const ExportResult result = exportAtlas(doc, paths, observer);
+    const ExportResult result = exportAtlas(doc, paths, observer, png);
     progress.clear();
     switch (result) {
         case ExportResult::Success:
@@ -100,7 +101,7 @@ int exportLayout(const ExportCommand& command, std::ostream& err, ProgressLine& 
         error(err) << "the layout " << quoted(path) << " holds no sprites; nothing to export\n";
         return kExitFailure;
     }
-    return writeAtlas(doc, command.output, err, progress);
+    return writeAtlas(doc, command.output, command.png, err, progress);
 }
 
 int packImages(const PackCommand& command, std::ostream& err, ProgressLine& progress) {
@@ -126,7 +127,7 @@ int packImages(const PackCommand& command, std::ostream& err, ProgressLine& prog
     }
     autoArrange(editor);
 
-    if (const int status = writeAtlas(editor.doc, command.output, err, progress);
+    if (const int status = writeAtlas(editor.doc, command.output, command.png, err, progress);
         status != kExitSuccess) {
         return status;
     }
@@ -150,9 +151,12 @@ int runCommand(const Options& options, std::ostream& out, std::ostream& err, boo
         return kExitSuccess;
     }
     if (const auto* command = std::get_if<ExportCommand>(&options)) {
+        setWorkerThreads(command->jobs);
         return exportLayout(*command, err, progress);
     }
-    return packImages(std::get<PackCommand>(options), err, progress);
+    const auto& command = std::get<PackCommand>(options);
+    setWorkerThreads(command.jobs);
+    return packImages(command, err, progress);
 }
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
