@@ -10,7 +10,9 @@
 #include "document/image_import.h"
 #include "document/io/file_identity.h"
 #include "document/io/file_read.h"
+#include "document/layout_files.h"
 #include "document/layout_text.h"
+#include "document/worker_threads.h"
 #include "export/atlas_export.h"
 #include "export/auto_arrange.h"
 
@@ -53,8 +55,8 @@ int strictFailure(std::ostream& err, const WarningLog& warnings) {
 }
 
 // Writes the atlas and the files of `alongside` together: all of them or none.
-int writeAtlas(const Document& doc, const std::string& output, std::ostream& err,
-               ProgressLine& progress, WarningLog& warnings, bool strict,
+int writeAtlas(const Document& doc, const std::string& output, const PngOptions& png,
+               std::ostream& err, ProgressLine& progress, WarningLog& warnings, bool strict,
                OutputSet alongside = {}) {
     const ExportPaths paths = exportPathsFor(output);
     FileWriteFailure writeFailure;
@@ -75,7 +77,7 @@ int writeAtlas(const Document& doc, const std::string& output, std::ostream& err
         }
     };
 
-    const ExportResult result = exportAtlas(doc, paths, observer, std::move(alongside));
+    const ExportResult result = exportAtlas(doc, paths, observer, png, std::move(alongside));
     progress.clear();
     switch (result) {
         case ExportResult::Success:
@@ -109,7 +111,7 @@ int exportLayout(const ExportCommand& command, std::ostream& err, ProgressLine& 
         error(err) << "cannot read the layout " << quoted(path) << ": " << reason << "\n";
         return kExitFailure;
     }
-    const auto bytes = readWholeFile(path);
+    const auto bytes = readLayoutFileBytes(path);
     if (!bytes) {
         error(err) << "cannot read the layout " << quoted(path) << "\n";
         return kExitFailure;
@@ -124,7 +126,7 @@ int exportLayout(const ExportCommand& command, std::ostream& err, ProgressLine& 
         error(err) << "the layout " << quoted(path) << " holds no sprites; nothing to export\n";
         return kExitFailure;
     }
-    return writeAtlas(doc, command.output, err, progress, warnings, command.strict);
+    return writeAtlas(doc, command.output, command.png, err, progress, warnings, command.strict);
 }
 
 // The file that --layout would overwrite although the run reads or writes it otherwise, as
@@ -174,8 +176,8 @@ int packImages(const PackCommand& command, std::ostream& err, ProgressLine& prog
 
     OutputSet layout;
     if (command.layoutPath) layout.add(*command.layoutPath, serializeLayout(editor.doc.elements));
-    return writeAtlas(editor.doc, command.output, err, progress, warnings, command.strict,
-                      std::move(layout));
+    return writeAtlas(editor.doc, command.output, command.png, err, progress, warnings,
+                      command.strict, std::move(layout));
 }
 
 }  // namespace
@@ -192,9 +194,12 @@ int runCommand(const Options& options, std::ostream& out, std::ostream& err, boo
     }
     WarningLog warnings(err, progress);
     if (const auto* command = std::get_if<ExportCommand>(&options)) {
+        setWorkerThreads(command->jobs);
         return exportLayout(*command, err, progress, warnings);
     }
-    return packImages(std::get<PackCommand>(options), err, progress, warnings);
+    const auto& command = std::get<PackCommand>(options);
+    setWorkerThreads(command.jobs);
+    return packImages(command, err, progress, warnings);
 }
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,

@@ -5,6 +5,8 @@
 #include <variant>
 #include <vector>
 
+#include "document/imaging/png_writer.h"
+
 namespace vorlim::cli {
 
 inline constexpr int kDefaultCanvasSide = 1024;
@@ -20,6 +22,8 @@ struct ExportCommand {
     std::string layoutPath;
     std::string output;
     int canvasSide = kDefaultCanvasSide;
+    PngOptions png = {};
+    int jobs = 0;         // worker threads; 0: every hardware thread
     bool strict = false;  // any warning fails the run before a file is written
     friend bool operator==(const ExportCommand&, const ExportCommand&) = default;
 };
@@ -29,6 +33,8 @@ struct PackCommand {
     std::string output;
     std::optional<std::string> layoutPath;
     int canvasSide = kDefaultCanvasSide;
+    PngOptions png = {};
+    int jobs = 0;  // worker threads; 0: every hardware thread
     bool strict = false;
     friend bool operator==(const PackCommand&, const PackCommand&) = default;
 };

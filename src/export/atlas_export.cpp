@@ -42,7 +42,8 @@ class StageClock {
 }  // namespace
 
 ExportResult exportAtlas(const Document& doc, const ExportPaths& paths,
-                         const ExportObserver& observer, OutputSet alongside) {
+                         const ExportObserver& observer, const PngOptions& png,
+                         OutputSet alongside) {
     if (doc.elements.empty()) return ExportResult::NothingToExport;
 
     // Created zero-filled: every pixel starts as (0, 0, 0, 0).
@@ -71,7 +72,7 @@ ExportResult exportAtlas(const Document& doc, const ExportPaths& paths,
 
     OutputSet outputs;
     outputs.add(paths.png, [&](FileSink& sink) {
-        const bool written = writePng(*canvas, sink);
+        const bool written = writePng(*canvas, sink, png);
         clock.charge(&ExportStageTimes::pngWrite);
         // Released before the XML is made: the largest canvas alone is 64 MiB.
         canvas.reset();

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "document/document.h"
+#include "document/imaging/png_writer.h"
 #include "document/io/output_set.h"
 
 namespace vorlim {
@@ -62,8 +63,10 @@ struct ExportObserver {
 
 // Composes every sprite at full size onto a transparent canvas-size image and writes the PNG,
 // the XML and the files of `alongside` as one OutputSet: either all of them replace their
-// targets or none does. Sprites whose file does not decode are skipped.
+// targets or none does. Sprites whose file does not decode are skipped. The PNG is encoded with
+// `png`; its defaults give the sheet the program has always written.
 ExportResult exportAtlas(const Document& doc, const ExportPaths& paths,
-                         const ExportObserver& observer = {}, OutputSet alongside = {});
+                         const ExportObserver& observer = {}, const PngOptions& png = {},
+                         OutputSet alongside = {});
 
 }  // namespace vorlim
