@@ -32,6 +32,7 @@ struct Collected {
     std::vector<std::string> output;
     std::vector<std::string> layout;
     std::vector<std::string> canvas;
+    GivenPackOptions pack;
     bool help = false;
 };
 
@@ -51,7 +52,10 @@ void declareOptions(CLI::App& app, bool packCommand, Collected& into) {
     app.add_flag("-h,--help", into.help);
     addRepeatable(app, "-o,--output", into.output);
     addRepeatable(app, "--canvas", into.canvas);
-    if (packCommand) addRepeatable(app, "--layout", into.layout);
+    if (packCommand) {
+        addRepeatable(app, "--layout", into.layout);
+        declarePackOptions(app, into.pack);
+    }
     app.add_option("operands", into.operands);
 }
 
@@ -136,13 +140,19 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
     if (found.operands.empty()) return UsageError{"no image files given"};
     std::optional<std::string> layout;
     if (!found.layout.empty()) layout = found.layout[0];
-    return Options{PackCommand{found.operands, output, layout, std::get<int>(side)}};
+    PackSettings settings;
+    if (auto error =
+            packSettingsFrom(found.pack, !found.canvas.empty(), layout.has_value(), settings)) {
+        return UsageError{error->message};
+    }
+    return Options{PackCommand{found.operands, output, layout, std::get<int>(side), settings}};
 }
 
 std::string usageText() {
     return "Usage:\n"
            "  vorlim-pack export LAYOUT -o OUTPUT [--canvas SIZE]\n"
            "  vorlim-pack pack [--canvas SIZE] [--layout OUT.layout] -o OUTPUT IMAGE...\n"
+           "  vorlim-pack pack [--size auto] [packing options] -o OUTPUT IMAGE...\n"
            "  vorlim-pack --help | --version\n"
            "\n"
            "Writes a spritesheet PNG and its TextureAtlas XML (Sparrow/Starling).\n"
@@ -153,7 +163,8 @@ std::string usageText() {
            "  -o, --output OUTPUT  the PNG; \".png\" is appended unless OUTPUT ends in .png,\n"
            "                       and the XML is written beside it with the extension .xml\n"
            "  --canvas SIZE        square canvas of 512, 1024, 2048 or 4096 pixels (1024)\n"
-           "  --layout FILE        pack only: also save the arrangement as a .layout file\n"
+           "  --layout FILE        pack only: also save the arrangement as a .layout file\n" +
+           packOptionsHelp() +
            "  --                   every later argument is a file, even if it starts with -\n"
            "\n"
            "Exit status: 0 success, 1 the work failed, 2 bad arguments.\n";

@@ -5,6 +5,8 @@
 #include <variant>
 #include <vector>
 
+#include "cli/pack_options.h"
+
 namespace vorlim::cli {
 
 inline constexpr int kDefaultCanvasSide = 1024;
@@ -28,6 +30,7 @@ struct PackCommand {
     std::string output;
     std::optional<std::string> layoutPath;
     int canvasSide = kDefaultCanvasSide;
+    PackSettings settings{};
     friend bool operator==(const PackCommand&, const PackCommand&) = default;
 };
 
