@@ -231,7 +231,8 @@ class Bin {
 
   private:
     std::pair<std::int64_t, std::size_t> best(int w, int h) const {
-        // Leftovers of a bin side below 2^15, areas below 2^30: all fit in int.
+        if (w > width_ || h > height_) return {FreeList::kNoFit, 0};
+        // Bin sides are at most 2^15 (packMaxRectsPass), so areas and leftovers fit in int.
         const int area = w * h;
         const auto shorter = [=](int l, int t, int r, int b) {
             return std::min(r - l - w, b - t - h);
@@ -355,6 +356,8 @@ constexpr std::array kOrders{SortOrder::Area, SortOrder::Perimeter, SortOrder::L
 
 BinPlacements packMaxRectsPass(const std::vector<PixelSize>& sizes, int binWidth, int binHeight,
                                bool allowRotation, FreeRectChoice choice, SortOrder order) {
+    binWidth = std::clamp(binWidth, 0, kLargestBinSide);
+    binHeight = std::clamp(binHeight, 0, kLargestBinSide);
     std::vector<std::size_t> sequence(sizes.size());
     std::iota(sequence.begin(), sequence.end(), std::size_t{0});
     std::stable_sort(sequence.begin(), sequence.end(), [&](std::size_t a, std::size_t b) {
