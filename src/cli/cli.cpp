@@ -3,56 +3,22 @@
 #include <ostream>
 #include <string_view>
 
+#include "cli/cli_messages.h"
+#include "cli/pack_images.h"
 #include "cli/progress_line.h"
 #include "cli/quoted_text.h"
 #include "cli/warning_log.h"
-#include "document/editor.h"
-#include "document/image_import.h"
-#include "document/io/file_identity.h"
 #include "document/io/file_read.h"
 #include "document/layout_files.h"
 #include "document/layout_text.h"
 #include "document/worker_threads.h"
 #include "export/atlas_export.h"
-#include "export/auto_arrange.h"
 
 namespace vorlim::cli {
 
 namespace {
 
 constexpr int kSlowPngSide = 2048;
-
-std::ostream& error(std::ostream& err) {
-    return err << "vorlim-pack: ";
-}
-
-// Why a path that should be a readable file is not, or empty when it looks fine.
-std::string_view unreadableReason(const std::string& path) {
-    switch (pathKind(path)) {
-        case PathKind::Missing:
-            return "no such file";
-        case PathKind::Directory:
-            return "it is a folder";
-        case PathKind::Other:
-            return "not a regular file";
-        case PathKind::RegularFile:
-            return "";
-    }
-    return "";
-}
-
-// "could not write the spritesheet 'a.png': No space left on device; no file was replaced".
-void reportWriteFailure(std::ostream& err, std::string_view what, const FileWriteFailure& failure) {
-    error(err) << "could not write the " << what << " " << quoted(failure.path) << ": "
-               << fileWriteReason(failure) << "; no file was replaced\n";
-}
-
-// Why --strict stops a run that has warned, before any file is written.
-int strictFailure(std::ostream& err, const WarningLog& warnings) {
-    error(err) << "--strict: " << warnings.count()
-               << (warnings.count() == 1 ? " warning" : " warnings") << "; no file was written\n";
-    return kExitFailure;
-}
 
 // Writes the atlas and the files of `alongside` together: all of them or none.
 int writeAtlas(const Document& doc, const std::string& output, const PngOptions& png,
@@ -127,57 +93,6 @@ int exportLayout(const ExportCommand& command, std::ostream& err, ProgressLine& 
         return kExitFailure;
     }
     return writeAtlas(doc, command.output, command.png, err, progress, warnings, command.strict);
-}
-
-// The file that --layout would overwrite although the run reads or writes it otherwise, as
-// "the spritesheet 'a.png'"; empty when there is none.
-std::string layoutClash(const PackCommand& command) {
-    const std::string& layout = *command.layoutPath;
-    const ExportPaths paths = exportPathsFor(command.output);
-    if (namesSameFile(layout, paths.png)) return "the spritesheet " + quoted(paths.png);
-    if (namesSameFile(layout, paths.xml)) return "the atlas XML " + quoted(paths.xml);
-    for (const std::string& image : command.imagePaths) {
-        if (namesSameFile(layout, image)) return "the image " + quoted(image);
-    }
-    return {};
-}
-
-int packImages(const PackCommand& command, std::ostream& err, ProgressLine& progress,
-               WarningLog& warnings) {
-    if (command.layoutPath) {
-        if (const std::string clash = layoutClash(command); !clash.empty()) {
-            error(err) << "option '--layout' names " << clash
-                       << ", which it would overwrite (see vorlim-pack --help)\n";
-            return kExitUsage;
-        }
-    }
-    Editor editor;
-    editor.doc.canvasWidth = command.canvasSide;
-    editor.doc.canvasHeight = command.canvasSide;
-
-    const std::size_t total = command.imagePaths.size();
-    for (std::size_t i = 0; i < total; ++i) {
-        const std::string& path = command.imagePaths[i];
-        if (!addImageFiles(editor, {path})) {
-            const std::string_view reason = unreadableReason(path);
-            warnings.warn("images were skipped",
-                          "skipped " + quoted(path) + ": " +
-                              std::string(reason.empty() ? "not a readable image" : reason));
-        }
-        progress.update("adding image", i + 1, total);
-    }
-    progress.clear();
-    if (editor.doc.elements.empty()) {
-        error(err) << "none of the images could be read; nothing to export\n";
-        return kExitFailure;
-    }
-    if (command.strict && warnings.count() > 0) return strictFailure(err, warnings);
-    autoArrange(editor);
-
-    OutputSet layout;
-    if (command.layoutPath) layout.add(*command.layoutPath, serializeLayout(editor.doc.elements));
-    return writeAtlas(editor.doc, command.output, command.png, err, progress, warnings,
-                      command.strict, std::move(layout));
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ struct Collected {
     std::vector<std::string> pngLevel;
     std::vector<std::string> pngFilter;
     std::vector<std::string> jobs;
+    GivenPackOptions pack;
     bool help = false;
     bool strict = false;
 };
@@ -57,10 +58,13 @@ void declareOptions(CLI::App& app, bool packCommand, Collected& into) {
     app.add_flag("--strict", into.strict);
     addRepeatable(app, "-o,--output", into.output);
     addRepeatable(app, "--canvas", into.canvas);
-    if (packCommand) addRepeatable(app, "--layout", into.layout);
     addRepeatable(app, "--png-level", into.pngLevel);
     addRepeatable(app, "--png-filter", into.pngFilter);
     addRepeatable(app, "-j,--jobs", into.jobs);
+    if (packCommand) {
+        addRepeatable(app, "--layout", into.layout);
+        declarePackOptions(app, into.pack);
+    }
     app.add_option("operands", into.operands);
 }
 
@@ -192,14 +196,20 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
     if (found.operands.empty()) return UsageError{"no image files given"};
     std::optional<std::string> layout;
     if (!found.layout.empty()) layout = found.layout[0];
+    PackSettings settings;
+    if (auto error =
+            packSettingsFrom(found.pack, !found.canvas.empty(), layout.has_value(), settings)) {
+        return UsageError{error->message};
+    }
     return Options{PackCommand{found.operands, output, layout, std::get<int>(side), png,
-                               std::get<int>(jobs), found.strict}};
+                               std::get<int>(jobs), settings, found.strict}};
 }
 
 std::string usageText() {
     return "Usage:\n"
            "  vorlim-pack export LAYOUT -o OUTPUT [--canvas SIZE]\n"
            "  vorlim-pack pack [--canvas SIZE] [--layout OUT.layout] -o OUTPUT IMAGE...\n"
+           "  vorlim-pack pack [--size auto] [packing options] -o OUTPUT IMAGE...\n"
            "  vorlim-pack --help | --version\n"
            "\n"
            "Writes a spritesheet PNG and its TextureAtlas XML (Sparrow/Starling).\n"
@@ -213,7 +223,8 @@ std::string usageText() {
            "  --layout FILE        pack only: also save the arrangement as a .layout file\n"
            "  -j, --jobs N         work on N threads (every hardware thread); 1 works on\n"
            "                       one thread; the files are the same for any N\n"
-           "  --strict             any warning fails the run (exit 1) before a file is written\n"
+           "  --strict             any warning fails the run (exit 1) before a file is written\n" +
+           packOptionsHelp() +
            "  --                   every later argument is a file, even if it starts with -\n"
            "\n"
            "PNG options (the defaults give an RGBA PNG with filter None at level 9):\n"

@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "cli/pack_options.h"
 #include "document/imaging/png_writer.h"
 
 namespace vorlim::cli {
@@ -35,6 +36,7 @@ struct PackCommand {
     int canvasSide = kDefaultCanvasSide;
     PngOptions png = {};
     int jobs = 0;  // worker threads; 0: every hardware thread
+    PackSettings settings{};
     bool strict = false;
     friend bool operator==(const PackCommand&, const PackCommand&) = default;
 };

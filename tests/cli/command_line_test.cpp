@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                              ExportCommand{"a.layout", "o", 1024, {}, 0, true}},
                     GoodCase{"StrictPack",
                              {"pack", "-o", "o", "a.png", "--strict"},
-                             PackCommand{{"a.png"}, "o", std::nullopt, 1024, {}, 0, true}},
+                             PackCommand{{"a.png"}, "o", std::nullopt, 1024, {}, 0, {}, true}},
                     GoodCase{"DashDashEndsOptions",
                              {"pack", "-o", "o", "--", "-odd.png", "--canvas"},
                              PackCommand{{"-odd.png", "--canvas"}, "o", std::nullopt, 1024}}),
