@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "cli/cli.h"
+#include "document/image.h"
+#include "document/imaging/png_writer.h"
 #include "document/io/file_write_faults.h"
 #include "document/layout_files.h"
 #include "document/layout_text.h"
@@ -105,6 +107,37 @@ TEST_F(CliFailingWrites, PackFailingAtEachOutputNamesItWithTheReasonAndKeepsAllE
                   std::string::npos)
             << err;
         expectEarlierFilesKept({sheet, xml, packedLayout});
+    }
+}
+
+TEST_F(CliFailingWrites, AFullDiskAtTheLastSheetKeepsEverySheetOfTheEarlierRun) {
+    const std::string big = dir.file("big.png");
+    const std::string big2 = dir.file("big2.png");
+    for (const std::string& path : {big, big2}) {
+        ASSERT_TRUE(writePngFile(*Image::create(300, 300), path));
+    }
+    const std::vector<std::string> args = {"pack", "--size",      "auto", "--max-size",
+                                           "512",  "--multipack", "-o",   dir.file("sheet"),
+                                           big,    big2};
+    int writes = 0;
+    {
+        ScopedFileWriteFault counter(FileWriteStep::Write, 1 << 30);
+        ASSERT_EQ(run(args), cli::kExitSuccess) << err;
+        writes = counter.calls(FileWriteStep::Write);
+    }
+    ASSERT_TRUE(std::filesystem::exists(dir.file("sheet-1.png"))) << "two sheets";
+    const std::vector<std::string> sheets = {sheet, xml, dir.file("sheet-1.png"),
+                                             dir.file("sheet-1.xml")};
+    for (const std::string& path : sheets) test::writeFileText(path, "earlier " + path);
+    ScopedFileWriteFault diskFull(FileWriteStep::Write, writes, ENOSPC);  // the last XML
+    EXPECT_EQ(run(args), cli::kExitFailure);
+    EXPECT_TRUE(diskFull.fired());
+    EXPECT_NE(err.find("could not write the atlas XML '" + dir.file("sheet-1.xml") +
+                       "': No space left on device"),
+              std::string::npos)
+        << err;
+    for (const std::string& path : sheets) {
+        EXPECT_EQ(test::readFileText(path), "earlier " + path) << path;
     }
 }
 
