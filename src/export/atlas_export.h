@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "document/document.h"
+#include "export/atlas_data_files.h"
 
 namespace vorlim {
 
@@ -57,5 +58,11 @@ struct ExportObserver {
 // then the XML, each safely. Sprites whose file does not decode are skipped.
 ExportResult exportAtlas(const Document& doc, const ExportPaths& paths,
                          const ExportObserver& observer = {});
+
+// The same PNG, then `files` in place of the XML. On XmlWriteFailed, `failedFile` is the index
+// of the data file that could not be written; the files before it were.
+ExportResult exportAtlas(const Document& doc, const std::string& pngPath, const AtlasData& data,
+                         std::span<const AtlasDataFile> files, const ExportObserver& observer,
+                         std::size_t& failedFile);
 
 }  // namespace vorlim
