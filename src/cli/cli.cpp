@@ -5,6 +5,7 @@
 
 #include "cli/progress_line.h"
 #include "cli/quoted_text.h"
+#include "cli/sprite_names.h"
 #include "document/editor.h"
 #include "document/image_import.h"
 #include "document/io/file_read.h"
@@ -38,9 +39,18 @@ std::string_view unreadableReason(const std::string& path) {
     return "";
 }
 
-int writeAtlas(const Document& doc, const std::string& output, std::ostream& err,
-               ProgressLine& progress) {
+int writeAtlas(const Document& doc, const std::string& output, const FormatOptions& options,
+               std::ostream& err, ProgressLine& progress) {
     const ExportPaths paths = exportPathsFor(output);
+    AtlasData data = atlasDataOf(doc.elements, paths.png, doc.canvasWidth, doc.canvasHeight);
+    data.pivot = options.pivot;
+    if (const std::string refusal = unwritableName(data, options); !refusal.empty()) {
+        error(err) << refusal << "\n";
+        return kExitUsage;
+    }
+    const std::vector<AtlasDataFile> files =
+        atlasDataFiles(options.formats, std::span(&paths.png, 1));
+
     ExportObserver observer;
     observer.spriteDone = [&](std::size_t index, bool decoded) {
         if (!decoded) {
@@ -56,7 +66,8 @@ int writeAtlas(const Document& doc, const std::string& output, std::ostream& err
         }
     };
 
-    const ExportResult result = exportAtlas(doc, paths, observer);
+    std::size_t failed = 0;
+    const ExportResult result = exportAtlas(doc, paths.png, data, files, observer, failed);
     progress.clear();
     switch (result) {
         case ExportResult::Success:
@@ -71,10 +82,14 @@ int writeAtlas(const Document& doc, const std::string& output, std::ostream& err
         case ExportResult::PngWriteFailed:
             error(err) << "could not write the spritesheet " << quoted(paths.png) << "\n";
             break;
-        case ExportResult::XmlWriteFailed:
-            error(err) << "could not write the atlas XML " << quoted(paths.xml)
-                       << " (the spritesheet " << quoted(paths.png) << " was written)\n";
+        case ExportResult::XmlWriteFailed: {
+            const AtlasDataFile& file = files[failed];
+            const bool xml = file.format == &atlasFormats().front();
+            error(err) << "could not write the atlas " << (xml ? "XML " : "data ")
+                       << quoted(file.path) << " (the spritesheet " << quoted(paths.png)
+                       << " was written)\n";
             break;
+        }
     }
     return kExitFailure;
 }
@@ -100,7 +115,7 @@ int exportLayout(const ExportCommand& command, std::ostream& err, ProgressLine& 
         error(err) << "the layout " << quoted(path) << " holds no sprites; nothing to export\n";
         return kExitFailure;
     }
-    return writeAtlas(doc, command.output, err, progress);
+    return writeAtlas(doc, command.output, command.formats, err, progress);
 }
 
 int packImages(const PackCommand& command, std::ostream& err, ProgressLine& progress) {
@@ -124,9 +139,17 @@ int packImages(const PackCommand& command, std::ostream& err, ProgressLine& prog
         error(err) << "none of the images could be read; nothing to export\n";
         return kExitFailure;
     }
+    if (command.formats.names == SpriteNames::Path) {
+        const std::string refusal =
+            nameByPaths(editor.doc.elements, command.imagePaths, command.formats.root);
+        if (!refusal.empty()) {
+            error(err) << refusal << "\n";
+            return kExitUsage;
+        }
+    }
     autoArrange(editor);
 
-    if (const int status = writeAtlas(editor.doc, command.output, err, progress);
+    if (const int status = writeAtlas(editor.doc, command.output, command.formats, err, progress);
         status != kExitSuccess) {
         return status;
     }

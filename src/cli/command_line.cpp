@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "cli/quoted_text.h"
+#include "cli/repeatable_option.h"
+#include "export/atlas_export.h"
 
 namespace vorlim::cli {
 
@@ -25,23 +27,15 @@ bool namesFolder(std::string_view path) {
     return !path.empty() && (path.back() == '/' || path.back() == '\\');
 }
 
-// Options whose repetition and wording we check ourselves are collected as every value given,
-// in order; CLI11 only splits the arguments.
+// Options whose repetition and wording we check ourselves are collected as every value given.
 struct Collected {
     std::vector<std::string> operands;
     std::vector<std::string> output;
     std::vector<std::string> layout;
     std::vector<std::string> canvas;
+    FormatArguments formats;
     bool help = false;
 };
-
-CLI::Option* addRepeatable(CLI::App& app, const std::string& names,
-                           std::vector<std::string>& values) {
-    return app.add_option(names, values)
-        ->expected(1)
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-        ->allow_extra_args(false);
-}
 
 void declareOptions(CLI::App& app, bool packCommand, Collected& into) {
     // Our own help flag: CLI11's would print its generated text and stop.
@@ -52,6 +46,7 @@ void declareOptions(CLI::App& app, bool packCommand, Collected& into) {
     addRepeatable(app, "-o,--output", into.output);
     addRepeatable(app, "--canvas", into.canvas);
     if (packCommand) addRepeatable(app, "--layout", into.layout);
+    declareFormatOptions(app, packCommand, into.formats);
     app.add_option("operands", into.operands);
 }
 
@@ -124,6 +119,8 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
     if (const auto* error = std::get_if<UsageError>(&side)) return *error;
     if (found.output.empty()) return UsageError{"the output file is missing (-o OUTPUT)"};
     const std::string& output = found.output[0];
+    auto formats = readFormatOptions(found.formats, exportPathsFor(output).png);
+    if (auto* error = std::get_if<std::string>(&formats)) return UsageError{std::move(*error)};
 
     if (isExport) {
         if (found.operands.empty()) return UsageError{"the layout file is missing"};
@@ -131,21 +128,25 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
             return UsageError{"export takes one layout file, not also " +
                               cli::quoted(found.operands[1])};
         }
-        return Options{ExportCommand{found.operands[0], output, std::get<int>(side)}};
+        return Options{ExportCommand{found.operands[0], output, std::get<int>(side),
+                                     std::get<FormatOptions>(std::move(formats))}};
     }
     if (found.operands.empty()) return UsageError{"no image files given"};
     std::optional<std::string> layout;
     if (!found.layout.empty()) layout = found.layout[0];
-    return Options{PackCommand{found.operands, output, layout, std::get<int>(side)}};
+    return Options{PackCommand{found.operands, output, layout, std::get<int>(side),
+                               std::get<FormatOptions>(std::move(formats))}};
 }
 
 std::string usageText() {
     return "Usage:\n"
-           "  vorlim-pack export LAYOUT -o OUTPUT [--canvas SIZE]\n"
-           "  vorlim-pack pack [--canvas SIZE] [--layout OUT.layout] -o OUTPUT IMAGE...\n"
+           "  vorlim-pack export LAYOUT -o OUTPUT [--canvas SIZE] [--format FORMAT]...\n"
+           "  vorlim-pack pack [--canvas SIZE] [--layout OUT.layout] [--format FORMAT]...\n"
+           "                   -o OUTPUT IMAGE...\n"
            "  vorlim-pack --help | --version\n"
            "\n"
-           "Writes a spritesheet PNG and its TextureAtlas XML (Sparrow/Starling).\n"
+           "Writes a spritesheet PNG and its TextureAtlas XML (Sparrow/Starling), or the\n"
+           "atlas data files that --format names.\n"
            "  export   renders the sprites of a .layout file\n"
            "  pack     adds the images at their natural size and packs them into rows\n"
            "\n"
@@ -154,6 +155,15 @@ std::string usageText() {
            "                       and the XML is written beside it with the extension .xml\n"
            "  --canvas SIZE        square canvas of 512, 1024, 2048 or 4096 pixels (1024)\n"
            "  --layout FILE        pack only: also save the arrangement as a .layout file\n"
+           "  --format FORMAT      the atlas data file: starling (the XML, the default),\n"
+           "                       json-hash, json-array, phaser3 or libgdx; repeat it to\n"
+           "                       write several beside one PNG\n"
+           "  --names file|path    pack only: sprites named by file name (the default) or by\n"
+           "                       their path below --root, without extension (hero/walk_01)\n"
+           "  --root DIR           pack only: the folder --names path starts from (the\n"
+           "                       deepest folder common to the images)\n"
+           "  --pivot X,Y          a pivot for every sprite, as fractions of its size, in the\n"
+           "                       JSON formats\n"
            "  --                   every later argument is a file, even if it starts with -\n"
            "\n"
            "Exit status: 0 success, 1 the work failed, 2 bad arguments.\n";

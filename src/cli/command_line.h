@@ -5,6 +5,8 @@
 #include <variant>
 #include <vector>
 
+#include "cli/format_options.h"
+
 namespace vorlim::cli {
 
 inline constexpr int kDefaultCanvasSide = 1024;
@@ -20,6 +22,7 @@ struct ExportCommand {
     std::string layoutPath;
     std::string output;
     int canvasSide = kDefaultCanvasSide;
+    FormatOptions formats = defaultFormatOptions();
     friend bool operator==(const ExportCommand&, const ExportCommand&) = default;
 };
 
@@ -28,6 +31,7 @@ struct PackCommand {
     std::string output;
     std::optional<std::string> layoutPath;
     int canvasSide = kDefaultCanvasSide;
+    FormatOptions formats = defaultFormatOptions();
     friend bool operator==(const PackCommand&, const PackCommand&) = default;
 };
 
