@@ -140,9 +140,8 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
 
 std::string usageText() {
     return "Usage:\n"
-           "  vorlim-pack export LAYOUT -o OUTPUT [--canvas SIZE] [--format FORMAT]...\n"
-           "  vorlim-pack pack [--canvas SIZE] [--layout OUT.layout] [--format FORMAT]...\n"
-           "                   -o OUTPUT IMAGE...\n"
+           "  vorlim-pack export LAYOUT -o OUTPUT [--canvas SIZE]\n"
+           "  vorlim-pack pack [--canvas SIZE] [--layout OUT.layout] -o OUTPUT IMAGE...\n"
            "  vorlim-pack --help | --version\n"
            "\n"
            "Writes a spritesheet PNG and its TextureAtlas XML (Sparrow/Starling), or the\n"
