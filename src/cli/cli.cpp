@@ -3,41 +3,19 @@
 #include <ostream>
 #include <string_view>
 
+#include "cli/cli_messages.h"
+#include "cli/pack_images.h"
 #include "cli/progress_line.h"
 #include "cli/quoted_text.h"
-#include "cli/sprite_names.h"
-#include "document/editor.h"
-#include "document/image_import.h"
 #include "document/io/file_read.h"
-#include "document/layout_files.h"
 #include "document/layout_text.h"
 #include "export/atlas_export.h"
-#include "export/auto_arrange.h"
 
 namespace vorlim::cli {
 
 namespace {
 
 constexpr int kSlowPngSide = 2048;
-
-std::ostream& error(std::ostream& err) {
-    return err << "vorlim-pack: ";
-}
-
-// Why a path that should be a readable file is not, or empty when it looks fine.
-std::string_view unreadableReason(const std::string& path) {
-    switch (pathKind(path)) {
-        case PathKind::Missing:
-            return "no such file";
-        case PathKind::Directory:
-            return "it is a folder";
-        case PathKind::Other:
-            return "not a regular file";
-        case PathKind::RegularFile:
-            return "";
-    }
-    return "";
-}
 
 int writeAtlas(const Document& doc, const std::string& output, const FormatOptions& options,
                std::ostream& err, ProgressLine& progress) {
@@ -82,14 +60,9 @@ int writeAtlas(const Document& doc, const std::string& output, const FormatOptio
         case ExportResult::PngWriteFailed:
             error(err) << "could not write the spritesheet " << quoted(paths.png) << "\n";
             break;
-        case ExportResult::XmlWriteFailed: {
-            const AtlasDataFile& file = files[failed];
-            const bool xml = file.format == &atlasFormats().front();
-            error(err) << "could not write the atlas " << (xml ? "XML " : "data ")
-                       << quoted(file.path) << " (the spritesheet " << quoted(paths.png)
-                       << " was written)\n";
+        case ExportResult::XmlWriteFailed:
+            error(err) << unwrittenDataFile(files[failed], paths.png) << "\n";
             break;
-        }
     }
     return kExitFailure;
 }
@@ -116,48 +89,6 @@ int exportLayout(const ExportCommand& command, std::ostream& err, ProgressLine& 
         return kExitFailure;
     }
     return writeAtlas(doc, command.output, command.formats, err, progress);
-}
-
-int packImages(const PackCommand& command, std::ostream& err, ProgressLine& progress) {
-    Editor editor;
-    editor.doc.canvasWidth = command.canvasSide;
-    editor.doc.canvasHeight = command.canvasSide;
-
-    const std::size_t total = command.imagePaths.size();
-    for (std::size_t i = 0; i < total; ++i) {
-        const std::string& path = command.imagePaths[i];
-        if (!addImageFiles(editor, {path})) {
-            progress.clear();
-            const std::string_view reason = unreadableReason(path);
-            error(err) << "warning: skipped " << quoted(path) << ": "
-                       << (reason.empty() ? "not a readable image" : reason) << "\n";
-        }
-        progress.update("adding image", i + 1, total);
-    }
-    progress.clear();
-    if (editor.doc.elements.empty()) {
-        error(err) << "none of the images could be read; nothing to export\n";
-        return kExitFailure;
-    }
-    if (command.formats.names == SpriteNames::Path) {
-        const std::string refusal =
-            nameByPaths(editor.doc.elements, command.imagePaths, command.formats.root);
-        if (!refusal.empty()) {
-            error(err) << refusal << "\n";
-            return kExitUsage;
-        }
-    }
-    autoArrange(editor);
-
-    if (const int status = writeAtlas(editor.doc, command.output, command.formats, err, progress);
-        status != kExitSuccess) {
-        return status;
-    }
-    if (command.layoutPath && !writeLayoutFile(editor, *command.layoutPath)) {
-        error(err) << "could not write the layout " << quoted(*command.layoutPath) << "\n";
-        return kExitFailure;
-    }
-    return kExitSuccess;
 }
 
 }  // namespace

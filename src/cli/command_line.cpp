@@ -34,6 +34,7 @@ struct Collected {
     std::vector<std::string> layout;
     std::vector<std::string> canvas;
     FormatArguments formats;
+    GivenPackOptions pack;
     bool help = false;
 };
 
@@ -45,7 +46,10 @@ void declareOptions(CLI::App& app, bool packCommand, Collected& into) {
     app.add_flag("-h,--help", into.help);
     addRepeatable(app, "-o,--output", into.output);
     addRepeatable(app, "--canvas", into.canvas);
-    if (packCommand) addRepeatable(app, "--layout", into.layout);
+    if (packCommand) {
+        addRepeatable(app, "--layout", into.layout);
+        declarePackOptions(app, into.pack);
+    }
     declareFormatOptions(app, packCommand, into.formats);
     app.add_option("operands", into.operands);
 }
@@ -134,14 +138,24 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
     if (found.operands.empty()) return UsageError{"no image files given"};
     std::optional<std::string> layout;
     if (!found.layout.empty()) layout = found.layout[0];
-    return Options{PackCommand{found.operands, output, layout, std::get<int>(side),
-                               std::get<FormatOptions>(std::move(formats))}};
+    PackSettings settings;
+    if (auto error =
+            packSettingsFrom(found.pack, !found.canvas.empty(), layout.has_value(), settings)) {
+        return UsageError{error->message};
+    }
+    FormatOptions& chosen = std::get<FormatOptions>(formats);
+    if (auto error = sheetRotation(chosen, settings.rotate, settings.rotation)) {
+        return UsageError{std::move(*error)};
+    }
+    return Options{PackCommand{found.operands, output, layout, std::get<int>(side), settings,
+                               std::move(chosen)}};
 }
 
 std::string usageText() {
     return "Usage:\n"
            "  vorlim-pack export LAYOUT -o OUTPUT [--canvas SIZE]\n"
            "  vorlim-pack pack [--canvas SIZE] [--layout OUT.layout] -o OUTPUT IMAGE...\n"
+           "  vorlim-pack pack [--size auto] [packing options] -o OUTPUT IMAGE...\n"
            "  vorlim-pack --help | --version\n"
            "\n"
            "Writes a spritesheet PNG and its TextureAtlas XML (Sparrow/Starling), or the\n"
@@ -153,7 +167,8 @@ std::string usageText() {
            "  -o, --output OUTPUT  the PNG; \".png\" is appended unless OUTPUT ends in .png,\n"
            "                       and the XML is written beside it with the extension .xml\n"
            "  --canvas SIZE        square canvas of 512, 1024, 2048 or 4096 pixels (1024)\n"
-           "  --layout FILE        pack only: also save the arrangement as a .layout file\n"
+           "  --layout FILE        pack only: also save the arrangement as a .layout file\n" +
+           packOptionsHelp() +
            "  --format FORMAT      the atlas data file: starling (the XML, the default),\n"
            "                       json-hash, json-array, phaser3 or libgdx; repeat it to\n"
            "                       write several beside one PNG\n"

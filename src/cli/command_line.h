@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/format_options.h"
+#include "cli/pack_options.h"
 
 namespace vorlim::cli {
 
@@ -31,6 +32,7 @@ struct PackCommand {
     std::string output;
     std::optional<std::string> layoutPath;
     int canvasSide = kDefaultCanvasSide;
+    PackSettings settings{};
     FormatOptions formats = defaultFormatOptions();
     friend bool operator==(const PackCommand&, const PackCommand&) = default;
 };

@@ -95,6 +95,27 @@ std::string unwritableName(const AtlasData& data, const FormatOptions& options) 
     return {};
 }
 
+std::optional<std::string> sheetRotation(const FormatOptions& options, bool rotate,
+                                         RotationDirection& direction) {
+    if (!rotate) return std::nullopt;
+    const AtlasFormat* first = options.formats.front();
+    direction = first->rotation;
+    for (const AtlasFormat* format : options.formats) {
+        if (format->rotation != direction) {
+            return "--rotate cannot serve " + cli::quoted(first->name) + " and " +
+                   cli::quoted(format->name) +
+                   " at once: they turn sprites opposite ways; write them in two runs";
+        }
+    }
+    return std::nullopt;
+}
+
+std::string unwrittenDataFile(const AtlasDataFile& file, const std::string& pngPath) {
+    const bool xml = file.format == &atlasFormats().front();
+    return "could not write the atlas " + std::string(xml ? "XML " : "data ") +
+           cli::quoted(file.path) + " (the spritesheet " + cli::quoted(pngPath) + " was written)";
+}
+
 FormatOptions defaultFormatOptions() {
     FormatOptions options;
     options.formats.push_back(&atlasFormats().front());

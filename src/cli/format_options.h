@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "export/atlas_data.h"
+#include "export/atlas_data_files.h"
 #include "export/atlas_format.h"
 
 namespace CLI {
@@ -46,7 +47,15 @@ void declareFormatOptions(CLI::App& app, bool packCommand, FormatArguments& into
 std::variant<FormatOptions, std::string> readFormatOptions(const FormatArguments& given,
                                                            const std::string& pngPath);
 
+// With --rotate (`rotate`), how a turned sprite must lie for every chosen format; an error when
+// they turn sprites opposite ways, as one sheet cannot serve both.
+std::optional<std::string> sheetRotation(const FormatOptions& options, bool rotate,
+                                         RotationDirection& direction);
+
 // A name the chosen formats cannot hold (a sprite's or a sheet's), worded; empty when all fit.
 std::string unwritableName(const AtlasData& data, const FormatOptions& options);
+
+// The message for a data file that could not be written after its sheet's PNG was.
+std::string unwrittenDataFile(const AtlasDataFile& file, const std::string& pngPath);
 
 }  // namespace vorlim::cli

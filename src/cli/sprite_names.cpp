@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "cli/quoted_text.h"
 #include "document/path_text.h"
 
 namespace vorlim::cli {
@@ -52,20 +51,6 @@ std::optional<std::string> pathBelow(const std::string& path, const std::string&
         }
     }
     return name;
-}
-
-std::string nameByPaths(ElementList& elements, const std::vector<std::string>& imagePaths,
-                        const std::optional<std::string>& root) {
-    const std::string folder = root ? *root : commonFolder(imagePaths);
-    for (SpriteElement& sprite : elements) {
-        const std::optional<std::string> name = pathBelow(sprite.sourcePath, folder);
-        if (!name) {
-            return "the image " + cli::quoted(sprite.sourcePath) +
-                   " is not inside the root folder " + cli::quoted(folder);
-        }
-        sprite.name = *name;
-    }
-    return {};
 }
 
 }  // namespace vorlim::cli

@@ -2,27 +2,11 @@
 
 #include <array>
 
-#include "export/atlas_export.h"
+#include "export/atlas_starling_xml.h"
 
 namespace vorlim {
 
 namespace {
-
-// Until the packer's Starling writer lands: the plain TextureAtlas lines, as textureAtlasXml.
-std::string starlingText(const AtlasData& data, std::size_t sheet) {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
-    xml +=
-        "<TextureAtlas imagePath=\"" + xmlEscape(data.sheets.at(sheet).imageFileName) + "\">\r\n";
-    for (const AtlasFrame& frame : data.frames) {
-        if (frame.sheet != sheet) continue;
-        xml += "  <SubTexture name=\"" + xmlEscape(frame.name) + "\" x=\"" +
-               std::to_string(frame.x) + "\" y=\"" + std::to_string(frame.y) + "\" width=\"" +
-               std::to_string(frame.width) + "\" height=\"" + std::to_string(frame.height) +
-               "\"/>\r\n";
-    }
-    xml += "</TextureAtlas>\r\n";
-    return xml;
-}
 
 constexpr std::array kFormats{
     AtlasFormat{.name = "starling",
@@ -31,7 +15,7 @@ constexpr std::array kFormats{
                 .rotation = RotationDirection::Clockwise,
                 .canPivot = false,
                 .holdsName = nullptr,
-                .text = starlingText},
+                .text = starlingXml},
     AtlasFormat{.name = "json-hash",
                 .extension = ".json",
                 .filePerSheet = true,

@@ -12,6 +12,14 @@ namespace {
 
 using Args = std::vector<std::string>;
 
+PackSettings rotatedFor(RotationDirection direction) {
+    PackSettings settings;
+    settings.algorithm = PackAlgorithm::MaxRects;
+    settings.rotate = true;
+    settings.rotation = direction;
+    return settings;
+}
+
 FormatOptions formats(std::vector<std::string_view> names,
                       SpriteNames spriteNames = SpriteNames::File,
                       std::optional<std::string> root = std::nullopt,
@@ -73,13 +81,16 @@ INSTANTIATE_TEST_SUITE_P(
                  PackCommand{{"-odd.png", "--canvas"}, "o", std::nullopt, 1024}},
         GoodCase{"NoFormatIsTheXml",
                  {"pack", "-o", "o", "a.png"},
-                 PackCommand{{"a.png"}, "o", std::nullopt, 1024, formats({"starling"})}},
-        GoodCase{
-            "FormatsInTheOrderGiven",
-            {"pack", "--format", "libgdx", "--format=json-hash", "--format", "starling", "-o", "o",
-             "a.png"},
-            PackCommand{
-                {"a.png"}, "o", std::nullopt, 1024, formats({"libgdx", "json-hash", "starling"})}},
+                 PackCommand{{"a.png"}, "o", std::nullopt, 1024, {}, formats({"starling"})}},
+        GoodCase{"FormatsInTheOrderGiven",
+                 {"pack", "--format", "libgdx", "--format=json-hash", "--format", "starling", "-o",
+                  "o", "a.png"},
+                 PackCommand{{"a.png"},
+                             "o",
+                             std::nullopt,
+                             1024,
+                             {},
+                             formats({"libgdx", "json-hash", "starling"})}},
         GoodCase{"PathNamesBelowARootWithAPivot",
                  {"pack", "--names", "path", "--root=art", "--format", "phaser3", "--pivot",
                   "0.5,1", "-o", "o", "art/a.png"},
@@ -87,10 +98,20 @@ INSTANTIATE_TEST_SUITE_P(
                              "o",
                              std::nullopt,
                              1024,
+                             {},
                              formats({"phaser3"}, SpriteNames::Path, "art", AtlasPivot{0.5, 1})}},
+        GoodCase{"RotationTheWayTheFormatTurnsBack",
+                 {"pack", "--algorithm", "maxrects", "--rotate", "--format", "libgdx", "-o", "o",
+                  "a.png"},
+                 PackCommand{{"a.png"},
+                             "o",
+                             std::nullopt,
+                             1024,
+                             rotatedFor(RotationDirection::CounterClockwise),
+                             formats({"libgdx"})}},
         GoodCase{"FileNamesSaidOutright",
                  {"pack", "--names", "file", "-o", "o", "a.png"},
-                 PackCommand{{"a.png"}, "o", std::nullopt, 1024, formats({"starling"})}},
+                 PackCommand{{"a.png"}, "o", std::nullopt, 1024, {}, formats({"starling"})}},
         GoodCase{"ExportWithAFormatAndAPivot",
                  {"export", "a.layout", "-o", "o", "--format", "json-array", "--pivot=-0.25,2"},
                  ExportCommand{"a.layout", "o", 1024,
@@ -158,6 +179,10 @@ INSTANTIATE_TEST_SUITE_P(
             "TwoFormatsWritingOneFile",
             {"pack", "-o", "out/s.png", "--format", "json-hash", "--format", "phaser3", "a.png"},
             "formats 'json-hash' and 'phaser3' would both write 'out/s.json'"},
+        BadCase{"RotateForOppositeConventions",
+                {"pack", "-o", "o", "--algorithm", "maxrects", "--rotate", "--format", "json-hash",
+                 "--format", "libgdx", "a.png"},
+                "--rotate cannot serve 'json-hash' and 'libgdx' at once"},
         BadCase{"FormatWithoutValue", {"pack", "-o", "o", "a.png", "--format"}, "needs a value"},
         BadCase{"PivotWithTheXml",
                 {"pack", "-o", "o", "--pivot", "0.5,0.5", "a.png"},

@@ -50,9 +50,6 @@ std::vector<GoldenCase> goldenCases() {
     for (const test::AtlasCase& atlas : test::atlasCases()) {
         for (const AtlasFormat& format : atlasFormats()) {
             if (atlas.data.pivot && !format.canPivot) continue;
-            if (format.name == "starling" && (atlas.name == "trimmed" || atlas.name == "rotated")) {
-                continue;
-            }
             cases.push_back({atlas, &format});
         }
     }
