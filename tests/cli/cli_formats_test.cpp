@@ -88,6 +88,38 @@ TEST_F(CliFormatsTest, PackWritesEveryFormatAskedForBesideOnePng) {
               textureAtlasXml(laidOut, file("out/sheet.png")));
 }
 
+TEST_F(CliFormatsTest, SeveralSheetsGetAFileEachOrOneForAll) {
+    const std::vector<std::string> images{image("a.bmp", kBmp), image("b.bmp", kBmp),
+                                          image("c.bmp", kBmp)};
+    std::vector<std::string> args{"pack",   "--algorithm", "maxrects", "--size",
+                                  "auto",   "--max-size",  "128",      "--multipack",
+                                  "--trim", "-o",          file("s")};
+    std::vector<std::string> perSheet = args;
+    for (const char* format : {"json-array", "libgdx", "starling"}) {
+        perSheet.insert(perSheet.end(), {"--format", format});
+    }
+    perSheet.insert(perSheet.end(), images.begin(), images.end());
+    ASSERT_EQ(run(perSheet), kExitSuccess) << err.str();
+    EXPECT_EQ(tmp.entries(),
+              (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp", "s-1.json", "s-1.png", "s-1.xml",
+                                        "s.atlas", "s.json", "s.png", "s.xml"}));
+    EXPECT_EQ(readJson("s-1.json")["meta"]["image"], "s-1.png");
+    const std::string atlas = test::readFileText(tmp.path() / "s.atlas");
+    EXPECT_NE(atlas.find("s.png\nsize: "), std::string::npos) << atlas;
+    EXPECT_NE(atlas.find("\n\ns-1.png\nsize: "), std::string::npos) << atlas;
+
+    std::vector<std::string> oneFile = args;
+    oneFile.insert(oneFile.end(), {"-o", file("p"), "--format", "phaser3"});
+    oneFile.erase(std::find(oneFile.begin(), oneFile.end(), file("s")) - 1,
+                  std::find(oneFile.begin(), oneFile.end(), file("s")) + 1);
+    oneFile.insert(oneFile.end(), images.begin(), images.end());
+    ASSERT_EQ(run(oneFile), kExitSuccess) << err.str();
+    const nlohmann::json phaser = readJson("p.json");
+    ASSERT_EQ(phaser["textures"].size(), 2u);
+    EXPECT_EQ(phaser["textures"][1]["image"], "p-1.png");
+    EXPECT_FALSE(fs::exists(tmp.path() / "p-1.json"));
+}
+
 TEST_F(CliFormatsTest, ExportWritesTheFormatsOfALayout) {
     SpriteElement sprite{1, 10.75f, -5.5f, 64, 64, kRgbaPng, "Tom & \"Jerry\""};
     std::ofstream(file("scene.layout"), std::ios::binary) << serializeLayout({sprite});
