@@ -91,15 +91,16 @@ TEST_F(CliFormatsTest, PackWritesEveryFormatAskedForBesideOnePng) {
 TEST_F(CliFormatsTest, SeveralSheetsGetAFileEachOrOneForAll) {
     const std::vector<std::string> images{image("a.bmp", kBmp), image("b.bmp", kBmp),
                                           image("c.bmp", kBmp)};
-    std::vector<std::string> args{"pack",   "--algorithm", "maxrects", "--size",
-                                  "auto",   "--max-size",  "128",      "--multipack",
-                                  "--trim", "-o",          file("s")};
-    std::vector<std::string> perSheet = args;
-    for (const char* format : {"json-array", "libgdx", "starling"}) {
-        perSheet.insert(perSheet.end(), {"--format", format});
-    }
-    perSheet.insert(perSheet.end(), images.begin(), images.end());
-    ASSERT_EQ(run(perSheet), kExitSuccess) << err.str();
+    // Three of these fill two sheets of at most 128 pixels.
+    const auto packInto = [&](const std::string& output, std::vector<std::string> formats) {
+        std::vector<std::string> args{"pack",   "--algorithm", "maxrects",  "--size",
+                                      "auto",   "--max-size",  "128",       "--multipack",
+                                      "--trim", "-o",          file(output)};
+        for (const std::string& format : formats) args.insert(args.end(), {"--format", format});
+        args.insert(args.end(), images.begin(), images.end());
+        return run(args);
+    };
+    ASSERT_EQ(packInto("s", {"json-array", "libgdx", "starling"}), kExitSuccess) << err.str();
     EXPECT_EQ(tmp.entries(),
               (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp", "s-1.json", "s-1.png", "s-1.xml",
                                         "s.atlas", "s.json", "s.png", "s.xml"}));
@@ -108,12 +109,7 @@ TEST_F(CliFormatsTest, SeveralSheetsGetAFileEachOrOneForAll) {
     EXPECT_NE(atlas.find("s.png\nsize: "), std::string::npos) << atlas;
     EXPECT_NE(atlas.find("\n\ns-1.png\nsize: "), std::string::npos) << atlas;
 
-    std::vector<std::string> oneFile = args;
-    oneFile.insert(oneFile.end(), {"-o", file("p"), "--format", "phaser3"});
-    oneFile.erase(std::find(oneFile.begin(), oneFile.end(), file("s")) - 1,
-                  std::find(oneFile.begin(), oneFile.end(), file("s")) + 1);
-    oneFile.insert(oneFile.end(), images.begin(), images.end());
-    ASSERT_EQ(run(oneFile), kExitSuccess) << err.str();
+    ASSERT_EQ(packInto("p", {"phaser3"}), kExitSuccess) << err.str();
     const nlohmann::json phaser = readJson("p.json");
     ASSERT_EQ(phaser["textures"].size(), 2u);
     EXPECT_EQ(phaser["textures"][1]["image"], "p-1.png");
