@@ -1,5 +1,9 @@
 #include "export/atlas_json.h"
 
+#include <charconv>
+
+#include <nlohmann/json.hpp>
+
 #include "document/utf8_text.h"
 
 namespace vorlim::atlas_json {
@@ -8,72 +12,186 @@ namespace {
 
 constexpr std::string_view kAppName = "Vorlim Spritesheet Generator";
 
-Json rect(long long x, long long y, long long w, long long h) {
-    return Json{{"x", x}, {"y", y}, {"w", w}, {"h", h}};
+// Printable ASCII without quote or backslash goes between quotes as it is.
+bool needsNoEscaping(std::string_view text) {
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u >= 0x7F || c == '"' || c == '\\') return false;
+    }
+    return true;
 }
 
-Json size(long long w, long long h) {
-    return Json{{"w", w}, {"h", h}};
+void appendQuoted(std::string& out, std::string_view text) {
+    if (needsNoEscaping(text)) {
+        out += '"';
+        out += text;
+        out += '"';
+        return;
+    }
+    // Well-formed by then; replacing rather than throwing keeps a slip from ending the export.
+    out += nlohmann::json(sanitizeUtf8(text))
+               .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void writeRect(Writer& out, long long x, long long y, long long w, long long h) {
+    out.beginObject();
+    out.key("x");
+    out.integer(x);
+    out.key("y");
+    out.integer(y);
+    out.key("w");
+    out.integer(w);
+    out.key("h");
+    out.integer(h);
+    out.end();
+}
+
+void writeSize(Writer& out, long long w, long long h) {
+    out.beginObject();
+    out.key("w");
+    out.integer(w);
+    out.key("h");
+    out.integer(h);
+    out.end();
 }
 
 }  // namespace
 
-Json nameValue(std::string_view name) {
-    return sanitizeUtf8(name);
+void Writer::beginValue() {
+    if (afterKey_) {
+        afterKey_ = false;
+        return;
+    }
+    if (open_.empty()) return;
+    out_ += open_.back().filled ? ",\n" : "\n";
+    open_.back().filled = true;
+    out_.append(open_.size(), '\t');
 }
 
-void addFrameFields(Json& fields, const AtlasFrame& frame, const AtlasData& data,
-                    std::initializer_list<std::string_view> pivotKeys) {
+void Writer::open(char bracket, char closer) {
+    beginValue();
+    out_ += bracket;
+    open_.push_back({closer, false});
+}
+
+void Writer::beginObject() {
+    open('{', '}');
+}
+
+void Writer::beginArray() {
+    open('[', ']');
+}
+
+void Writer::end() {
+    const Level level = open_.back();
+    open_.pop_back();
+    // An empty one stays "{}" or "[]" on its line.
+    if (level.filled) {
+        out_ += '\n';
+        out_.append(open_.size(), '\t');
+    }
+    out_ += level.closer;
+}
+
+void Writer::key(std::string_view name) {
+    beginValue();
+    appendQuoted(out_, name);
+    out_ += ": ";
+    afterKey_ = true;
+}
+
+void Writer::string(std::string_view text) {
+    beginValue();
+    appendQuoted(out_, text);
+}
+
+void Writer::integer(long long value) {
+    beginValue();
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out_.append(buffer, result.ptr);
+}
+
+void Writer::boolean(bool value) {
+    beginValue();
+    out_ += value ? "true" : "false";
+}
+
+void Writer::number(double value) {
+    beginValue();
+    out_ += nlohmann::json(value).dump();
+}
+
+std::string Writer::finish() {
+    out_ += '\n';
+    return std::move(out_);
+}
+
+void writeFrameFields(Writer& out, const AtlasFrame& frame, const AtlasData& data,
+                      std::initializer_list<std::string_view> pivotKeys) {
     const long long width = frame.rotated ? frame.height : frame.width;
     const long long height = frame.rotated ? frame.width : frame.height;
-    fields["frame"] = rect(frame.x, frame.y, width, height);
-    fields["rotated"] = frame.rotated;
-    fields["trimmed"] = frame.trimmed;
+    out.key("frame");
+    writeRect(out, frame.x, frame.y, width, height);
+    out.key("rotated");
+    out.boolean(frame.rotated);
+    out.key("trimmed");
+    out.boolean(frame.trimmed);
+    out.key("spriteSourceSize");
     if (frame.trimmed) {
-        fields["spriteSourceSize"] = rect(frame.offsetX, frame.offsetY, width, height);
-        fields["sourceSize"] = size(frame.sourceWidth, frame.sourceHeight);
+        writeRect(out, frame.offsetX, frame.offsetY, width, height);
+        out.key("sourceSize");
+        writeSize(out, frame.sourceWidth, frame.sourceHeight);
     } else {
-        fields["spriteSourceSize"] = rect(0, 0, width, height);
-        fields["sourceSize"] = size(width, height);
+        writeRect(out, 0, 0, width, height);
+        out.key("sourceSize");
+        writeSize(out, width, height);
     }
-    if (data.pivot) {
-        for (const std::string_view key : pivotKeys) {
-            fields[std::string(key)] = Json{{"x", data.pivot->x}, {"y", data.pivot->y}};
-        }
+    if (!data.pivot) return;
+    for (const std::string_view key : pivotKeys) {
+        out.key(key);
+        out.beginObject();
+        out.key("x");
+        out.number(data.pivot->x);
+        out.key("y");
+        out.number(data.pivot->y);
+        out.end();
     }
 }
 
-Json frameList(const AtlasData& data, std::size_t sheet) {
-    Json frames = Json::array();
+void writeFrameList(Writer& out, const AtlasData& data, std::size_t sheet) {
+    out.beginArray();
     for (const AtlasFrame& frame : data.frames) {
         if (frame.sheet != sheet) continue;
-        Json entry = Json{{"filename", nameValue(frame.name)}};
-        addFrameFields(entry, frame, data, {"pivot"});
-        frames.push_back(std::move(entry));
+        out.beginObject();
+        out.key("filename");
+        out.string(frame.name);
+        writeFrameFields(out, frame, data, {"pivot"});
+        out.end();
     }
-    return frames;
+    out.end();
 }
 
-Json programMeta() {
-    return Json{{"app", kAppName}, {"version", VORLIM_VERSION}};
+void writeProgramFields(Writer& out) {
+    out.key("app");
+    out.string(kAppName);
+    out.key("version");
+    out.string(VORLIM_VERSION);
 }
 
-void addSheetFields(Json& into, const AtlasSheet& sheet, bool numericScale) {
-    into["image"] = nameValue(sheet.imageFileName);
-    into["format"] = "RGBA8888";
-    into["size"] = size(sheet.width, sheet.height);
+void writeSheetFields(Writer& out, const AtlasSheet& sheet, bool numericScale) {
+    out.key("image");
+    out.string(sheet.imageFileName);
+    out.key("format");
+    out.string("RGBA8888");
+    out.key("size");
+    writeSize(out, sheet.width, sheet.height);
+    out.key("scale");
     if (numericScale) {
-        into["scale"] = 1;
+        out.integer(1);
     } else {
-        into["scale"] = "1";
+        out.string("1");
     }
-}
-
-std::string text(const Json& document) {
-    // Every string is well-formed by now; replacing rather than throwing keeps it that way.
-    std::string out = document.dump(1, '\t', false, Json::error_handler_t::replace);
-    out += '\n';
-    return out;
 }
 
 }  // namespace vorlim::atlas_json

@@ -4,10 +4,17 @@
 namespace vorlim {
 
 std::string jsonArrayText(const AtlasData& data, std::size_t sheet) {
-    atlas_json::Json meta = atlas_json::programMeta();
-    atlas_json::addSheetFields(meta, data.sheets.at(sheet), false);
-    return atlas_json::text(atlas_json::Json{{"frames", atlas_json::frameList(data, sheet)},
-                                             {"meta", std::move(meta)}});
+    atlas_json::Writer out;
+    out.beginObject();
+    out.key("frames");
+    atlas_json::writeFrameList(out, data, sheet);
+    out.key("meta");
+    out.beginObject();
+    atlas_json::writeProgramFields(out);
+    atlas_json::writeSheetFields(out, data.sheets.at(sheet), false);
+    out.end();
+    out.end();
+    return out.finish();
 }
 
 }  // namespace vorlim

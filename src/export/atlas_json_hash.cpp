@@ -2,47 +2,48 @@
 #include <unordered_set>
 
 #include "document/image_import.h"
+#include "document/utf8_text.h"
 #include "export/atlas_format.h"
 #include "export/atlas_json.h"
 
 namespace vorlim {
 
-namespace {
-
-using atlas_json::Json;
-
-// PixiJS's loader follows these to the other sheets of a multipack.
-Json otherSheetFiles(const AtlasData& data, std::size_t sheet) {
-    Json files = Json::array();
-    for (std::size_t i = 0; i < data.sheets.size(); ++i) {
-        if (i == sheet) continue;
-        files.push_back(atlas_json::nameValue(
-            fileNameWithoutExtension(data.sheets[i].imageFileName) + ".json"));
-    }
-    return files;
-}
-
-}  // namespace
-
 std::string jsonHashText(const AtlasData& data, std::size_t sheet) {
-    Json frames = Json::object();
-    auto& entries = frames.get_ref<Json::object_t&>();
-    // A name listed twice keeps its first frame, as Phaser does with a repeated key. Appended
-    // through the vector underneath: the ordered map's own insert searches every key.
+    atlas_json::Writer out;
+    out.beginObject();
+    out.key("frames");
+    out.beginObject();
+    // A name listed twice keeps its first frame, as Phaser does with a repeated key; names are
+    // compared as they are written.
     std::unordered_set<std::string> seen;
     for (const AtlasFrame& frame : data.frames) {
         if (frame.sheet != sheet) continue;
-        std::string name = atlas_json::nameValue(frame.name).get<std::string>();
+        std::string name = sanitizeUtf8(frame.name);
         if (!seen.insert(name).second) continue;
-        Json fields = Json::object();
-        atlas_json::addFrameFields(fields, frame, data, {"pivot", "anchor"});
-        entries.emplace_back(std::move(name), std::move(fields));
+        out.key(name);
+        out.beginObject();
+        atlas_json::writeFrameFields(out, frame, data, {"pivot", "anchor"});
+        out.end();
     }
+    out.end();
 
-    Json meta = atlas_json::programMeta();
-    atlas_json::addSheetFields(meta, data.sheets.at(sheet), false);
-    if (data.sheets.size() > 1) meta["related_multi_packs"] = otherSheetFiles(data, sheet);
-    return atlas_json::text(Json{{"frames", std::move(frames)}, {"meta", std::move(meta)}});
+    out.key("meta");
+    out.beginObject();
+    atlas_json::writeProgramFields(out);
+    atlas_json::writeSheetFields(out, data.sheets.at(sheet), false);
+    if (data.sheets.size() > 1) {
+        // PixiJS's loader follows these to the other sheets of a multipack.
+        out.key("related_multi_packs");
+        out.beginArray();
+        for (std::size_t i = 0; i < data.sheets.size(); ++i) {
+            if (i != sheet)
+                out.string(fileNameWithoutExtension(data.sheets[i].imageFileName) + ".json");
+        }
+        out.end();
+    }
+    out.end();
+    out.end();
+    return out.finish();
 }
 
 }  // namespace vorlim

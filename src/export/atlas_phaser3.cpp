@@ -5,18 +5,28 @@ namespace vorlim {
 
 // Phaser's multi-atlas: one file, one entry in "textures" per sheet.
 std::string phaser3Text(const AtlasData& data, std::size_t) {
-    using atlas_json::Json;
-    Json textures = Json::array();
+    atlas_json::Writer out;
+    out.beginObject();
+    out.key("textures");
+    out.beginArray();
     for (std::size_t sheet = 0; sheet < data.sheets.size(); ++sheet) {
-        Json texture = Json::object();
-        atlas_json::addSheetFields(texture, data.sheets[sheet], true);
-        texture["frames"] = atlas_json::frameList(data, sheet);
-        textures.push_back(std::move(texture));
+        out.beginObject();
+        atlas_json::writeSheetFields(out, data.sheets[sheet], true);
+        out.key("frames");
+        atlas_json::writeFrameList(out, data, sheet);
+        out.end();
     }
-    Json meta = atlas_json::programMeta();
-    meta["format"] = "RGBA8888";
-    meta["scale"] = "1";
-    return atlas_json::text(Json{{"textures", std::move(textures)}, {"meta", std::move(meta)}});
+    out.end();
+    out.key("meta");
+    out.beginObject();
+    atlas_json::writeProgramFields(out);
+    out.key("format");
+    out.string("RGBA8888");
+    out.key("scale");
+    out.string("1");
+    out.end();
+    out.end();
+    return out.finish();
 }
 
 }  // namespace vorlim
