@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <numeric>
 #include <tuple>
+
+#include <tbb/parallel_for.h>
 
 namespace vorlim {
 
@@ -18,10 +21,6 @@ struct Rect {
 bool contains(const Rect& outer, const Rect& inner) {
     return inner.x >= outer.x && inner.y >= outer.y && inner.right() <= outer.right() &&
            inner.bottom() <= outer.bottom();
-}
-
-bool intersects(const Rect& a, const Rect& b) {
-    return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
 }
 
 int commonLength(int a0, int a1, int b0, int b1) {
@@ -100,62 +99,180 @@ class ContactGrid {
     unsigned stamp_ = 0;
 };
 
-// Lower is better; compared as a pair.
-using Score = std::pair<std::int64_t, std::int64_t>;
+// Free rectangles as four arrays of edges, so that the scans over all of them vectorise: a bin
+// of thousands of sprites keeps thousands of free rectangles.
+class FreeList {
+  public:
+    std::size_t size() const { return left_.size(); }
+    Rect at(std::size_t i) const {
+        return {left_[i], top_[i], right_[i] - left_[i], bottom_[i] - top_[i]};
+    }
+    void push(const Rect& r) {
+        left_.push_back(r.x);
+        top_.push_back(r.y);
+        right_.push_back(r.right());
+        bottom_.push_back(r.bottom());
+    }
+    void removeAt(std::size_t i) {
+        for (std::vector<int>* edge : {&left_, &top_, &right_, &bottom_}) {
+            (*edge)[i] = edge->back();
+            edge->pop_back();
+        }
+    }
+    // Drops the rectangles narrower than `width` or lower than `height`.
+    void removeSmallerThan(int width, int height) {
+        for (std::size_t i = left_.size(); i-- > 0;) {
+            if (right_[i] - left_[i] < width || bottom_[i] - top_[i] < height) removeAt(i);
+        }
+    }
+    bool anyContains(const Rect& r) const {
+        const int* l = left_.data();
+        const int* t = top_.data();
+        const int* rr = right_.data();
+        const int* b = bottom_.data();
+        int hit = 0;
+        for (std::size_t i = 0; i < left_.size(); ++i) {
+            hit |= (l[i] <= r.x) & (t[i] <= r.y) & (rr[i] >= r.right()) & (b[i] >= r.bottom());
+        }
+        return hit != 0;
+    }
+    // Indices of the rectangles that overlap `r`, in descending order.
+    void overlapping(const Rect& r, std::vector<std::size_t>& out) const {
+        out.clear();
+        for (std::size_t i = left_.size(); i-- > 0;) {
+            if ((left_[i] < r.right()) & (r.x < right_[i]) & (top_[i] < r.bottom()) &
+                (r.y < bottom_[i])) {
+                out.push_back(i);
+            }
+        }
+    }
+
+    // Among the rectangles that hold w x h: the lowest `primary`, then the lowest `secondary`,
+    // then the first; both parts are non-negative and depend only on the edges. The key orders
+    // results by (primary, secondary). The first scan vectorises; the second looks only at the
+    // few rectangles that share the lowest primary.
+    template <typename Primary, typename Secondary>
+    std::pair<std::int64_t, std::size_t> best(int w, int h, Primary primary,
+                                              Secondary secondary) const {
+        const int* l = left_.data();
+        const int* t = top_.data();
+        const int* r = right_.data();
+        const int* b = bottom_.data();
+        constexpr int kNone = std::numeric_limits<int>::max();
+        int lowest = kNone;
+        for (std::size_t i = 0; i < left_.size(); ++i) {
+            const bool fits = (r[i] - l[i] >= w) & (b[i] - t[i] >= h);
+            const int p = primary(l[i], t[i], r[i], b[i]);
+            lowest = std::min(lowest, fits ? p : kNone);
+        }
+        if (lowest == kNone) return {kNoFit, 0};
+        int lowestSecondary = kNone;
+        std::size_t index = 0;
+        for (std::size_t i = 0; i < left_.size(); ++i) {
+            if (r[i] - l[i] < w || b[i] - t[i] < h || primary(l[i], t[i], r[i], b[i]) != lowest) {
+                continue;
+            }
+            const int s = secondary(l[i], t[i], r[i], b[i]);
+            if (s < lowestSecondary) {
+                lowestSecondary = s;
+                index = i;
+            }
+        }
+        return {std::int64_t{lowest} << 32 | lowestSecondary, index};
+    }
+
+    static constexpr std::int64_t kNoFit = std::numeric_limits<std::int64_t>::max();
+
+  private:
+    std::vector<int> left_, top_, right_, bottom_;
+};
+
+// Two non-negative parts below 2^31, the first deciding: lower is better.
+constexpr std::int64_t pairKey(std::int64_t primary, std::int64_t secondary) {
+    return primary << 32 | secondary;
+}
 
 class Bin {
   public:
     Bin(int width, int height, FreeRectChoice choice)
         : width_(width), height_(height), choice_(choice), grid_(width, height) {
-        free_.push_back({0, 0, width, height});
+        free_.push({0, 0, width, height});
+    }
+
+    // No sprite still to come is narrower or lower than this: free rectangles that hold none of
+    // them are dropped for good. Most free rectangles are such slivers, and every scan would
+    // otherwise pass over them; the placements do not change.
+    void setSmallestToCome(int width, int height) {
+        if (width <= smallestWidth_ && height <= smallestHeight_) return;
+        smallestWidth_ = std::max(smallestWidth_, width);
+        smallestHeight_ = std::max(smallestHeight_, height);
+        free_.removeSmallerThan(smallestWidth_, smallestHeight_);
     }
 
     std::optional<BinPlacement> insert(PixelSize size, bool allowRotation) {
-        std::optional<Score> best;
-        BinPlacement chosen;
-        const auto consider = [&](const Rect& space, int w, int h, bool rotated) {
-            if (space.width < w || space.height < h) return;
-            const Score s = score(space, w, h);
-            if (!best || s < *best) {
-                best = s;
-                chosen = {space.x, space.y, rotated};
-            }
-        };
-        for (const Rect& space : free_) {
-            consider(space, size.width, size.height, false);
-            if (allowRotation && size.width != size.height) {
-                consider(space, size.height, size.width, true);
+        auto [key, index] = best(size.width, size.height);
+        bool rotated = false;
+        if (allowRotation && size.width != size.height) {
+            const auto [turnedKey, turnedIndex] = best(size.height, size.width);
+            if (turnedKey < key ||
+                (turnedKey == key && turnedKey != FreeList::kNoFit && turnedIndex < index)) {
+                key = turnedKey;
+                index = turnedIndex;
+                rotated = true;
             }
         }
-        if (!best) return std::nullopt;
-        const Rect placed = chosen.rotated ? Rect{chosen.x, chosen.y, size.height, size.width}
-                                           : Rect{chosen.x, chosen.y, size.width, size.height};
-        place(placed);
-        return chosen;
+        if (key == FreeList::kNoFit) return std::nullopt;
+        const Rect space = free_.at(index);
+        const Rect used = rotated ? Rect{space.x, space.y, size.height, size.width}
+                                  : Rect{space.x, space.y, size.width, size.height};
+        place(used);
+        return BinPlacement{used.x, used.y, rotated};
     }
 
   private:
-    Score score(const Rect& space, int w, int h) {
-        const std::int64_t leftoverX = space.width - w;
-        const std::int64_t leftoverY = space.height - h;
-        const std::int64_t shorter = std::min(leftoverX, leftoverY);
-        const std::int64_t longer = std::max(leftoverX, leftoverY);
+    std::pair<std::int64_t, std::size_t> best(int w, int h) const {
+        // Leftovers of a bin side below 2^15, areas below 2^30: all fit in int.
+        const int area = w * h;
+        const auto shorter = [=](int l, int t, int r, int b) {
+            return std::min(r - l - w, b - t - h);
+        };
+        const auto longer = [=](int l, int t, int r, int b) {
+            return std::max(r - l - w, b - t - h);
+        };
         switch (choice_) {
             case FreeRectChoice::BestShortSideFit:
-                return {shorter, longer};
+                return free_.best(w, h, shorter, longer);
             case FreeRectChoice::BestLongSideFit:
-                return {longer, shorter};
+                return free_.best(w, h, longer, shorter);
             case FreeRectChoice::BestAreaFit:
-                return {std::int64_t{space.width} * space.height - std::int64_t{w} * h, shorter};
+                return free_.best(
+                    w, h, [=](int l, int t, int r, int b) { return (r - l) * (b - t) - area; },
+                    shorter);
             case FreeRectChoice::BottomLeft:
-                return {space.y + h, space.x};
+                return free_.best(
+                    w, h, [=](int, int t, int, int) { return t + h; },
+                    [](int l, int, int, int) { return l; });
             case FreeRectChoice::ContactPoint:
-                return {-contactScore({space.x, space.y, w, h}), space.y + h};
+                return bestContact(w, h);
         }
-        return {0, 0};
+        return {FreeList::kNoFit, 0};
     }
 
-    std::int64_t contactScore(const Rect& r) {
+    // The contact score needs the placed sprites, so it is not one of the vectorised scans.
+    std::pair<std::int64_t, std::size_t> bestContact(int w, int h) const {
+        std::pair<std::int64_t, std::size_t> found{FreeList::kNoFit, 0};
+        for (std::size_t i = 0; i < free_.size(); ++i) {
+            const Rect space = free_.at(i);
+            if (space.width < w || space.height < h) continue;
+            const Rect r{space.x, space.y, w, h};
+            // Contact is at most the perimeter, below 2^20.
+            const std::int64_t key = pairKey((1 << 20) - contactScore(r), r.bottom());
+            if (key < found.first) found = {key, i};
+        }
+        return found;
+    }
+
+    std::int64_t contactScore(const Rect& r) const {
         std::int64_t total = grid_.contact(r);
         if (r.x == 0 || r.right() == width_) total += r.height;
         if (r.y == 0 || r.bottom() == height_) total += r.width;
@@ -163,50 +280,53 @@ class Bin {
     }
 
     void place(const Rect& used) {
-        std::vector<Rect> pieces;
-        for (std::size_t i = 0; i < free_.size();) {
-            const Rect space = free_[i];
-            if (!intersects(space, used)) {
-                ++i;
-                continue;
-            }
+        free_.overlapping(used, hits_);
+        pieces_.clear();
+        for (const std::size_t i : hits_) {  // descending, so removals keep later indices
+            const Rect space = free_.at(i);
             if (used.x > space.x)
-                pieces.push_back({space.x, space.y, used.x - space.x, space.height});
+                pieces_.push_back({space.x, space.y, used.x - space.x, space.height});
             if (used.right() < space.right()) {
-                pieces.push_back(
+                pieces_.push_back(
                     {used.right(), space.y, space.right() - used.right(), space.height});
             }
             if (used.y > space.y)
-                pieces.push_back({space.x, space.y, space.width, used.y - space.y});
+                pieces_.push_back({space.x, space.y, space.width, used.y - space.y});
             if (used.bottom() < space.bottom()) {
-                pieces.push_back(
+                pieces_.push_back(
                     {space.x, used.bottom(), space.width, space.bottom() - used.bottom()});
             }
-            free_[i] = free_.back();
-            free_.pop_back();
+            free_.removeAt(i);
         }
         // The free list held only maximal rectangles, and every piece lies inside a rectangle
         // that was split, so no old rectangle lies inside a piece: only pieces need checking.
-        for (std::size_t i = 0; i < pieces.size(); ++i) {
+        for (std::size_t i = 0; i < pieces_.size(); ++i) {
             bool redundant = false;
-            for (std::size_t j = 0; j < pieces.size() && !redundant; ++j) {
-                if (i == j || !contains(pieces[j], pieces[i])) continue;
+            for (std::size_t j = 0; j < pieces_.size() && !redundant; ++j) {
+                if (i == j || !contains(pieces_[j], pieces_[i])) continue;
                 // Of two equal pieces the later one goes.
-                redundant = !contains(pieces[i], pieces[j]) || j < i;
+                redundant = !contains(pieces_[i], pieces_[j]) || j < i;
             }
-            for (std::size_t j = 0; j < free_.size() && !redundant; ++j) {
-                redundant = contains(free_[j], pieces[i]);
-            }
-            if (!redundant) free_.push_back(pieces[i]);
+            if (!redundant) survivors_.push_back(pieces_[i]);
         }
+        for (const Rect& piece : survivors_) {
+            if (piece.width < smallestWidth_ || piece.height < smallestHeight_) continue;
+            if (!free_.anyContains(piece)) free_.push(piece);
+        }
+        survivors_.clear();
         if (choice_ == FreeRectChoice::ContactPoint) grid_.add(used);
     }
 
     int width_;
     int height_;
     FreeRectChoice choice_;
-    std::vector<Rect> free_;
-    ContactGrid grid_;
+    FreeList free_;
+    int smallestWidth_ = 0;
+    int smallestHeight_ = 0;
+    mutable ContactGrid grid_;
+    std::vector<std::size_t> hits_;
+    std::vector<Rect> pieces_;
+    std::vector<Rect> survivors_;
 };
 
 std::int64_t sortKey(PixelSize s, SortOrder order) {
@@ -241,10 +361,20 @@ BinPlacements packMaxRectsPass(const std::vector<PixelSize>& sizes, int binWidth
         return sortKey(sizes[a], order) > sortKey(sizes[b], order);
     });
 
+    // The narrowest and lowest sprite from each point of the sequence on.
+    std::vector<PixelSize> smallest(sequence.size() + 1, {binWidth + 1, binHeight + 1});
+    for (std::size_t k = sequence.size(); k-- > 0;) {
+        PixelSize s = sizes[sequence[k]];
+        if (allowRotation) s.width = s.height = std::min(s.width, s.height);
+        smallest[k] = {std::min(s.width, smallest[k + 1].width),
+                       std::min(s.height, smallest[k + 1].height)};
+    }
+
     BinPlacements placements(sizes.size());
     Bin bin(binWidth, binHeight, choice);
-    for (const std::size_t index : sequence) {
-        placements[index] = bin.insert(sizes[index], allowRotation);
+    for (std::size_t k = 0; k < sequence.size(); ++k) {
+        bin.setSmallestToCome(smallest[k].width, smallest[k].height);
+        placements[sequence[k]] = bin.insert(sizes[sequence[k]], allowRotation);
     }
     return placements;
 }
@@ -278,20 +408,28 @@ BinPlacements packMaxRects(const std::vector<PixelSize>& sizes, int binWidth, in
         return Quality{placed, area, -std::int64_t{extent.width} * extent.height};
     };
 
-    BinPlacements best;
-    std::optional<Quality> bestQuality;
+    // The passes are independent; the choice among them goes in the fixed order below, so the
+    // result does not depend on how they were scheduled.
+    std::vector<std::pair<FreeRectChoice, SortOrder>> trials;
     for (const FreeRectChoice choice : kChoices) {
-        for (const SortOrder order : kOrders) {
-            BinPlacements result =
-                packMaxRectsPass(sizes, binWidth, binHeight, allowRotation, choice, order);
-            const Quality q = quality(result);
-            if (!bestQuality || q > *bestQuality) {
-                bestQuality = q;
-                best = std::move(result);
-            }
+        for (const SortOrder order : kOrders) trials.emplace_back(choice, order);
+    }
+    std::vector<BinPlacements> results(trials.size());
+    tbb::parallel_for(std::size_t{0}, trials.size(), [&](std::size_t i) {
+        results[i] = packMaxRectsPass(sizes, binWidth, binHeight, allowRotation, trials[i].first,
+                                      trials[i].second);
+    });
+
+    std::size_t best = 0;
+    Quality bestQuality = quality(results[0]);
+    for (std::size_t i = 1; i < results.size(); ++i) {
+        const Quality q = quality(results[i]);
+        if (q > bestQuality) {
+            bestQuality = q;
+            best = i;
         }
     }
-    return best;
+    return std::move(results[best]);
 }
 
 }  // namespace vorlim

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include <tbb/parallel_for.h>
+
 namespace vorlim {
 
 namespace {
@@ -125,20 +127,28 @@ std::optional<SizedPlacements> packSmallestSheet(const std::vector<PackSize>& si
         if (widths.back() != maxSide) widths.push_back(maxSide);
     }
 
+    std::vector<std::optional<SizedPlacements>> tried(widths.size());
+    tbb::parallel_for(std::size_t{0}, widths.size(), [&](std::size_t i) {
+        PackOptions strip = options;
+        strip.sheetWidth = widths[i];
+        strip.sheetHeight = maxSide;
+        std::optional<std::vector<Placement>> placements = packEvery(sizes, strip);
+        if (!placements) return;
+        const SheetSize sheet = sheetFor(sizes, *placements, strip, limits);
+        if (sheet.width > maxSide || sheet.height > maxSide) return;
+        tried[i] = SizedPlacements{sheet, std::move(*placements)};
+    });
+    // The smallest area, then the shorter longest side, then the narrower strip.
+    const auto area = [](const SheetSize& s) { return std::int64_t{s.width} * s.height; };
     std::optional<SizedPlacements> best;
-    for (const int width : widths) {
-        options.sheetWidth = width;
-        options.sheetHeight = maxSide;
-        std::optional<std::vector<Placement>> placements = packEvery(sizes, options);
-        if (!placements) continue;
-        const SheetSize sheet = sheetFor(sizes, *placements, options, limits);
-        if (sheet.width > maxSide || sheet.height > maxSide) continue;
-        const auto area = [](const SheetSize& s) { return std::int64_t{s.width} * s.height; };
+    for (std::optional<SizedPlacements>& candidate : tried) {
+        if (!candidate) continue;
+        const SheetSize& sheet = candidate->sheet;
         if (!best || area(sheet) < area(best->sheet) ||
             (area(sheet) == area(best->sheet) &&
              std::max(sheet.width, sheet.height) <
                  std::max(best->sheet.width, best->sheet.height))) {
-            best = SizedPlacements{sheet, std::move(*placements)};
+            best = std::move(candidate);
         }
     }
     return best;
