@@ -101,6 +101,11 @@ std::optional<std::string> sheetRotation(const FormatOptions& options, bool rota
     const AtlasFormat* first = options.formats.front();
     direction = first->rotation;
     for (const AtlasFormat* format : options.formats) {
+        if (!format->canRotate) {
+            return "the " + std::string(format->name) +
+                   " format is read by Phaser 3, which does not draw turned frames; leave out "
+                   "--rotate";
+        }
         if (format->rotation != direction) {
             return "--rotate cannot serve " + cli::quoted(first->name) + " and " +
                    cli::quoted(format->name) +

@@ -48,7 +48,7 @@ std::variant<FormatOptions, std::string> readFormatOptions(const FormatArguments
                                                            const std::string& pngPath);
 
 // With --rotate (`rotate`), how a turned sprite must lie for every chosen format; an error when
-// they turn sprites opposite ways, as one sheet cannot serve both.
+// they turn sprites opposite ways, as one sheet cannot serve both, or one cannot turn them.
 std::optional<std::string> sheetRotation(const FormatOptions& options, bool rotate,
                                          RotationDirection& direction);
 

@@ -18,6 +18,9 @@ struct AtlasFormat {
     bool filePerSheet = true;
     // The way a rotated frame lies in the sheet as this format's readers turn it back.
     RotationDirection rotation = RotationDirection::Clockwise;
+    // Whether its readers draw a turned frame turned back. Phaser 3, the one reader of the JSON
+    // array and the multi-atlas, parses "rotated" but draws such a frame mirrored and stretched.
+    bool canRotate = true;
     bool canPivot = false;
     // A name the format's readers would cut, split or mistake for a field is refused, not mangled:
     // a game looks its sprites up by name. Null when every name can be written.

@@ -13,6 +13,7 @@
 #include "atlas_cases.h"
 #include "export/atlas_data_files.h"
 #include "export/atlas_export.h"
+#include "export/sheet_compose.h"
 #include "support/test_files.h"
 
 namespace vorlim {
@@ -135,6 +136,30 @@ TEST(AtlasFormats, LayoutAtlasIsOneSheetOfTheCanvasWithCoordinatesCutTowardZero)
     const AtlasFrame& f = data.frames[0];
     EXPECT_EQ(std::tuple(f.x, f.y, f.width, f.height, f.rotated, f.trimmed),
               std::tuple(10, -3, 20, 5, false, false));
+}
+
+// Where the sprite's own top-left and top-right pixels land in the sheet is what each format's
+// readers undo: Phaser and PixiJS map the sprite's top edge to the region's right edge (turned
+// clockwise), libGDX and Spine to its left edge, read upwards (turned counter-clockwise).
+TEST(AtlasFormats, TurnedSpritesLieTheWayEachFormatsReadersTurnThemBack) {
+    Image source = *Image::create(3, 2);
+    const Rgba8 topLeft{255, 0, 0, 255};
+    const Rgba8 topRight{0, 255, 0, 255};
+    source.setPixel(0, 0, topLeft);
+    source.setPixel(2, 0, topRight);
+    struct Case {
+        std::string_view format;
+        int topLeftX, topLeftY, topRightX, topRightY;  // in the 2 x 3 region
+    };
+    for (const Case& c : {Case{"json-hash", 1, 0, 1, 2}, Case{"libgdx", 0, 2, 0, 0}}) {
+        AtlasData data = test::oneSheet({test::rotated(test::frameAt("s", 0, 0, 0, 2, 3))});
+        data.sheets[0] = {"sheet.png", 2, 3};
+        data.rotation = findAtlasFormat(c.format)->rotation;
+        const std::optional<Image> sheet = composeSheet(data, 0, {&source}, 0);
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->pixel(c.topLeftX, c.topLeftY), topLeft) << c.format;
+        EXPECT_EQ(sheet->pixel(c.topRightX, c.topRightY), topRight) << c.format;
+    }
 }
 
 TEST(AtlasFormats, JsonHashKeepsTheFirstFrameOfARepeatedName) {
