@@ -1,8 +1,9 @@
 // Every format read back by the parsers of the engines that read it (Phaser 3, PixiJS,
 // spine-core), run under Node from tests/readers: each must find every frame with the region we
-// wrote, its rotation, trim and pivot.
+// wrote, its rotation, trim and pivot, and drawn from the corners that turn it back upright.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -56,6 +57,21 @@ std::string runAndCapture(const std::string& command) {
     return out;
 }
 
+// The points of the sheet the sprite's top-left and top-right corners are drawn from: its top
+// edge runs down the region's right edge when turned clockwise, up its left edge when turned
+// counter-clockwise.
+json expectedCorners(const AtlasFrame& f, const AtlasData& data, const Reader& reader) {
+    using Point = std::array<long long, 2>;
+    if (!f.rotated) return {{"topLeft", Point{f.x, f.y}}, {"topRight", Point{f.x + f.width, f.y}}};
+    // Phaser 3 parses turned frames but does not draw them turned back.
+    if (reader.reader.starts_with("phaser")) return nullptr;
+    if (data.rotation == RotationDirection::Clockwise) {
+        return {{"topLeft", Point{f.x + f.width, f.y}},
+                {"topRight", Point{f.x + f.width, f.y + f.height}}};
+    }
+    return {{"topLeft", Point{f.x, f.y + f.height}}, {"topRight", Point{f.x, f.y}}};
+}
+
 // What the reader should find, in the terms read-atlas.mjs prints.
 json expectedReading(const AtlasData& data, const Reader& reader) {
     json sheets = json::array();
@@ -82,7 +98,8 @@ json expectedReading(const AtlasData& data, const Reader& reader) {
                           {"offsetY", f.trimmed ? f.offsetY : 0},
                           {"sourceW", f.trimmed ? f.sourceWidth : ownWidth},
                           {"sourceH", f.trimmed ? f.sourceHeight : ownHeight},
-                          {"pivot", pivot}});
+                          {"pivot", pivot},
+                          {"corners", expectedCorners(f, data, reader)}});
     }
     return {{"sheets", sheets}, {"frames", frames}};
 }

@@ -1,6 +1,7 @@
 // Loads atlas data files with the engines' own parsers and prints, as JSON, what each found:
 // the sheets, and every frame's region in its sheet (from the reader's texture coordinates where
-// it has them), rotation, trim and pivot.
+// it has them), rotation, trim and pivot, and the points of the sheet that the sprite's top-left
+// and top-right corners are drawn from.
 //
 //   node read-atlas.mjs phaser-hash|phaser-array|phaser-multiatlas|pixi|spine FILE...
 //
@@ -8,7 +9,7 @@
 import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 
-import { TextureAtlas } from "@esotericsoftware/spine-core";
+import { RegionAttachment, TextureAtlas } from "@esotericsoftware/spine-core";
 // PixiJS's package entry needs a browser; its spritesheet parser and textures do not.
 import { Spritesheet } from "./node_modules/pixi.js/lib/spritesheet/Spritesheet.mjs";
 import { Texture } from "./node_modules/pixi.js/lib/rendering/renderers/shared/texture/Texture.mjs";
@@ -29,6 +30,8 @@ function sampled(u0, v0, u1, v1, w, h) {
   const y = Math.round(Math.min(v0, v1) * h);
   return { x, y, w: Math.round(Math.max(u0, u1) * w) - x, h: Math.round(Math.max(v0, v1) * h) - y };
 }
+
+const point = (u, v, w, h) => [Math.round(u * w), Math.round(v * h)];
 
 // What Phaser's Texture gives its parsers: sources of a size, and frames made by the real Frame.
 function phaserTexture(sizes) {
@@ -68,6 +71,11 @@ function phaserFrames(texture) {
         sourceW: f.realWidth,
         sourceH: f.realHeight,
         pivot: f.customPivot ? { x: f.pivotX, y: f.pivotY } : null,
+        // Its quads take the top corners from (u0, v0) and (u1, v0); a turned frame is not
+        // drawn turned back, so it has no such corners.
+        corners: f.rotated
+          ? null
+          : { topLeft: point(f.u0, f.v0, source.width, source.height), topRight: point(f.u1, f.v0, source.width, source.height) },
       };
     });
 }
@@ -117,6 +125,10 @@ async function readPixi(files) {
         sourceW: texture.orig.width,
         sourceH: texture.orig.height,
         pivot: texture.defaultAnchor ? { x: texture.defaultAnchor.x, y: texture.defaultAnchor.y } : null,
+        corners: {
+          topLeft: point(texture.uvs.x0, texture.uvs.y0, source.width, source.height),
+          topRight: point(texture.uvs.x1, texture.uvs.y1, source.width, source.height),
+        },
       });
     }
   }
@@ -126,6 +138,13 @@ async function readPixi(files) {
 function readSpine(files) {
   const atlas = new TextureAtlas(readFileSync(files[0], "utf8"));
   const frames = atlas.regions.map((r) => {
+    // A region attachment's vertices: bottom-left, upper-left, upper-right, bottom-right.
+    const attachment = new RegionAttachment(r.name, r.name);
+    attachment.region = r;
+    attachment.width = r.originalWidth;
+    attachment.height = r.originalHeight;
+    attachment.updateRegion();
+    const uvs = attachment.uvs;
     const trimmed = r.offsetX !== 0 || r.offsetY !== 0 || r.originalWidth !== r.width || r.originalHeight !== r.height;
     return {
       name: r.name,
@@ -139,6 +158,10 @@ function readSpine(files) {
       sourceW: r.originalWidth,
       sourceH: r.originalHeight,
       pivot: null,
+      corners: {
+        topLeft: point(uvs[2], uvs[3], r.page.width, r.page.height),
+        topRight: point(uvs[4], uvs[5], r.page.width, r.page.height),
+      },
     };
   });
   const sheets = atlas.pages.map((p) => ({ image: p.name, w: p.width, h: p.height, pma: p.pma }));
