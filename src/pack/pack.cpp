@@ -1,5 +1,6 @@
 #include "pack/pack.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "document/imaging/image_ops.h"
@@ -28,9 +29,12 @@ std::vector<std::optional<Placement>> packInRows(const std::vector<PackSize>& si
 std::vector<std::optional<Placement>> packInMaxRects(const std::vector<PackSize>& sizes,
                                                      const PackOptions& options) {
     const int grow = 2 * options.extrude + options.padding;
-    const int binWidth = options.sheetWidth - 2 * options.border + options.padding;
-    const int binHeight =
-        options.sheetHeight.value_or(options.sheetWidth) - 2 * options.border + options.padding;
+    const auto binSide = [&](int sheetSide) {
+        const long long side = 0LL + sheetSide - 2LL * options.border + options.padding;
+        return static_cast<int>(std::clamp<long long>(side, 0, kLargestBinSide));
+    };
+    const int binWidth = binSide(options.sheetWidth);
+    const int binHeight = binSide(options.sheetHeight.value_or(options.sheetWidth));
 
     std::vector<std::optional<Placement>> placements(sizes.size());
     std::vector<PixelSize> occupied;
@@ -38,7 +42,9 @@ std::vector<std::optional<Placement>> packInMaxRects(const std::vector<PackSize>
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         const std::optional<int> w = toDrawingPixel(sizes[i].width);
         const std::optional<int> h = toDrawingPixel(sizes[i].height);
-        if (!w || !h || *w <= 0 || *h <= 0) continue;
+        if (!w || !h || *w <= 0 || *h <= 0 || *w > kLargestBinSide || *h > kLargestBinSide) {
+            continue;
+        }
         occupied.push_back({*w + grow, *h + grow});
         packable.push_back(i);
     }

@@ -49,8 +49,10 @@ class ContactGrid {
         }
     }
 
-    // Edge length shared with the placed sprites just outside `r`.
-    std::int64_t contact(const Rect& r) {
+    // Edge length shared with the placed sprites just outside `r`. The right and bottom sides
+    // are looked at only when asked: beside a free rectangle wider (higher) than `r` lies free
+    // space, which touches nothing.
+    std::int64_t contact(const Rect& r, bool right, bool below) {
         ++stamp_;
         std::int64_t total = 0;
         const auto visit = [&](int px, int py) {
@@ -70,19 +72,19 @@ class ContactGrid {
                 }
             }
         };
-        // The cells along the four lines of pixels just outside the rectangle.
+        // The cells along the lines of pixels just outside the rectangle.
         for (int py = r.y; py < r.bottom(); py += kCell) {
             visit(r.x - 1, py);
-            visit(r.right(), py);
+            if (right) visit(r.right(), py);
         }
         visit(r.x - 1, r.bottom() - 1);
-        visit(r.right(), r.bottom() - 1);
+        if (right) visit(r.right(), r.bottom() - 1);
         for (int px = r.x; px < r.right(); px += kCell) {
             visit(px, r.y - 1);
-            visit(px, r.bottom());
+            if (below) visit(px, r.bottom());
         }
         visit(r.right() - 1, r.y - 1);
-        visit(r.right() - 1, r.bottom());
+        if (below) visit(r.right() - 1, r.bottom());
         return total;
     }
 
@@ -231,7 +233,8 @@ class Bin {
 
   private:
     std::pair<std::int64_t, std::size_t> best(int w, int h) const {
-        // Leftovers of a bin side below 2^15, areas below 2^30: all fit in int.
+        if (w > width_ || h > height_) return {FreeList::kNoFit, 0};
+        // Bin sides are at most 2^15 (packMaxRectsPass), so areas and leftovers fit in int.
         const int area = w * h;
         const auto shorter = [=](int l, int t, int r, int b) {
             return std::min(r - l - w, b - t - h);
@@ -266,16 +269,19 @@ class Bin {
             if (space.width < w || space.height < h) continue;
             const Rect r{space.x, space.y, w, h};
             // Contact is at most the perimeter, below 2^20.
-            const std::int64_t key = pairKey((1 << 20) - contactScore(r), r.bottom());
+            const std::int64_t contact = contactScore(r, space.width == w, space.height == h);
+            const std::int64_t key = pairKey((1 << 20) - contact, r.bottom());
             if (key < found.first) found = {key, i};
         }
         return found;
     }
 
-    std::int64_t contactScore(const Rect& r) const {
-        std::int64_t total = grid_.contact(r);
-        if (r.x == 0 || r.right() == width_) total += r.height;
-        if (r.y == 0 || r.bottom() == height_) total += r.width;
+    std::int64_t contactScore(const Rect& r, bool right, bool below) const {
+        std::int64_t total = grid_.contact(r, right, below);
+        if (r.x == 0) total += r.height;
+        if (r.right() == width_) total += r.height;
+        if (r.y == 0) total += r.width;
+        if (r.bottom() == height_) total += r.width;
         return total;
     }
 
@@ -355,6 +361,8 @@ constexpr std::array kOrders{SortOrder::Area, SortOrder::Perimeter, SortOrder::L
 
 BinPlacements packMaxRectsPass(const std::vector<PixelSize>& sizes, int binWidth, int binHeight,
                                bool allowRotation, FreeRectChoice choice, SortOrder order) {
+    binWidth = std::clamp(binWidth, 0, kLargestBinSide);
+    binHeight = std::clamp(binHeight, 0, kLargestBinSide);
     std::vector<std::size_t> sequence(sizes.size());
     std::iota(sequence.begin(), sequence.end(), std::size_t{0});
     std::stable_sort(sequence.begin(), sequence.end(), [&](std::size_t a, std::size_t b) {

@@ -41,6 +41,9 @@ struct BinPlacement {
 
 using BinPlacements = std::vector<std::optional<BinPlacement>>;
 
+// Larger bins are cut to this; no image is larger.
+inline constexpr int kLargestBinSide = 1 << 15;
+
 // One pass with one heuristic and one order. Sizes must be positive.
 BinPlacements packMaxRectsPass(const std::vector<PixelSize>& sizes, int binWidth, int binHeight,
                                bool allowRotation, FreeRectChoice choice, SortOrder order);
