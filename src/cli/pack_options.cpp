@@ -146,14 +146,14 @@ std::optional<PackSettingsError> packSettingsFrom(const GivenPackOptions& given,
 }
 
 std::string packOptionsHelp() {
-    return "  --algorithm rows|maxrects  pack only: the Layout button's rows (default), or\n"
-           "                       MaxRects, tried with several heuristics, the tightest kept\n"
+    return "  --algorithm NAME     pack only: rows (the Layout button's, the default) or\n"
+           "                       maxrects (several heuristics tried, the tightest kept)\n"
            "  --padding N          pack only: at least N transparent pixels between sprites\n"
-           "  --border N           pack only: at least N transparent pixels at the sheet's edges\n"
-           "  --extrude N          pack only: repeat each sprite's edge pixels N times outward\n"
-           "  --trim               pack only: cut transparent rows and columns from the edges\n"
+           "  --border N           pack only: at least N transparent pixels at the edges\n"
+           "  --extrude N          pack only: repeat each sprite's edge pixels N times\n"
+           "  --trim               pack only: cut transparent rows and columns at the edges\n"
            "  --alias              pack only: identical images share one region\n"
-           "  --rotate             pack only, maxrects: sprites may be turned 90 degrees\n"
+           "  --rotate             with maxrects: a sprite may turn 90 degrees clockwise\n"
            "  --size auto          pack only: the smallest sheet that holds every sprite\n"
            "  --max-size N         with --size auto: the longest side (4096, at most 8192)\n"
            "  --pot                with --size auto: both sides powers of two\n"

@@ -8,10 +8,17 @@ namespace vorlim {
 
 namespace {
 
-// The frame's region as it lies in the sheet, grown by `extrude` on every side: each pixel is
-// taken from the nearest pixel of the (turned) region.
-std::optional<Image> frameTile(const AtlasFrame& frame, const Image& source,
-                               RotationDirection rotation, int extrude) {
+struct Tile {
+    Image image;
+    int left = 0;  // where it goes in the sheet
+    int top = 0;
+};
+
+// The part inside `bounds` of the frame's region as it lies in the sheet, grown by `extrude` on
+// every side: each pixel is taken from the nearest pixel of the (turned) region. Only the
+// visible part is made, so a large extrusion or a frame far off the sheet costs no memory.
+std::optional<Tile> frameTile(const AtlasFrame& frame, const Image& source,
+                              RotationDirection rotation, int extrude, const PixelRect& bounds) {
     const int ownWidth = static_cast<int>(frame.rotated ? frame.height : frame.width);
     const int ownHeight = static_cast<int>(frame.rotated ? frame.width : frame.height);
     const int left = static_cast<int>(frame.offsetX);
@@ -20,14 +27,20 @@ std::optional<Image> frameTile(const AtlasFrame& frame, const Image& source,
         top + ownHeight > source.height) {
         return std::nullopt;
     }
-    const int width = static_cast<int>(frame.width);
-    const int height = static_cast<int>(frame.height);
-    std::optional<Image> tile = Image::create(width + 2 * extrude, height + 2 * extrude);
-    if (!tile) return std::nullopt;
-    for (int ty = 0; ty < tile->height; ++ty) {
-        const int dy = std::clamp(ty - extrude, 0, height - 1);
-        for (int tx = 0; tx < tile->width; ++tx) {
-            const int dx = std::clamp(tx - extrude, 0, width - 1);
+    const long long width = frame.width;
+    const long long height = frame.height;
+    const long long x0 = std::max<long long>(frame.x - extrude, bounds.left);
+    const long long y0 = std::max<long long>(frame.y - extrude, bounds.top);
+    const long long x1 = std::min<long long>(frame.x + width + extrude, bounds.right());
+    const long long y1 = std::min<long long>(frame.y + height + extrude, bounds.bottom());
+    if (x1 <= x0 || y1 <= y0) return std::nullopt;
+    std::optional<Image> image =
+        Image::create(static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
+    if (!image) return std::nullopt;
+    for (long long y = y0; y < y1; ++y) {
+        const int dy = static_cast<int>(std::clamp(y - frame.y, 0LL, height - 1));
+        for (long long x = x0; x < x1; ++x) {
+            const int dx = static_cast<int>(std::clamp(x - frame.x, 0LL, width - 1));
             int sx = dx;
             int sy = dy;
             if (frame.rotated && rotation == RotationDirection::Clockwise) {
@@ -37,10 +50,11 @@ std::optional<Image> frameTile(const AtlasFrame& frame, const Image& source,
                 sx = ownWidth - 1 - dy;
                 sy = dx;
             }
-            tile->setPixel(tx, ty, source.pixel(left + sx, top + sy));
+            image->setPixel(static_cast<int>(x - x0), static_cast<int>(y - y0),
+                            source.pixel(left + sx, top + sy));
         }
     }
-    return tile;
+    return Tile{std::move(*image), static_cast<int>(x0), static_cast<int>(y0)};
 }
 
 }  // namespace
@@ -56,16 +70,16 @@ std::optional<Image> composeSheet(const AtlasData& data, std::size_t sheet,
         const AtlasFrame& frame = data.frames[i];
         if (frame.sheet != sheet || frame.aliasOf || !sources[i]) continue;
         const Image& source = *sources[i];
-        const int x = static_cast<int>(frame.x) - extrude;
-        const int y = static_cast<int>(frame.y) - extrude;
         // The common case, a whole image as it is, is blended straight from its decoded pixels.
         if (!frame.trimmed && !frame.rotated && extrude == 0 && frame.width == source.width &&
             frame.height == source.height) {
-            blendImage(*image, source, x, y, BlendRule::SourceOver, bounds);
+            blendImage(*image, source, static_cast<int>(frame.x), static_cast<int>(frame.y),
+                       BlendRule::SourceOver, bounds);
             continue;
         }
-        if (const std::optional<Image> tile = frameTile(frame, source, data.rotation, extrude)) {
-            blendImage(*image, *tile, x, y, BlendRule::SourceOver, bounds);
+        if (const std::optional<Tile> tile =
+                frameTile(frame, source, data.rotation, extrude, bounds)) {
+            blendImage(*image, tile->image, tile->left, tile->top, BlendRule::SourceOver, bounds);
         }
     }
     return image;

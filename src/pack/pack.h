@@ -19,12 +19,14 @@ enum class PackAlgorithm {
 //    width that is not finite does not advance the row, so later sprites keep finite places; a
 //    NaN height sorts after every number.
 //  - MaxRects packs whole pixels: each side is rounded with toDrawingPixel first. A side that is
-//    not finite or comes to 0 or less has no place (std::nullopt), as it could not be drawn.
+//    not finite, comes to 0 or less, or exceeds the largest image side has no place
+//    (std::nullopt), as it could not be drawn.
 struct PackSize {
     float width = 0;
     float height = 0;
 };
 
+// Padding, border and extrusion are not negative.
 struct PackOptions {
     PackAlgorithm algorithm = PackAlgorithm::Rows;
     int sheetWidth = 1024;
