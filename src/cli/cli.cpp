@@ -20,11 +20,20 @@ namespace {
 
 constexpr int kSlowPngSide = 2048;
 
-// Writes the atlas and the files of `alongside` together: all of them or none.
-int writeAtlas(const Document& doc, const std::string& output, const PngOptions& png,
-               std::ostream& err, ProgressLine& progress, WarningLog& warnings, bool strict,
-               OutputSet alongside = {}) {
+// Writes the PNG and its data files together: all of them or none.
+int writeAtlas(const Document& doc, const std::string& output, const FormatOptions& options,
+               const PngOptions& png, std::ostream& err, ProgressLine& progress,
+               WarningLog& warnings, bool strict) {
     const ExportPaths paths = exportPathsFor(output);
+    AtlasData data = atlasDataOf(doc.elements, paths.png, doc.canvasWidth, doc.canvasHeight);
+    data.pivot = options.pivot;
+    if (const std::string refusal = unwritableName(data, options); !refusal.empty()) {
+        error(err) << refusal << "\n";
+        return kExitUsage;
+    }
+    const std::vector<AtlasDataFile> files =
+        atlasDataFiles(options.formats, std::span(&paths.png, 1));
+
     FileWriteFailure writeFailure;
     ExportObserver observer;
     observer.writeFailure = &writeFailure;
@@ -43,7 +52,8 @@ int writeAtlas(const Document& doc, const std::string& output, const PngOptions&
         }
     };
 
-    const ExportResult result = exportAtlas(doc, paths, observer, png, std::move(alongside));
+    std::size_t failed = 0;
+    const ExportResult result = exportAtlas(doc, paths.png, data, files, observer, failed, png);
     progress.clear();
     switch (result) {
         case ExportResult::Success:
@@ -61,10 +71,10 @@ int writeAtlas(const Document& doc, const std::string& output, const PngOptions&
             reportWriteFailure(err, "spritesheet", writeFailure);
             break;
         case ExportResult::XmlWriteFailed:
-            reportWriteFailure(err, "atlas XML", writeFailure);
+            reportWriteFailure(err, dataFileKind(files[failed]), writeFailure);
             break;
         case ExportResult::AlongsideWriteFailed:
-            reportWriteFailure(err, "layout", writeFailure);
+            reportWriteFailure(err, "file", writeFailure);
             break;
     }
     return kExitFailure;
@@ -92,7 +102,8 @@ int exportLayout(const ExportCommand& command, std::ostream& err, ProgressLine& 
         error(err) << "the layout " << quoted(path) << " holds no sprites; nothing to export\n";
         return kExitFailure;
     }
-    return writeAtlas(doc, command.output, command.png, err, progress, warnings, command.strict);
+    return writeAtlas(doc, command.output, command.formats, command.png, err, progress, warnings,
+                      command.strict);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "cli/format_options.h"
 #include "cli/pack_options.h"
 #include "document/imaging/png_writer.h"
 
@@ -24,7 +25,8 @@ struct ExportCommand {
     std::string output;
     int canvasSide = kDefaultCanvasSide;
     PngOptions png = {};
-    int jobs = 0;         // worker threads; 0: every hardware thread
+    int jobs = 0;  // worker threads; 0: every hardware thread
+    FormatOptions formats = defaultFormatOptions();
     bool strict = false;  // any warning fails the run before a file is written
     friend bool operator==(const ExportCommand&, const ExportCommand&) = default;
 };
@@ -37,6 +39,7 @@ struct PackCommand {
     PngOptions png = {};
     int jobs = 0;  // worker threads; 0: every hardware thread
     PackSettings settings{};
+    FormatOptions formats = defaultFormatOptions();
     bool strict = false;
     friend bool operator==(const PackCommand&, const PackCommand&) = default;
 };

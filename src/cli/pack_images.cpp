@@ -12,6 +12,7 @@
 #include "cli/cli.h"
 #include "cli/cli_messages.h"
 #include "cli/quoted_text.h"
+#include "cli/sprite_names.h"
 #include "document/codecs/image_codecs.h"
 #include "document/image_import.h"
 #include "document/imaging/png_writer.h"
@@ -20,8 +21,8 @@
 #include "document/layout_text.h"
 #include "document/path_text.h"
 #include "export/atlas_build.h"
+#include "export/atlas_data_files.h"
 #include "export/atlas_export.h"
-#include "export/atlas_starling_xml.h"
 #include "export/sheet_compose.h"
 #include "pack/identical.h"
 #include "pack/pack_sheets.h"
@@ -65,6 +66,21 @@ std::vector<Sprite> loadSprites(const std::vector<std::string>& paths, WarningLo
     }
     progress.clear();
     return sprites;
+}
+
+// Named by their paths below the root folder; false, with the message, when one lies outside it.
+bool nameByPaths(std::vector<Sprite>& sprites, const PackCommand& command, std::ostream& err) {
+    const std::string root = command.formats.root.value_or(commonFolder(command.imagePaths));
+    for (Sprite& s : sprites) {
+        const std::optional<std::string> name = pathBelow(s.path, root);
+        if (!name) {
+            error(err) << "the image " << quoted(s.path) << " is not inside the root folder "
+                       << quoted(root) << "\n";
+            return false;
+        }
+        s.name = *name;
+    }
+    return true;
 }
 
 void warnAboutSameNames(const std::vector<Sprite>& sprites, WarningLog& warnings) {
@@ -231,12 +247,13 @@ ExportPaths sheetPaths(const std::string& output, std::size_t sheet) {
     return exportPathsFor(png);
 }
 
-// Every sheet's PNG and XML, and `alongside`, as one set: all of them replace their targets or
-// none does. Each sheet is composed only when its PNG is written, so one is held at a time.
+// Every sheet's PNG, then `alongside` (the data files `files`, a layout), as one set: all of them
+// replace their targets or none does. Each sheet is composed only when its PNG is written, so
+// one is held at a time.
 int writeSheets(const AtlasData& data, const std::vector<Sprite>& sprites,
                 const std::vector<ExportPaths>& paths, const PackSettings& settings,
                 const PngOptions& png, std::ostream& err, ProgressLine& progress,
-                OutputSet alongside) {
+                std::span<const AtlasDataFile> files, OutputSet alongside) {
     std::vector<const Image*> sources;
     for (const Sprite& s : sprites) sources.push_back(s.image.get());
     std::optional<std::size_t> notComposed;
@@ -257,7 +274,6 @@ int writeSheets(const AtlasData& data, const std::vector<Sprite>& sprites,
             }
             return writePng(*image, file, png);
         });
-        outputs.add(paths[sheet].xml, starlingXml(data, sheet));
     }
     outputs.append(std::move(alongside));
     const FileWriteResult written = outputs.write();
@@ -269,11 +285,12 @@ int writeSheets(const AtlasData& data, const std::vector<Sprite>& sprites,
                    << " image in memory\n";
         return kExitFailure;
     }
-    const std::string& failed = written.failure->path;
     std::string_view what = "layout";
+    if (const auto dataFile = failedDataFile(files, *written.failure)) {
+        what = dataFileKind(files[*dataFile]);
+    }
     for (const ExportPaths& sheet : paths) {
-        if (failed == sheet.png) what = "spritesheet";
-        if (failed == sheet.xml) what = "atlas XML";
+        if (written.failure->path == sheet.png) what = "spritesheet";
     }
     reportWriteFailure(err, what, *written.failure);
     return kExitFailure;
@@ -329,6 +346,9 @@ int packImages(const PackCommand& command, std::ostream& err, ProgressLine& prog
         error(err) << "none of the images could be read; nothing to export\n";
         return kExitFailure;
     }
+    if (command.formats.names == SpriteNames::Path && !nameByPaths(sprites, command, err)) {
+        return kExitUsage;
+    }
     warnAboutSameNames(sprites, warnings);
     if (settings.scale != 1 && !scaleSprites(sprites, settings.scale, err)) return kExitFailure;
     if (settings.trim) {
@@ -361,16 +381,25 @@ int packImages(const PackCommand& command, std::ostream& err, ProgressLine& prog
                           sprites[i].region, at.sheet, atlasCoordinate(at.placement.x),
                           atlasCoordinate(at.placement.y), at.placement.rotated, plan.aliasOf[i]});
     }
-    const AtlasData data =
+    AtlasData data =
         atlasDataFor(packed, std::move(sheets), settings.rotation, settings.premultiply);
+    data.pivot = command.formats.pivot;
+    if (const std::string refusal = unwritableName(data, command.formats); !refusal.empty()) {
+        error(err) << refusal << "\n";
+        return kExitUsage;
+    }
 
     if (command.strict && warnings.count() > 0) return strictFailure(err, warnings);
-    OutputSet layout;
+    std::vector<std::string> pngs;
+    for (const ExportPaths& sheet : paths) pngs.push_back(sheet.png);
+    const std::vector<AtlasDataFile> files = atlasDataFiles(command.formats.formats, pngs);
+    OutputSet alongside;
+    addAtlasDataFiles(alongside, data, files);
     if (command.layoutPath) {
-        layout.add(*command.layoutPath, serializeLayout(layoutElements(sprites, data, places)));
+        alongside.add(*command.layoutPath, serializeLayout(layoutElements(sprites, data, places)));
     }
-    return writeSheets(data, sprites, paths, settings, command.png, err, progress,
-                       std::move(layout));
+    return writeSheets(data, sprites, paths, settings, command.png, err, progress, files,
+                       std::move(alongside));
 }
 
 }  // namespace vorlim::cli

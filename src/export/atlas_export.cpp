@@ -39,19 +39,16 @@ class StageClock {
     std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
-}  // namespace
-
-ExportResult exportAtlas(const Document& doc, const ExportPaths& paths,
-                         const ExportObserver& observer, const PngOptions& png,
-                         OutputSet alongside) {
+// Composes every sprite onto a transparent canvas-size image; Success when `canvas` holds it.
+ExportResult composeCanvas(const Document& doc, const ExportObserver& observer, StageClock& clock,
+                           std::optional<Image>& canvas) {
     if (doc.elements.empty()) return ExportResult::NothingToExport;
 
     // Created zero-filled: every pixel starts as (0, 0, 0, 0).
-    std::optional<Image> canvas = Image::create(doc.canvasWidth, doc.canvasHeight);
+    canvas = Image::create(doc.canvasWidth, doc.canvasHeight);
     if (!canvas) return ExportResult::CouldNotCreateImage;
     const PixelRect canvasBounds = boundsOf(*canvas);
 
-    StageClock clock(observer.times);
     for (std::size_t i = 0; i < doc.elements.size(); ++i) {
         const SpriteElement& sprite = doc.elements[i];
         // Decoded afresh for every sprite, so only one full-size image is held at a time.
@@ -67,27 +64,68 @@ ExportResult exportAtlas(const Document& doc, const ExportPaths& paths,
         }
         if (observer.spriteDone) observer.spriteDone(i, source.has_value());
     }
-
     if (observer.beforeWriting && !observer.beforeWriting()) return ExportResult::Cancelled;
+    return ExportResult::Success;
+}
 
+// Writes the canvas as the PNG and the files of `rest` after it, as one set.
+FileWriteResult writeWithSpritesheet(std::optional<Image>& canvas, const std::string& pngPath,
+                                     const PngOptions& png, OutputSet rest,
+                                     const ExportObserver& observer, StageClock& clock) {
     OutputSet outputs;
-    outputs.add(paths.png, [&](FileSink& sink) {
-        const bool written = writePng(*canvas, sink, png);
+    outputs.add(pngPath, [&](FileSink& file) {
+        const bool written = writePng(*canvas, file, png);
         clock.charge(&ExportStageTimes::pngWrite);
-        // Released before the XML is made: the largest canvas alone is 64 MiB.
+        // Released before the data files are made: the largest canvas alone is 64 MiB.
         canvas.reset();
         return written;
     });
-    outputs.add(paths.xml, textureAtlasXml(doc.elements, paths.png));
-    outputs.append(std::move(alongside));
+    outputs.append(std::move(rest));
     const FileWriteResult written = outputs.write();
     clock.charge(&ExportStageTimes::xmlWrite);
-    if (written) return ExportResult::Success;
+    if (!written && observer.writeFailure) *observer.writeFailure = *written.failure;
+    return written;
+}
 
-    if (observer.writeFailure) *observer.writeFailure = *written.failure;
+}  // namespace
+
+ExportResult exportAtlas(const Document& doc, const ExportPaths& paths,
+                         const ExportObserver& observer, const PngOptions& png,
+                         OutputSet alongside) {
+    StageClock clock(observer.times);
+    std::optional<Image> canvas;
+    if (const ExportResult composed = composeCanvas(doc, observer, clock, canvas);
+        composed != ExportResult::Success) {
+        return composed;
+    }
+    OutputSet rest;
+    rest.add(paths.xml, textureAtlasXml(doc.elements, paths.png));
+    rest.append(std::move(alongside));
+    const FileWriteResult written =
+        writeWithSpritesheet(canvas, paths.png, png, std::move(rest), observer, clock);
+    if (written) return ExportResult::Success;
     if (written.failure->path == paths.png) return ExportResult::PngWriteFailed;
     if (written.failure->path == paths.xml) return ExportResult::XmlWriteFailed;
     return ExportResult::AlongsideWriteFailed;
+}
+
+ExportResult exportAtlas(const Document& doc, const std::string& pngPath, const AtlasData& data,
+                         std::span<const AtlasDataFile> files, const ExportObserver& observer,
+                         std::size_t& failedFile, const PngOptions& png) {
+    StageClock clock(observer.times);
+    std::optional<Image> canvas;
+    if (const ExportResult composed = composeCanvas(doc, observer, clock, canvas);
+        composed != ExportResult::Success) {
+        return composed;
+    }
+    OutputSet rest;
+    addAtlasDataFiles(rest, data, files);
+    const FileWriteResult written =
+        writeWithSpritesheet(canvas, pngPath, png, std::move(rest), observer, clock);
+    if (written) return ExportResult::Success;
+    if (written.failure->path == pngPath) return ExportResult::PngWriteFailed;
+    failedFile = failedDataFile(files, *written.failure).value_or(0);
+    return ExportResult::XmlWriteFailed;
 }
 
 }  // namespace vorlim

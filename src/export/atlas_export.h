@@ -9,6 +9,7 @@
 #include "document/document.h"
 #include "document/imaging/png_writer.h"
 #include "document/io/output_set.h"
+#include "export/atlas_data_files.h"
 
 namespace vorlim {
 
@@ -68,5 +69,11 @@ struct ExportObserver {
 ExportResult exportAtlas(const Document& doc, const ExportPaths& paths,
                          const ExportObserver& observer = {}, const PngOptions& png = {},
                          OutputSet alongside = {});
+
+// The same PNG with `files` in place of the XML, as one set. On XmlWriteFailed, `failedFile` is
+// the index of the data file that could not be written.
+ExportResult exportAtlas(const Document& doc, const std::string& pngPath, const AtlasData& data,
+                         std::span<const AtlasDataFile> files, const ExportObserver& observer,
+                         std::size_t& failedFile, const PngOptions& png = {});
 
 }  // namespace vorlim
