@@ -141,6 +141,25 @@ TEST_F(CliFailingWrites, AFullDiskAtTheLastSheetKeepsEverySheetOfTheEarlierRun) 
     }
 }
 
+TEST_F(CliFailingWrites, ADataFileThatCannotBeWrittenKeepsThePngAndTheOtherDataFiles) {
+    const std::string json = dir.file("sheet.json");
+    test::writeFileText(json, "earlier " + json);
+    ScopedFileWriteFault diskFull(FileWriteStep::Create, 3, EDQUOT);  // PNG, XML, then JSON
+    EXPECT_EQ(run({"export", layout, "--format", "starling", "--format", "json-hash", "-o",
+                   dir.file("sheet")}),
+              cli::kExitFailure);
+    EXPECT_TRUE(diskFull.fired());
+    EXPECT_NE(err.find("could not write the atlas data '" + json +
+                       "': Disk quota exceeded; no file was replaced"),
+              std::string::npos)
+        << err;
+    for (const std::string& path : {sheet, xml, json}) {
+        EXPECT_EQ(test::readFileText(path), "earlier " + path) << path;
+    }
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.layout", "packed.layout", "sheet.json",
+                                                       "sheet.png", "sheet.xml"}));
+}
+
 TEST_F(CliFailingWrites, AFolderThatCannotBeWrittenIn) {
     // A regular file where the folder should be fails for every user, root included.
     const std::string notAFolder = dir.file("in.layout") + "/sheet";
