@@ -43,7 +43,7 @@ class StageClock {
 }  // namespace
 
 ExportResult exportAtlas(const Document& doc, const ExportPaths& paths,
-                         const ExportObserver& observer) {
+                         const ExportObserver& observer, const PngOptions& png) {
     if (doc.elements.empty()) return ExportResult::NothingToExport;
 
     // Created zero-filled: every pixel starts as (0, 0, 0, 0).
@@ -68,7 +68,7 @@ ExportResult exportAtlas(const Document& doc, const ExportPaths& paths,
         if (observer.spriteDone) observer.spriteDone(i, source.has_value());
     }
 
-    const bool pngWritten = writePngFile(*canvas, paths.png);
+    const bool pngWritten = writePngFile(*canvas, paths.png, png);
     clock.charge(&ExportStageTimes::pngWrite);
     if (!pngWritten) return ExportResult::PngWriteFailed;
     canvas.reset();
