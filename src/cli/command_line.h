@@ -5,6 +5,10 @@
 #include <variant>
 #include <vector>
 
+#include "cli/format_options.h"
+#include "cli/pack_options.h"
+#include "document/imaging/png_writer.h"
+
 namespace vorlim::cli {
 
 inline constexpr int kDefaultCanvasSide = 1024;
@@ -20,6 +24,9 @@ struct ExportCommand {
     std::string layoutPath;
     std::string output;
     int canvasSide = kDefaultCanvasSide;
+    PngOptions png = {};
+    int jobs = 0;  // worker threads; 0: every hardware thread
+    FormatOptions formats = defaultFormatOptions();
     friend bool operator==(const ExportCommand&, const ExportCommand&) = default;
 };
 
@@ -28,6 +35,10 @@ struct PackCommand {
     std::string output;
     std::optional<std::string> layoutPath;
     int canvasSide = kDefaultCanvasSide;
+    PngOptions png = {};
+    int jobs = 0;  // worker threads; 0: every hardware thread
+    PackSettings settings{};
+    FormatOptions formats = defaultFormatOptions();
     friend bool operator==(const PackCommand&, const PackCommand&) = default;
 };
 

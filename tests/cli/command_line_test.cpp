@@ -12,6 +12,26 @@ namespace {
 
 using Args = std::vector<std::string>;
 
+PackSettings rotatedFor(RotationDirection direction) {
+    PackSettings settings;
+    settings.algorithm = PackAlgorithm::MaxRects;
+    settings.rotate = true;
+    settings.rotation = direction;
+    return settings;
+}
+
+FormatOptions formats(std::vector<std::string_view> names,
+                      SpriteNames spriteNames = SpriteNames::File,
+                      std::optional<std::string> root = std::nullopt,
+                      std::optional<AtlasPivot> pivot = std::nullopt) {
+    FormatOptions options;
+    for (const std::string_view name : names) options.formats.push_back(findAtlasFormat(name));
+    options.names = spriteNames;
+    options.root = std::move(root);
+    options.pivot = pivot;
+    return options;
+}
+
 struct GoodCase {
     const char* label;
     Args args;
@@ -28,38 +48,85 @@ TEST_P(ParseGood, GivesTheCommand) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseGood,
-    testing::Values(GoodCase{"Help", {"--help"}, ShowHelp{}},
-                    GoodCase{"ShortHelp", {"-h"}, ShowHelp{}},
-                    GoodCase{"HelpAfterCommand", {"pack", "--help"}, ShowHelp{}},
-                    GoodCase{"Version", {"--version"}, ShowVersion{}},
-                    GoodCase{"ExportDefaultCanvas",
-                             {"export", "a.layout", "-o", "out"},
-                             ExportCommand{"a.layout", "out", 1024}},
-                    GoodCase{"ExportOptionsFirst",
-                             {"export", "--canvas", "4096", "-o", "o.png", "a.layout"},
-                             ExportCommand{"a.layout", "o.png", 4096}},
-                    GoodCase{"ExportEqualsForms",
-                             {"export", "--canvas=512", "--output=o", "a.layout"},
-                             ExportCommand{"a.layout", "o", 512}},
-                    GoodCase{"Pack",
-                             {"pack", "-o", "o", "a.png", "b.bmp"},
-                             PackCommand{{"a.png", "b.bmp"}, "o", std::nullopt, 1024}},
-                    GoodCase{
-                        "PackWithLayout",
-                        {"pack", "--canvas", "2048", "--layout", "l.layout", "-o", "o", "a.png"},
-                        PackCommand{{"a.png"}, "o", "l.layout", 2048}},
-                    GoodCase{"ShortOptionWithItsValueAttached",
-                             {"pack", "-oout", "a.png"},
-                             PackCommand{{"a.png"}, "out", std::nullopt, 1024}},
-                    GoodCase{"HelpAfterDashDashIsAFile",
-                             {"pack", "-o", "o", "--", "--help"},
-                             PackCommand{{"--help"}, "o", std::nullopt, 1024}},
-                    GoodCase{"DashAndEmptyAreFiles",
-                             {"pack", "-o", "o", "-", ""},
-                             PackCommand{{"-", ""}, "o", std::nullopt, 1024}},
-                    GoodCase{"DashDashEndsOptions",
-                             {"pack", "-o", "o", "--", "-odd.png", "--canvas"},
-                             PackCommand{{"-odd.png", "--canvas"}, "o", std::nullopt, 1024}}),
+    testing::Values(
+        GoodCase{"Help", {"--help"}, ShowHelp{}}, GoodCase{"ShortHelp", {"-h"}, ShowHelp{}},
+        GoodCase{"HelpAfterCommand", {"pack", "--help"}, ShowHelp{}},
+        GoodCase{"Version", {"--version"}, ShowVersion{}},
+        GoodCase{"ExportDefaultCanvas",
+                 {"export", "a.layout", "-o", "out"},
+                 ExportCommand{"a.layout", "out", 1024}},
+        GoodCase{"ExportOptionsFirst",
+                 {"export", "--canvas", "4096", "-o", "o.png", "a.layout"},
+                 ExportCommand{"a.layout", "o.png", 4096}},
+        GoodCase{"ExportEqualsForms",
+                 {"export", "--canvas=512", "--output=o", "a.layout"},
+                 ExportCommand{"a.layout", "o", 512}},
+        GoodCase{"Pack",
+                 {"pack", "-o", "o", "a.png", "b.bmp"},
+                 PackCommand{{"a.png", "b.bmp"}, "o", std::nullopt, 1024}},
+        GoodCase{"PackWithLayout",
+                 {"pack", "--canvas", "2048", "--layout", "l.layout", "-o", "o", "a.png"},
+                 PackCommand{{"a.png"}, "o", "l.layout", 2048}},
+        GoodCase{"ShortOptionWithItsValueAttached",
+                 {"pack", "-oout", "a.png"},
+                 PackCommand{{"a.png"}, "out", std::nullopt, 1024}},
+        GoodCase{"HelpAfterDashDashIsAFile",
+                 {"pack", "-o", "o", "--", "--help"},
+                 PackCommand{{"--help"}, "o", std::nullopt, 1024}},
+        GoodCase{"DashAndEmptyAreFiles",
+                 {"pack", "-o", "o", "-", ""},
+                 PackCommand{{"-", ""}, "o", std::nullopt, 1024}},
+        GoodCase{"DashDashEndsOptions",
+                 {"pack", "-o", "o", "--", "-odd.png", "--canvas"},
+                 PackCommand{{"-odd.png", "--canvas"}, "o", std::nullopt, 1024}},
+        GoodCase{"NoFormatIsTheXml",
+                 {"pack", "-o", "o", "a.png"},
+                 PackCommand{{"a.png"}, "o", std::nullopt, 1024, {}, 0, {}, formats({"starling"})}},
+        GoodCase{"FormatsInTheOrderGiven",
+                 {"pack", "--format", "libgdx", "--format=json-hash", "--format", "starling", "-o",
+                  "o", "a.png"},
+                 PackCommand{{"a.png"},
+                             "o",
+                             std::nullopt,
+                             1024,
+                             {},
+                             0,
+                             {},
+                             formats({"libgdx", "json-hash", "starling"})}},
+        GoodCase{"PathNamesBelowARootWithAPivot",
+                 {"pack", "--names", "path", "--root=art", "--format", "phaser3", "--pivot",
+                  "0.5,1", "-o", "o", "art/a.png"},
+                 PackCommand{{"art/a.png"},
+                             "o",
+                             std::nullopt,
+                             1024,
+                             {},
+                             0,
+                             {},
+                             formats({"phaser3"}, SpriteNames::Path, "art", AtlasPivot{0.5, 1})}},
+        GoodCase{"RotationTheWayTheFormatTurnsBack",
+                 {"pack", "--algorithm", "maxrects", "--rotate", "--format", "libgdx", "-o", "o",
+                  "a.png"},
+                 PackCommand{{"a.png"},
+                             "o",
+                             std::nullopt,
+                             1024,
+                             {},
+                             0,
+                             rotatedFor(RotationDirection::CounterClockwise),
+                             formats({"libgdx"})}},
+        GoodCase{"FileNamesSaidOutright",
+                 {"pack", "--names", "file", "-o", "o", "a.png"},
+                 PackCommand{{"a.png"}, "o", std::nullopt, 1024, {}, 0, {}, formats({"starling"})}},
+        GoodCase{"ExportWithAFormatAndAPivot",
+                 {"export", "a.layout", "-o", "o", "--format", "json-array", "--pivot=-0.25,2"},
+                 ExportCommand{"a.layout",
+                               "o",
+                               1024,
+                               {},
+                               0,
+                               formats({"json-array"}, SpriteNames::File, std::nullopt,
+                                       AtlasPivot{-0.25, 2})}}),
     [](const testing::TestParamInfo<GoodCase>& param) { return param.param.label; });
 
 struct BadCase {
@@ -112,10 +179,87 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"PackWithoutImages", {"pack", "-o", "o"}, "no image files"},
         BadCase{"NewlineInUnknownOption", {"pack", "--x\nforged line", "a.png"}, "'--x?forged"},
         BadCase{"ControlCharactersInCommand", {"\x1b[2Jbuild"}, "'?[2Jbuild'"},
+        BadCase{"UnknownFormat",
+                {"pack", "-o", "o", "--format", "xml", "a.png"},
+                "unknown format 'xml' (starling, json-hash, json-array, phaser3, libgdx)"},
+        BadCase{"FormatTwice",
+                {"pack", "-o", "o", "--format", "libgdx", "--format=libgdx", "a.png"},
+                "format 'libgdx' given twice"},
+        BadCase{
+            "TwoFormatsWritingOneFile",
+            {"pack", "-o", "out/s.png", "--format", "json-hash", "--format", "phaser3", "a.png"},
+            "formats 'json-hash' and 'phaser3' would both write 'out/s.json'"},
+        BadCase{"RotateForOppositeConventions",
+                {"pack", "-o", "o", "--algorithm", "maxrects", "--rotate", "--format", "json-hash",
+                 "--format", "libgdx", "a.png"},
+                "--rotate cannot serve 'json-hash' and 'libgdx' at once"},
+        BadCase{"RotateForPhaserOnly",
+                {"pack", "-o", "o", "--algorithm", "maxrects", "--rotate", "--format", "phaser3",
+                 "a.png"},
+                "the phaser3 format is read by Phaser 3, which does not draw turned frames"},
+        BadCase{"FormatWithoutValue", {"pack", "-o", "o", "a.png", "--format"}, "needs a value"},
+        BadCase{"PivotWithTheXml",
+                {"pack", "-o", "o", "--pivot", "0.5,0.5", "a.png"},
+                "the starling format has no pivot"},
+        BadCase{"PivotWithLibgdx",
+                {"pack", "-o", "o", "--format", "json-hash", "--format", "libgdx", "--pivot", "0,0",
+                 "a.png"},
+                "the libgdx format has no pivot"},
+        BadCase{"PivotOneNumber",
+                {"pack", "-o", "o", "--format", "json-hash", "--pivot", "0.5", "a.png"},
+                "'0.5'"},
+        BadCase{"PivotNotNumbers",
+                {"pack", "-o", "o", "--format", "json-hash", "--pivot", "0.5,top", "a.png"},
+                "'0.5,top'"},
+        BadCase{"PivotNotFinite",
+                {"pack", "-o", "o", "--format", "json-hash", "--pivot", "inf,0", "a.png"},
+                "'inf,0'"},
+        BadCase{
+            "PivotTwice",
+            {"pack", "-o", "o", "--format", "json-hash", "--pivot", "0,0", "--pivot=1,1", "a.png"},
+            "given twice"},
+        BadCase{"NamesNotOffered", {"pack", "-o", "o", "--names", "full", "a.png"}, "'full'"},
+        BadCase{"RootWithoutPathNames",
+                {"pack", "-o", "o", "--root", "art", "a.png"},
+                "'--root' needs '--names path'"},
+        BadCase{"NamesOnExport", {"export", "a", "-o", "o", "--names", "path"}, "'--names'"},
         BadCase{"EightBitControlInCommand",
                 {"\xc2\x9b"
                  "2J\xc3\xa9"},
                 "'?2J\xc3\xa9'"}),
+    [](const testing::TestParamInfo<BadCase>& param) { return param.param.label; });
+
+INSTANTIATE_TEST_SUITE_P(
+    PngAndJobs, ParseGood,
+    testing::Values(
+        GoodCase{
+            "PackPngOptionsAndJobs",
+            {"pack", "--png-level", "6", "--png-filter", "smallest", "-j", "4", "-o", "o", "a.png"},
+            PackCommand{{"a.png"}, "o", std::nullopt, 1024, PngOptions{6, PngFilter::Smallest}, 4}},
+        GoodCase{"ExportPngOptionsAndJobsAttached",
+                 {"export", "a.layout", "-o", "o", "-j1", "--png-filter=adaptive", "--png-level=0"},
+                 ExportCommand{"a.layout", "o", 1024, PngOptions{0, PngFilter::Adaptive}, 1}},
+        GoodCase{"LongJobsAndFilterNone",
+                 {"export", "a.layout", "-o", "o", "--jobs", "15", "--png-filter", "none"},
+                 ExportCommand{"a.layout", "o", 1024, PngOptions{}, 15}}),
+    [](const testing::TestParamInfo<GoodCase>& param) { return param.param.label; });
+
+INSTANTIATE_TEST_SUITE_P(
+    PngAndJobs, ParseBad,
+    testing::Values(
+        BadCase{"PngLevelAboveNine", {"export", "a", "-o", "o", "--png-level", "10"}, "'10'"},
+        BadCase{"PngLevelNotANumber", {"export", "a", "-o", "o", "--png-level=max"}, "0 to 9"},
+        BadCase{"PngLevelTwice",
+                {"pack", "-o", "o", "--png-level", "1", "--png-level=2", "a.png"},
+                "given twice"},
+        BadCase{"PngFilterUnknown", {"pack", "-o", "o", "--png-filter", "paeth", "a"}, "'paeth'"},
+        BadCase{"PngFilterTwice",
+                {"pack", "-o", "o", "--png-filter=none", "--png-filter=none", "a"},
+                "given twice"},
+        BadCase{"NoJobs", {"pack", "-o", "o", "-j", "0", "a.png"}, "1 or more, not '0'"},
+        BadCase{"JobsNotANumber", {"pack", "-o", "o", "--jobs=all", "a.png"}, "'all'"},
+        BadCase{"JobsWithoutValue", {"pack", "-o", "o", "a.png", "-j"}, "'-j' needs a value"},
+        BadCase{"JobsTwice", {"pack", "-o", "o", "-j", "2", "--jobs", "2", "a"}, "given twice"}),
     [](const testing::TestParamInfo<BadCase>& param) { return param.param.label; });
 
 TEST(RunCli, HelpAndVersionGoToStandardOutput) {
