@@ -36,7 +36,9 @@ inline std::string_view unreadableReason(const std::string& path) {
 inline void reportWriteFailure(std::ostream& err, std::string_view what,
                                const FileWriteFailure& failure) {
     error(err) << "could not write the " << what << " " << quoted(failure.path) << ": "
-               << fileWriteReason(failure) << "; no file was replaced\n";
+               << fileWriteReason(failure)
+               << (failure.partlyWritten ? "; it was rewritten in place and may be incomplete\n"
+                                         : "; no file was replaced\n");
 }
 
 // Why --strict stops a run that has warned, before any file is written. Returns the exit status.

@@ -23,6 +23,9 @@ struct FileWriteFailure {
     std::string path;
     FileWriteStep step = FileWriteStep::Create;
     int error = 0;
+    // The file was being rewritten in place when it failed, so it may hold part of the new
+    // content; every other failure leaves every target as it was.
+    bool partlyWritten = false;
 };
 
 // The system's words for a failure's error number ("No space left on device"), or "the content

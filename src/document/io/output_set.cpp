@@ -113,7 +113,8 @@ FileWriteResult OutputSet::write() {
     // and be undone.
     for (std::size_t i = 0; i < staged.size(); ++i) {
         if (staged[i]->inPlace() && !staged[i]->writeInPlace()) {
-            const FileWriteResult result = failed(files_[i].path, *staged[i]);
+            FileWriteResult result = failed(files_[i].path, *staged[i]);
+            result.failure->partlyWritten = staged[i]->touchedTarget();
             restoreAll();
             return result;
         }

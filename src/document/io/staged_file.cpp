@@ -227,6 +227,7 @@ bool StagedFile::writeInPlace() {
         return fail(FileWriteStep::Write);
     }
     off_t offset = 0;
+    touchedTarget_ = true;
     if (!writeAll(inPlaceFd_, buffer_.data(), buffer_.size(), &offset)) return false;
     struct stat written {};
     if (::ftruncate(inPlaceFd_, size) != 0) return fail(FileWriteStep::Write);

@@ -45,6 +45,8 @@ class StagedFile final : public FileSink {
     int failedError() const { return failedError_; }
     // True when a write through the sink failed (not the producer on its own).
     bool sinkFailed() const { return sinkFailed_; }
+    // True once writeInPlace() has changed the target.
+    bool touchedTarget() const { return touchedTarget_; }
 
   private:
     bool fail(FileWriteStep step);
@@ -64,6 +66,7 @@ class StagedFile final : public FileSink {
     bool swapped_ = false;  // the temporary name now holds the replaced file
     bool renamed_ = false;  // plain rename: the temporary name is gone
     bool sinkFailed_ = false;
+    bool touchedTarget_ = false;
     FileWriteStep failedStep_ = FileWriteStep::Create;
     int failedError_ = 0;
 };

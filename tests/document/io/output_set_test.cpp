@@ -192,6 +192,29 @@ TEST_F(OutputSetTest, InPlaceComesLastSoAFailedRenamePutsEverythingBack) {
     EXPECT_EQ(readFileText(b), "old xml");
 }
 
+TEST_F(OutputSetTest, AFailureWhileRewritingInPlaceSaysTheFileMayBeIncomplete) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    fs::create_directory(dir.path() / "locked");
+    const std::string inLocked = dir.file("locked/sheet.xml");
+    writeFileText(a, "old png");
+    writeFileText(inLocked, "old xml");
+    fs::permissions(dir.path() / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    OutputSet set;
+    set.add(a, std::string("new png"));
+    set.add(inLocked, std::string("new xml"));
+    FileWriteResult result;
+    {
+        // Writes: the PNG's temporary file, then the XML in place.
+        ScopedFileWriteFault ioError(FileWriteStep::Write, 2, EIO);
+        result = set.write();
+    }
+    fs::permissions(dir.path() / "locked", fs::perms::owner_all);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.failure->path, inLocked);
+    EXPECT_TRUE(result.failure->partlyWritten);
+    EXPECT_EQ(readFileText(a), "old png") << "the renamed file is put back";
+}
+
 TEST_F(OutputSetTest, ANewFileInAFolderThatTakesNoneFailsWithTheReason) {
     ScopedFileWriteFault refused(FileWriteStep::Create, 1, EACCES);
     const FileWriteResult result = writeFileAtomically(a, std::string_view("x"));
