@@ -3,16 +3,15 @@
 #include <ostream>
 #include <string_view>
 
+#include "cli/cli_messages.h"
+#include "cli/pack_images.h"
 #include "cli/progress_line.h"
 #include "cli/quoted_text.h"
-#include "document/editor.h"
-#include "document/image_import.h"
 #include "document/io/file_read.h"
 #include "document/layout_files.h"
 #include "document/layout_text.h"
 #include "document/worker_threads.h"
 #include "export/atlas_export.h"
-#include "export/auto_arrange.h"
 
 namespace vorlim::cli {
 
@@ -20,28 +19,18 @@ namespace {
 
 constexpr int kSlowPngSide = 2048;
 
-std::ostream& error(std::ostream& err) {
-    return err << "vorlim-pack: ";
-}
-
-// Why a path that should be a readable file is not, or empty when it looks fine.
-std::string_view unreadableReason(const std::string& path) {
-    switch (pathKind(path)) {
-        case PathKind::Missing:
-            return "no such file";
-        case PathKind::Directory:
-            return "it is a folder";
-        case PathKind::Other:
-            return "not a regular file";
-        case PathKind::RegularFile:
-            return "";
-    }
-    return "";
-}
-
-int writeAtlas(const Document& doc, const std::string& output, const PngOptions& png,
-               std::ostream& err, ProgressLine& progress) {
+int writeAtlas(const Document& doc, const std::string& output, const FormatOptions& options,
+               const PngOptions& png, std::ostream& err, ProgressLine& progress) {
     const ExportPaths paths = exportPathsFor(output);
+    AtlasData data = atlasDataOf(doc.elements, paths.png, doc.canvasWidth, doc.canvasHeight);
+    data.pivot = options.pivot;
+    if (const std::string refusal = unwritableName(data, options); !refusal.empty()) {
+        error(err) << refusal << "\n";
+        return kExitUsage;
+    }
+    const std::vector<AtlasDataFile> files =
+        atlasDataFiles(options.formats, std::span(&paths.png, 1));
+
     ExportObserver observer;
     observer.spriteDone = [&](std::size_t index, bool decoded) {
         if (!decoded) {
@@ -57,7 +46,8 @@ int writeAtlas(const Document& doc, const std::string& output, const PngOptions&
         }
     };
 
-    const ExportResult result = exportAtlas(doc, paths, observer, png);
+    std::size_t failed = 0;
+    const ExportResult result = exportAtlas(doc, paths.png, data, files, observer, failed, png);
     progress.clear();
     switch (result) {
         case ExportResult::Success:
@@ -73,8 +63,7 @@ int writeAtlas(const Document& doc, const std::string& output, const PngOptions&
             error(err) << "could not write the spritesheet " << quoted(paths.png) << "\n";
             break;
         case ExportResult::XmlWriteFailed:
-            error(err) << "could not write the atlas XML " << quoted(paths.xml)
-                       << " (the spritesheet " << quoted(paths.png) << " was written)\n";
+            error(err) << unwrittenDataFile(files[failed], paths.png) << "\n";
             break;
     }
     return kExitFailure;
@@ -86,7 +75,7 @@ int exportLayout(const ExportCommand& command, std::ostream& err, ProgressLine& 
         error(err) << "cannot read the layout " << quoted(path) << ": " << reason << "\n";
         return kExitFailure;
     }
-    const auto bytes = readWholeFile(path);
+    const auto bytes = readLayoutFileBytes(path);
     if (!bytes) {
         error(err) << "cannot read the layout " << quoted(path) << "\n";
         return kExitFailure;
@@ -101,41 +90,7 @@ int exportLayout(const ExportCommand& command, std::ostream& err, ProgressLine& 
         error(err) << "the layout " << quoted(path) << " holds no sprites; nothing to export\n";
         return kExitFailure;
     }
-    return writeAtlas(doc, command.output, command.png, err, progress);
-}
-
-int packImages(const PackCommand& command, std::ostream& err, ProgressLine& progress) {
-    Editor editor;
-    editor.doc.canvasWidth = command.canvasSide;
-    editor.doc.canvasHeight = command.canvasSide;
-
-    const std::size_t total = command.imagePaths.size();
-    for (std::size_t i = 0; i < total; ++i) {
-        const std::string& path = command.imagePaths[i];
-        if (!addImageFiles(editor, {path})) {
-            progress.clear();
-            const std::string_view reason = unreadableReason(path);
-            error(err) << "warning: skipped " << quoted(path) << ": "
-                       << (reason.empty() ? "not a readable image" : reason) << "\n";
-        }
-        progress.update("adding image", i + 1, total);
-    }
-    progress.clear();
-    if (editor.doc.elements.empty()) {
-        error(err) << "none of the images could be read; nothing to export\n";
-        return kExitFailure;
-    }
-    autoArrange(editor);
-
-    if (const int status = writeAtlas(editor.doc, command.output, command.png, err, progress);
-        status != kExitSuccess) {
-        return status;
-    }
-    if (command.layoutPath && !writeLayoutFile(editor, *command.layoutPath)) {
-        error(err) << "could not write the layout " << quoted(*command.layoutPath) << "\n";
-        return kExitFailure;
-    }
-    return kExitSuccess;
+    return writeAtlas(doc, command.output, command.formats, command.png, err, progress);
 }
 
 }  // namespace

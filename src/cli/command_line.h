@@ -5,6 +5,8 @@
 #include <variant>
 #include <vector>
 
+#include "cli/format_options.h"
+#include "cli/pack_options.h"
 #include "document/imaging/png_writer.h"
 
 namespace vorlim::cli {
@@ -24,6 +26,7 @@ struct ExportCommand {
     int canvasSide = kDefaultCanvasSide;
     PngOptions png = {};
     int jobs = 0;  // worker threads; 0: every hardware thread
+    FormatOptions formats = defaultFormatOptions();
     friend bool operator==(const ExportCommand&, const ExportCommand&) = default;
 };
 
@@ -34,6 +37,8 @@ struct PackCommand {
     int canvasSide = kDefaultCanvasSide;
     PngOptions png = {};
     int jobs = 0;  // worker threads; 0: every hardware thread
+    PackSettings settings{};
+    FormatOptions formats = defaultFormatOptions();
     friend bool operator==(const PackCommand&, const PackCommand&) = default;
 };
 

@@ -40,10 +40,10 @@ class StageClock {
     std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
-}  // namespace
-
-ExportResult exportAtlas(const Document& doc, const ExportPaths& paths,
-                         const ExportObserver& observer, const PngOptions& png) {
+// Composes the sprites and writes the PNG; the clock charges each stage.
+ExportResult writeSpritesheet(const Document& doc, const std::string& pngPath,
+                              const ExportObserver& observer, const PngOptions& png,
+                              StageClock& clock) {
     if (doc.elements.empty()) return ExportResult::NothingToExport;
 
     // Created zero-filled: every pixel starts as (0, 0, 0, 0).
@@ -51,7 +51,6 @@ ExportResult exportAtlas(const Document& doc, const ExportPaths& paths,
     if (!canvas) return ExportResult::CouldNotCreateImage;
     const PixelRect canvasBounds = boundsOf(*canvas);
 
-    StageClock clock(observer.times);
     for (std::size_t i = 0; i < doc.elements.size(); ++i) {
         const SpriteElement& sprite = doc.elements[i];
         // Decoded afresh for every sprite, so only one full-size image is held at a time.
@@ -68,15 +67,39 @@ ExportResult exportAtlas(const Document& doc, const ExportPaths& paths,
         if (observer.spriteDone) observer.spriteDone(i, source.has_value());
     }
 
-    const bool pngWritten = writePngFile(*canvas, paths.png, png);
+    const bool pngWritten = writePngFile(*canvas, pngPath, png);
     clock.charge(&ExportStageTimes::pngWrite);
-    if (!pngWritten) return ExportResult::PngWriteFailed;
-    canvas.reset();
+    return pngWritten ? ExportResult::Success : ExportResult::PngWriteFailed;
+}
 
+}  // namespace
+
+ExportResult exportAtlas(const Document& doc, const ExportPaths& paths,
+                         const ExportObserver& observer, const PngOptions& png) {
+    StageClock clock(observer.times);
+    if (const ExportResult result = writeSpritesheet(doc, paths.png, observer, png, clock);
+        result != ExportResult::Success) {
+        return result;
+    }
     const bool xmlWritten =
         writeFileAtomically(paths.xml, textureAtlasXml(doc.elements, paths.png));
     clock.charge(&ExportStageTimes::xmlWrite);
     return xmlWritten ? ExportResult::Success : ExportResult::XmlWriteFailed;
+}
+
+ExportResult exportAtlas(const Document& doc, const std::string& pngPath, const AtlasData& data,
+                         std::span<const AtlasDataFile> files, const ExportObserver& observer,
+                         std::size_t& failedFile, const PngOptions& png) {
+    StageClock clock(observer.times);
+    if (const ExportResult result = writeSpritesheet(doc, pngPath, observer, png, clock);
+        result != ExportResult::Success) {
+        return result;
+    }
+    const std::optional<std::size_t> failed = writeAtlasDataFiles(data, files);
+    clock.charge(&ExportStageTimes::xmlWrite);
+    if (!failed) return ExportResult::Success;
+    failedFile = *failed;
+    return ExportResult::XmlWriteFailed;
 }
 
 }  // namespace vorlim
