@@ -69,6 +69,10 @@ class NullPlatform final : public GuiPlatform {
     bool showMessage(const std::string&, const std::string&, MessageButtons, MessageIcon) override {
         return true;
     }
+    void runWithProgress(const std::string&, const Work& work) override {
+        WorkProgress progress;
+        work(progress);
+    }
     void run(const EventHandler&, const DropHandler&) override {}
 
     void userTypes(int id, const std::string& text) { texts_[id] = text; }

@@ -14,6 +14,8 @@ ExportMessage exportMessageFor(ExportResult result, const std::string& xmlPath) 
     switch (result) {
         case ExportResult::Success:
             return {"Success", "Spritesheet and XML data have been exported successfully!"};
+        case ExportResult::Cancelled:
+            return {};
         case ExportResult::NothingToExport:
             return {"Info", "There are no elements on the canvas to export."};
         case ExportResult::CouldNotCreateImage:
@@ -36,7 +38,15 @@ void exportSpritesheet(AppContext& app) {
                                                         {{"PNG Image", "*.png"}});
     if (chosen.empty()) return;
     const ExportPaths paths = exportPathsFor(chosen);
-    show(app.gui, exportMessageFor(exportAtlas(doc, paths), paths.xml));
+    ExportResult result = ExportResult::Cancelled;
+    app.gui.runWithProgress("Exporting the spritesheet...", [&](WorkProgress& progress) {
+        ExportObserver observer;
+        observer.progress = &progress;
+        result = exportAtlas(doc, paths, observer);
+    });
+    // The user stopped it before anything was written: there is nothing to report.
+    if (result == ExportResult::Cancelled) return;
+    show(app.gui, exportMessageFor(result, paths.xml));
 }
 
 }  // namespace vorlim

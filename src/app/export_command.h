@@ -12,7 +12,7 @@ struct ExportMessage {
     std::string text;
 };
 
-// What the user is told about an export's outcome.
+// What the user is told about an export's outcome; nothing (empty texts) for a cancelled one.
 ExportMessage exportMessageFor(ExportResult result, const std::string& xmlPath);
 
 // File > Export Spritesheet...: asks for the PNG path, writes the PNG and its XML, reports.

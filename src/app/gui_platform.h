@@ -6,6 +6,7 @@
 
 #include "document/image.h"
 #include "document/imaging/image_ops.h"
+#include "document/long_work.h"
 
 namespace vorlim {
 
@@ -46,8 +47,8 @@ enum MenuCommand : int {
 };
 
 struct MenuItemSpec {
-    int command = 0;        // 0 for a separator
-    std::string text;       // "&" marks the access key; "\t" precedes the shortcut text
+    int command = 0;   // 0 for a separator
+    std::string text;  // "&" marks the access key; "\t" precedes the shortcut text
     bool checked = false;
 };
 
@@ -57,15 +58,15 @@ struct MenuSpec {
 };
 
 enum class ControlKind {
-    TabControl,       // one tab with an empty caption; its page is the parent of its children
+    TabControl,  // one tab with an empty caption; its page is the parent of its children
     PushButton,
     RowList,          // icon + text rows with integer item data; highlight stays visible unfocused
     TextField,        // one line, keeps its selection visible when unfocused
     Label,            // right-aligned, no border, never changes
     FramedContainer,  // raised frame
     CheckBox,
-    ScrollArea,       // both scroll bars, sunken border, scroll step 16
-    Canvas,           // shows the picture 1:1, captures the pointer while the left button is down
+    ScrollArea,  // both scroll bars, sunken border, scroll step 16
+    Canvas,      // shows the picture 1:1, captures the pointer while the left button is down
 };
 
 struct ControlSpec {
@@ -122,7 +123,7 @@ struct WindowSize {
 // raise no events; only user actions do. Dialogs and message boxes are modal and owned by the
 // main window.
 class GuiPlatform {
-public:
+  public:
     virtual ~GuiPlatform() = default;
 
     // Window: inner area innerWidth x innerHeight counting the menu bar, centred, sizeable,
@@ -170,6 +171,12 @@ public:
     // True for Yes (and for OK).
     virtual bool showMessage(const std::string& title, const std::string& text,
                              MessageButtons buttons, MessageIcon icon) = 0;
+
+    // Calls `work` on another thread and returns when it has ended. Meanwhile the window keeps
+    // repainting and takes no input; once the work has run for about half a second, a modal
+    // progress dialog shows `label`, the steps done and a Cancel button, which requests the
+    // work's cancel.
+    virtual void runWithProgress(const std::string& label, const Work& work) = 0;
 
     // Delivers events one at a time until `onEvent` returns false; events that arrive while a
     // handler runs (inside a modal dialog, say) wait until it has returned.

@@ -61,6 +61,8 @@ int writeAtlas(const Document& doc, const std::string& output, std::ostream& err
     switch (result) {
         case ExportResult::Success:
             return kExitSuccess;
+        case ExportResult::Cancelled:  // nothing here cancels
+            break;
         case ExportResult::NothingToExport:
             error(err) << "there are no sprites to export\n";
             break;
@@ -108,18 +110,18 @@ int packImages(const PackCommand& command, std::ostream& err, ProgressLine& prog
     editor.doc.canvasWidth = command.canvasSide;
     editor.doc.canvasHeight = command.canvasSide;
 
-    const std::size_t total = command.imagePaths.size();
-    for (std::size_t i = 0; i < total; ++i) {
-        const std::string& path = command.imagePaths[i];
-        if (!addImageFiles(editor, {path})) {
-            progress.clear();
-            const std::string_view reason = unreadableReason(path);
-            error(err) << "warning: skipped " << quoted(path) << ": "
-                       << (reason.empty() ? "not a readable image" : reason) << "\n";
-        }
-        progress.update("adding image", i + 1, total);
-    }
+    ProgressLineWork work(progress, "adding image");
+    editor.setWork(&work);
+    std::vector<std::string> skipped;
+    // A pack needs only the sizes; the export decodes the files again.
+    addImageFiles(editor, command.imagePaths, &skipped, Previews::Skip);
+    editor.setWork(nullptr);
     progress.clear();
+    for (const std::string& path : skipped) {
+        const std::string_view reason = unreadableReason(path);
+        error(err) << "warning: skipped " << quoted(path) << ": "
+                   << (reason.empty() ? "not a readable image" : reason) << "\n";
+    }
     if (editor.doc.elements.empty()) {
         error(err) << "none of the images could be read; nothing to export\n";
         return kExitFailure;

@@ -9,11 +9,12 @@ namespace vorlim {
 // "level1" -> "level1.layout", "level1.txt" -> "level1.txt.layout", "level1.LAYOUT" unchanged.
 std::string layoutSavePath(const std::string& chosenPath);
 
-enum class LayoutReadResult { Loaded, NothingToRead, CouldNotRead };
+enum class LayoutReadResult { Loaded, NothingToRead, CouldNotRead, Cancelled };
 
 // Opens a layout file into the editor: NothingToRead (missing, folder or empty file; nothing
-// changes), CouldNotRead (the file exists but cannot be read; nothing changes), or Loaded (the
-// document was replaced through loadLayoutText and the undo history restarted from it).
+// changes), CouldNotRead (the file exists but cannot be read; nothing changes), Cancelled (the
+// user stopped the decoding of its images; nothing changes), or Loaded (the document was
+// replaced through loadLayoutText and the undo history restarted from it).
 LayoutReadResult readLayoutFile(Editor& editor, const std::string& path);
 
 // Writes serializeLayout of the document to `path` safely; false when it cannot be written (any

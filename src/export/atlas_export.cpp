@@ -2,27 +2,13 @@
 
 #include <optional>
 
-#include "document/codecs/image_codecs.h"
-#include "document/imaging/image_ops.h"
 #include "document/imaging/png_writer.h"
 #include "document/io/file_write.h"
+#include "export/sheet_compose.h"
 
 namespace vorlim {
 
 namespace {
-
-struct DrawRect {
-    int x, y, width, height;
-};
-
-std::optional<DrawRect> drawingRect(const SpriteElement& sprite) {
-    const auto x = toDrawingPixel(sprite.x);
-    const auto y = toDrawingPixel(sprite.y);
-    const auto width = toDrawingPixel(sprite.width);
-    const auto height = toDrawingPixel(sprite.height);
-    if (!x || !y || !width || !height || *width <= 0 || *height <= 0) return std::nullopt;
-    return DrawRect{*x, *y, *width, *height};
-}
 
 class StageClock {
   public:
@@ -49,29 +35,27 @@ ExportResult exportAtlas(const Document& doc, const ExportPaths& paths,
     // Created zero-filled: every pixel starts as (0, 0, 0, 0).
     std::optional<Image> canvas = Image::create(doc.canvasWidth, doc.canvasHeight);
     if (!canvas) return ExportResult::CouldNotCreateImage;
-    const PixelRect canvasBounds = boundsOf(*canvas);
 
     StageClock clock(observer.times);
-    for (std::size_t i = 0; i < doc.elements.size(); ++i) {
-        const SpriteElement& sprite = doc.elements[i];
-        // Decoded afresh for every sprite, so only one full-size image is held at a time.
-        std::optional<Image> source = loadImageFile(sprite.sourcePath);
-        clock.charge(&ExportStageTimes::decode);
-        if (source) {
-            // Same size: copied as it is; otherwise only the part on the canvas is resampled.
-            if (const std::optional<DrawRect> rect = drawingRect(sprite)) {
-                drawImageScaled(*canvas, *source, rect->x, rect->y, rect->width, rect->height,
-                                BlendRule::SourceOver, canvasBounds);
-            }
-            clock.charge(&ExportStageTimes::scaleAndBlend);
-        }
-        if (observer.spriteDone) observer.spriteDone(i, source.has_value());
+    ComposeHooks hooks;
+    hooks.spriteDone = observer.spriteDone;
+    hooks.decode = observer.decode;
+    hooks.progress = observer.progress;
+    if (observer.progress) observer.progress->start(doc.elements.size() + 1);
+    // Decoding and drawing overlap on the worker threads, so they are timed as one stage.
+    const bool composed = composeSprites(*canvas, doc.elements, hooks);
+    clock.charge(&ExportStageTimes::decodeAndCompose);
+    // Nothing has been written yet, so a cancel here loses nothing; once the writing has begun
+    // it runs to its end.
+    if (!composed || (observer.progress && observer.progress->cancelRequested())) {
+        return ExportResult::Cancelled;
     }
 
     const bool pngWritten = writePngFile(*canvas, paths.png);
     clock.charge(&ExportStageTimes::pngWrite);
     if (!pngWritten) return ExportResult::PngWriteFailed;
     canvas.reset();
+    if (observer.progress) observer.progress->step();
 
     const bool xmlWritten =
         writeFileAtomically(paths.xml, textureAtlasXml(doc.elements, paths.png));

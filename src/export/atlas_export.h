@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "document/document.h"
+#include "document/long_work.h"
+#include "document/sprite_sources.h"
 
 namespace vorlim {
 
@@ -32,6 +34,7 @@ std::string textureAtlasXml(const ElementList& elements, const std::string& pngP
 // Drawing on the composed image cannot fail (it is our own buffer), so no result stands for it.
 enum class ExportResult {
     Success,
+    Cancelled,  // stopped before anything was written
     NothingToExport,
     CouldNotCreateImage,
     PngWriteFailed,
@@ -40,8 +43,7 @@ enum class ExportResult {
 
 // Wall time spent in each stage of one export.
 struct ExportStageTimes {
-    std::chrono::nanoseconds decode{};
-    std::chrono::nanoseconds scaleAndBlend{};
+    std::chrono::nanoseconds decodeAndCompose{};
     std::chrono::nanoseconds pngWrite{};
     std::chrono::nanoseconds xmlWrite{};
 };
@@ -51,10 +53,16 @@ struct ExportObserver {
     // After each sprite has been handled: its index and whether its image decoded.
     std::function<void(std::size_t index, bool decoded)> spriteDone;
     ExportStageTimes* times = nullptr;
+    // Reads one image file; loadImageFile when empty.
+    ImageDecoder decode;
+    // One step per sprite and one for the writing; a cancel before the writing ends the export
+    // with Cancelled.
+    WorkProgress* progress = nullptr;
 };
 
-// Composes every sprite at full size onto a transparent canvas-size image and writes the PNG,
-// then the XML, each safely. Sprites whose file does not decode are skipped.
+// Composes every sprite at full size onto a transparent canvas-size image (composeSprites, each
+// distinct file decoded once) and writes the PNG, then the XML, each safely. Sprites whose file
+// does not decode are skipped.
 ExportResult exportAtlas(const Document& doc, const ExportPaths& paths,
                          const ExportObserver& observer = {});
 

@@ -61,6 +61,8 @@ class FakePlatform final : public GuiPlatform {
     std::deque<std::string> openAnswers;
     std::deque<std::string> saveAnswers;
     std::deque<UserAction> userActions;
+    // Long work: the user presses Cancel once this many steps are done (0: at once).
+    std::optional<std::size_t> cancelAfterSteps;
 
     // Record
     bool windowOpen = false;
@@ -77,7 +79,9 @@ class FakePlatform final : public GuiPlatform {
     std::vector<Dialog> dialogs;
     std::vector<Presentation> presentations;
     std::optional<Image> shownPicture;
-    std::vector<std::string> calls;  // every program change, in order: "setText 9 12"
+    std::vector<std::string> calls;           // every program change, in order: "setText 9 12"
+    std::vector<std::string> progressLabels;  // one per long work, in order
+    std::vector<std::size_t> progressSteps;   // the steps each one made
     bool runReturned = false;
     std::size_t actionsDelivered = 0;
 
@@ -125,6 +129,7 @@ class FakePlatform final : public GuiPlatform {
                                  const std::vector<FileFilter>& filters) override;
     bool showMessage(const std::string& messageTitle, const std::string& messageText,
                      MessageButtons buttons, MessageIcon icon) override;
+    void runWithProgress(const std::string& label, const Work& work) override;
     void run(const EventHandler& onEvent, const DropHandler& onDrop) override;
 
   private:

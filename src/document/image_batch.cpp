@@ -1,0 +1,106 @@
+#include "document/image_batch.h"
+
+#include <tbb/global_control.h>
+#include <tbb/parallel_for.h>
+
+#include <new>
+#include <unordered_set>
+
+#include "document/codecs/image_codecs.h"
+#include "document/imaging/image_ops.h"
+
+namespace vorlim {
+
+namespace {
+
+bool oneWorkerThread() {
+    return tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism) == 1;
+}
+
+std::shared_ptr<const Image> makePreview(const Image& full) {
+    const PreviewSize size = previewSizeFor(full.width, full.height);
+    std::optional<Image> preview = Image::create(size.width, size.height);
+    if (!preview) return nullptr;
+    // Source-over onto transparent pixels keeps the scaled image's own colours and alpha.
+    drawImageScaled(*preview, full, 0, 0, size.width, size.height, BlendRule::SourceOver,
+                    boundsOf(*preview));
+    try {
+        return std::make_shared<const Image>(std::move(*preview));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+std::vector<std::string> distinctPaths(std::span<const std::string> paths) {
+    std::vector<std::string> distinct;
+    std::unordered_set<std::string_view> seen;
+    for (const std::string& path : paths) {
+        if (!path.empty() && seen.insert(path).second) distinct.push_back(path);
+    }
+    return distinct;
+}
+
+}  // namespace
+
+PreparedImage prepareImage(const std::string& path, Previews previews) {
+    PreparedImage prepared;
+    // Stamped before reading: a change made while we read shows as a different stamp later.
+    prepared.stamp = fileStamp(path);
+    const std::optional<Image> full = loadImageFile(path);
+    if (!full) return prepared;
+    CachedImage& entry = prepared.entry.emplace();
+    entry.width = full->width;
+    entry.height = full->height;
+    if (previews == Previews::Make) entry.thumbnail = makePreview(*full);
+    return prepared;
+}
+
+bool adoptPreparedImage(Document& doc, const std::string& path, PreparedImage prepared) {
+    if (!prepared.entry) return false;
+    doc.imageCache[path] = std::move(*prepared.entry);
+    if (prepared.stamp) {
+        doc.imageStamps[path] = *prepared.stamp;
+    } else {
+        doc.imageStamps.erase(path);
+    }
+    return true;
+}
+
+std::optional<ImageBatch> prepareImages(std::span<const std::string> paths,
+                                        const ImageStamps& known, Previews previews,
+                                        WorkProgress& progress) {
+    ImageBatch batch;
+    batch.paths = distinctPaths(paths);
+    batch.images.resize(batch.paths.size());
+    progress.start(batch.paths.size());
+
+    auto prepare = [&](std::size_t i) {
+        if (progress.cancelRequested()) return;
+        const std::string& path = batch.paths[i];
+        PreparedImage& prepared = batch.images[i];
+        if (const auto old = known.find(path); old != known.end()) {
+            const std::optional<FileStamp> stamp = fileStamp(path);
+            if (stamp && *stamp == old->second) {
+                prepared.stamp = stamp;
+                prepared.unchanged = true;
+            }
+        }
+        if (!prepared.unchanged) prepared = prepareImage(path, previews);
+        progress.step();
+    };
+    if (oneWorkerThread()) {
+        for (std::size_t i = 0; i < batch.paths.size(); ++i) prepare(i);
+    } else {
+        // One file per task: decoding times differ by orders of magnitude between files.
+        tbb::parallel_for(
+            tbb::blocked_range<std::size_t>(0, batch.paths.size(), 1),
+            [&](const tbb::blocked_range<std::size_t>& range) {
+                for (std::size_t i = range.begin(); i != range.end(); ++i) prepare(i);
+            },
+            tbb::simple_partitioner());
+    }
+    if (progress.cancelRequested()) return std::nullopt;
+    return batch;
+}
+
+}  // namespace vorlim

@@ -1,0 +1,138 @@
+#include "document/sprite_sources.h"
+
+#include <tbb/global_control.h>
+#include <tbb/parallel_pipeline.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string_view>
+#include <unordered_map>
+
+#include "document/codecs/image_codecs.h"
+
+namespace vorlim {
+
+namespace {
+
+std::size_t workerThreadLimit() {
+    return tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism);
+}
+
+// Every distinct file's decoded image, kept from its first sprite to its last while the budget
+// allows.
+class SourceShelf {
+  public:
+    SourceShelf(std::span<const std::string> paths, const ImageDecoder& decode) : decode_(decode) {
+        for (const std::string& path : paths) ++entries_[path].usesLeft;
+    }
+
+    // The image for the next sprite of `path`; null when the file does not decode. Callers for
+    // different paths run at once; those for one path wait for each other.
+    std::shared_ptr<const Image> take(const std::string& path) {
+        // The map is complete before the first call, so finding in it is safe on any thread.
+        Entry& entry = entries_.find(path)->second;
+        const std::lock_guard lock(entry.mutex);
+        --entry.usesLeft;
+        std::shared_ptr<const Image> image = entry.kept;
+        if (!image && !entry.failed) {
+            image = decodeOnce(path, entry);
+            if (image && entry.usesLeft > 0) keep(entry, image);
+        }
+        if (entry.usesLeft == 0) release(entry);
+        return image;
+    }
+
+  private:
+    struct Entry {
+        std::mutex mutex;
+        std::size_t usesLeft = 0;
+        bool failed = false;
+        std::shared_ptr<const Image> kept;
+    };
+
+    std::shared_ptr<const Image> decodeOnce(const std::string& path, Entry& entry) {
+        std::optional<Image> decoded = decode_ ? decode_(path) : loadImageFile(path);
+        if (!decoded) {
+            entry.failed = true;
+            return nullptr;
+        }
+        try {
+            return std::make_shared<const Image>(std::move(*decoded));
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+    }
+
+    void keep(Entry& entry, const std::shared_ptr<const Image>& image) {
+        const std::size_t bytes = image->pixels.size();
+        if (keptBytes_.fetch_add(bytes) + bytes > kKeptSourceBytes) {
+            keptBytes_.fetch_sub(bytes);
+            return;
+        }
+        entry.kept = image;
+    }
+
+    void release(Entry& entry) {
+        if (!entry.kept) return;
+        keptBytes_.fetch_sub(entry.kept->pixels.size());
+        entry.kept.reset();
+    }
+
+    const ImageDecoder& decode_;
+    std::unordered_map<std::string_view, Entry> entries_;
+    std::atomic<std::size_t> keptBytes_{0};
+};
+
+struct DecodedSprite {
+    std::size_t index = 0;
+    std::shared_ptr<const Image> source;
+    std::optional<SpritePiece> piece;
+};
+
+}  // namespace
+
+bool forEachSpriteSource(std::span<const std::string> paths, const SpriteSourceSteps& steps,
+                         const WorkProgress* progress) {
+    SourceShelf shelf(paths, steps.decode);
+    auto fetch = [&](std::size_t index) {
+        DecodedSprite sprite{index, shelf.take(paths[index]), std::nullopt};
+        if (sprite.source && steps.prepare) sprite.piece = steps.prepare(index, *sprite.source);
+        return sprite;
+    };
+    auto draw = [&](DecodedSprite& sprite) {
+        steps.draw(sprite.index, sprite.source.get(), sprite.piece);
+    };
+    auto cancelled = [&] { return progress && progress->cancelRequested(); };
+
+    const std::size_t threads = workerThreadLimit();
+    if (threads <= 1) {
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            if (cancelled()) return false;
+            DecodedSprite sprite = fetch(i);
+            draw(sprite);
+        }
+        return true;
+    }
+
+    std::size_t next = 0;
+    bool stopped = false;
+    tbb::parallel_pipeline(
+        2 * threads,
+        tbb::make_filter<void, std::size_t>(tbb::filter_mode::serial_in_order,
+                                            [&](tbb::flow_control& control) -> std::size_t {
+                                                if (next == paths.size() || cancelled()) {
+                                                    stopped = next != paths.size();
+                                                    control.stop();
+                                                    return 0;
+                                                }
+                                                return next++;
+                                            }) &
+            tbb::make_filter<std::size_t, DecodedSprite>(tbb::filter_mode::parallel, fetch) &
+            tbb::make_filter<DecodedSprite, void>(tbb::filter_mode::serial_in_order,
+                                                  [&](DecodedSprite sprite) { draw(sprite); }));
+    return !stopped;
+}
+
+}  // namespace vorlim
