@@ -24,7 +24,9 @@ std::size_t workerThreadLimit() {
 // allows.
 class SourceShelf {
   public:
-    SourceShelf(std::span<const std::string> paths, const ImageDecoder& decode) : decode_(decode) {
+    SourceShelf(std::span<const std::string> paths, const ImageDecoder& decode,
+                std::size_t keptBytes)
+        : decode_(decode), keptLimit_(keptBytes) {
         for (const std::string& path : paths) ++entries_[path].usesLeft;
     }
 
@@ -67,7 +69,7 @@ class SourceShelf {
 
     void keep(Entry& entry, const std::shared_ptr<const Image>& image) {
         const std::size_t bytes = image->pixels.size();
-        if (keptBytes_.fetch_add(bytes) + bytes > kKeptSourceBytes) {
+        if (keptBytes_.fetch_add(bytes) + bytes > keptLimit_) {
             keptBytes_.fetch_sub(bytes);
             return;
         }
@@ -81,6 +83,7 @@ class SourceShelf {
     }
 
     const ImageDecoder& decode_;
+    const std::size_t keptLimit_;
     std::unordered_map<std::string_view, Entry> entries_;
     std::atomic<std::size_t> keptBytes_{0};
 };
@@ -95,7 +98,7 @@ struct DecodedSprite {
 
 bool forEachSpriteSource(std::span<const std::string> paths, const SpriteSourceSteps& steps,
                          const WorkProgress* progress) {
-    SourceShelf shelf(paths, steps.decode);
+    SourceShelf shelf(paths, steps.decode, steps.keptBytes);
     auto fetch = [&](std::size_t index) {
         DecodedSprite sprite{index, shelf.take(paths[index]), std::nullopt};
         if (sprite.source && steps.prepare) sprite.piece = steps.prepare(index, *sprite.source);

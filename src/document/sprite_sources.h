@@ -20,6 +20,8 @@ struct SpritePiece {
 
 using ImageDecoder = std::function<std::optional<Image>(const std::string& path)>;
 
+inline constexpr std::size_t kKeptSourceBytes = std::size_t{256} << 20;
+
 struct SpriteSourceSteps {
     // Any thread, several at once: what `draw` will put down for sprite `index` (the scaled
     // visible part, say), or none to leave the work to `draw`. May be empty.
@@ -30,15 +32,14 @@ struct SpriteSourceSteps {
         draw;
     // Reads one file; loadImageFile when empty.
     ImageDecoder decode;
+    // Decoded images kept for later sprites of the same file stay under this many bytes; beyond
+    // it a file is decoded again when it is next needed.
+    std::size_t keptBytes = kKeptSourceBytes;
 };
-
-// Decoded images kept for later sprites of the same file stay under this; beyond it a file is
-// decoded again when it is next needed.
-inline constexpr std::size_t kKeptSourceBytes = std::size_t{256} << 20;
 
 // Decodes the file of every sprite (`paths[i]` is sprite i's) and hands the images to `steps` in
 // sprite order. Each distinct path is decoded once, a file that fails included, as long as the
-// kept images fit in kKeptSourceBytes. Decoding and `prepare` run on every worker thread, at
+// kept images fit in `steps.keptBytes`. Decoding and `prepare` run on every worker thread, at
 // most two sprites per thread ahead of `draw`; with one worker thread everything runs in order
 // on this one. Before each sprite it checks `progress` (which may be null) for a cancel and
 // returns false when it stopped for one; it makes no progress steps itself.
