@@ -8,6 +8,7 @@
 
 #include "document/codecs/image_codecs.h"
 #include "document/imaging/image_ops.h"
+#include "document/tbb_handoff.h"
 
 namespace vorlim {
 
@@ -75,6 +76,7 @@ std::optional<ImageBatch> prepareImages(std::span<const std::string> paths,
     progress.start(batch.paths.size());
 
     auto prepare = [&](std::size_t i) {
+        takenOver();
         if (progress.cancelRequested()) return;
         const std::string& path = batch.paths[i];
         PreparedImage& prepared = batch.images[i];
@@ -87,17 +89,16 @@ std::optional<ImageBatch> prepareImages(std::span<const std::string> paths,
         }
         if (!prepared.unchanged) prepared = prepareImage(path, previews);
         progress.step();
+        handedOver();
     };
     if (oneWorkerThread()) {
         for (std::size_t i = 0; i < batch.paths.size(); ++i) prepare(i);
     } else {
+        handedOver();
         // One file per task: decoding times differ by orders of magnitude between files.
-        tbb::parallel_for(
-            tbb::blocked_range<std::size_t>(0, batch.paths.size(), 1),
-            [&](const tbb::blocked_range<std::size_t>& range) {
-                for (std::size_t i = range.begin(); i != range.end(); ++i) prepare(i);
-            },
-            tbb::simple_partitioner());
+        tbb::parallel_for(std::size_t{0}, batch.paths.size(), std::size_t{1}, prepare,
+                          tbb::simple_partitioner());
+        takenOver();
     }
     if (progress.cancelRequested()) return std::nullopt;
     return batch;

@@ -9,8 +9,10 @@
 #include <new>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "document/codecs/image_codecs.h"
+#include "document/tbb_handoff.h"
 
 namespace vorlim {
 
@@ -104,9 +106,6 @@ bool forEachSpriteSource(std::span<const std::string> paths, const SpriteSourceS
         if (sprite.source && steps.prepare) sprite.piece = steps.prepare(index, *sprite.source);
         return sprite;
     };
-    auto draw = [&](DecodedSprite& sprite) {
-        steps.draw(sprite.index, sprite.source.get(), sprite.piece);
-    };
     auto cancelled = [&] { return progress && progress->cancelRequested(); };
 
     const std::size_t threads = workerThreadLimit();
@@ -114,27 +113,47 @@ bool forEachSpriteSource(std::span<const std::string> paths, const SpriteSourceS
         for (std::size_t i = 0; i < paths.size(); ++i) {
             if (cancelled()) return false;
             DecodedSprite sprite = fetch(i);
-            draw(sprite);
+            steps.draw(sprite.index, sprite.source, sprite.piece);
         }
         return true;
     }
 
-    std::size_t next = 0;
-    bool stopped = false;
-    tbb::parallel_pipeline(
-        2 * threads,
-        tbb::make_filter<void, std::size_t>(tbb::filter_mode::serial_in_order,
-                                            [&](tbb::flow_control& control) -> std::size_t {
-                                                if (next == paths.size() || cancelled()) {
-                                                    stopped = next != paths.size();
-                                                    control.stop();
-                                                    return 0;
-                                                }
-                                                return next++;
-                                            }) &
-            tbb::make_filter<std::size_t, DecodedSprite>(tbb::filter_mode::parallel, fetch) &
-            tbb::make_filter<DecodedSprite, void>(tbb::filter_mode::serial_in_order,
-                                                  [&](DecodedSprite sprite) { draw(sprite); }));
+    // Only sprite numbers pass through the pipeline; each in-flight sprite's image waits in its
+    // own slot (the pipeline never holds more sprites than slots). The first stage's count is
+    // read and written by one stage at a time, but on changing threads.
+    const std::size_t tokens = 2 * threads;
+    std::vector<DecodedSprite> slots(tokens);
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stopped{false};
+    auto issue = [&](tbb::flow_control& control) -> std::size_t {
+        const std::size_t index = next.load();
+        if (index == paths.size() || cancelled()) {
+            stopped = index != paths.size();
+            control.stop();
+            return 0;
+        }
+        next = index + 1;
+        return index;
+    };
+    auto decode = [&](std::size_t index) {
+        takenOver();
+        slots[index % tokens] = fetch(index);
+        handedOver();
+        return index;
+    };
+    auto draw = [&](std::size_t index) {
+        takenOver();
+        DecodedSprite sprite = std::move(slots[index % tokens]);
+        steps.draw(sprite.index, sprite.source, sprite.piece);
+        handedOver();
+    };
+    const auto stages =
+        tbb::make_filter<void, std::size_t>(tbb::filter_mode::serial_in_order, issue) &
+        tbb::make_filter<std::size_t, std::size_t>(tbb::filter_mode::parallel, decode) &
+        tbb::make_filter<std::size_t, void>(tbb::filter_mode::serial_in_order, draw);
+    handedOver();
+    tbb::parallel_pipeline(tokens, stages);
+    takenOver();
     return !stopped;
 }
 

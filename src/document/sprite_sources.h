@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,8 +28,9 @@ struct SpriteSourceSteps {
     // visible part, say), or none to leave the work to `draw`. May be empty.
     std::function<std::optional<SpritePiece>(std::size_t index, const Image& source)> prepare;
     // One call at a time, in sprite order. `source` is null when the sprite's file did not
-    // decode; `piece` is what `prepare` made.
-    std::function<void(std::size_t index, const Image* source, std::optional<SpritePiece>& piece)>
+    // decode (a copy keeps the image for longer); `piece` is what `prepare` made.
+    std::function<void(std::size_t index, const std::shared_ptr<const Image>& source,
+                       std::optional<SpritePiece>& piece)>
         draw;
     // Reads one file; loadImageFile when empty.
     ImageDecoder decode;

@@ -4,20 +4,25 @@
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "document/imaging/image_ops.h"
 #include "document/imaging/resample_region.h"
+#include "document/tbb_handoff.h"
 
 namespace vorlim {
 
 namespace {
 
-// A sprite whose visible part is larger than this is drawn in row bands on every thread, so
-// that one huge sprite does not hold up the sheet; smaller ones are scaled ahead, one per task.
-constexpr std::int64_t kBandedPixels = 512 * 512;
-constexpr int kBandRows = 64;
+// A sprite whose visible part is at most this large is scaled ahead, one sprite per task;
+// larger ones are scaled band by band while they are blended.
+constexpr std::int64_t kPiecePixels = 512 * 512;
+// Sprites are blended in batches of at most this many, or of this many bytes of pictures.
+constexpr std::size_t kBatchSprites = 512;
+constexpr std::size_t kBatchBytes = std::size_t{64} << 20;
+constexpr int kBandRows = 32;
 
 bool oneWorkerThread() {
     return tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism) == 1;
@@ -37,20 +42,64 @@ std::int64_t pixelCount(const PixelRect& r) {
     return std::int64_t{r.width} * r.height;
 }
 
-// Calls `draw(clip)` for disjoint row bands covering `area`, on every thread. Each call writes
-// only inside its clip, so the bands may run in any order.
-template <typename Draw>
-void inRowBands(const PixelRect& area, const Draw& draw) {
-    if (oneWorkerThread() || pixelCount(area) <= kBandedPixels) {
-        draw(area);
-        return;
+struct QueuedSprite {
+    PixelRect rect;
+    std::shared_ptr<const Image> source;  // drawn from where there is no piece
+    std::optional<SpritePiece> piece;
+};
+
+// Sprites waiting to be blended, in drawing order. Each row band of the sheet takes them in that
+// order, so every pixel sees the same blends in the same order as when they are drawn one by
+// one; the bands write disjoint rows and run on every thread.
+class BlendBatch {
+  public:
+    explicit BlendBatch(Image& canvas) : canvas_(canvas) {}
+
+    void add(QueuedSprite sprite) {
+        bytes_ += sprite.piece ? sprite.piece->image.pixels.size() : sprite.source->pixels.size();
+        sprites_.push_back(std::move(sprite));
+        if (sprites_.size() >= kBatchSprites || bytes_ >= kBatchBytes) blend();
     }
-    const int bands = (area.height + kBandRows - 1) / kBandRows;
-    tbb::parallel_for(0, bands, [&](int band) {
-        const int top = area.top + band * kBandRows;
-        draw(PixelRect{area.left, top, area.width, std::min(kBandRows, area.bottom() - top)});
-    });
-}
+
+    void blend() {
+        const PixelRect bounds = boundsOf(canvas_);
+        if (oneWorkerThread()) {
+            blendInto(bounds);
+        } else {
+            const int bands = (bounds.height + kBandRows - 1) / kBandRows;
+            auto blendBand = [&](int band) {
+                takenOver();
+                const int top = band * kBandRows;
+                blendInto({0, top, bounds.width, std::min(kBandRows, bounds.height - top)});
+                handedOver();
+            };
+            handedOver();
+            tbb::parallel_for(0, bands, blendBand);
+            takenOver();
+        }
+        sprites_.clear();
+        bytes_ = 0;
+    }
+
+  private:
+    void blendInto(const PixelRect& clip) {
+        for (const QueuedSprite& sprite : sprites_) {
+            if (sprite.piece) {
+                blendImage(canvas_, sprite.piece->image, sprite.piece->left, sprite.piece->top,
+                           BlendRule::SourceOver, clip);
+            } else {
+                // The same size is blended as it is; otherwise only the part in the clip is
+                // resampled, which equals that part of the whole scaled sprite.
+                drawImageScaled(canvas_, *sprite.source, sprite.rect.left, sprite.rect.top,
+                                sprite.rect.width, sprite.rect.height, BlendRule::SourceOver, clip);
+            }
+        }
+    }
+
+    Image& canvas_;
+    std::vector<QueuedSprite> sprites_;
+    std::size_t bytes_ = 0;
+};
 
 }  // namespace
 
@@ -59,38 +108,35 @@ bool composeSprites(Image& canvas, const ElementList& sprites, const ComposeHook
     std::vector<std::string> paths;
     paths.reserve(sprites.size());
     for (const SpriteElement& sprite : sprites) paths.push_back(sprite.sourcePath);
+    BlendBatch batch(canvas);
 
     SpriteSourceSteps steps;
     steps.decode = hooks.decode;
-    // Scales the visible part of a small sprite ahead of the in-order drawing.
     steps.prepare = [&](std::size_t index, const Image& source) -> std::optional<SpritePiece> {
         const std::optional<PixelRect> rect = drawingRect(sprites[index]);
         if (!rect || (rect->width == source.width && rect->height == source.height)) {
             return std::nullopt;
         }
         const PixelRect area = rect->intersected(bounds);
-        if (area.empty() || pixelCount(area) > kBandedPixels) return std::nullopt;
+        if (area.empty() || pixelCount(area) > kPiecePixels) return std::nullopt;
         const PixelRect part{area.left - rect->left, area.top - rect->top, area.width, area.height};
         std::optional<Image> scaled =
             resampleMitchellRegion(source, rect->width, rect->height, part);
         if (!scaled) return std::nullopt;
         return SpritePiece{std::move(*scaled), area.left, area.top};
     };
-    steps.draw = [&](std::size_t index, const Image* source, std::optional<SpritePiece>& piece) {
-        if (piece) {
-            blendImage(canvas, piece->image, piece->left, piece->top, BlendRule::SourceOver,
-                       bounds);
-        } else if (const std::optional<PixelRect> rect = drawingRect(sprites[index]);
-                   source && rect) {
-            inRowBands(rect->intersected(bounds), [&](const PixelRect& clip) {
-                drawImageScaled(canvas, *source, rect->left, rect->top, rect->width, rect->height,
-                                BlendRule::SourceOver, clip);
-            });
+    steps.draw = [&](std::size_t index, const std::shared_ptr<const Image>& source,
+                     std::optional<SpritePiece>& piece) {
+        const std::optional<PixelRect> rect = drawingRect(sprites[index]);
+        if (source && rect && !rect->intersected(bounds).empty()) {
+            batch.add({*rect, piece ? nullptr : source, std::move(piece)});
         }
         if (hooks.spriteDone) hooks.spriteDone(index, source != nullptr);
         if (hooks.progress) hooks.progress->step();
     };
-    return forEachSpriteSource(paths, steps, hooks.progress);
+    if (!forEachSpriteSource(paths, steps, hooks.progress)) return false;
+    batch.blend();
+    return true;
 }
 
 }  // namespace vorlim

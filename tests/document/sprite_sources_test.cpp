@@ -50,7 +50,8 @@ SourcesRun runOver(const std::vector<std::string>& paths, std::size_t keptBytes 
     steps.prepare = [](std::size_t, const Image& source) -> std::optional<SpritePiece> {
         return SpritePiece{source, source.width, 0};
     };
-    steps.draw = [&](std::size_t index, const Image* source, std::optional<SpritePiece>& piece) {
+    steps.draw = [&](std::size_t index, const std::shared_ptr<const Image>& source,
+                     std::optional<SpritePiece>& piece) {
         if (source) {
             EXPECT_TRUE(piece);
             EXPECT_EQ(piece->left, source->width) << "the piece prepare made for this sprite";
@@ -109,7 +110,8 @@ TEST_P(SpriteSources, ACancelStopsBeforeTheNextSprites) {
     SpriteSourceSteps steps;
     steps.decode = files.decoder();
     std::vector<std::size_t> drawn;
-    steps.draw = [&](std::size_t index, const Image*, std::optional<SpritePiece>&) {
+    steps.draw = [&](std::size_t index, const std::shared_ptr<const Image>&,
+                     std::optional<SpritePiece>&) {
         drawn.push_back(index);
         if (drawn.size() == 5) progress.requestCancel();
     };

@@ -1,0 +1,142 @@
+#include <benchmark/benchmark.h>
+#include <tbb/global_control.h>
+#include <tbb/info.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench_sets.h"
+#include "document/editor.h"
+#include "document/image_import.h"
+#include "export/atlas_export.h"
+#include "export/auto_arrange.h"
+#include "export/sheet_compose.h"
+
+namespace vorlim {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempFolder {
+  public:
+    explicit TempFolder(const std::string& prefix) {
+        std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
+        if (!mkdtemp(pattern.data())) std::abort();
+        path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+struct PackSet {
+    TempFolder folder{"vorlim-pack-bench"};
+    std::vector<std::string> paths;
+    PackSet() {
+        for (const bench::SpriteFile& file : bench::writeNoisySprites(folder.path(), 1000, 5)) {
+            paths.push_back(file.path);
+        }
+    }
+    static PackSet& get() {
+        static PackSet set;
+        return set;
+    }
+};
+
+struct SheetSet {
+    TempFolder folder{"vorlim-sheet-bench"};
+    Document doc = bench::sheetOf1000From100(folder.path());
+    static SheetSet& get() {
+        static SheetSet set;
+        return set;
+    }
+};
+
+double milliseconds(std::chrono::nanoseconds t) {
+    return static_cast<double>(t.count()) / 1e6;
+}
+
+void threadArguments(benchmark::internal::Benchmark* b) {
+    b->Arg(1);
+    if (const int all = tbb::info::default_concurrency(); all > 1) b->Arg(all);
+    b->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+void reportStages(benchmark::State& state, const ExportStageTimes& total) {
+    const auto perRun = [&](std::chrono::nanoseconds t) {
+        return benchmark::Counter(milliseconds(t), benchmark::Counter::kAvgIterations);
+    };
+    state.counters["decode_compose_ms"] = perRun(total.decodeAndCompose);
+    state.counters["png_write_ms"] = perRun(total.pngWrite);
+}
+
+// What `vorlim-pack pack --canvas 4096` does with 1000 distinct files: decode them for their
+// sizes, arrange, decode again while composing, write the PNG and the XML.
+void BM_Pack1000Files(benchmark::State& state) {
+    const tbb::global_control threads(tbb::global_control::max_allowed_parallelism,
+                                      static_cast<std::size_t>(state.range(0)));
+    PackSet& set = PackSet::get();
+    const ExportPaths out = exportPathsFor((set.folder.path() / "sheet").string());
+    ExportStageTimes total;
+    std::chrono::nanoseconds adding{};
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        Editor editor;
+        editor.doc.canvasWidth = editor.doc.canvasHeight = bench::kSheetSide;
+        addImageFiles(editor, set.paths, nullptr, Previews::Skip);
+        autoArrange(editor);
+        adding += std::chrono::steady_clock::now() - start;
+        ExportObserver observer;
+        observer.times = &total;
+        if (exportAtlas(editor.doc, out, observer) != ExportResult::Success) {
+            state.SkipWithError("export failed");
+            return;
+        }
+    }
+    reportStages(state, total);
+    state.counters["add_arrange_ms"] =
+        benchmark::Counter(milliseconds(adding), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_Pack1000Files)->Apply(threadArguments);
+
+// The export of a 4096 sheet of 1000 sprites from 100 files, a quarter of them scaled by 1.5.
+void BM_Export1000SpritesOf100Files(benchmark::State& state) {
+    const tbb::global_control threads(tbb::global_control::max_allowed_parallelism,
+                                      static_cast<std::size_t>(state.range(0)));
+    SheetSet& set = SheetSet::get();
+    const ExportPaths out = exportPathsFor((set.folder.path() / "sheet").string());
+    ExportStageTimes total;
+    for (auto _ : state) {
+        ExportObserver observer;
+        observer.times = &total;
+        if (exportAtlas(set.doc, out, observer) != ExportResult::Success) {
+            state.SkipWithError("export failed");
+            return;
+        }
+    }
+    reportStages(state, total);
+}
+BENCHMARK(BM_Export1000SpritesOf100Files)->Apply(threadArguments);
+
+// Its decoding, scaling and blending alone, without the PNG writer.
+void BM_Compose1000SpritesOf100Files(benchmark::State& state) {
+    const tbb::global_control threads(tbb::global_control::max_allowed_parallelism,
+                                      static_cast<std::size_t>(state.range(0)));
+    SheetSet& set = SheetSet::get();
+    for (auto _ : state) {
+        Image canvas = *Image::create(bench::kSheetSide, bench::kSheetSide);
+        composeSprites(canvas, set.doc.elements, {});
+        benchmark::DoNotOptimize(canvas.pixels.data());
+    }
+}
+BENCHMARK(BM_Compose1000SpritesOf100Files)->Apply(threadArguments);
+
+}  // namespace
+}  // namespace vorlim
