@@ -1,8 +1,12 @@
 #include "cli/command_line.h"
-#include "cli/quoted_text.h"
+
+// std::quoted is in scope through CLI11 (argument-dependent lookup), hence cli::quoted below.
+#include <CLI/CLI.hpp>
 
 #include <array>
 #include <string_view>
+
+#include "cli/quoted_text.h"
 
 namespace vorlim::cli {
 
@@ -17,70 +21,87 @@ std::optional<int> parseCanvasSide(std::string_view text) {
     return std::nullopt;
 }
 
-// The options shared by both commands, filled in whatever order they come.
-struct Collected {
-    std::vector<std::string> operands;
-    std::optional<std::string> output;
-    std::optional<std::string> layout;
-    std::optional<int> canvasSide;
-    bool help = false;
-};
-
 bool namesFolder(std::string_view path) {
     return !path.empty() && (path.back() == '/' || path.back() == '\\');
 }
 
-std::optional<UsageError> collect(const std::vector<std::string>& args, bool packCommand,
-                                  Collected& into) {
-    bool optionsEnded = false;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
-            into.operands.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (arg == "-h" || arg == "--help") {
-            into.help = true;
-            continue;
-        }
+// Options whose repetition and wording we check ourselves are collected as every value given,
+// in order; CLI11 only splits the arguments.
+struct Collected {
+    std::vector<std::string> operands;
+    std::vector<std::string> output;
+    std::vector<std::string> layout;
+    std::vector<std::string> canvas;
+    bool help = false;
+};
 
-        std::string name = arg;
-        std::optional<std::string> value;
-        if (const std::size_t eq = arg.find('=');
-            arg.starts_with("--") && eq != std::string::npos) {
-            name = arg.substr(0, eq);
-            value = arg.substr(eq + 1);
-        }
-        const bool isOutput = name == "-o" || name == "--output";
-        const bool isCanvas = name == "--canvas";
-        const bool isLayout = packCommand && name == "--layout";
-        if (!isOutput && !isCanvas && !isLayout) return UsageError{"unknown option " + quoted(arg)};
-        if (!value) {
-            if (i + 1 >= args.size()) return UsageError{"option '" + name + "' needs a value"};
-            value = args[++i];
-        }
+CLI::Option* addRepeatable(CLI::App& app, const std::string& names,
+                           std::vector<std::string>& values) {
+    return app.add_option(names, values)
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->allow_extra_args(false);
+}
 
-        if (isCanvas) {
-            if (into.canvasSide) return UsageError{"option '--canvas' given twice"};
-            into.canvasSide = parseCanvasSide(*value);
-            if (!into.canvasSide) {
-                return UsageError{"canvas size must be 512, 1024, 2048 or 4096, not " +
-                                  quoted(*value)};
-            }
-            continue;
-        }
-        std::optional<std::string>& target = isOutput ? into.output : into.layout;
-        if (target) return UsageError{"option '" + name + "' given twice"};
-        if (value->empty() || namesFolder(*value)) {
-            return UsageError{"option '" + name + "' needs a file name, not " + quoted(*value)};
-        }
-        target = *value;
+void declareOptions(CLI::App& app, bool packCommand, Collected& into) {
+    // Our own help flag: CLI11's would print its generated text and stop.
+    app.set_help_flag();
+    // Unknown options are reported by us, naming the first one as it was written.
+    app.allow_extras();
+    app.add_flag("-h,--help", into.help);
+    addRepeatable(app, "-o,--output", into.output);
+    addRepeatable(app, "--canvas", into.canvas);
+    if (packCommand) addRepeatable(app, "--layout", into.layout);
+    app.add_option("operands", into.operands);
+}
+
+// The option that is missing its value: the last argument, as the user spelled it.
+UsageError missingValue(const std::vector<std::string>& args) {
+    std::string name = args.back();
+    if (const std::size_t eq = name.find('='); eq != std::string::npos) name.resize(eq);
+    return UsageError{"option " + cli::quoted(name) + " needs a value"};
+}
+
+// CLI11's own words for what it refuses, on one line.
+UsageError oneLine(const CLI::Error& error) {
+    std::string text = cli::quoted(error.what());
+    return UsageError{text.substr(1, text.size() - 2)};
+}
+
+std::optional<UsageError> parseInto(const std::vector<std::string>& args, bool packCommand,
+                                    Collected& into) {
+    CLI::App app;
+    declareOptions(app, packCommand, into);
+    // CLI11 takes the arguments last first.
+    std::vector<std::string> reversed(args.rbegin(), args.rend() - 1);
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ArgumentMismatch&) {
+        return missingValue(args);
+    } catch (const CLI::Error& error) {
+        return oneLine(error);
+    }
+    for (const std::string& extra : app.remaining()) {
+        if (extra != "--") return UsageError{"unknown option " + cli::quoted(extra)};
     }
     return std::nullopt;
+}
+
+std::optional<UsageError> singleFileName(const std::vector<std::string>& values,
+                                         std::string_view name) {
+    if (values.size() > 1) return UsageError{"option '" + std::string(name) + "' given twice"};
+    if (!values.empty() && (values[0].empty() || namesFolder(values[0]))) {
+        return UsageError{"option '" + std::string(name) + "' needs a file name, not " +
+                          cli::quoted(values[0])};
+    }
+    return std::nullopt;
+}
+
+std::variant<int, UsageError> canvasSide(const std::vector<std::string>& values) {
+    if (values.empty()) return kDefaultCanvasSide;
+    if (values.size() > 1) return UsageError{"option '--canvas' given twice"};
+    if (const auto side = parseCanvasSide(values[0])) return *side;
+    return UsageError{"canvas size must be 512, 1024, 2048 or 4096, not " + cli::quoted(values[0])};
 }
 
 }  // namespace
@@ -92,24 +113,30 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
     if (command == "--version") return Options{ShowVersion{}};
     const bool isExport = command == "export";
     const bool isPack = command == "pack";
-    if (!isExport && !isPack) return UsageError{"unknown command " + quoted(command)};
+    if (!isExport && !isPack) return UsageError{"unknown command " + cli::quoted(command)};
 
     Collected found;
-    if (auto error = collect(args, isPack, found)) return *error;
+    if (auto error = parseInto(args, isPack, found)) return *error;
     if (found.help) return Options{ShowHelp{}};
-    if (!found.output) return UsageError{"the output file is missing (-o OUTPUT)"};
-    const int side = found.canvasSide.value_or(kDefaultCanvasSide);
+    if (auto error = singleFileName(found.output, "--output")) return *error;
+    if (auto error = singleFileName(found.layout, "--layout")) return *error;
+    const auto side = canvasSide(found.canvas);
+    if (const auto* error = std::get_if<UsageError>(&side)) return *error;
+    if (found.output.empty()) return UsageError{"the output file is missing (-o OUTPUT)"};
+    const std::string& output = found.output[0];
 
     if (isExport) {
         if (found.operands.empty()) return UsageError{"the layout file is missing"};
         if (found.operands.size() > 1) {
             return UsageError{"export takes one layout file, not also " +
-                              quoted(found.operands[1])};
+                              cli::quoted(found.operands[1])};
         }
-        return Options{ExportCommand{found.operands[0], *found.output, side}};
+        return Options{ExportCommand{found.operands[0], output, std::get<int>(side)}};
     }
     if (found.operands.empty()) return UsageError{"no image files given"};
-    return Options{PackCommand{found.operands, *found.output, found.layout, side}};
+    std::optional<std::string> layout;
+    if (!found.layout.empty()) layout = found.layout[0];
+    return Options{PackCommand{found.operands, output, layout, std::get<int>(side)}};
 }
 
 std::string usageText() {
