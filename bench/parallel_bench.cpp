@@ -1,5 +1,4 @@
 #include <benchmark/benchmark.h>
-#include <tbb/global_control.h>
 #include <tbb/info.h>
 
 #include <chrono>
@@ -10,6 +9,7 @@
 #include "bench_sets.h"
 #include "document/editor.h"
 #include "document/image_import.h"
+#include "document/worker_threads.h"
 #include "export/atlas_export.h"
 #include "export/auto_arrange.h"
 #include "export/sheet_compose.h"
@@ -80,8 +80,7 @@ void reportStages(benchmark::State& state, const ExportStageTimes& total) {
 // What `vorlim-pack pack --canvas 4096` does with 1000 distinct files: decode them for their
 // sizes, arrange, decode again while composing, write the PNG and the XML.
 void BM_Pack1000Files(benchmark::State& state) {
-    const tbb::global_control threads(tbb::global_control::max_allowed_parallelism,
-                                      static_cast<std::size_t>(state.range(0)));
+    setWorkerThreads(static_cast<int>(state.range(0)));
     PackSet& set = PackSet::get();
     const ExportPaths out = exportPathsFor((set.folder.path() / "sheet").string());
     ExportStageTimes total;
@@ -108,8 +107,7 @@ BENCHMARK(BM_Pack1000Files)->Apply(threadArguments);
 
 // The export of a 4096 sheet of 1000 sprites from 100 files, a quarter of them scaled by 1.5.
 void BM_Export1000SpritesOf100Files(benchmark::State& state) {
-    const tbb::global_control threads(tbb::global_control::max_allowed_parallelism,
-                                      static_cast<std::size_t>(state.range(0)));
+    setWorkerThreads(static_cast<int>(state.range(0)));
     SheetSet& set = SheetSet::get();
     const ExportPaths out = exportPathsFor((set.folder.path() / "sheet").string());
     ExportStageTimes total;
@@ -127,8 +125,7 @@ BENCHMARK(BM_Export1000SpritesOf100Files)->Apply(threadArguments);
 
 // Its decoding, scaling and blending alone, without the PNG writer.
 void BM_Compose1000SpritesOf100Files(benchmark::State& state) {
-    const tbb::global_control threads(tbb::global_control::max_allowed_parallelism,
-                                      static_cast<std::size_t>(state.range(0)));
+    setWorkerThreads(static_cast<int>(state.range(0)));
     SheetSet& set = SheetSet::get();
     for (auto _ : state) {
         Image canvas = *Image::create(bench::kSheetSide, bench::kSheetSide);

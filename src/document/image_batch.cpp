@@ -1,6 +1,5 @@
 #include "document/image_batch.h"
 
-#include <tbb/global_control.h>
 #include <tbb/parallel_for.h>
 
 #include <new>
@@ -9,14 +8,11 @@
 #include "document/codecs/image_codecs.h"
 #include "document/imaging/image_ops.h"
 #include "document/tbb_handoff.h"
+#include "document/worker_threads.h"
 
 namespace vorlim {
 
 namespace {
-
-bool oneWorkerThread() {
-    return tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism) == 1;
-}
 
 std::shared_ptr<const Image> makePreview(const Image& full) {
     const PreviewSize size = previewSizeFor(full.width, full.height);
@@ -91,7 +87,7 @@ std::optional<ImageBatch> prepareImages(std::span<const std::string> paths,
         progress.step();
         handedOver();
     };
-    if (oneWorkerThread()) {
+    if (workerThreads() == 1) {
         for (std::size_t i = 0; i < batch.paths.size(); ++i) prepare(i);
     } else {
         handedOver();

@@ -1,6 +1,5 @@
 #include "document/sprite_sources.h"
 
-#include <tbb/global_control.h>
 #include <tbb/parallel_pipeline.h>
 
 #include <atomic>
@@ -13,14 +12,11 @@
 
 #include "document/codecs/image_codecs.h"
 #include "document/tbb_handoff.h"
+#include "document/worker_threads.h"
 
 namespace vorlim {
 
 namespace {
-
-std::size_t workerThreadLimit() {
-    return tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism);
-}
 
 // Every distinct file's decoded image, kept from its first sprite to its last while the budget
 // allows.
@@ -108,7 +104,7 @@ bool forEachSpriteSource(std::span<const std::string> paths, const SpriteSourceS
     };
     auto cancelled = [&] { return progress && progress->cancelRequested(); };
 
-    const std::size_t threads = workerThreadLimit();
+    const auto threads = static_cast<std::size_t>(workerThreads());
     if (threads <= 1) {
         for (std::size_t i = 0; i < paths.size(); ++i) {
             if (cancelled()) return false;

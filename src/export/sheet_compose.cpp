@@ -1,6 +1,5 @@
 #include "export/sheet_compose.h"
 
-#include <tbb/global_control.h>
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "document/imaging/image_ops.h"
 #include "document/imaging/resample_region.h"
 #include "document/tbb_handoff.h"
+#include "document/worker_threads.h"
 
 namespace vorlim {
 
@@ -23,10 +23,6 @@ constexpr std::int64_t kPiecePixels = 512 * 512;
 constexpr std::size_t kBatchSprites = 512;
 constexpr std::size_t kBatchBytes = std::size_t{64} << 20;
 constexpr int kBandRows = 32;
-
-bool oneWorkerThread() {
-    return tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism) == 1;
-}
 
 // Where the sprite lands in the sheet; none when it has no drawable size.
 std::optional<PixelRect> drawingRect(const SpriteElement& sprite) {
@@ -63,7 +59,7 @@ class BlendBatch {
 
     void blend() {
         const PixelRect bounds = boundsOf(canvas_);
-        if (oneWorkerThread()) {
+        if (workerThreads() == 1) {
             blendInto(bounds);
         } else {
             const int bands = (bounds.height + kBandRows - 1) / kBandRows;

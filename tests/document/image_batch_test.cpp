@@ -83,7 +83,7 @@ class ParallelImport : public ::testing::TestWithParam<std::tuple<ImportCase, in
 // The batch against the definition: one addSpriteFromFile after the other.
 TEST_P(ParallelImport, EndsAsAddingTheFilesOneByOne) {
     const ImportCase& c = std::get<0>(GetParam());
-    const test::ThreadLimit threads(static_cast<std::size_t>(std::get<1>(GetParam())));
+    const test::ThreadLimit threads(std::get<1>(GetParam()));
 
     Editor sequential;
     for (const std::string& path : paths(c.preAdded)) addSpriteFromFile(sequential, path);

@@ -66,7 +66,7 @@ SourcesRun runOver(const std::vector<std::string>& paths, std::size_t keptBytes 
 
 class SpriteSources : public ::testing::TestWithParam<int> {
   protected:
-    test::ThreadLimit threads{static_cast<std::size_t>(GetParam())};
+    test::ThreadLimit threads{GetParam()};
 };
 
 TEST_P(SpriteSources, TwentySpritesOfOneFileDecodeItOnce) {

@@ -97,7 +97,7 @@ struct Layout {
 
 class ComposeSprites : public ::testing::TestWithParam<int> {
   protected:
-    test::ThreadLimit threads{static_cast<std::size_t>(GetParam())};
+    test::ThreadLimit threads{GetParam()};
 };
 
 TEST_P(ComposeSprites, EqualsDrawingTheSpritesOneByOne) {

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <tbb/global_control.h>
-
-#include <cstddef>
+#include "document/worker_threads.h"
 
 namespace vorlim::test {
 
@@ -10,11 +8,10 @@ namespace vorlim::test {
 // path with the parallel one.
 class ThreadLimit {
   public:
-    explicit ThreadLimit(std::size_t threads)
-        : control_(tbb::global_control::max_allowed_parallelism, threads) {}
-
-  private:
-    tbb::global_control control_;
+    explicit ThreadLimit(int threads) { setWorkerThreads(threads); }
+    ~ThreadLimit() { setWorkerThreads(0); }
+    ThreadLimit(const ThreadLimit&) = delete;
+    ThreadLimit& operator=(const ThreadLimit&) = delete;
 };
 
 }  // namespace vorlim::test
