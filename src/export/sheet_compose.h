@@ -20,9 +20,10 @@ struct ComposeHooks {
 
 // Draws the sprites, first to last, onto `canvas`: each at its nearest whole pixels, scaled with
 // the Mitchell filter unless it keeps its natural size, blended source-over, clipped to the
-// canvas. Sprites whose file does not decode are skipped. Decoding, scaling and the blending of
-// large sprites run on every worker thread; the pixels equal those of drawing the sprites one
-// by one. False when a cancel stopped it (the canvas then holds only some of the sprites).
+// canvas. Sprites whose file does not decode are skipped. Decoding and scaling run on every
+// worker thread, and the blending in row bands of the canvas; the pixels equal those of drawing
+// the sprites one by one. False when a cancel stopped it (the canvas then holds only some of
+// the sprites).
 bool composeSprites(Image& canvas, const ElementList& sprites, const ComposeHooks& hooks);
 
 }  // namespace vorlim
