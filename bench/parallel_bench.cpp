@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench_sets.h"
+#include "document/codecs/image_codecs.h"
 #include "document/editor.h"
 #include "document/image_import.h"
 #include "document/worker_threads.h"
@@ -78,7 +79,7 @@ void reportStages(benchmark::State& state, const ExportStageTimes& total) {
 }
 
 // What `vorlim-pack pack --canvas 4096` does with 1000 distinct files: decode them for their
-// sizes, arrange, decode again while composing, write the PNG and the XML.
+// sizes, arrange, compose from the kept images, write the PNG and the XML.
 void BM_Pack1000Files(benchmark::State& state) {
     setWorkerThreads(static_cast<int>(state.range(0)));
     PackSet& set = PackSet::get();
@@ -89,11 +90,16 @@ void BM_Pack1000Files(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         Editor editor;
         editor.doc.canvasWidth = editor.doc.canvasHeight = bench::kSheetSide;
-        addImageFiles(editor, set.paths, nullptr, Previews::Skip);
+        KeptImages kept(kKeptSourceBytes);
+        addImageFiles(editor, set.paths, nullptr, Previews::Skip, &kept);
         autoArrange(editor);
         adding += std::chrono::steady_clock::now() - start;
         ExportObserver observer;
         observer.times = &total;
+        observer.decode = [&](const std::string& path) {
+            std::optional<Image> image = kept.take(path);
+            return image ? std::move(image) : loadImageFile(path);
+        };
         if (exportAtlas(editor.doc, out, observer) != ExportResult::Success) {
             state.SkipWithError("export failed");
             return;

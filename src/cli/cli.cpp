@@ -5,6 +5,7 @@
 
 #include "cli/progress_line.h"
 #include "cli/quoted_text.h"
+#include "document/codecs/image_codecs.h"
 #include "document/editor.h"
 #include "document/image_import.h"
 #include "document/io/file_read.h"
@@ -39,9 +40,10 @@ std::string_view unreadableReason(const std::string& path) {
 }
 
 int writeAtlas(const Document& doc, const std::string& output, std::ostream& err,
-               ProgressLine& progress) {
+               ProgressLine& progress, const ImageDecoder& decode = {}) {
     const ExportPaths paths = exportPathsFor(output);
     ExportObserver observer;
+    observer.decode = decode;
     observer.spriteDone = [&](std::size_t index, bool decoded) {
         if (!decoded) {
             progress.clear();
@@ -113,8 +115,9 @@ int packImages(const PackCommand& command, std::ostream& err, ProgressLine& prog
     ProgressLineWork work(progress, "adding image");
     editor.setWork(&work);
     std::vector<std::string> skipped;
-    // A pack needs only the sizes; the export decodes the files again.
-    addImageFiles(editor, command.imagePaths, &skipped, Previews::Skip);
+    // Measured for the arrangement, the images are kept for composing where memory allows.
+    KeptImages kept(kKeptSourceBytes);
+    addImageFiles(editor, command.imagePaths, &skipped, Previews::Skip, &kept);
     editor.setWork(nullptr);
     progress.clear();
     for (const std::string& path : skipped) {
@@ -128,7 +131,11 @@ int packImages(const PackCommand& command, std::ostream& err, ProgressLine& prog
     }
     autoArrange(editor);
 
-    if (const int status = writeAtlas(editor.doc, command.output, err, progress);
+    const auto decode = [&](const std::string& path) {
+        std::optional<Image> image = kept.take(path);
+        return image ? std::move(image) : loadImageFile(path);
+    };
+    if (const int status = writeAtlas(editor.doc, command.output, err, progress, decode);
         status != kExitSuccess) {
         return status;
     }

@@ -39,16 +39,38 @@ std::vector<std::string> distinctPaths(std::span<const std::string> paths) {
 
 }  // namespace
 
-PreparedImage prepareImage(const std::string& path, Previews previews) {
+void KeptImages::offer(const std::string& path, Image&& image) {
+    const std::lock_guard lock(mutex_);
+    const std::size_t bytes = image.pixels.size();
+    if (bytes > budgetBytes_ - bytes_ || images_.contains(path)) return;
+    try {
+        images_.emplace(path, std::move(image));
+        bytes_ += bytes;
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+std::optional<Image> KeptImages::take(const std::string& path) {
+    const std::lock_guard lock(mutex_);
+    const auto it = images_.find(path);
+    if (it == images_.end()) return std::nullopt;
+    std::optional<Image> image = std::move(it->second);
+    bytes_ -= image->pixels.size();
+    images_.erase(it);
+    return image;
+}
+
+PreparedImage prepareImage(const std::string& path, Previews previews, KeptImages* keep) {
     PreparedImage prepared;
     // Stamped before reading: a change made while we read shows as a different stamp later.
     prepared.stamp = fileStamp(path);
-    const std::optional<Image> full = loadImageFile(path);
+    std::optional<Image> full = loadImageFile(path);
     if (!full) return prepared;
     CachedImage& entry = prepared.entry.emplace();
     entry.width = full->width;
     entry.height = full->height;
     if (previews == Previews::Make) entry.thumbnail = makePreview(*full);
+    if (keep) keep->offer(path, std::move(*full));
     return prepared;
 }
 
@@ -65,7 +87,7 @@ bool adoptPreparedImage(Document& doc, const std::string& path, PreparedImage pr
 
 std::optional<ImageBatch> prepareImages(std::span<const std::string> paths,
                                         const ImageStamps& known, Previews previews,
-                                        WorkProgress& progress) {
+                                        WorkProgress& progress, KeptImages* keep) {
     ImageBatch batch;
     batch.paths = distinctPaths(paths);
     batch.images.resize(batch.paths.size());
@@ -83,7 +105,7 @@ std::optional<ImageBatch> prepareImages(std::span<const std::string> paths,
                 prepared.unchanged = true;
             }
         }
-        if (!prepared.unchanged) prepared = prepareImage(path, previews);
+        if (!prepared.unchanged) prepared = prepareImage(path, previews, keep);
         progress.step();
         handedOver();
     };

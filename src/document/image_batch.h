@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "document/document.h"
@@ -22,8 +25,26 @@ struct PreparedImage {
     bool unchanged = false;
 };
 
-// Decodes one file and makes its preview (unless skipped); the full image is released.
-PreparedImage prepareImage(const std::string& path, Previews previews);
+// Full-size images kept from decoding a batch for a later use of the same files (a pack
+// composes the files it has just measured), while they fit in a budget. Thread-safe.
+class KeptImages {
+  public:
+    explicit KeptImages(std::size_t budgetBytes) : budgetBytes_(budgetBytes) {}
+    // Keeps `image` for `path` when it fits in what is left of the budget.
+    void offer(const std::string& path, Image&& image);
+    // Hands over the image kept for `path` (once), or none.
+    std::optional<Image> take(const std::string& path);
+
+  private:
+    std::mutex mutex_;
+    std::unordered_map<std::string, Image> images_;
+    std::size_t budgetBytes_;
+    std::size_t bytes_ = 0;
+};
+
+// Decodes one file and makes its preview (unless skipped); the full image is offered to `keep`
+// when given, and released otherwise.
+PreparedImage prepareImage(const std::string& path, Previews previews, KeptImages* keep = nullptr);
 
 // Stores a prepared file's entry and stamp in the document's cache, replacing any entry of the
 // path; false (nothing stored) when the file did not decode.
@@ -40,6 +61,6 @@ struct ImageBatch {
 // path; none when a cancel was requested.
 std::optional<ImageBatch> prepareImages(std::span<const std::string> paths,
                                         const ImageStamps& known, Previews previews,
-                                        WorkProgress& progress);
+                                        WorkProgress& progress, KeptImages* keep = nullptr);
 
 }  // namespace vorlim

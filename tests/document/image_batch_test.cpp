@@ -9,6 +9,7 @@
 
 #include "document/image_import.h"
 #include "document/layout_text.h"
+#include "document/sprite_sources.h"
 #include "document/undo.h"
 #include "document_test_support.h"
 #include "support/thread_limit.h"
@@ -253,6 +254,40 @@ TEST(PrepareImages, DecodesEachDistinctPathOnceAndSkipsUnchangedKnownFiles) {
     EXPECT_FALSE(batch->images[1].entry);
     EXPECT_FALSE(batch->images[2].unchanged);
     EXPECT_FALSE(batch->images[2].entry);
+}
+
+TEST(KeptImages, KeepsWhatFitsAndHandsEachOverOnce) {
+    KeptImages kept(2 * 10 * 10 * 4);
+    kept.offer("a", testing::solidImage(10, 10, {1, 2, 3, 4}));
+    kept.offer("a", testing::solidImage(10, 10, {9, 9, 9, 9}));
+    kept.offer("big", testing::solidImage(20, 20, {5, 5, 5, 5}));
+    kept.offer("b", testing::solidImage(10, 10, {6, 6, 6, 6}));
+    kept.offer("c", testing::solidImage(1, 1, {7, 7, 7, 7}));
+
+    const std::optional<Image> a = kept.take("a");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->pixel(3, 3), (Rgba8{1, 2, 3, 4})) << "the first offer stays";
+    EXPECT_FALSE(kept.take("a")) << "handed over once";
+    EXPECT_FALSE(kept.take("big")) << "beyond the budget";
+    EXPECT_FALSE(kept.take("c")) << "the budget was full";
+    EXPECT_TRUE(kept.take("b"));
+    kept.offer("c", testing::solidImage(1, 1, {7, 7, 7, 7}));
+    EXPECT_TRUE(kept.take("c")) << "what was taken frees its share";
+}
+
+TEST(KeptImages, ABatchOffersTheImagesItDecoded) {
+    TempDir dir;
+    const std::string a = dir.file("a.png");
+    ASSERT_TRUE(testing::writeTestPng(a, 30, 20, {10, 20, 30, 255}));
+    KeptImages kept(kKeptSourceBytes);
+    WorkProgress progress;
+    ASSERT_TRUE(prepareImages(std::vector<std::string>{a, dir.file("missing.png"), a}, {},
+                              Previews::Skip, progress, &kept));
+    const std::optional<Image> image = kept.take(a);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 30);
+    EXPECT_EQ(image->pixel(29, 19), (Rgba8{10, 20, 30, 255}));
+    EXPECT_FALSE(kept.take(dir.file("missing.png")));
 }
 
 }  // namespace
