@@ -57,6 +57,9 @@ class NullPlatform final : public GuiPlatform {
     void setScrollInnerSize(int, int, int) override {}
     void resizeCanvas(int, int, int) override {}
     void presentCanvas(int, const Image&, const PixelRect&) override {}
+    void setCanvasZoom(int, Zoom) override {}
+    ScrollView scrollView(int) const override { return {}; }
+    void setScrollPosition(int, int, int) override {}
     std::vector<std::string> chooseFilesToOpen(const std::string&,
                                                const std::vector<FileFilter>&) override {
         return {};

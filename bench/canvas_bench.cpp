@@ -7,6 +7,7 @@
 
 #include "canvas/canvas_mouse.h"
 #include "canvas/canvas_render.h"
+#include "canvas/zoomed_pixels.h"
 
 namespace vorlim {
 namespace {
@@ -124,6 +125,23 @@ void BM_ResizeDragStep(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ResizeDragStep)->Unit(benchmark::kMillisecond);
+
+// A view's worth (1024 x 768 screen pixels) of a 4096 x 4096 canvas shown at a zoom step.
+void BM_ShowZoomedView(benchmark::State& state) {
+    const Zoom zoom = kZoomSteps[state.range(0)];
+    std::vector<std::uint32_t> canvas(std::size_t{4096} * 4096);
+    std::mt19937 rng(3);
+    for (std::uint32_t& p : canvas) p = static_cast<std::uint32_t>(rng()) | 0xFF000000u;
+    const PixelRect rect = PixelRect{0, 0, 1024, 768}.intersected(
+        {0, 0, zoomedLength(4096, zoom), zoomedLength(4096, zoom)});
+    std::vector<std::uint32_t> out(std::size_t{1024} * 768);
+    for (auto _ : state) {
+        showZoomed({canvas.data(), 4096, 4096, 4096}, zoom, rect, {out.data(), 1024, 768, 1024});
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetLabel(std::to_string(zoom.numerator) + "/" + std::to_string(zoom.denominator));
+}
+BENCHMARK(BM_ShowZoomedView)->DenseRange(0, kZoomStepCount - 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vorlim

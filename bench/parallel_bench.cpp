@@ -13,7 +13,7 @@
 #include "document/worker_threads.h"
 #include "export/atlas_export.h"
 #include "export/auto_arrange.h"
-#include "export/sheet_compose.h"
+#include "export/sprite_compose.h"
 
 namespace vorlim {
 namespace {

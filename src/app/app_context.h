@@ -23,8 +23,16 @@ class AppViews final : public EditorViews {
     void resizeCanvasView(int width, int height) override;
     void setCanvasSizeChecks(int checkedWidth) override;
 
+    // Re-applies the canvas size and the scroll extent at the present zoom.
+    void applyZoom();
+    int extentWidth() const { return extentWidth_; }
+    int extentHeight() const { return extentHeight_; }
+
   private:
     AppContext& context_;
+    // The extent as the canvas commands set it; the scroll area gets it times the zoom.
+    int extentWidth_ = 0;
+    int extentHeight_ = 0;
     bool presentedOnce_ = false;
     int presentedWidth_ = 0;
     int presentedHeight_ = 0;
@@ -51,8 +59,11 @@ struct AppContext {
     AppContext(const AppContext&) = delete;
     AppContext& operator=(const AppContext&) = delete;
 
+    Zoom zoom() const { return kZoomSteps[zoomStep]; }
+
     GuiPlatform& gui;
     Editor editor;
+    int zoomStep = kActualSizeStep;  // into kZoomSteps
     CanvasRenderer renderer;
     SpriteIconCache icons;
     AppViews views;

@@ -34,11 +34,22 @@ void AppViews::setUndoRedoEnabled(bool undoEnabled, bool redoEnabled) {
 }
 
 void AppViews::setScrollExtent(int innerWidth, int innerHeight) {
-    context_.gui.setScrollInnerSize(canvasArea, innerWidth, innerHeight);
+    extentWidth_ = innerWidth;
+    extentHeight_ = innerHeight;
+    const Zoom zoom = context_.zoom();
+    context_.gui.setScrollInnerSize(canvasArea, zoomedLength(innerWidth, zoom),
+                                    zoomedLength(innerHeight, zoom));
 }
 
 void AppViews::resizeCanvasView(int width, int height) {
-    context_.gui.resizeCanvas(canvasView, width, height);
+    const Zoom zoom = context_.zoom();
+    context_.gui.resizeCanvas(canvasView, zoomedLength(width, zoom), zoomedLength(height, zoom));
+}
+
+void AppViews::applyZoom() {
+    context_.gui.setCanvasZoom(canvasView, context_.zoom());
+    resizeCanvasView(context_.editor.doc.canvasWidth, context_.editor.doc.canvasHeight);
+    setScrollExtent(extentWidth_, extentHeight_);
 }
 
 void AppViews::setCanvasSizeChecks(int checkedWidth) {

@@ -29,6 +29,11 @@ bool Application::start() {
     gui.setMenuChecked(kCommandGrid, true);
     gui.addShortcut("Ctrl+Z", kCommandUndo);
     gui.addShortcut("Ctrl+Y", kCommandRedo);
+    gui.addShortcut("Ctrl++", kCommandZoomIn);
+    gui.addShortcut("Ctrl+=", kCommandZoomIn);
+    gui.addShortcut("Ctrl+-", kCommandZoomOut);
+    gui.addShortcut("Ctrl+0", kCommandActualSize);
+    gui.addShortcut("Ctrl+9", kCommandFitCanvas);
 
     const WindowSize size = gui.windowSize();
     for (const ControlSpec& controlSpec : mainWindowControls(

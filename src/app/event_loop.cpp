@@ -5,7 +5,9 @@
 #include "app/import_command.h"
 #include "app/main_window.h"
 #include "app/sprite_panel.h"
+#include "app/view_commands.h"
 #include "canvas/canvas_mouse.h"
+#include "canvas/canvas_nudge.h"
 #include "document/undo.h"
 #include "export/auto_arrange.h"
 
@@ -54,6 +56,18 @@ bool dispatchMenuCommand(AppContext& app, int command) {
         case kCommandAbout:
             showAbout(app.gui);
             break;
+        case kCommandZoomIn:
+            zoomIn(app);
+            break;
+        case kCommandZoomOut:
+            zoomOut(app);
+            break;
+        case kCommandActualSize:
+            zoomToActualSize(app);
+            break;
+        case kCommandFitCanvas:
+            fitCanvas(app);
+            break;
         default:
             break;
     }
@@ -63,7 +77,8 @@ bool dispatchMenuCommand(AppContext& app, int command) {
 void dispatchCanvasEvent(AppContext& app, const Event& event) {
     switch (event.type) {
         case ControlEventType::LeftButtonDown:
-            onCanvasLeftButtonDown(app.editor, event.x, event.y);
+            endNudge(app.editor);  // an arrow key still held: its edit is complete
+            onCanvasLeftButtonDown(app.editor, event.x, event.y, app.zoom());
             break;
         case ControlEventType::MouseMove:
             onCanvasPointerMove(app.editor, event.x, event.y,
@@ -71,6 +86,16 @@ void dispatchCanvasEvent(AppContext& app, const Event& event) {
             break;
         case ControlEventType::LeftButtonUp:
             onCanvasLeftButtonUp(app.editor, event.x, event.y);
+            break;
+        case ControlEventType::ZoomIn:
+        case ControlEventType::ZoomOut:
+            zoomAtPointer(app, event.type == ControlEventType::ZoomIn, event.x, event.y);
+            break;
+        case ControlEventType::Nudge:
+            nudgeSelectedSprite(app.editor, event.x, event.y);
+            break;
+        case ControlEventType::NudgeEnd:
+            endNudge(app.editor);
             break;
         default:
             break;
@@ -117,6 +142,8 @@ void dispatchControlEvent(AppContext& app, const Event& event) {
 bool dispatchEvent(AppContext& app, const Event& event) {
     switch (event.kind) {
         case EventKind::Menu:
+            // Ctrl+Z while an arrow key is still held undoes the nudge, complete as it stands.
+            endNudge(app.editor);
             return dispatchMenuCommand(app, event.source);
         case EventKind::Control:
             dispatchControlEvent(app, event);

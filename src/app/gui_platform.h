@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "canvas/canvas_view.h"
 #include "document/image.h"
 #include "document/imaging/image_ops.h"
 #include "document/long_work.h"
@@ -44,6 +45,10 @@ enum MenuCommand : int {
     kCommandCanvas1024 = 16,
     kCommandCanvas2048 = 17,
     kCommandCanvas4096 = 18,
+    kCommandZoomIn = 19,
+    kCommandZoomOut = 20,
+    kCommandActualSize = 21,
+    kCommandFitCanvas = 22,
 };
 
 struct MenuItemSpec {
@@ -66,7 +71,8 @@ enum class ControlKind {
     FramedContainer,  // raised frame
     CheckBox,
     ScrollArea,  // both scroll bars, sunken border, scroll step 16
-    Canvas,      // shows the picture 1:1, captures the pointer while the left button is down
+    Canvas,      // shows the picture at its zoom (1:1 at first), captures the pointer while
+                 // the left button is down
 };
 
 struct ControlSpec {
@@ -89,14 +95,18 @@ enum class ControlEventType {
     MouseMove,
     LeftButtonDown,
     LeftButtonUp,
-    Other,  // right or middle button, wheel, double-click reports, ...
+    ZoomIn,  // Ctrl+wheel or a pinch; x and y: the pointer in the canvas area's view
+    ZoomOut,
+    Nudge,     // an arrow key on the canvas; x and y: the step in canvas pixels
+    NudgeEnd,  // that key released, or the canvas lost the focus while it was held
+    Other,     // right button, plain wheel, double-click reports, ...
 };
 
 struct Event {
     EventKind kind = EventKind::Other;
     int source = kNoControl;  // control number or menu command number
     ControlEventType type = ControlEventType::None;
-    int x = 0;  // canvas events: pointer position in canvas pixels
+    int x = 0;  // canvas mouse events: pointer position in canvas pixels (others: their type's)
     int y = 0;
     bool centreModifier = false;  // canvas events: the centre-anchored resize key is held
     bool minimized = false;       // WindowSize: the window was minimised
@@ -113,6 +123,16 @@ struct FileFilter {
 
 enum class MessageButtons { Ok, YesNo };
 enum class MessageIcon { None, Warning };
+
+// Where a scroll area stands: its scroll position and its view (the visible part, the room it
+// has with no scroll bar shown, and what a scroll bar takes from that room).
+struct ScrollView {
+    int scrollX = 0;
+    int scrollY = 0;
+    int viewWidth = 0;
+    int viewHeight = 0;
+    ViewSpace space;
+};
 
 struct WindowSize {
     int innerWidth = 0;
@@ -160,6 +180,12 @@ class GuiPlatform {
     virtual void resizeCanvas(int id, int width, int height) = 0;
     // Shows `picture` on the canvas; only `changed` differs from what was shown before.
     virtual void presentCanvas(int id, const Image& picture, const PixelRect& changed) = 0;
+    // The canvas shows its picture at `zoom` and reports pointer positions in canvas pixels;
+    // its size and the scroll area's inner size stay as set.
+    virtual void setCanvasZoom(int id, Zoom zoom) = 0;
+    virtual ScrollView scrollView(int id) const = 0;
+    // Clamped to the scroll range.
+    virtual void setScrollPosition(int id, int x, int y) = 0;
 
     // Dialogs. Empty results on cancel.
     virtual std::vector<std::string> chooseFilesToOpen(const std::string& title,

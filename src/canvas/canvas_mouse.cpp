@@ -10,9 +10,7 @@ namespace vorlim {
 namespace {
 
 constexpr double kMinSpriteSide = 16;
-constexpr double kHandleReach = 12;
 
-// Double to float as the hardware rounds it, without the undefined behaviour that C++ gives an
 bool validIndex(const Document& doc, std::int32_t index) {
     return index >= 0 && static_cast<std::size_t>(index) < doc.elements.size();
 }
@@ -28,20 +26,20 @@ int hitTest(const Document& doc, double mx, double my) {
     return -1;
 }
 
-bool inHandleZone(double cornerX, double cornerY, double mx, double my) {
-    return cornerX - kHandleReach <= mx && mx <= cornerX + kHandleReach &&
-           cornerY - kHandleReach <= my && my <= cornerY + kHandleReach;
+bool inHandleZone(double cornerX, double cornerY, double mx, double my, double reach) {
+    return cornerX - reach <= mx && mx <= cornerX + reach && cornerY - reach <= my &&
+           my <= cornerY + reach;
 }
 
 // Later zones overwrite earlier ones, so the highest-numbered match wins.
-int handleTest(const SpriteElement& e, double mx, double my) {
+int handleTest(const SpriteElement& e, double mx, double my, double reach) {
     const double left = e.x, top = e.y;
     const double right = left + double{e.width}, bottom = top + double{e.height};
     const double cornersX[] = {left, right, left, right};
     const double cornersY[] = {top, top, bottom, bottom};
     int handle = 0;
     for (int i = 0; i < 4; ++i) {
-        if (inHandleZone(cornersX[i], cornersY[i], mx, my)) handle = i + 1;
+        if (inHandleZone(cornersX[i], cornersY[i], mx, my, reach)) handle = i + 1;
     }
     return handle;
 }
@@ -105,7 +103,7 @@ void storePointer(DragState& drag, int x, int y) {
 
 }  // namespace
 
-void onCanvasLeftButtonDown(Editor& editor, int x, int y) {
+void onCanvasLeftButtonDown(Editor& editor, int x, int y, Zoom zoom) {
     Document& doc = editor.doc;
     DragState& drag = editor.drag;
     storePointer(drag, x, y);
@@ -114,7 +112,8 @@ void onCanvasLeftButtonDown(Editor& editor, int x, int y) {
     const int hitIndex = hitTest(doc, mx, my);
     int handle = 0;
     if (doc.selectedIndex != -1 && hitIndex == doc.selectedIndex) {
-        handle = handleTest(doc.elements[static_cast<std::size_t>(hitIndex)], mx, my);
+        handle =
+            handleTest(doc.elements[static_cast<std::size_t>(hitIndex)], mx, my, handleReach(zoom));
     }
 
     if (handle != 0) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "canvas/canvas_view.h"
 #include "document/editor.h"
 
 namespace vorlim {
@@ -10,7 +11,8 @@ struct PointerModifiers {
 };
 
 // Pointer positions are canvas pixels; they may lie outside the canvas while the button is held.
-void onCanvasLeftButtonDown(Editor& editor, int x, int y);
+// `zoom` is the zoom the canvas is shown at; it sets how far the handles' grab zones reach.
+void onCanvasLeftButtonDown(Editor& editor, int x, int y, Zoom zoom = {});
 void onCanvasPointerMove(Editor& editor, int x, int y, PointerModifiers modifiers = {});
 void onCanvasLeftButtonUp(Editor& editor, int x, int y);
 

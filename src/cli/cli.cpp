@@ -3,16 +3,15 @@
 #include <ostream>
 #include <string_view>
 
+#include "cli/cli_messages.h"
+#include "cli/pack_images.h"
 #include "cli/progress_line.h"
 #include "cli/quoted_text.h"
-#include "document/codecs/image_codecs.h"
-#include "document/editor.h"
-#include "document/image_import.h"
 #include "document/io/file_read.h"
 #include "document/layout_files.h"
 #include "document/layout_text.h"
+#include "document/worker_threads.h"
 #include "export/atlas_export.h"
-#include "export/auto_arrange.h"
 
 namespace vorlim::cli {
 
@@ -20,30 +19,10 @@ namespace {
 
 constexpr int kSlowPngSide = 2048;
 
-std::ostream& error(std::ostream& err) {
-    return err << "vorlim-pack: ";
-}
-
-// Why a path that should be a readable file is not, or empty when it looks fine.
-std::string_view unreadableReason(const std::string& path) {
-    switch (pathKind(path)) {
-        case PathKind::Missing:
-            return "no such file";
-        case PathKind::Directory:
-            return "it is a folder";
-        case PathKind::Other:
-            return "not a regular file";
-        case PathKind::RegularFile:
-            return "";
-    }
-    return "";
-}
-
-int writeAtlas(const Document& doc, const std::string& output, std::ostream& err,
-               ProgressLine& progress, const ImageDecoder& decode = {}) {
+int writeAtlas(const Document& doc, const std::string& output, const PngOptions& png,
+               std::ostream& err, ProgressLine& progress) {
     const ExportPaths paths = exportPathsFor(output);
     ExportObserver observer;
-    observer.decode = decode;
     observer.spriteDone = [&](std::size_t index, bool decoded) {
         if (!decoded) {
             progress.clear();
@@ -58,7 +37,7 @@ int writeAtlas(const Document& doc, const std::string& output, std::ostream& err
         }
     };
 
-    const ExportResult result = exportAtlas(doc, paths, observer);
+    const ExportResult result = exportAtlas(doc, paths, observer, png);
     progress.clear();
     switch (result) {
         case ExportResult::Success:
@@ -89,7 +68,7 @@ int exportLayout(const ExportCommand& command, std::ostream& err, ProgressLine& 
         error(err) << "cannot read the layout " << quoted(path) << ": " << reason << "\n";
         return kExitFailure;
     }
-    const auto bytes = readWholeFile(path);
+    const auto bytes = readLayoutFileBytes(path);
     if (!bytes) {
         error(err) << "cannot read the layout " << quoted(path) << "\n";
         return kExitFailure;
@@ -104,46 +83,7 @@ int exportLayout(const ExportCommand& command, std::ostream& err, ProgressLine& 
         error(err) << "the layout " << quoted(path) << " holds no sprites; nothing to export\n";
         return kExitFailure;
     }
-    return writeAtlas(doc, command.output, err, progress);
-}
-
-int packImages(const PackCommand& command, std::ostream& err, ProgressLine& progress) {
-    Editor editor;
-    editor.doc.canvasWidth = command.canvasSide;
-    editor.doc.canvasHeight = command.canvasSide;
-
-    ProgressLineWork work(progress, "adding image");
-    editor.setWork(&work);
-    std::vector<std::string> skipped;
-    // Measured for the arrangement, the images are kept for composing where memory allows.
-    KeptImages kept(kKeptSourceBytes);
-    addImageFiles(editor, command.imagePaths, &skipped, Previews::Skip, &kept);
-    editor.setWork(nullptr);
-    progress.clear();
-    for (const std::string& path : skipped) {
-        const std::string_view reason = unreadableReason(path);
-        error(err) << "warning: skipped " << quoted(path) << ": "
-                   << (reason.empty() ? "not a readable image" : reason) << "\n";
-    }
-    if (editor.doc.elements.empty()) {
-        error(err) << "none of the images could be read; nothing to export\n";
-        return kExitFailure;
-    }
-    autoArrange(editor);
-
-    const auto decode = [&](const std::string& path) {
-        std::optional<Image> image = kept.take(path);
-        return image ? std::move(image) : loadImageFile(path);
-    };
-    if (const int status = writeAtlas(editor.doc, command.output, err, progress, decode);
-        status != kExitSuccess) {
-        return status;
-    }
-    if (command.layoutPath && !writeLayoutFile(editor, *command.layoutPath)) {
-        error(err) << "could not write the layout " << quoted(*command.layoutPath) << "\n";
-        return kExitFailure;
-    }
-    return kExitSuccess;
+    return writeAtlas(doc, command.output, command.png, err, progress);
 }
 
 }  // namespace
@@ -159,9 +99,12 @@ int runCommand(const Options& options, std::ostream& out, std::ostream& err, boo
         return kExitSuccess;
     }
     if (const auto* command = std::get_if<ExportCommand>(&options)) {
+        setWorkerThreads(command->jobs);
         return exportLayout(*command, err, progress);
     }
-    return packImages(std::get<PackCommand>(options), err, progress);
+    const auto& command = std::get<PackCommand>(options);
+    setWorkerThreads(command.jobs);
+    return packImages(command, err, progress);
 }
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,

@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 
 #include <array>
+#include <charconv>
 #include <string_view>
 
 #include "cli/quoted_text.h"
@@ -32,6 +33,10 @@ struct Collected {
     std::vector<std::string> output;
     std::vector<std::string> layout;
     std::vector<std::string> canvas;
+    std::vector<std::string> pngLevel;
+    std::vector<std::string> pngFilter;
+    std::vector<std::string> jobs;
+    GivenPackOptions pack;
     bool help = false;
 };
 
@@ -51,7 +56,13 @@ void declareOptions(CLI::App& app, bool packCommand, Collected& into) {
     app.add_flag("-h,--help", into.help);
     addRepeatable(app, "-o,--output", into.output);
     addRepeatable(app, "--canvas", into.canvas);
-    if (packCommand) addRepeatable(app, "--layout", into.layout);
+    addRepeatable(app, "--png-level", into.pngLevel);
+    addRepeatable(app, "--png-filter", into.pngFilter);
+    addRepeatable(app, "-j,--jobs", into.jobs);
+    if (packCommand) {
+        addRepeatable(app, "--layout", into.layout);
+        declarePackOptions(app, into.pack);
+    }
     app.add_option("operands", into.operands);
 }
 
@@ -104,6 +115,48 @@ std::variant<int, UsageError> canvasSide(const std::vector<std::string>& values)
     return UsageError{"canvas size must be 512, 1024, 2048 or 4096, not " + cli::quoted(values[0])};
 }
 
+std::optional<int> wholeNumber(std::string_view text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<UsageError> pngOptions(const Collected& found, PngOptions& png) {
+    if (found.pngLevel.size() > 1) return UsageError{"option '--png-level' given twice"};
+    if (found.pngFilter.size() > 1) return UsageError{"option '--png-filter' given twice"};
+    if (!found.pngLevel.empty()) {
+        const std::string& text = found.pngLevel[0];
+        const std::optional<int> level = text.size() == 1 ? wholeNumber(text) : std::nullopt;
+        if (!level) return UsageError{"PNG level must be 0 to 9, not " + cli::quoted(text)};
+        png.level = *level;
+    }
+    if (!found.pngFilter.empty()) {
+        const std::string& name = found.pngFilter[0];
+        if (name == "none") {
+            png.filter = PngFilter::None;
+        } else if (name == "adaptive") {
+            png.filter = PngFilter::Adaptive;
+        } else if (name == "smallest") {
+            png.filter = PngFilter::Smallest;
+        } else {
+            return UsageError{"PNG filter must be none, adaptive or smallest, not " +
+                              cli::quoted(name)};
+        }
+    }
+    return std::nullopt;
+}
+
+std::variant<int, UsageError> jobCount(const std::vector<std::string>& values) {
+    if (values.empty()) return 0;
+    if (values.size() > 1) return UsageError{"option '--jobs' given twice"};
+    const std::optional<int> jobs = wholeNumber(values[0]);
+    if (!jobs || *jobs < 1) {
+        return UsageError{"the number of jobs must be 1 or more, not " + cli::quoted(values[0])};
+    }
+    return *jobs;
+}
+
 }  // namespace
 
 std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string>& args) {
@@ -122,6 +175,10 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
     if (auto error = singleFileName(found.layout, "--layout")) return *error;
     const auto side = canvasSide(found.canvas);
     if (const auto* error = std::get_if<UsageError>(&side)) return *error;
+    PngOptions png;
+    if (auto error = pngOptions(found, png)) return *error;
+    const auto jobs = jobCount(found.jobs);
+    if (const auto* error = std::get_if<UsageError>(&jobs)) return *error;
     if (found.output.empty()) return UsageError{"the output file is missing (-o OUTPUT)"};
     const std::string& output = found.output[0];
 
@@ -131,18 +188,26 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
             return UsageError{"export takes one layout file, not also " +
                               cli::quoted(found.operands[1])};
         }
-        return Options{ExportCommand{found.operands[0], output, std::get<int>(side)}};
+        return Options{ExportCommand{found.operands[0], output, std::get<int>(side), png,
+                                     std::get<int>(jobs)}};
     }
     if (found.operands.empty()) return UsageError{"no image files given"};
     std::optional<std::string> layout;
     if (!found.layout.empty()) layout = found.layout[0];
-    return Options{PackCommand{found.operands, output, layout, std::get<int>(side)}};
+    PackSettings settings;
+    if (auto error =
+            packSettingsFrom(found.pack, !found.canvas.empty(), layout.has_value(), settings)) {
+        return UsageError{error->message};
+    }
+    return Options{PackCommand{found.operands, output, layout, std::get<int>(side), png,
+                               std::get<int>(jobs), settings}};
 }
 
 std::string usageText() {
     return "Usage:\n"
            "  vorlim-pack export LAYOUT -o OUTPUT [--canvas SIZE]\n"
            "  vorlim-pack pack [--canvas SIZE] [--layout OUT.layout] -o OUTPUT IMAGE...\n"
+           "  vorlim-pack pack [--size auto] [packing options] -o OUTPUT IMAGE...\n"
            "  vorlim-pack --help | --version\n"
            "\n"
            "Writes a spritesheet PNG and its TextureAtlas XML (Sparrow/Starling).\n"
@@ -154,7 +219,16 @@ std::string usageText() {
            "                       and the XML is written beside it with the extension .xml\n"
            "  --canvas SIZE        square canvas of 512, 1024, 2048 or 4096 pixels (1024)\n"
            "  --layout FILE        pack only: also save the arrangement as a .layout file\n"
+           "  -j, --jobs N         work on N threads (every hardware thread); 1 works on\n"
+           "                       one thread; the files are the same for any N\n" +
+           packOptionsHelp() +
            "  --                   every later argument is a file, even if it starts with -\n"
+           "\n"
+           "PNG options (the defaults give an RGBA PNG with filter None at level 9):\n"
+           "  --png-level N        deflate level, 0 (stored, fastest) to 9 (smallest) (9)\n"
+           "  --png-filter FILTER  none (the default): no row filter; adaptive: libpng's\n"
+           "                       choice of filter per row, smaller for smooth art;\n"
+           "                       smallest: encodes both and keeps the smaller file\n"
            "\n"
            "Exit status: 0 success, 1 the work failed, 2 bad arguments.\n";
 }

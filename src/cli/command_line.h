@@ -5,6 +5,9 @@
 #include <variant>
 #include <vector>
 
+#include "cli/pack_options.h"
+#include "document/imaging/png_writer.h"
+
 namespace vorlim::cli {
 
 inline constexpr int kDefaultCanvasSide = 1024;
@@ -20,6 +23,8 @@ struct ExportCommand {
     std::string layoutPath;
     std::string output;
     int canvasSide = kDefaultCanvasSide;
+    PngOptions png = {};
+    int jobs = 0;  // worker threads; 0: every hardware thread
     friend bool operator==(const ExportCommand&, const ExportCommand&) = default;
 };
 
@@ -28,6 +33,9 @@ struct PackCommand {
     std::string output;
     std::optional<std::string> layoutPath;
     int canvasSide = kDefaultCanvasSide;
+    PngOptions png = {};
+    int jobs = 0;  // worker threads; 0: every hardware thread
+    PackSettings settings{};
     friend bool operator==(const PackCommand&, const PackCommand&) = default;
 };
 

@@ -41,6 +41,8 @@ struct DragState {
     std::int32_t dragIndex = -1;
     float grabOffsetX = 0;
     float grabOffsetY = 0;
+    // An arrow key moved the selected sprite; its release records the edit.
+    std::uint8_t isNudging = 0;
 };
 
 // The whole editor state that the commands receive by reference.

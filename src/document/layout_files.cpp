@@ -23,11 +23,15 @@ std::string layoutSavePath(const std::string& chosenPath) {
     return hasLayoutExtension(chosenPath) ? chosenPath : chosenPath + ".layout";
 }
 
+std::optional<std::vector<std::uint8_t>> readLayoutFileBytes(const std::string& path) {
+    return readWholeFile(path, kMaxLayoutFileBytes);
+}
+
 LayoutReadResult readLayoutFile(Editor& editor, const std::string& path) {
     if (pathKind(path) != PathKind::RegularFile) return LayoutReadResult::NothingToRead;
     const std::optional<FileStamp> stamp = fileStamp(path);
     if (!stamp || stamp->size <= 0) return LayoutReadResult::NothingToRead;
-    const std::optional<std::vector<std::uint8_t>> bytes = readWholeFile(path);
+    const std::optional<std::vector<std::uint8_t>> bytes = readLayoutFileBytes(path);
     if (!bytes) return LayoutReadResult::CouldNotRead;
     if (bytes->empty()) return LayoutReadResult::NothingToRead;
 

@@ -4,7 +4,7 @@
 
 #include "document/imaging/png_writer.h"
 #include "document/io/file_write.h"
-#include "export/sheet_compose.h"
+#include "export/sprite_compose.h"
 
 namespace vorlim {
 
@@ -29,7 +29,7 @@ class StageClock {
 }  // namespace
 
 ExportResult exportAtlas(const Document& doc, const ExportPaths& paths,
-                         const ExportObserver& observer) {
+                         const ExportObserver& observer, const PngOptions& png) {
     if (doc.elements.empty()) return ExportResult::NothingToExport;
 
     // Created zero-filled: every pixel starts as (0, 0, 0, 0).
@@ -51,7 +51,7 @@ ExportResult exportAtlas(const Document& doc, const ExportPaths& paths,
         return ExportResult::Cancelled;
     }
 
-    const bool pngWritten = writePngFile(*canvas, paths.png);
+    const bool pngWritten = writePngFile(*canvas, paths.png, png);
     clock.charge(&ExportStageTimes::pngWrite);
     if (!pngWritten) return ExportResult::PngWriteFailed;
     canvas.reset();

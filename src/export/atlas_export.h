@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "document/document.h"
+#include "document/imaging/png_writer.h"
 #include "document/long_work.h"
 #include "document/sprite_sources.h"
 
@@ -62,8 +63,9 @@ struct ExportObserver {
 
 // Composes every sprite at full size onto a transparent canvas-size image (composeSprites, each
 // distinct file decoded once) and writes the PNG, then the XML, each safely. Sprites whose file
-// does not decode are skipped.
+// does not decode are skipped. The PNG is encoded with `png`; its defaults give the sheet the
+// program has always written.
 ExportResult exportAtlas(const Document& doc, const ExportPaths& paths,
-                         const ExportObserver& observer = {});
+                         const ExportObserver& observer = {}, const PngOptions& png = {});
 
 }  // namespace vorlim

@@ -1,138 +1,98 @@
 #include "export/sheet_compose.h"
 
-#include <tbb/parallel_for.h>
-
 #include <algorithm>
-#include <memory>
-#include <optional>
-#include <vector>
 
 #include "document/imaging/image_ops.h"
-#include "document/imaging/resample_region.h"
-#include "document/tbb_handoff.h"
-#include "document/worker_threads.h"
 
 namespace vorlim {
 
 namespace {
 
-// A sprite whose visible part is at most this large is scaled ahead, one sprite per task;
-// larger ones are scaled band by band while they are blended.
-constexpr std::int64_t kPiecePixels = 512 * 512;
-// Sprites are blended in batches of at most this many, or of this many bytes of pictures.
-constexpr std::size_t kBatchSprites = 512;
-constexpr std::size_t kBatchBytes = std::size_t{64} << 20;
-constexpr int kBandRows = 32;
-
-// Where the sprite lands in the sheet; none when it has no drawable size.
-std::optional<PixelRect> drawingRect(const SpriteElement& sprite) {
-    const auto x = toDrawingPixel(sprite.x);
-    const auto y = toDrawingPixel(sprite.y);
-    const auto width = toDrawingPixel(sprite.width);
-    const auto height = toDrawingPixel(sprite.height);
-    if (!x || !y || !width || !height || *width <= 0 || *height <= 0) return std::nullopt;
-    return PixelRect{*x, *y, *width, *height};
-}
-
-std::int64_t pixelCount(const PixelRect& r) {
-    return std::int64_t{r.width} * r.height;
-}
-
-struct QueuedSprite {
-    PixelRect rect;
-    std::shared_ptr<const Image> source;  // drawn from where there is no piece
-    std::optional<SpritePiece> piece;
+struct Tile {
+    Image image;
+    int left = 0;  // where it goes in the sheet
+    int top = 0;
 };
 
-// Sprites waiting to be blended, in drawing order. Each row band of the sheet takes them in that
-// order, so every pixel sees the same blends in the same order as when they are drawn one by
-// one; the bands write disjoint rows and run on every thread.
-class BlendBatch {
-  public:
-    explicit BlendBatch(Image& canvas) : canvas_(canvas) {}
-
-    void add(QueuedSprite sprite) {
-        bytes_ += sprite.piece ? sprite.piece->image.pixels.size() : sprite.source->pixels.size();
-        sprites_.push_back(std::move(sprite));
-        if (sprites_.size() >= kBatchSprites || bytes_ >= kBatchBytes) blend();
+// The part inside `bounds` of the frame's region as it lies in the sheet, grown by `extrude` on
+// every side: each pixel is taken from the nearest pixel of the (turned) region. Only the
+// visible part is made, so a large extrusion or a frame far off the sheet costs no memory.
+std::optional<Tile> frameTile(const AtlasFrame& frame, const Image& source,
+                              RotationDirection rotation, int extrude, const PixelRect& bounds) {
+    const int ownWidth = static_cast<int>(frame.rotated ? frame.height : frame.width);
+    const int ownHeight = static_cast<int>(frame.rotated ? frame.width : frame.height);
+    const int left = static_cast<int>(frame.offsetX);
+    const int top = static_cast<int>(frame.offsetY);
+    if (ownWidth <= 0 || ownHeight <= 0 || left < 0 || top < 0 || left + ownWidth > source.width ||
+        top + ownHeight > source.height) {
+        return std::nullopt;
     }
-
-    void blend() {
-        const PixelRect bounds = boundsOf(canvas_);
-        if (workerThreads() == 1) {
-            blendInto(bounds);
-        } else {
-            const int bands = (bounds.height + kBandRows - 1) / kBandRows;
-            auto blendBand = [&](int band) {
-                takenOver();
-                const int top = band * kBandRows;
-                blendInto({0, top, bounds.width, std::min(kBandRows, bounds.height - top)});
-                handedOver();
-            };
-            handedOver();
-            tbb::parallel_for(0, bands, blendBand);
-            takenOver();
-        }
-        sprites_.clear();
-        bytes_ = 0;
-    }
-
-  private:
-    void blendInto(const PixelRect& clip) {
-        for (const QueuedSprite& sprite : sprites_) {
-            if (sprite.piece) {
-                blendImage(canvas_, sprite.piece->image, sprite.piece->left, sprite.piece->top,
-                           BlendRule::SourceOver, clip);
-            } else {
-                // The same size is blended as it is; otherwise only the part in the clip is
-                // resampled, which equals that part of the whole scaled sprite.
-                drawImageScaled(canvas_, *sprite.source, sprite.rect.left, sprite.rect.top,
-                                sprite.rect.width, sprite.rect.height, BlendRule::SourceOver, clip);
+    const long long width = frame.width;
+    const long long height = frame.height;
+    const long long x0 = std::max<long long>(frame.x - extrude, bounds.left);
+    const long long y0 = std::max<long long>(frame.y - extrude, bounds.top);
+    const long long x1 = std::min<long long>(frame.x + width + extrude, bounds.right());
+    const long long y1 = std::min<long long>(frame.y + height + extrude, bounds.bottom());
+    if (x1 <= x0 || y1 <= y0) return std::nullopt;
+    std::optional<Image> image =
+        Image::create(static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
+    if (!image) return std::nullopt;
+    for (long long y = y0; y < y1; ++y) {
+        const int dy = static_cast<int>(std::clamp(y - frame.y, 0LL, height - 1));
+        for (long long x = x0; x < x1; ++x) {
+            const int dx = static_cast<int>(std::clamp(x - frame.x, 0LL, width - 1));
+            int sx = dx;
+            int sy = dy;
+            if (frame.rotated && rotation == RotationDirection::Clockwise) {
+                sx = dy;
+                sy = ownHeight - 1 - dx;
+            } else if (frame.rotated) {
+                sx = ownWidth - 1 - dy;
+                sy = dx;
             }
+            image->setPixel(static_cast<int>(x - x0), static_cast<int>(y - y0),
+                            source.pixel(left + sx, top + sy));
         }
     }
-
-    Image& canvas_;
-    std::vector<QueuedSprite> sprites_;
-    std::size_t bytes_ = 0;
-};
+    return Tile{std::move(*image), static_cast<int>(x0), static_cast<int>(y0)};
+}
 
 }  // namespace
 
-bool composeSprites(Image& canvas, const ElementList& sprites, const ComposeHooks& hooks) {
-    const PixelRect bounds = boundsOf(canvas);
-    std::vector<std::string> paths;
-    paths.reserve(sprites.size());
-    for (const SpriteElement& sprite : sprites) paths.push_back(sprite.sourcePath);
-    BlendBatch batch(canvas);
+std::optional<Image> composeSheet(const AtlasData& data, std::size_t sheet,
+                                  const std::vector<const Image*>& sources, int extrude) {
+    const AtlasSheet& size = data.sheets.at(sheet);
+    std::optional<Image> image =
+        Image::create(static_cast<int>(size.width), static_cast<int>(size.height));
+    if (!image) return std::nullopt;
+    const PixelRect bounds = boundsOf(*image);
+    for (std::size_t i = 0; i < data.frames.size(); ++i) {
+        const AtlasFrame& frame = data.frames[i];
+        if (frame.sheet != sheet || frame.aliasOf || !sources[i]) continue;
+        const Image& source = *sources[i];
+        // The common case, a whole image as it is, is blended straight from its decoded pixels.
+        if (!frame.trimmed && !frame.rotated && extrude == 0 && frame.width == source.width &&
+            frame.height == source.height) {
+            blendImage(*image, source, static_cast<int>(frame.x), static_cast<int>(frame.y),
+                       BlendRule::SourceOver, bounds);
+            continue;
+        }
+        if (const std::optional<Tile> tile =
+                frameTile(frame, source, data.rotation, extrude, bounds)) {
+            blendImage(*image, tile->image, tile->left, tile->top, BlendRule::SourceOver, bounds);
+        }
+    }
+    return image;
+}
 
-    SpriteSourceSteps steps;
-    steps.decode = hooks.decode;
-    steps.prepare = [&](std::size_t index, const Image& source) -> std::optional<SpritePiece> {
-        const std::optional<PixelRect> rect = drawingRect(sprites[index]);
-        if (!rect || (rect->width == source.width && rect->height == source.height)) {
-            return std::nullopt;
+void premultiplyAlpha(Image& image) {
+    for (std::size_t i = 0; i + 3 < image.pixels.size(); i += 4) {
+        const unsigned a = image.pixels[i + 3];
+        for (std::size_t c = 0; c < 3; ++c) {
+            image.pixels[i + c] =
+                static_cast<std::uint8_t>((image.pixels[i + c] * a + 127u) / 255u);
         }
-        const PixelRect area = rect->intersected(bounds);
-        if (area.empty() || pixelCount(area) > kPiecePixels) return std::nullopt;
-        const PixelRect part{area.left - rect->left, area.top - rect->top, area.width, area.height};
-        std::optional<Image> scaled =
-            resampleMitchellRegion(source, rect->width, rect->height, part);
-        if (!scaled) return std::nullopt;
-        return SpritePiece{std::move(*scaled), area.left, area.top};
-    };
-    steps.draw = [&](std::size_t index, const std::shared_ptr<const Image>& source,
-                     std::optional<SpritePiece>& piece) {
-        const std::optional<PixelRect> rect = drawingRect(sprites[index]);
-        if (source && rect && !rect->intersected(bounds).empty()) {
-            batch.add({*rect, piece ? nullptr : source, std::move(piece)});
-        }
-        if (hooks.spriteDone) hooks.spriteDone(index, source != nullptr);
-        if (hooks.progress) hooks.progress->step();
-    };
-    if (!forEachSpriteSource(paths, steps, hooks.progress)) return false;
-    batch.blend();
-    return true;
+    }
 }
 
 }  // namespace vorlim

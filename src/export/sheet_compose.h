@@ -1,29 +1,25 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
+#include <optional>
+#include <vector>
 
-#include "document/document.h"
-#include "document/long_work.h"
-#include "document/sprite_sources.h"
+#include "document/image.h"
+#include "export/atlas_data.h"
 
 namespace vorlim {
 
-struct ComposeHooks {
-    // After each sprite, in sprite order: its index and whether its image decoded.
-    std::function<void(std::size_t index, bool decoded)> spriteDone;
-    // Reads one file; loadImageFile when empty.
-    ImageDecoder decode;
-    // One step per sprite; a cancel stops the drawing. May be null.
-    WorkProgress* progress = nullptr;
-};
+// Draws the frames of one sheet onto a transparent image of the sheet's size: each frame's
+// region of its source image (offset and size from the frame, in the sprite's own orientation),
+// turned as `data.rotation` says when the frame is rotated, blended source-over at the frame's
+// place and cut off at the sheet's edges. With `extrude` the region's outermost pixels are
+// repeated that many times outward (corners take the corner pixel). Frames that are aliases, or
+// whose source is null, draw nothing. `sources` holds one image per frame. None when the sheet
+// image cannot be created.
+std::optional<Image> composeSheet(const AtlasData& data, std::size_t sheet,
+                                  const std::vector<const Image*>& sources, int extrude);
 
-// Draws the sprites, first to last, onto `canvas`: each at its nearest whole pixels, scaled with
-// the Mitchell filter unless it keeps its natural size, blended source-over, clipped to the
-// canvas. Sprites whose file does not decode are skipped. Decoding and scaling run on every
-// worker thread, and the blending in row bands of the canvas; the pixels equal those of drawing
-// the sprites one by one. False when a cancel stopped it (the canvas then holds only some of
-// the sprites).
-bool composeSprites(Image& canvas, const ElementList& sprites, const ComposeHooks& hooks);
+// Colour channels multiplied by alpha, rounded to the nearest.
+void premultiplyAlpha(Image& image);
 
 }  // namespace vorlim

@@ -204,6 +204,25 @@ void FakePlatform::resizeCanvas(int id, int width, int height) {
     if (controls.count(id)) controls[id].geometry = {0, 0, width, height};
 }
 
+void FakePlatform::setCanvasZoom(int id, Zoom zoom) {
+    record("setCanvasZoom " + std::to_string(zoom.numerator) + "/" +
+           std::to_string(zoom.denominator));
+    if (id == canvasView) canvasZoom = zoom;
+}
+
+ScrollView FakePlatform::scrollView(int id) const {
+    return id == canvasArea ? view : ScrollView{};
+}
+
+// Clamped as a scroll bar clamps: the view cannot scroll past the inner area.
+void FakePlatform::setScrollPosition(int id, int x, int y) {
+    record("setScrollPosition " + std::to_string(x) + " " + std::to_string(y));
+    if (id != canvasArea || !controls.count(id)) return;
+    const Control& area = controls[id];
+    view.scrollX = std::clamp(x, 0, std::max(0, area.scrollWidth - view.viewWidth));
+    view.scrollY = std::clamp(y, 0, std::max(0, area.scrollHeight - view.viewHeight));
+}
+
 void FakePlatform::presentCanvas(int id, const Image& picture, const PixelRect& changed) {
     record("presentCanvas " + std::to_string(id));
     presentations.push_back({changed, picture.width, picture.height});

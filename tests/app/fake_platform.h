@@ -61,6 +61,8 @@ class FakePlatform final : public GuiPlatform {
     std::deque<std::string> openAnswers;
     std::deque<std::string> saveAnswers;
     std::deque<UserAction> userActions;
+    // The canvas area's view; its scroll position follows setScrollPosition.
+    ScrollView view{0, 0, 1000, 700, {1000, 700, 15}};
     // Long work: the user presses Cancel once this many steps are done (0: at once).
     std::optional<std::size_t> cancelAfterSteps;
 
@@ -79,6 +81,7 @@ class FakePlatform final : public GuiPlatform {
     std::vector<Dialog> dialogs;
     std::vector<Presentation> presentations;
     std::optional<Image> shownPicture;
+    Zoom canvasZoom;
     std::vector<std::string> calls;           // every program change, in order: "setText 9 12"
     std::vector<std::string> progressLabels;  // one per long work, in order
     std::vector<std::size_t> progressSteps;   // the steps each one made
@@ -121,6 +124,9 @@ class FakePlatform final : public GuiPlatform {
     void setScrollInnerSize(int id, int innerWidth, int innerHeight) override;
     void resizeCanvas(int id, int width, int height) override;
     void presentCanvas(int id, const Image& picture, const PixelRect& changed) override;
+    void setCanvasZoom(int id, Zoom zoom) override;
+    ScrollView scrollView(int id) const override;
+    void setScrollPosition(int id, int x, int y) override;
     std::vector<std::string> chooseFilesToOpen(const std::string& dialogTitle,
                                                const std::vector<FileFilter>& filters) override;
     std::string chooseFileToOpen(const std::string& dialogTitle, const std::string& initialName,

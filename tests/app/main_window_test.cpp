@@ -33,6 +33,11 @@ TEST_F(MainWindowTest, MenuBarHasTheItemsInOrder) {
         {"Edit", 9, "&Undo\tCtrl+Z"},
         {"Edit", 10, "&Redo\tCtrl+Y"},
         {"View", 12, "&Grid"},
+        {"View", 0, ""},
+        {"View", 19, "Zoom &In\tCtrl++"},
+        {"View", 20, "Zoom &Out\tCtrl+-"},
+        {"View", 21, "&Actual Size\tCtrl+0"},
+        {"View", 22, "&Fit Canvas\tCtrl+9"},
         {"Canvas", 15, "512 x 512"},
         {"Canvas", 16, "1024 x 1024"},
         {"Canvas", 17, "2048 x 2048"},
@@ -63,8 +68,13 @@ TEST_F(MainWindowTest, StartStateOfMenusAndShortcuts) {
     EXPECT_FALSE(fake.menuEnabled[kCommandUndo]);
     EXPECT_FALSE(fake.menuEnabled[kCommandRedo]);
     EXPECT_TRUE(fake.menuEnabled[kCommandNew]);
-    EXPECT_EQ(fake.shortcuts,
-              (std::vector<std::pair<std::string, int>>{{"Ctrl+Z", 9}, {"Ctrl+Y", 10}}));
+    EXPECT_EQ(fake.shortcuts, (std::vector<std::pair<std::string, int>>{{"Ctrl+Z", 9},
+                                                                        {"Ctrl+Y", 10},
+                                                                        {"Ctrl++", 19},
+                                                                        {"Ctrl+=", 19},
+                                                                        {"Ctrl+-", 20},
+                                                                        {"Ctrl+0", 21},
+                                                                        {"Ctrl+9", 22}}));
 }
 
 TEST_F(MainWindowTest, ControlsInCreationOrderWithParentsGeometryAndTexts) {

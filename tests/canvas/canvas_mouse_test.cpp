@@ -361,6 +361,31 @@ TEST(CanvasMouse, ViewsRefreshInOrderOnEachStep) {
 }
 
 // A layout file may hold any lock value; every non-zero one locks, as the writer saves it as 1.
+// Below 100 % the grab zone stays 12 screen pixels wide, so it reaches further in canvas pixels.
+TEST(CanvasMouse, HandleReachFollowsTheZoomBelowActualSize) {
+    const struct {
+        Zoom zoom;
+        int inside;  // distance from the corner, into the sprite, of the press
+        bool resizes;
+    } cases[] = {
+        {{1, 16}, 192, true}, {{1, 16}, 193, false}, {{2, 3}, 18, true}, {{2, 3}, 19, false},
+        {{1, 1}, 12, true},   {{1, 1}, 13, false},   {{4, 1}, 12, true}, {{4, 1}, 13, false},
+    };
+    for (const auto& c : cases) {
+        Editor editor;
+        SpriteElement e;
+        e.x = e.y = 1000;
+        e.width = e.height = 800;
+        e.selected = 1;
+        editor.doc.elements.push_back(e);
+        editor.doc.selectedIndex = 0;
+        onCanvasLeftButtonDown(editor, 1000 + c.inside, 1000 + c.inside, c.zoom);
+        EXPECT_EQ(editor.drag.isResizing == 1, c.resizes)
+            << c.zoom.numerator << "/" << c.zoom.denominator << " at " << c.inside;
+        EXPECT_EQ(editor.drag.isMoving == 1, !c.resizes);
+    }
+}
+
 TEST(CanvasMouse, AnyNonZeroLockKeepsTheAspect) {
     Editor editor;
     SpriteElement e;

@@ -221,6 +221,34 @@ TEST_F(CliRunTest, FailuresExitWithOneAndNameTheFile) {
     }
 }
 
+TEST_F(CliRunTest, PngOptionsChangeTheFileButNotThePixelsAndJobsChangeNothing) {
+    const std::vector<std::string> images{kRgbaPng, kRgbPng, kBmp};
+    const auto pack = [&](const std::string& name, std::vector<std::string> options) {
+        std::vector<std::string> args{"pack", "--canvas", "512", "-o", file(name)};
+        args.insert(args.end(), options.begin(), options.end());
+        args.insert(args.end(), images.begin(), images.end());
+        EXPECT_EQ(run(args), kExitSuccess) << name << ": " << err.str();
+        return readFile(file(name));
+    };
+    const std::string oneJob = pack("one.png", {"-j", "1"});
+    EXPECT_EQ(pack("default.png", {}), oneJob);
+    EXPECT_EQ(pack("three.png", {"--jobs", "3"}), oneJob);
+    const std::string stored = pack("stored.png", {"--png-level", "0", "-j", "2"});
+    const std::string adaptive = pack("adaptive.png", {"--png-filter", "adaptive"});
+    const std::string smallest = pack("smallest.png", {"--png-filter", "smallest"});
+    EXPECT_GT(stored.size(), 512u * 512 * 4);
+    EXPECT_NE(adaptive, oneJob);
+    EXPECT_EQ(smallest.size(), std::min(adaptive.size(), oneJob.size()));
+
+    const std::optional<Image> pixels = loadImageFile(file("one.png"));
+    ASSERT_TRUE(pixels);
+    for (const char* name : {"stored.png", "adaptive.png", "smallest.png"}) {
+        const std::optional<Image> other = loadImageFile(file(name));
+        ASSERT_TRUE(other) << name;
+        EXPECT_EQ(other->pixels, pixels->pixels) << name;
+    }
+}
+
 TEST_F(CliRunTest, ExecutableReportsExitStatuses) {
     const std::string exe = shellQuoted(VORLIM_PACK_EXECUTABLE);
     const std::string quiet = " > " + shellQuoted(file("log.txt")) + " 2>&1";

@@ -118,6 +118,39 @@ INSTANTIATE_TEST_SUITE_P(
                 "'?2J\xc3\xa9'"}),
     [](const testing::TestParamInfo<BadCase>& param) { return param.param.label; });
 
+INSTANTIATE_TEST_SUITE_P(
+    PngAndJobs, ParseGood,
+    testing::Values(
+        GoodCase{
+            "PackPngOptionsAndJobs",
+            {"pack", "--png-level", "6", "--png-filter", "smallest", "-j", "4", "-o", "o", "a.png"},
+            PackCommand{{"a.png"}, "o", std::nullopt, 1024, PngOptions{6, PngFilter::Smallest}, 4}},
+        GoodCase{"ExportPngOptionsAndJobsAttached",
+                 {"export", "a.layout", "-o", "o", "-j1", "--png-filter=adaptive", "--png-level=0"},
+                 ExportCommand{"a.layout", "o", 1024, PngOptions{0, PngFilter::Adaptive}, 1}},
+        GoodCase{"LongJobsAndFilterNone",
+                 {"export", "a.layout", "-o", "o", "--jobs", "15", "--png-filter", "none"},
+                 ExportCommand{"a.layout", "o", 1024, PngOptions{}, 15}}),
+    [](const testing::TestParamInfo<GoodCase>& param) { return param.param.label; });
+
+INSTANTIATE_TEST_SUITE_P(
+    PngAndJobs, ParseBad,
+    testing::Values(
+        BadCase{"PngLevelAboveNine", {"export", "a", "-o", "o", "--png-level", "10"}, "'10'"},
+        BadCase{"PngLevelNotANumber", {"export", "a", "-o", "o", "--png-level=max"}, "0 to 9"},
+        BadCase{"PngLevelTwice",
+                {"pack", "-o", "o", "--png-level", "1", "--png-level=2", "a.png"},
+                "given twice"},
+        BadCase{"PngFilterUnknown", {"pack", "-o", "o", "--png-filter", "paeth", "a"}, "'paeth'"},
+        BadCase{"PngFilterTwice",
+                {"pack", "-o", "o", "--png-filter=none", "--png-filter=none", "a"},
+                "given twice"},
+        BadCase{"NoJobs", {"pack", "-o", "o", "-j", "0", "a.png"}, "1 or more, not '0'"},
+        BadCase{"JobsNotANumber", {"pack", "-o", "o", "--jobs=all", "a.png"}, "'all'"},
+        BadCase{"JobsWithoutValue", {"pack", "-o", "o", "a.png", "-j"}, "'-j' needs a value"},
+        BadCase{"JobsTwice", {"pack", "-o", "o", "-j", "2", "--jobs", "2", "a"}, "given twice"}),
+    [](const testing::TestParamInfo<BadCase>& param) { return param.param.label; });
+
 TEST(RunCli, HelpAndVersionGoToStandardOutput) {
     std::ostringstream out, err;
     EXPECT_EQ(runCli({"--version"}, out, err, false), kExitSuccess);

@@ -2,182 +2,243 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <limits>
-#include <map>
-#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "document/codecs/image_codecs.h"
-#include "document/imaging/image_ops.h"
-#include "export/atlas_export.h"
-#include "support/test_files.h"
-#include "support/thread_limit.h"
+#include "export/atlas_build.h"
+#include "pack/identical.h"
+#include "pack/pack_sheets.h"
+#include "pack/trim.h"
 
 namespace vorlim {
 namespace {
 
-Image noise(int width, int height, std::mt19937& random) {
-    Image image = *Image::create(width, height);
+Rgba8 asDrawn(Rgba8 p) {
+    return p.a == 0 ? Rgba8{} : p;
+}
+
+// A small image with transparent margins of random width and, now and then, a copy of an
+// earlier image, so that trim and aliases have work to do.
+std::vector<Image> randomImages(std::mt19937& random, int count) {
+    std::uniform_int_distribution<int> side(1, 18);
     std::uniform_int_distribution<int> byte(0, 255);
-    for (std::uint8_t& channel : image.pixels) channel = static_cast<std::uint8_t>(byte(random));
-    return image;
-}
-
-SpriteElement placed(const std::string& path, float x, float y, float width, float height) {
-    SpriteElement e;
-    e.tag = 1;
-    e.sourcePath = path;
-    e.name = path;
-    e.x = x;
-    e.y = y;
-    e.width = width;
-    e.height = height;
-    return e;
-}
-
-// Half-transparent noise sprites that overlap, small and large, scaled and not, partly off the
-// sheet, of no drawable size, and of files that do not decode.
-struct Layout {
-    std::map<std::string, Image> files;
-    ElementList sprites;
-
-    Layout() {
-        std::mt19937 random(7);
-        std::uniform_int_distribution<int> side(8, 90);
-        for (int i = 0; i < 12; ++i) {
-            files.emplace("f" + std::to_string(i), noise(side(random), side(random), random));
+    std::uniform_int_distribution<int> margin(0, 4);
+    std::vector<Image> images;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0 && byte(random) < 40) {
+            images.push_back(images[static_cast<std::size_t>(byte(random)) % images.size()]);
+            continue;
         }
-        files.emplace("large", noise(300, 200, random));
-        files.emplace("wide", noise(800, 500, random));
-        std::uniform_real_distribution<float> where(-60, 560);
-        std::uniform_int_distribution<int> pick(0, 11);
-        std::uniform_real_distribution<float> scale(0.4f, 2.5f);
-        for (int i = 0; i < 150; ++i) {
-            const std::string path = "f" + std::to_string(pick(random));
-            const Image& image = files.at(path);
-            const float s = i % 3 == 0 ? 1.0f : scale(random);
-            sprites.push_back(placed(path, std::round(where(random)) + (i % 4 == 1 ? 0.5f : 0),
-                                     std::round(where(random)), static_cast<float>(image.width) * s,
-                                     static_cast<float>(image.height) * s));
-            if (i == 40) sprites.push_back(placed("large", -30.5f, 20, 900, 700));
-            if (i == 80) sprites.push_back(placed("wide", 10, 30, 800, 500));
-            if (i == 90) sprites.push_back(placed("missing", 0, 0, 50, 50));
-            if (i == 100) sprites.push_back(placed("f1", 10, 10, 0.4f, 30));
-            if (i == 110) {
-                sprites.push_back(placed("f2", std::numeric_limits<float>::quiet_NaN(), 0, 9, 9));
+        Image image = *Image::create(side(random), side(random));
+        const int left = margin(random), top = margin(random);
+        const int right = margin(random), bottom = margin(random);
+        for (int y = top; y < image.height - bottom; ++y) {
+            for (int x = left; x < image.width - right; ++x) {
+                const auto c = [&] { return static_cast<std::uint8_t>(byte(random)); };
+                // Some pixels fully transparent with a colour, which the sheet holds as 0.
+                image.setPixel(x, y, {c(), c(), c(), byte(random) < 30 ? std::uint8_t{0} : c()});
+            }
+        }
+        images.push_back(std::move(image));
+    }
+    return images;
+}
+
+struct Composed {
+    AtlasData data;
+    std::vector<Image> sheets;
+};
+
+// What `vorlim-pack pack` does between decoding and writing.
+Composed packAndCompose(const std::vector<Image>& images, bool trim, bool alias,
+                        RotationDirection rotation, int extrude, int padding) {
+    std::vector<PixelRect> regions;
+    std::vector<ImageRegion> forAliases;
+    for (const Image& image : images) {
+        regions.push_back(trim ? opaqueBounds(image) : boundsOf(image));
+        forAliases.push_back({&image, regions.back()});
+    }
+    std::vector<std::optional<std::size_t>> aliasOf(images.size());
+    if (alias) aliasOf = findIdenticalRegions(forAliases);
+    std::vector<PackSize> sizes;
+    std::vector<std::size_t> packed;
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        if (aliasOf[i]) continue;
+        packed.push_back(i);
+        sizes.push_back(
+            {static_cast<float>(regions[i].width), static_cast<float>(regions[i].height)});
+    }
+    PackOptions options;
+    options.algorithm = PackAlgorithm::MaxRects;
+    options.allowRotation = true;
+    options.extrude = extrude;
+    options.padding = padding;
+    options.border = 1;
+    SheetLimits limits;
+    limits.maxSide = 96;
+    limits.multipack = true;
+    const PackedSheets result = packSheets(sizes, options, limits);
+
+    std::vector<std::optional<SheetPlacement>> places(images.size());
+    for (std::size_t k = 0; k < packed.size(); ++k) places[packed[k]] = result.sprites[k];
+    std::vector<PackedSprite> sprites;
+    std::vector<const Image*> sources;
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        const SheetPlacement& at = aliasOf[i] ? *places[*aliasOf[i]] : *places[i];
+        sprites.push_back({"s" + std::to_string(i), images[i].width, images[i].height, regions[i],
+                           at.sheet, static_cast<long long>(at.placement.x),
+                           static_cast<long long>(at.placement.y), at.placement.rotated,
+                           aliasOf[i]});
+        sources.push_back(&images[i]);
+    }
+    std::vector<AtlasSheet> sheets;
+    for (const SheetSize& s : result.sheets) sheets.push_back({"sheet.png", s.width, s.height});
+    Composed out{atlasDataFor(sprites, sheets, rotation, false), {}};
+    for (std::size_t k = 0; k < out.data.sheets.size(); ++k) {
+        out.sheets.push_back(*composeSheet(out.data, k, sources, extrude));
+    }
+    return out;
+}
+
+// The source pixel shown at (dx, dy) of a frame's rectangle as it lies in the sheet.
+Rgba8 sourcePixel(const AtlasFrame& f, const Image& source, RotationDirection rotation, int dx,
+                  int dy) {
+    const int ownWidth = static_cast<int>(f.rotated ? f.height : f.width);
+    const int ownHeight = static_cast<int>(f.rotated ? f.width : f.height);
+    int sx = dx, sy = dy;
+    if (f.rotated && rotation == RotationDirection::Clockwise) {
+        // Turned clockwise: the source's left column is the top row, read right to left.
+        sx = dy;
+        sy = ownHeight - 1 - dx;
+    } else if (f.rotated) {
+        sx = ownWidth - 1 - dy;
+        sy = dx;
+    }
+    return source.pixel(static_cast<int>(f.offsetX) + sx, static_cast<int>(f.offsetY) + sy);
+}
+
+struct ComposeCase {
+    std::string name;
+    bool trim, alias;
+    RotationDirection rotation;
+    int extrude, padding;
+};
+
+void PrintTo(const ComposeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ComposedSheets : public testing::TestWithParam<ComposeCase> {};
+
+TEST_P(ComposedSheets, HoldEachSourceWhereTheAtlasSays) {
+    const ComposeCase& c = GetParam();
+    std::mt19937 random(99);
+    for (int round = 0; round < 25; ++round) {
+        const std::vector<Image> images = randomImages(random, 30);
+        const Composed composed =
+            packAndCompose(images, c.trim, c.alias, c.rotation, c.extrude, c.padding);
+        std::vector<Image> covered;  // which sheet pixels some occupied rectangle claims
+        for (const Image& sheet : composed.sheets)
+            covered.push_back(*Image::create(sheet.width, sheet.height));
+
+        for (std::size_t i = 0; i < images.size(); ++i) {
+            const AtlasFrame& f = composed.data.frames[i];
+            const Image& sheet = composed.sheets[f.sheet];
+            const int x0 = static_cast<int>(f.x), y0 = static_cast<int>(f.y);
+            const int w = static_cast<int>(f.width), h = static_cast<int>(f.height);
+            EXPECT_EQ(
+                f.trimmed,
+                c.trim && !(PixelRect{static_cast<int>(f.offsetX), static_cast<int>(f.offsetY),
+                                      static_cast<int>(f.rotated ? h : w),
+                                      static_cast<int>(f.rotated ? w : h)} == boundsOf(images[i])));
+            if (f.aliasOf) {
+                // Shares the region of an earlier frame whose pixels are the same as its own.
+                const AtlasFrame& original = composed.data.frames[*f.aliasOf];
+                EXPECT_EQ(f.x, original.x);
+                EXPECT_EQ(f.y, original.y);
+                EXPECT_EQ(f.rotated, original.rotated);
+                for (int dy = 0; dy < h; ++dy) {
+                    for (int dx = 0; dx < w; ++dx) {
+                        ASSERT_EQ(asDrawn(sourcePixel(f, images[i], c.rotation, dx, dy)),
+                                  sheet.pixel(x0 + dx, y0 + dy))
+                            << "alias " << i << " at " << dx << "," << dy;
+                    }
+                }
+                continue;
+            }
+            const int e = c.extrude;
+            for (int dy = -e; dy < h + e; ++dy) {
+                for (int dx = -e; dx < w + e; ++dx) {
+                    // Inside the region: the source; in the extrusion: the nearest edge pixel.
+                    const int cx = std::clamp(dx, 0, w - 1), cy = std::clamp(dy, 0, h - 1);
+                    ASSERT_EQ(asDrawn(sourcePixel(f, images[i], c.rotation, cx, cy)),
+                              sheet.pixel(x0 + dx, y0 + dy))
+                        << "round " << round << " frame " << i << " at " << dx << "," << dy;
+                    covered[f.sheet].setPixel(x0 + dx, y0 + dy, {0, 0, 0, 1});
+                }
+            }
+        }
+        // Padding, border and the rest of the sheet stay transparent.
+        for (std::size_t k = 0; k < composed.sheets.size(); ++k) {
+            for (int y = 0; y < composed.sheets[k].height; ++y) {
+                for (int x = 0; x < composed.sheets[k].width; ++x) {
+                    if (covered[k].pixel(x, y).a != 0) continue;
+                    ASSERT_EQ(composed.sheets[k].pixel(x, y), Rgba8{}) << x << "," << y;
+                }
             }
         }
     }
-
-    ImageDecoder decoder() const {
-        return [this](const std::string& path) -> std::optional<Image> {
-            const auto it = files.find(path);
-            if (it == files.end()) return std::nullopt;
-            return it->second;
-        };
-    }
-
-    // The sprites drawn one by one, as the export defines it.
-    Image drawnOneByOne(int side) const {
-        Image canvas = *Image::create(side, side);
-        for (const SpriteElement& e : sprites) {
-            const auto it = files.find(e.sourcePath);
-            const auto x = toDrawingPixel(e.x), y = toDrawingPixel(e.y);
-            const auto w = toDrawingPixel(e.width), h = toDrawingPixel(e.height);
-            if (it == files.end() || !x || !y || !w || !h) continue;
-            drawImageScaled(canvas, it->second, *x, *y, *w, *h, BlendRule::SourceOver,
-                            boundsOf(canvas));
-        }
-        return canvas;
-    }
-};
-
-class ComposeSprites : public ::testing::TestWithParam<int> {
-  protected:
-    test::ThreadLimit threads{GetParam()};
-};
-
-TEST_P(ComposeSprites, EqualsDrawingTheSpritesOneByOne) {
-    const Layout layout;
-    Image canvas = *Image::create(600, 600);
-    std::vector<std::string> done;
-    ComposeHooks hooks;
-    hooks.decode = layout.decoder();
-    hooks.spriteDone = [&](std::size_t index, bool decoded) {
-        done.push_back(std::to_string(index) + (decoded ? "" : " skipped"));
-    };
-    ASSERT_TRUE(composeSprites(canvas, layout.sprites, hooks));
-
-    const Image expected = layout.drawnOneByOne(600);
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < canvas.pixels.size(); ++i) {
-        differing += canvas.pixels[i] != expected.pixels[i];
-    }
-    EXPECT_EQ(differing, 0u);
-
-    ASSERT_EQ(done.size(), layout.sprites.size());
-    for (std::size_t i = 0; i < done.size(); ++i) {
-        const bool decodes = layout.files.contains(layout.sprites[i].sourcePath);
-        EXPECT_EQ(done[i], std::to_string(i) + (decodes ? "" : " skipped"));
-    }
 }
 
-TEST_P(ComposeSprites, ACancelStopsTheDrawing) {
-    const Layout layout;
-    Image canvas = *Image::create(600, 600);
-    WorkProgress progress;
-    progress.requestCancel();
-    ComposeHooks hooks;
-    hooks.decode = layout.decoder();
-    hooks.progress = &progress;
-    EXPECT_FALSE(composeSprites(canvas, layout.sprites, hooks));
-    EXPECT_EQ(progress.done(), 0u);
+constexpr auto CW = RotationDirection::Clockwise;
+constexpr auto CCW = RotationDirection::CounterClockwise;
+
+INSTANTIATE_TEST_SUITE_P(
+    Combinations, ComposedSheets,
+    testing::Values(ComposeCase{"Plain", false, false, CW, 0, 0},
+                    ComposeCase{"TrimmedClockwise", true, false, CW, 0, 1},
+                    ComposeCase{"TrimmedCounterClockwise", true, false, CCW, 0, 1},
+                    ComposeCase{"Extruded", false, false, CW, 2, 1},
+                    ComposeCase{"ExtrudedTrimmedAliased", true, true, CCW, 1, 0},
+                    ComposeCase{"AliasedClockwise", false, true, CW, 0, 2}),
+    [](const testing::TestParamInfo<ComposeCase>& p) { return p.param.name; });
+
+TEST(ComposeSheet, ClockwiseTurnPutsTheTopLeftPixelTopRight) {
+    Image source = *Image::create(3, 2);  // 3 wide, 2 high
+    source.setPixel(0, 0, {1, 0, 0, 255});
+    source.setPixel(2, 1, {2, 0, 0, 255});
+    AtlasData data;
+    data.sheets.push_back({"s.png", 2, 3});
+    AtlasFrame f;
+    f.width = 2;  // as it lies: 2 wide, 3 high
+    f.height = 3;
+    f.rotated = true;
+    f.sourceWidth = 3;
+    f.sourceHeight = 2;
+    data.frames.push_back(f);
+    const Image cw = *composeSheet(data, 0, {&source}, 0);
+    EXPECT_EQ(cw.pixel(1, 0), (Rgba8{1, 0, 0, 255}));
+    EXPECT_EQ(cw.pixel(0, 2), (Rgba8{2, 0, 0, 255}));
+    data.rotation = RotationDirection::CounterClockwise;
+    const Image ccw = *composeSheet(data, 0, {&source}, 0);
+    EXPECT_EQ(ccw.pixel(0, 2), (Rgba8{1, 0, 0, 255}));
+    EXPECT_EQ(ccw.pixel(1, 0), (Rgba8{2, 0, 0, 255}));
 }
 
-// Twenty sprites of one file used to decode it twenty times; a small file claiming a huge
-// picture made that seconds each.
-TEST_P(ComposeSprites, ExportDecodesEachDistinctFileOnce) {
-    test::TempDir dir;
-    Layout layout;
-    Document doc;
-    doc.canvasWidth = doc.canvasHeight = 512;
-    const std::vector<std::string> names{"f3", "f4", "missing"};
-    for (int i = 0; i < 20; ++i) {
-        const std::string& name = names[static_cast<std::size_t>(i) % names.size()];
-        doc.elements.push_back(
-            placed(dir.file(name), static_cast<float>(i) * 20, static_cast<float>(i) * 10, 64, 40));
-    }
-    std::mutex mutex;
-    std::map<std::string, int> reads;
-    ExportObserver observer;
-    observer.decode = [&](const std::string& path) {
-        {
-            const std::lock_guard lock(mutex);
-            ++reads[path];
-        }
-        return layout.decoder()(path.substr(path.rfind('/') + 1));
-    };
-    const ExportPaths paths = exportPathsFor(dir.file("sheet"));
-    ASSERT_EQ(exportAtlas(doc, paths, observer), ExportResult::Success);
-    EXPECT_EQ(reads, (std::map<std::string, int>{
-                         {dir.file("f3"), 1}, {dir.file("f4"), 1}, {dir.file("missing"), 1}}));
-
-    std::optional<Image> sheet = loadImageFile(paths.png);
-    ASSERT_TRUE(sheet);
-    layout.sprites = doc.elements;
-    for (SpriteElement& e : layout.sprites)
-        e.sourcePath = e.sourcePath.substr(e.sourcePath.rfind('/') + 1);
-    EXPECT_TRUE(sheet->pixels == layout.drawnOneByOne(512).pixels);
+TEST(PremultiplyAlpha, RoundsEachChannelTimesAlpha) {
+    Image image = *Image::create(4, 1);
+    image.setPixel(0, 0, {255, 128, 1, 255});
+    image.setPixel(1, 0, {255, 128, 1, 128});
+    image.setPixel(2, 0, {200, 100, 3, 0});
+    image.setPixel(3, 0, {255, 255, 255, 1});
+    premultiplyAlpha(image);
+    EXPECT_EQ(image.pixel(0, 0), (Rgba8{255, 128, 1, 255}));
+    // 255 * 128 / 255 = 128; 128 * 128 / 255 = 64.25 -> 64; 1 * 128 / 255 = 0.5 -> 1.
+    EXPECT_EQ(image.pixel(1, 0), (Rgba8{128, 64, 1, 128}));
+    EXPECT_EQ(image.pixel(2, 0), (Rgba8{0, 0, 0, 0}));
+    EXPECT_EQ(image.pixel(3, 0), (Rgba8{1, 1, 1, 1}));
 }
-
-std::string threadsName(const ::testing::TestParamInfo<int>& param) {
-    return std::to_string(param.param) + "threads";
-}
-
-INSTANTIATE_TEST_SUITE_P(Threads, ComposeSprites, ::testing::Values(1, 4), threadsName);
 
 }  // namespace
 }  // namespace vorlim

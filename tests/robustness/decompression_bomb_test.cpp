@@ -1,9 +1,6 @@
 // Small files that claim a picture up to the size limit (2^28 pixels, 1 GiB of RGBA) but carry
 // far too little data for it must be refused before the raster is allocated.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -14,6 +11,7 @@
 
 #include "document/codecs/image_codecs.h"
 #include "document/image.h"
+#include "support/child_decode.h"
 
 namespace vorlim {
 namespace {
@@ -129,34 +127,7 @@ Bytes jpegBomb(std::uint16_t side) {
     return b;
 }
 
-struct Outcome {
-    bool decoded = true;
-    long peakGrowthKb = -1;
-};
-
-// Decodes in a child process so that its peak memory is its own.
-Outcome decodeInChild(const Bytes& bytes) {
-    int channel[2];
-    if (pipe(channel) != 0) return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        rusage before{}, after{};
-        getrusage(RUSAGE_SELF, &before);
-        const bool decoded = decodeImage(bytes).has_value();
-        getrusage(RUSAGE_SELF, &after);
-        const Outcome outcome{decoded, after.ru_maxrss - before.ru_maxrss};
-        const ssize_t written = write(channel[1], &outcome, sizeof outcome);
-        _exit(written == sizeof outcome ? 0 : 1);
-    }
-    close(channel[1]);
-    Outcome outcome;
-    if (read(channel[0], &outcome, sizeof outcome) != sizeof outcome) outcome = {};
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return outcome;
-}
+using test::decodeInChild;
 
 TEST(DecompressionBomb, SmallFilesClaimingTheLargestPictureAreRefusedWithLittleMemory) {
     constexpr std::uint32_t kSide = 16384;  // 16384 x 16384 = 2^28 pixels, the limit
@@ -169,7 +140,7 @@ TEST(DecompressionBomb, SmallFilesClaimingTheLargestPictureAreRefusedWithLittleM
         {"jpeg", jpegBomb(static_cast<std::uint16_t>(kSide))},
     };
     for (const auto& [format, bytes] : cases) {
-        const Outcome outcome = decodeInChild(bytes);
+        const test::ChildDecode outcome = decodeInChild(bytes);
         EXPECT_FALSE(outcome.decoded) << format;
         ASSERT_GE(outcome.peakGrowthKb, 0) << format << ": the child did not report";
         // A raster for the claimed size would be 1 GiB.
@@ -181,7 +152,7 @@ TEST(DecompressionBomb, SmallFilesClaimingTheLargestPictureAreRefusedWithLittleM
 
 TEST(DecompressionBomb, AGifScreenAroundATinyFrameGivesTheFrameAlone) {
     const Bytes bytes = gifWithFrame(16384, 1);
-    const Outcome outcome = decodeInChild(bytes);
+    const test::ChildDecode outcome = decodeInChild(bytes);
     EXPECT_TRUE(outcome.decoded);
     EXPECT_LT(outcome.peakGrowthKb, 64 * 1024);
     const std::optional<Image> image = decodeImage(bytes);

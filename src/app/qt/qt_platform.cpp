@@ -243,14 +243,9 @@ QWidget* QtPlatform::makeWidget(const ControlSpec& controlSpec, QWidget* contain
         }
         case ControlKind::Canvas:
             return new CanvasWidget(
-                [this, id](ControlEventType type, int x, int y, bool centre) {
-                    Event event;
+                [this, id](Event event) {
                     event.kind = EventKind::Control;
                     event.source = id;
-                    event.type = type;
-                    event.x = x;
-                    event.y = y;
-                    event.centreModifier = centre;
                     raise(event);
                 },
                 container);

@@ -53,6 +53,9 @@ class QtPlatform : public GuiPlatform {
     void setScrollInnerSize(int id, int innerWidth, int innerHeight) override;
     void resizeCanvas(int id, int width, int height) override;
     void presentCanvas(int id, const Image& picture, const PixelRect& changed) override;
+    void setCanvasZoom(int id, Zoom zoom) override;
+    ScrollView scrollView(int id) const override;
+    void setScrollPosition(int id, int x, int y) override;
 
     std::vector<std::string> chooseFilesToOpen(const std::string& title,
                                                const std::vector<FileFilter>& filters) override;

@@ -13,12 +13,23 @@ void ShortcutFilter::add(const QKeySequence& keys, int command) {
 }
 
 int ShortcutFilter::commandFor(const QKeyEvent& event) const {
-    const QKeySequence pressed(
-        QKeyCombination(event.modifiers() & ~Qt::KeypadModifier, Qt::Key(event.key())));
-    for (const Binding& binding : bindings_) {
-        if (binding.keys == pressed) return binding.command;
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    const auto key = Qt::Key(event.key());
+    auto find = [&](Qt::KeyboardModifiers held) {
+        const QKeySequence pressed(QKeyCombination(held, key));
+        for (const Binding& binding : bindings_) {
+            if (binding.keys == pressed) return binding.command;
+        }
+        return 0;
+    };
+    int command = find(modifiers);
+    // "+" is Shift+= on many layouts, so Ctrl++ arrives with Shift held. A letter's Shift
+    // makes another shortcut (Ctrl+Shift+Z is not Ctrl+Z).
+    const bool letter = key >= Qt::Key_A && key <= Qt::Key_Z;
+    if (command == 0 && !letter && (modifiers & Qt::ShiftModifier)) {
+        command = find(modifiers & ~Qt::ShiftModifier);
     }
-    return 0;
+    return command;
 }
 
 bool ShortcutFilter::eventFilter(QObject* watched, QEvent* event) {

@@ -212,14 +212,18 @@ bool decodeUncompressed(const ByteReader& r, const DibInfo& info, std::size_t at
 }
 
 // Pixels that the RLE stream skips (delta codes, early end of line or bitmap) stay transparent.
-bool decodeRle(const ByteReader& r, const DibInfo& info, std::size_t at, Image& image) {
+// Without an image the stream is only checked and the pixels it draws are counted.
+bool walkRle(const ByteReader& r, const DibInfo& info, std::size_t at, Image* image,
+             std::size_t& drawn) {
     const Bytes data = r.bytes().subspan(std::min(at, r.size()));
     const bool four = info.compression == kRle4;
     std::size_t pos = 0;
     int x = 0, y = 0;  // y counts file rows, bottom first
     auto put = [&](unsigned index) {
         if (x >= info.width || y >= info.height || index >= info.palette.size()) return false;
-        image.setPixel(x++, outputRow(info, y), info.palette[index]);
+        if (image) image->setPixel(x, outputRow(info, y), info.palette[index]);
+        ++x;
+        ++drawn;
         return true;
     };
     while (pos + 2 <= data.size()) {
@@ -257,13 +261,16 @@ bool decodeRle(const ByteReader& r, const DibInfo& info, std::size_t at, Image& 
 
 std::optional<Image> decodeDib(const ByteReader& r, const DibInfo& info, std::size_t pixelOffset) {
     const bool rle = info.compression == kRle8 || info.compression == kRle4;
-    // A short file that claims a large size is refused before the pixels are allocated.
-    if (!rle && !r.has(pixelOffset, rowStride(info.width, info.bitCount) *
-                                        static_cast<std::size_t>(info.height)))
+    // A short file that claims a large size is refused before the pixels are allocated; a
+    // run-length stream is walked once without them, and one that draws nothing is no picture.
+    std::size_t drawn = 0;
+    if (rle ? !walkRle(r, info, pixelOffset, nullptr, drawn) || drawn == 0
+            : !r.has(pixelOffset,
+                     rowStride(info.width, info.bitCount) * static_cast<std::size_t>(info.height)))
         return std::nullopt;
     std::optional<Image> image = Image::create(info.width, info.height);
     if (!image) return std::nullopt;
-    if (!(rle ? decodeRle(r, info, pixelOffset, *image)
+    if (!(rle ? walkRle(r, info, pixelOffset, &*image, drawn)
               : decodeUncompressed(r, info, pixelOffset, *image)))
         return std::nullopt;
     return image;

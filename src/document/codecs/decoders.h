@@ -19,6 +19,8 @@ bool looksLikeTiff(Bytes bytes);
 bool looksLikeBmp(Bytes bytes);
 bool looksLikeGif(Bytes bytes);
 bool looksLikeIco(Bytes bytes);
+// TGA has no signature: this checks the 18-byte header strictly.
+bool looksLikeTga(Bytes bytes);
 
 std::optional<Image> decodePng(Bytes bytes);
 std::optional<Image> decodeJpeg(Bytes bytes);

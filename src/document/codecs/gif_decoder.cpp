@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "document/codecs/decoders.h"
+#include "document/codecs/growing_image.h"
 
 namespace vorlim::codecs {
 namespace {
@@ -84,13 +86,14 @@ std::optional<Image> readFirstFrame(GifFileType* gif, const MemorySource& source
         originX = frame.Left;
         originY = frame.Top;
     }
-    if (!isAcceptableImageSize(width, height)) return std::nullopt;
-    std::optional<Image> image = Image::create(static_cast<int>(width), static_cast<int>(height));
-    if (!image) return std::nullopt;
+    // The picture grows as rows are drawn, so junk data fails having taken only its first rows.
+    std::optional<GrowingImage> picture =
+        GrowingImage::reserve(static_cast<int>(width), static_cast<int>(height));
+    if (!picture) return std::nullopt;
 
     std::vector<GifPixelType> line(static_cast<std::size_t>(frame.Width));
     auto drawRow = [&](int row) {
-        std::uint8_t* out = image->row(frame.Top - originY + row) +
+        std::uint8_t* out = picture->row(frame.Top - originY + row) +
                             static_cast<std::size_t>(frame.Left - originX) * 4;
         for (int x = 0; x < frame.Width; ++x, out += 4) {
             const int index = line[static_cast<std::size_t>(x)];
@@ -118,7 +121,7 @@ std::optional<Image> readFirstFrame(GifFileType* gif, const MemorySource& source
             drawRow(row);
         }
     }
-    return image;
+    return std::move(*picture).finish();
 }
 
 }  // namespace

@@ -17,9 +17,31 @@ std::optional<Image> decodeImage(std::span<const std::uint8_t> bytes) {
     return decodeTga(bytes);
 }
 
+std::uint64_t maxImageFileBytes(std::span<const std::uint8_t> head) {
+    using namespace codecs;
+    // Bytes per pixel of each format's densest storage: 16-bit RGBA for PNG and TIFF (and PNG
+    // icon entries), four 8-bit samples for BMP and TGA, 12-bit LZW codes for GIF; JPEG stays
+    // below twice its raw CMYK samples even at the highest quality.
+    int bytesPerPixel = 0;
+    if (looksLikePng(head) || looksLikeJpeg(head) || looksLikeTiff(head)) {
+        bytesPerPixel = 8;
+    } else if (looksLikeGif(head)) {
+        bytesPerPixel = 2;
+    } else if (looksLikeBmp(head) || looksLikeTga(head)) {
+        bytesPerPixel = 4;
+    } else if (head.size() >= 6 && head[0] == 0 && head[1] == 0 && (head[2] == 1 || head[2] == 2) &&
+               head[3] == 0 && (head[4] != 0 || head[5] != 0)) {
+        // An icon's directory may reach past the head; the decoder checks it.
+        bytesPerPixel = 8;
+    }
+    constexpr std::uint64_t kOtherData = std::uint64_t{64} << 20;
+    return bytesPerPixel == 0 ? 0 : kMaxImagePixels * bytesPerPixel + kOtherData;
+}
+
 std::optional<Image> loadImageFile(const std::string& path) {
     if (path.empty()) return std::nullopt;
-    std::optional<std::vector<std::uint8_t>> bytes = readWholeFile(path);
+    std::optional<std::vector<std::uint8_t>> bytes =
+        readWholeFile(path, kImageHeadBytes, maxImageFileBytes);
     if (!bytes) return std::nullopt;
     return decodeImage(*bytes);
 }

@@ -5,15 +5,16 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
-#include <vector>
+#include <utility>
 
-#include "document/codecs/byte_reader.h"
+#include "document/codecs/growing_image.h"
 
 namespace vorlim::codecs {
 namespace {
 
-// Caps a single ancillary chunk (text, ICC) so that a compressed-text bomb cannot exhaust memory.
-constexpr png_alloc_size_t kMaxChunkBytes = 64u << 20;
+// Every ancillary chunk but tRNS is skipped unread; what is left to buffer (PLTE, tRNS) is
+// small, so no chunk may make libpng allocate more than this.
+constexpr png_alloc_size_t kMaxChunkBytes = 1u << 20;
 
 struct MemorySource {
     const std::uint8_t* data;
@@ -38,12 +39,16 @@ void ignoreWarning(png_structp, png_const_charp) {}
 struct PngHeader {
     png_uint_32 width = 0;
     png_uint_32 height = 0;
+    int passes = 1;
 };
 
 bool readHeaderAndSetTransforms(png_structp png, png_infop info, PngHeader* header) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
     png_set_chunk_malloc_max(png, kMaxChunkBytes);
+    // An atlas needs no text, colour profile or metadata: libpng skips every chunk but the
+    // critical ones and tRNS without inflating or storing it (a negative count means all).
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info(png, info);
     header->width = png_get_image_width(png, info);
     header->height = png_get_image_height(png, info);
@@ -56,7 +61,7 @@ bool readHeaderAndSetTransforms(png_structp png, png_infop info, PngHeader* head
         png_set_gray_to_rgb(png);
     if (!(colorType & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS))
         png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png);
+    header->passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     return png_get_rowbytes(png, info) == static_cast<png_size_t>(header->width) * 4;
 }
@@ -119,9 +124,13 @@ bool chunksFitFile(Bytes bytes) {
     return imageData * kMaxInflateRatio >= leastImageDataBytes(bytes);
 }
 
-bool readRows(png_structp png, png_bytepp rows) {
+// As png_read_image, but the picture grows as the rows come: junk data fails at its first
+// rows, not after a raster of the claimed size was taken. An interlaced picture grows through
+// its first pass, which touches every eighth row.
+bool readRows(png_structp png, int passes, GrowingImage* picture) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_read_image(png, rows);
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = 0; y < picture->height(); ++y) png_read_row(png, picture->row(y), nullptr);
     return true;
 }
 
@@ -158,14 +167,10 @@ std::optional<Image> decodePng(Bytes bytes) {
     std::optional<Image> image;
     PngHeader header;
     if (readHeaderAndSetTransforms(png, info, &header)) {
-        image = Image::create(static_cast<int>(header.width), static_cast<int>(header.height));
-        std::vector<png_bytep> rows;
-        if (image) {
-            rows.resize(static_cast<std::size_t>(image->height));
-            for (int y = 0; y < image->height; ++y)
-                rows[static_cast<std::size_t>(y)] = image->row(y);
-            if (!readRows(png, rows.data())) image.reset();
-        }
+        std::optional<GrowingImage> picture =
+            GrowingImage::reserve(static_cast<int>(header.width), static_cast<int>(header.height));
+        if (picture && readRows(png, header.passes, &*picture))
+            image = std::move(*picture).finish();
     }
     png_destroy_read_struct(&png, &info, nullptr);
     return image;

@@ -93,7 +93,7 @@ bool parseHeader(const ByteReader& r, TgaHeader& h) {
     const std::size_t mapBytes =
         mapType == 1 ? h.mapLength * static_cast<std::size_t>((h.mapDepth + 7) / 8) : 0;
     h.pixelsAt = kHeaderSize + idLength + mapBytes;
-    return r.has(0, h.pixelsAt);
+    return true;
 }
 
 // TGA 2.0 files end in a footer that points to an extension area; its attribute type says
@@ -110,10 +110,15 @@ int attributeType(const ByteReader& r) {
 
 }  // namespace
 
+bool looksLikeTga(Bytes bytes) {
+    TgaHeader h;
+    return parseHeader(ByteReader(bytes), h);
+}
+
 std::optional<Image> decodeTga(Bytes bytes) {
     const ByteReader r(bytes);
     TgaHeader h;
-    if (!parseHeader(r, h)) return std::nullopt;
+    if (!parseHeader(r, h) || !r.has(0, h.pixelsAt)) return std::nullopt;
 
     const int attributes = attributeType(r);
     const int storedDepth = h.kind == Kind::ColorMapped ? h.mapDepth : h.depth;

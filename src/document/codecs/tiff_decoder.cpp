@@ -58,6 +58,13 @@ int silentHandler(TIFF*, void*, const char*, const char*, va_list) {
     return 1;
 }
 
+// libtiff's codecs report a bad code word and go on with the next row, so junk data decodes to
+// a blank picture unless the errors are counted.
+int countError(TIFF*, void* errors, const char*, const char*, va_list) {
+    ++*static_cast<int*>(errors);
+    return 1;
+}
+
 std::uint8_t unpremultiply(std::uint8_t c, std::uint8_t a) {
     if (a == 0) return 0;
     return static_cast<std::uint8_t>(std::min(255, (c * 255 + a / 2) / a));
@@ -106,50 +113,109 @@ std::optional<Image> readOddDepthGrey(TIFF* tif, std::uint32_t width, std::uint3
 }
 
 // How many bytes of pixels one stored byte may give at most under the file's compression.
-std::uint64_t maxExpansion(TIFF* tif) {
-    std::uint16_t compression = COMPRESSION_NONE;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+std::uint64_t maxExpansion(std::uint16_t compression) {
     switch (compression) {
         case COMPRESSION_NONE:
             return 1;
         case COMPRESSION_PACKBITS:
             return 64;
-        // Fax codes a blank row in a few bits, whatever its width.
-        case COMPRESSION_CCITTRLE:
-        case COMPRESSION_CCITTRLEW:
-        case COMPRESSION_CCITTFAX3:
-        case COMPRESSION_CCITTFAX4:
-            return std::uint64_t{1} << 16;
         default:
             return 4096;
     }
+}
+
+// Fax codes a blank row in a few bits whatever its width, so its bound counts rows: a T.6 row
+// takes at least one bit, a T.4 row begins with a 12-bit end-of-line code, and a run-length
+// row needs a code of at least 2 bits for every 2560 pixels.
+std::optional<std::uint64_t> leastFaxBits(std::uint16_t compression, std::uint32_t width,
+                                          std::uint32_t height) {
+    switch (compression) {
+        case COMPRESSION_CCITTFAX4:
+            return height;
+        case COMPRESSION_CCITTFAX3:
+            return std::uint64_t{height} * 12;
+        case COMPRESSION_CCITTRLE:
+        case COMPRESSION_CCITTRLEW:
+            return std::uint64_t{height} * 2 * ((std::uint64_t{width} + 2559) / 2560);
+        default:
+            return std::nullopt;
+    }
+}
+
+// The fewest stored bytes that can hold the pixels the header claims.
+std::uint64_t leastStoredBytes(TIFF* tif, std::uint32_t width, std::uint32_t height) {
+    std::uint16_t bits = 1, samples = 1, compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    if (const std::optional<std::uint64_t> faxBits = leastFaxBits(compression, width, height))
+        return (*faxBits + 7) / 8;
+    const std::uint64_t pixelBytes = std::uint64_t{width} * height * bits * samples / 8;
+    return pixelBytes / maxExpansion(compression);
 }
 
 // The strips or tiles present in the file must be able to hold the pixels the header claims,
 // so that a small file cannot make us allocate a gigabyte raster before the reads fail.
 bool storedDataPlausible(TIFF* tif, const MemoryFile& file, std::uint32_t width,
                          std::uint32_t height) {
-    std::uint16_t bits = 1, samples = 1;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    const std::uint64_t leastBytes = std::uint64_t{width} * height * bits * samples / 8;
+    const std::uint64_t least = leastStoredBytes(tif, width, height);
     std::uint64_t stored = 0;
     const std::uint32_t pieces =
         TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
-    for (std::uint32_t i = 0; i < pieces; ++i) {
+    for (std::uint32_t i = 0; i < pieces && stored < least; ++i) {
         const std::uint64_t offset = TIFFGetStrileOffset(tif, i);
         const std::uint64_t count = TIFFGetStrileByteCount(tif, i);
         if (offset < file.size) stored += std::min<std::uint64_t>(count, file.size - offset);
-        if (stored * maxExpansion(tif) >= leastBytes) return true;
     }
-    return stored * maxExpansion(tif) >= leastBytes;
+    return stored >= least;
+}
+
+// An unsigned number of `size` bytes in the file's byte order; 0 past the end.
+std::uint64_t readNumber(Bytes bytes, std::uint64_t at, int size) {
+    if (at > bytes.size() || bytes.size() - at < static_cast<std::uint64_t>(size)) return 0;
+    const bool bigEndian = bytes[0] == 'M';
+    std::uint64_t value = 0;
+    for (int i = 0; i < size; ++i) {
+        const std::uint64_t byte =
+            bytes[static_cast<std::size_t>(at) + static_cast<std::size_t>(i)];
+        value |= byte << (8 * (bigEndian ? size - 1 - i : i));
+    }
+    return value;
+}
+
+// The Photometric tag as the first directory stores it, before libtiff corrects it; 0 when
+// it is absent.
+std::uint16_t storedPhotometric(Bytes bytes) {
+    const bool big = readNumber(bytes, 2, 2) == 43;  // BigTIFF: 8-byte offsets and counts
+    const int offsetSize = big ? 8 : 4;
+    const std::uint64_t directory = readNumber(bytes, big ? 8 : 4, offsetSize);
+    const std::uint64_t entries = readNumber(bytes, directory, big ? 8 : 2);
+    const std::uint64_t entrySize = big ? 20 : 12;
+    const std::uint64_t first = directory + (big ? 8 : 2);
+    for (std::uint64_t i = 0; i < entries && first + i * entrySize < bytes.size(); ++i) {
+        const std::uint64_t at = first + i * entrySize;
+        if (readNumber(bytes, at, 2) == TIFFTAG_PHOTOMETRIC)
+            return static_cast<std::uint16_t>(readNumber(bytes, at + 4 + offsetSize, 2));
+    }
+    return 0;
+}
+
+// libtiff reads a palette image whose colour map is missing or cut off as grey; such a file
+// has lost its colours and is refused.
+bool paletteHasColourMap(TIFF* tif, Bytes bytes) {
+    std::uint16_t* red = nullptr;
+    std::uint16_t* green = nullptr;
+    std::uint16_t* blue = nullptr;
+    return storedPhotometric(bytes) != PHOTOMETRIC_PALETTE ||
+           TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue) == 1;
 }
 
 std::optional<Image> readFirstDirectory(TIFF* tif, const MemoryFile& file) {
     std::uint32_t width = 0, height = 0;
     if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) ||
         !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height) || !isAcceptableImageSize(width, height) ||
-        !storedDataPlausible(tif, file, width, height))
+        !storedDataPlausible(tif, file, width, height) ||
+        !paletteHasColourMap(tif, Bytes(file.data, static_cast<std::size_t>(file.size))))
         return std::nullopt;
     if (isOddDepthGrey(tif)) return readOddDepthGrey(tif, width, height);
 
@@ -176,21 +242,19 @@ std::optional<Image> readFirstDirectory(TIFF* tif, const MemoryFile& file) {
                                reader.alpha == EXTRASAMPLE_UNASSALPHA;
     reader.req_orientation = ORIENTATION_TOPLEFT;
 
+    // libtiff fills the picture's own memory with packed pixels of the same size, which are
+    // then unpacked in place: one copy of the picture, not two.
     std::optional<Image> image = Image::create(static_cast<int>(width), static_cast<int>(height));
-    std::vector<std::uint32_t> raster;
-    if (image) {
-        try {
-            raster.resize(static_cast<std::size_t>(width) * height);
-        } catch (const std::bad_alloc&) {
-            image.reset();
-        }
-    }
-    if (image && !TIFFRGBAImageGet(&reader, raster.data(), width, height)) image.reset();
+    if (image && !TIFFRGBAImageGet(&reader, reinterpret_cast<std::uint32_t*>(image->pixels.data()),
+                                   width, height))
+        image.reset();
     TIFFRGBAImageEnd(&reader);
     if (!image) return std::nullopt;
 
-    std::uint8_t* out = image->pixels.data();
-    for (std::uint32_t p : raster) {
+    for (std::uint8_t* out = image->pixels.data();
+         out != image->pixels.data() + image->pixels.size(); out += 4) {
+        std::uint32_t p = 0;
+        std::memcpy(&p, out, sizeof p);
         std::uint8_t r = static_cast<std::uint8_t>(TIFFGetR(p));
         std::uint8_t g = static_cast<std::uint8_t>(TIFFGetG(p));
         std::uint8_t b = static_cast<std::uint8_t>(TIFFGetB(p));
@@ -204,7 +268,6 @@ std::optional<Image> readFirstDirectory(TIFF* tif, const MemoryFile& file) {
         out[1] = g;
         out[2] = b;
         out[3] = a;
-        out += 4;
     }
     return image;
 }
@@ -226,15 +289,20 @@ std::optional<Image> decodeTiff(Bytes bytes) {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (!options) return std::nullopt;
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxSingleAllocation);
-    TIFFOpenOptionsSetErrorHandlerExtR(options, silentHandler, nullptr);
+    int errors = 0;
+    TIFFOpenOptionsSetErrorHandlerExtR(options, countError, &errors);
     TIFFOpenOptionsSetWarningHandlerExtR(options, silentHandler, nullptr);
     // "m": no memory mapping; the bytes are already in memory.
     TIFF* tif = TIFFClientOpenExt("memory", "rm", &file, readProc, writeProc, seekProc, closeProc,
                                   sizeProc, mapProc, unmapProc, options);
     TIFFOpenOptionsFree(options);
     if (!tif) return std::nullopt;
+    // Errors while the directory was read may have been mended; those while the pixels were
+    // read mean rows of junk.
+    const int directoryErrors = errors;
     std::optional<Image> image = readFirstDirectory(tif, file);
     TIFFClose(tif);
+    if (errors != directoryErrors) return std::nullopt;
     return image;
 }
 

@@ -1,103 +1,183 @@
 #include "document/imaging/png_writer.h"
 
-#include <png.h>
+#include <zlib.h>
 
-#include <csetjmp>
+#include <algorithm>
+#include <array>
 #include <new>
+#include <span>
 
+#include "document/imaging/parallel_deflate.h"
+#include "document/imaging/png_filters.h"
 #include "document/io/file_write.h"
 
 namespace vorlim {
 
 namespace {
 
-using ByteSink = bool (*)(void* context, const void* data, std::size_t size);
+// Takes the parts of the file in order; false once it cannot take more.
+using ByteSink = std::function<bool(std::vector<std::uint8_t>&& part)>;
 
-struct WriteTarget {
-    ByteSink sink;
-    void* context;
+const std::vector<std::uint8_t> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+void putBigEndian(std::uint8_t* to, std::uint32_t value) {
+    to[0] = static_cast<std::uint8_t>(value >> 24);
+    to[1] = static_cast<std::uint8_t>(value >> 16);
+    to[2] = static_cast<std::uint8_t>(value >> 8);
+    to[3] = static_cast<std::uint8_t>(value);
+}
+
+// One PNG chunk: length, type, data, CRC.
+std::vector<std::uint8_t> pngChunk(const char (&type)[5], std::span<const std::uint8_t> data) {
+    std::vector<std::uint8_t> chunk(data.size() + 12);
+    putBigEndian(chunk.data(), static_cast<std::uint32_t>(data.size()));
+    std::copy(type, type + 4, chunk.begin() + 4);
+    std::copy(data.begin(), data.end(), chunk.begin() + 8);
+    const auto crc = static_cast<std::uint32_t>(
+        crc32(crc32(0, nullptr, 0), chunk.data() + 4, static_cast<uInt>(data.size() + 4)));
+    putBigEndian(chunk.data() + 8 + data.size(), crc);
+    return chunk;
+}
+
+// libpng's IDAT size; readers take any, but there is no reason to differ.
+constexpr std::size_t kIdatBytes = 8192;
+
+// Cuts the zlib stream into IDAT chunks of kIdatBytes, the last one shorter. Each chunk is
+// gathered in place, between room for its length and type and its CRC.
+class IdatWriter {
+  public:
+    explicit IdatWriter(const ByteSink& sink) : sink_(sink) { startChunk(); }
+
+    bool append(std::span<const std::uint8_t> bytes) {
+        while (!bytes.empty()) {
+            const std::size_t take = std::min(kIdatBytes - dataBytes(), bytes.size());
+            chunk_.insert(chunk_.end(), bytes.begin(), bytes.begin() + static_cast<long>(take));
+            bytes = bytes.subspan(take);
+            if (dataBytes() == kIdatBytes && !flush()) return false;
+        }
+        return true;
+    }
+
+    bool flush() {
+        if (dataBytes() == 0) return true;
+        putBigEndian(chunk_.data(), static_cast<std::uint32_t>(dataBytes()));
+        const auto crc = static_cast<std::uint32_t>(
+            crc32(crc32(0, nullptr, 0), chunk_.data() + 4, static_cast<uInt>(chunk_.size() - 4)));
+        chunk_.resize(chunk_.size() + 4);
+        putBigEndian(chunk_.data() + chunk_.size() - 4, crc);
+        const bool taken = sink_(std::move(chunk_));
+        startChunk();
+        return taken;
+    }
+
+  private:
+    static constexpr std::size_t kHeadBytes = 8;
+
+    std::size_t dataBytes() const { return chunk_.size() - kHeadBytes; }
+    void startChunk() {
+        chunk_ = {0, 0, 0, 0, 'I', 'D', 'A', 'T'};
+        chunk_.reserve(kHeadBytes + kIdatBytes + 4);
+    }
+
+    const ByteSink& sink_;
+    std::vector<std::uint8_t> chunk_;
 };
 
-void onPngWrite(png_structp png, png_bytep data, png_size_t size) {
-    auto* target = static_cast<WriteTarget*>(png_get_io_ptr(png));
-    if (!target->sink(target->context, data, size)) png_error(png, "write failed");
+bool isEncodable(const Image& image, const PngOptions& options) {
+    return image.width > 0 && image.height > 0 &&
+           image.pixels.size() == image.rowBytes() * static_cast<std::size_t>(image.height) &&
+           options.level >= 0 && options.level <= 9;
 }
 
-void onPngFlush(png_structp) {}
+bool encodeInto(const Image& image, int level, bool adaptive, const ByteSink& sink) {
+    std::array<std::uint8_t, 13> header{};
+    putBigEndian(header.data(), static_cast<std::uint32_t>(image.width));
+    putBigEndian(header.data() + 4, static_cast<std::uint32_t>(image.height));
+    header[8] = 8;  // bits per channel
+    header[9] = 6;  // colour type RGBA; compression, filter method and interlace stay 0
+    if (!sink(std::vector(kSignature)) || !sink(pngChunk("IHDR", header))) return false;
 
-void onPngError(png_structp png, png_const_charp) {
-    png_longjmp(png, 1);
+    const FilteredRows rows(image, adaptive);
+    IdatWriter idat(sink);
+    const bool deflated = deflateInChunks(
+        rows.size(),
+        [&rows](std::size_t offset, std::span<std::uint8_t> out) { rows.copy(offset, out); },
+        {.level = level, .filteredData = adaptive},
+        [&idat](DeflatePiece&& piece) { return idat.append(piece); });
+    return deflated && idat.flush() && sink(pngChunk("IEND", {}));
 }
 
-void onPngWarning(png_structp, png_const_charp) {}
+// Collects the parts of the file and joins them at the end, which copies each byte once. Refuses
+// parts once the file would outgrow `limit` bytes.
+class MemorySink {
+  public:
+    explicit MemorySink(std::size_t limit = SIZE_MAX) : limit_(limit) {}
 
-// Holds nothing with a destructor between setjmp and the libpng calls, so a longjmp out of an
-// error skips no clean-up.
-bool encodeInto(const Image& image, WriteTarget& target) {
-    if (image.width <= 0 || image.height <= 0 ||
-        image.pixels.size() != image.rowBytes() * static_cast<std::size_t>(image.height)) {
-        return false;
+    bool operator()(std::vector<std::uint8_t>&& part) {
+        if (size_ + part.size() > limit_) return false;
+        size_ += part.size();
+        parts_.push_back(std::move(part));
+        return true;
     }
-    png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onPngError, onPngWarning);
-    if (png == nullptr) return false;
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_set_write_fn(png, &target, onPngWrite, onPngFlush);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-                 static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_compression_level(png, 9);
-    png_write_info(png, info);
-    for (int y = 0; y < image.height; ++y) {
-        png_write_row(png, image.row(y));
-    }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
 
-bool appendToVector(void* context, const void* data, std::size_t size) {
-    auto* bytes = static_cast<std::vector<std::uint8_t>*>(context);
-    const auto* begin = static_cast<const std::uint8_t*>(data);
+    std::vector<std::uint8_t> joined() {
+        std::vector<std::uint8_t> bytes;
+        bytes.reserve(size_);
+        for (std::vector<std::uint8_t>& part : parts_) {
+            bytes.insert(bytes.end(), part.begin(), part.end());
+            part = {};
+        }
+        return bytes;
+    }
+
+  private:
+    std::vector<std::vector<std::uint8_t>> parts_;
+    std::size_t size_ = 0;
+    std::size_t limit_;
+};
+
+std::optional<std::vector<std::uint8_t>> encodeToMemory(const Image& image, int level,
+                                                        bool adaptive,
+                                                        std::size_t limit = SIZE_MAX) {
+    MemorySink memory(limit);
     try {
-        bytes->insert(bytes->end(), begin, begin + size);
+        if (!encodeInto(image, level, adaptive, std::ref(memory))) return std::nullopt;
+        return memory.joined();
     } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return true;
-}
-
-// Called from inside libpng's C code: an exception must not pass through it.
-bool writeToSink(void* context, const void* data, std::size_t size) {
-    try {
-        return static_cast<FileSink*>(context)->write(data, size);
-    } catch (const std::bad_alloc&) {
-        return false;
+        return std::nullopt;
     }
 }
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> encodePng(const Image& image) {
-    std::vector<std::uint8_t> bytes;
-    WriteTarget target{appendToVector, &bytes};
-    if (!encodeInto(image, target)) return std::nullopt;
-    return bytes;
+std::optional<std::vector<std::uint8_t>> encodePng(const Image& image, const PngOptions& options) {
+    if (!isEncodable(image, options)) return std::nullopt;
+    if (options.filter != PngFilter::Smallest) {
+        return encodeToMemory(image, options.level, options.filter == PngFilter::Adaptive);
+    }
+    std::optional<std::vector<std::uint8_t>> unfiltered =
+        encodeToMemory(image, options.level, false);
+    if (!unfiltered) return std::nullopt;
+    // Stops as soon as the adaptive file would be no smaller: it never holds more than the
+    // unfiltered file does.
+    std::optional<std::vector<std::uint8_t>> adaptive =
+        encodeToMemory(image, options.level, true, unfiltered->size() - 1);
+    return adaptive ? std::move(adaptive) : std::move(unfiltered);
 }
 
-bool writePngFile(const Image& image, const std::string& path) {
-    return writeFileAtomically(path, [&image](FileSink& sink) {
-        WriteTarget target{writeToSink, &sink};
-        return encodeInto(image, target);
+bool writePngFile(const Image& image, const std::string& path, const PngOptions& options) {
+    if (!isEncodable(image, options)) return false;
+    std::optional<std::vector<std::uint8_t>> smallest;
+    if (options.filter == PngFilter::Smallest) {
+        smallest = encodePng(image, options);
+        if (!smallest) return false;
+    }
+    return writeFileAtomically(path, [&](FileSink& file) {
+        const ByteSink sink = [&file](std::vector<std::uint8_t>&& part) {
+            return file.write(part.data(), part.size());
+        };
+        if (smallest) return file.write(smallest->data(), smallest->size());
+        return encodeInto(image, options.level, options.filter == PngFilter::Adaptive, sink);
     });
 }
 

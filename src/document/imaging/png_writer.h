@@ -9,11 +9,28 @@
 
 namespace vorlim {
 
-// 8-bit RGBA, not interlaced, filter None on every row, deflate level 9.
-std::optional<std::vector<std::uint8_t>> encodePng(const Image& image);
+enum class PngFilter {
+    None,      // filter None on every row
+    Adaptive,  // libpng's choice per row among the five filters
+    Smallest,  // both of the above encoded; the smaller file is kept (None on a tie)
+};
+
+struct PngOptions {
+    int level = 9;  // deflate level, 0 (stored) to 9
+    PngFilter filter = PngFilter::None;
+    friend bool operator==(const PngOptions&, const PngOptions&) = default;
+};
+
+// 8-bit RGBA, not interlaced: signature, IHDR, the one zlib stream in IDAT chunks, IEND. The
+// defaults give filter None on every row and deflate level 9. The data is deflated on every
+// worker thread in chunks fixed by the image size alone (kDeflateChunkBytes, one IDAT chunk
+// each), so the bytes never depend on the thread count. None for an empty or inconsistent
+// image or a level out of range.
+std::optional<std::vector<std::uint8_t>> encodePng(const Image& image,
+                                                   const PngOptions& options = {});
 
 // Encodes into a temporary file beside `path` and renames it into place: on failure nothing is
 // left behind and an existing file at `path` is unchanged.
-bool writePngFile(const Image& image, const std::string& path);
+bool writePngFile(const Image& image, const std::string& path, const PngOptions& options = {});
 
 }  // namespace vorlim

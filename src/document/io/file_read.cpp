@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 
@@ -20,40 +21,61 @@ PathKind pathKind(const std::string& path) {
 std::optional<FileStamp> fileStamp(const std::string& path) {
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    return FileStamp{static_cast<std::int64_t>(st.st_size),
-                     static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 +
-                         st.st_mtim.tv_nsec};
+    return FileStamp{
+        static_cast<std::int64_t>(st.st_size),
+        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+namespace {
+
+// Reads until `count` bytes are in or the file ends early.
+bool readFully(int fd, std::uint8_t* out, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(fd, out + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::optional<std::vector<std::uint8_t>> readOpenFile(int fd, std::size_t headBytes,
+                                                      const FileSizeLimit& limitFor) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    std::vector<std::uint8_t> head(
+        static_cast<std::size_t>(std::min<std::uint64_t>(headBytes, size)));
+    if (!readFully(fd, head.data(), head.size()) || size > limitFor(head)) return std::nullopt;
+    try {
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+        std::copy(head.begin(), head.end(), bytes.begin());
+        if (!readFully(fd, bytes.data() + head.size(), bytes.size() - head.size()))
+            return std::nullopt;
+        return bytes;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path,
+                                                       std::size_t headBytes,
+                                                       const FileSizeLimit& limitFor) {
+    if (path.empty()) return std::nullopt;
+    // O_NONBLOCK keeps a FIFO from blocking the open; it is then refused as not regular.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::vector<std::uint8_t>> result = readOpenFile(fd, headBytes, limitFor);
+    ::close(fd);
+    return result;
 }
 
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path,
                                                        std::uint64_t maxBytes) {
-    if (path.empty()) return std::nullopt;
-    // O_NONBLOCK keeps a FIFO from blocking the open; it is then refused as not regular.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    std::optional<std::vector<std::uint8_t>> result;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-        static_cast<std::uint64_t>(st.st_size) <= maxBytes) {
-        try {
-            std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
-            std::size_t done = 0;
-            bool ok = true;
-            while (done < bytes.size()) {
-                ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) {
-                    ok = false;
-                    break;
-                }
-                done += static_cast<std::size_t>(n);
-            }
-            if (ok) result = std::move(bytes);
-        } catch (const std::bad_alloc&) {
-        }
-    }
-    ::close(fd);
-    return result;
+    return readWholeFile(path, 0, [maxBytes](std::span<const std::uint8_t>) { return maxBytes; });
 }
 
 }  // namespace vorlim

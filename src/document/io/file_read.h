@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,5 +29,14 @@ std::optional<FileStamp> fileStamp(const std::string& path);
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path,
                                                        std::uint64_t maxBytes = std::uint64_t{1}
                                                                                 << 31);
+
+// The most bytes a file may hold, judged from its first bytes; 0 refuses it.
+using FileSizeLimit = std::function<std::uint64_t(std::span<const std::uint8_t> head)>;
+
+// As readWholeFile, but the first headBytes (all of a shorter file) are read first and judged by
+// limitFor, so that a file of the wrong kind or too large for its kind is refused unread.
+std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path,
+                                                       std::size_t headBytes,
+                                                       const FileSizeLimit& limitFor);
 
 }  // namespace vorlim

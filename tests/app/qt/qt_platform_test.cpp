@@ -365,11 +365,12 @@ TEST_F(QtPlatformTest, CanvasCentreModifierAndOtherInput) {
     }
     events.clear();
     QTest::mouseClick(&canvas, Qt::RightButton, {}, {20, 20});
+    // The middle button drags the view; the editor never hears of it.
     QTest::mouseClick(&canvas, Qt::MiddleButton, {}, {20, 20});
     QWheelEvent wheel(QPointF(20, 20), canvas.mapToGlobal(QPointF(20, 20)), {}, {0, -120},
                       Qt::NoButton, {}, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&canvas, &wheel);
-    ASSERT_EQ(events.size(), 5u);
+    ASSERT_EQ(events.size(), 3u);
     for (const Event& e : events) EXPECT_EQ(e.type, ControlEventType::Other);
 }
 

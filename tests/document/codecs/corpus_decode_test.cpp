@@ -36,7 +36,6 @@ const std::map<std::string, std::string> kDecodableBroken = {
      "an empty blue mask gives blue 0; bmpsuite ships its rendering"},
     {"ico/image-rs/bad/Bad_smile-incorrect-image-length.ico",
      "the entry byte count is ignored, as it must be for the valid pillow/mask_*.cur"},
-    {"tiff/golang/invalid-palette-ref.tiff", "a grey image; the stray colour map is not used"},
     {"tiff/libtiff/test_ifd_loop_subifd.tif",
      "only the first directory is read, the loop is never followed"},
     {"tiff/libtiff/test_ifd_loop_to_first.tif",

@@ -2,6 +2,7 @@
 
 #include <png.h>
 #include <zlib.h>
+#include "png_test_support.h"
 #include "support/test_files.h"
 
 #include <cerrno>
@@ -30,66 +31,10 @@ Image sampleImage(int width, int height) {
     return image;
 }
 
-// Incompressible, so its PNG outgrows the writer's buffer and a failing write hits libpng.
-Image noiseImage(int width, int height) {
-    std::mt19937 random(3);
-    Image image = *Image::create(width, height);
-    for (std::uint8_t& byte : image.pixels) byte = static_cast<std::uint8_t>(random());
-    return image;
-}
-
-struct PngHeader {
-    png_uint_32 width = 0, height = 0;
-    int bitDepth = 0, colourType = 0, interlace = 0;
-    std::vector<std::uint8_t> pixels;
-};
-
-struct ReadCursor {
-    const std::vector<std::uint8_t>* bytes;
-    std::size_t offset;
-};
-
-void readFromCursor(png_structp png, png_bytep out, png_size_t size) {
-    auto* cursor = static_cast<ReadCursor*>(png_get_io_ptr(png));
-    if (cursor->offset + size > cursor->bytes->size()) png_error(png, "truncated");
-    std::memcpy(out, cursor->bytes->data() + cursor->offset, size);
-    cursor->offset += size;
-}
-
-// Reads with libpng and no transformations, so what comes back is what the file holds.
-bool readPng(const std::vector<std::uint8_t>& bytes, PngHeader& header) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    ReadCursor cursor{&bytes, 0};
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
-    png_set_read_fn(png, &cursor, readFromCursor);
-    png_read_info(png, info);
-    png_get_IHDR(png, info, &header.width, &header.height, &header.bitDepth, &header.colourType,
-                 &header.interlace, nullptr, nullptr);
-    header.pixels.resize(static_cast<std::size_t>(header.width) * header.height * 4);
-    for (png_uint_32 y = 0; y < header.height; ++y)
-        png_read_row(png, header.pixels.data() + static_cast<std::size_t>(y) * header.width * 4,
-                     nullptr);
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    return true;
-}
-
-std::vector<std::uint8_t> idatStream(const std::vector<std::uint8_t>& png) {
-    std::vector<std::uint8_t> data;
-    for (std::size_t at = 8; at + 12 <= png.size();) {
-        const std::size_t length = (std::size_t{png[at]} << 24) | (std::size_t{png[at + 1]} << 16) |
-                                   (std::size_t{png[at + 2]} << 8) | png[at + 3];
-        if (std::memcmp(&png[at + 4], "IDAT", 4) == 0)
-            data.insert(data.end(), png.begin() + static_cast<long>(at + 8),
-                        png.begin() + static_cast<long>(at + 8 + length));
-        at += length + 12;
-    }
-    return data;
-}
+using test::idatStream;
+using test::noiseImage;
+using test::PngHeader;
+using test::readPng;
 
 TEST(PngWriterTest, WritesEightBitRgbaWithoutFilteringAtMaximumCompression) {
     const Image image = sampleImage(37, 23);

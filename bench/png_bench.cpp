@@ -1,0 +1,148 @@
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <array>
+#include <cstring>
+#include <map>
+#include <random>
+#include <vector>
+
+#include "document/image.h"
+#include "document/imaging/image_ops.h"
+#include "document/imaging/png_writer.h"
+#include "document/worker_threads.h"
+
+namespace vorlim {
+namespace {
+
+Image noisyImage(int width, int height, unsigned seed) {
+    std::mt19937 random(seed);
+    Image image = *Image::create(width, height);
+    for (std::uint8_t& byte : image.pixels) byte = static_cast<std::uint8_t>(random());
+    return image;
+}
+
+// A sheet as the export makes it: packed rows of smooth sprites with transparent gaps.
+Image smoothSheet(int side) {
+    Image sheet = *Image::create(side, side);
+    const Image sprite = *resampleMitchell(noisyImage(16, 16, 1), 96, 80);
+    for (int y = 0; y + 80 <= side * 3 / 4; y += 84)
+        for (int x = 0; x + 96 <= side; x += 100)
+            blendImage(sheet, sprite, x, y, BlendRule::SourceOver, boundsOf(sheet));
+    return sheet;
+}
+
+// Sprites of a few flat colours, every art pixel drawn 4 x 4.
+Image pixelArtSheet(int side) {
+    std::mt19937 random(7);
+    const std::array<Rgba8, 5> palette = {Rgba8{20, 12, 28, 255},
+                                          {68, 36, 52, 255},
+                                          {48, 52, 109, 255},
+                                          {133, 76, 48, 255},
+                                          {210, 125, 44, 255}};
+    Image sheet = *Image::create(side, side);
+    for (int top = 0; top + 64 <= side; top += 68)
+        for (int left = 0; left + 64 <= side; left += 68)
+            for (int y = 0; y < 64; y += 4)
+                for (int x = 0; x < 64; x += 4) {
+                    const auto colour = static_cast<std::size_t>(random() % 7);
+                    if (colour >= palette.size()) continue;
+                    for (int dy = 0; dy < 4; ++dy)
+                        for (int dx = 0; dx < 4; ++dx)
+                            sheet.setPixel(left + x + dx, top + y + dy, palette[colour]);
+                }
+    return sheet;
+}
+
+enum Sheet { Smooth, Noisy, PixelArt };
+
+const Image& sheet4096(int kind) {
+    static const std::array<Image, 3> sheets = {smoothSheet(4096), noisyImage(4096, 4096, 2),
+                                                pixelArtSheet(4096)};
+    return sheets.at(static_cast<std::size_t>(kind));
+}
+
+const char* sheetName(int kind) {
+    static const std::array<const char*, 3> names = {"smooth", "noisy", "pixel art"};
+    return names.at(static_cast<std::size_t>(kind));
+}
+
+// The rows as the PNG holds them with filter None: each led by a zero type byte.
+std::vector<std::uint8_t> unfilteredRows(const Image& image) {
+    std::vector<std::uint8_t> raw;
+    raw.reserve(static_cast<std::size_t>(image.height) * (image.rowBytes() + 1));
+    for (int y = 0; y < image.height; ++y) {
+        raw.push_back(0);
+        raw.insert(raw.end(), image.row(y), image.row(y) + image.rowBytes());
+    }
+    return raw;
+}
+
+// The zlib data of a PNG: its IDAT chunks' lengths added up.
+std::size_t idatBytes(const std::vector<std::uint8_t>& png) {
+    std::size_t total = 0;
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        const std::size_t length = (std::size_t{png[at]} << 24) | (std::size_t{png[at + 1]} << 16) |
+                                   (std::size_t{png[at + 2]} << 8) | png[at + 3];
+        if (std::memcmp(&png[at + 4], "IDAT", 4) == 0) total += length;
+        at += length + 12;
+    }
+    return total;
+}
+
+// One zlib stream's size per sheet, from the run of BM_Compress2Level9 (registered first).
+std::map<int, std::size_t> oneStreamBytes;
+
+// The floor for a one-thread PNG encoder: zlib alone on the same rows.
+void BM_Compress2Level9(benchmark::State& state) {
+    const int kind = static_cast<int>(state.range(0));
+    const std::vector<std::uint8_t> raw = unfilteredRows(sheet4096(kind));
+    std::vector<Bytef> out(compressBound(static_cast<uLong>(raw.size())));
+    uLongf size = 0;
+    for (auto _ : state) {
+        size = static_cast<uLongf>(out.size());
+        compress2(out.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetLabel(sheetName(kind));
+    state.counters["MiB_out"] = static_cast<double>(size) / (1024.0 * 1024.0);
+    oneStreamBytes[kind] = size;
+}
+
+// The PNG encode stage of a 4096 x 4096 sheet with the default options, on a given number of
+// threads. size_vs_one_stream: the file's zlib data over the size of one zlib stream.
+void BM_EncodePng4096(benchmark::State& state) {
+    const int kind = static_cast<int>(state.range(0));
+    setWorkerThreads(static_cast<int>(state.range(1)));
+    const Image& sheet = sheet4096(kind);
+    std::size_t bytes = 0;
+    std::size_t zlibBytes = 0;
+    for (auto _ : state) {
+        std::optional<std::vector<std::uint8_t>> png = encodePng(sheet);
+        bytes = png ? png->size() : 0;
+        zlibBytes = png ? idatBytes(*png) : 0;
+        benchmark::DoNotOptimize(png);
+    }
+    setWorkerThreads(0);
+    state.SetLabel(sheetName(kind));
+    state.counters["MiB_out"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
+    if (const auto reference = oneStreamBytes.find(kind); reference != oneStreamBytes.end()) {
+        state.counters["size_vs_one_stream"] =
+            static_cast<double>(zlibBytes) / static_cast<double>(reference->second);
+    }
+}
+
+BENCHMARK(BM_Compress2Level9)
+    ->DenseRange(Smooth, PixelArt)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
+BENCHMARK(BM_EncodePng4096)
+    ->ArgsProduct({{Smooth, Noisy, PixelArt}, {1, 2, 4, 8, 15}})
+    ->ArgNames({"sheet", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->UseRealTime();
+
+}  // namespace
+}  // namespace vorlim

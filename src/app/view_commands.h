@@ -1,0 +1,19 @@
+#pragma once
+
+#include "app/app_context.h"
+
+namespace vorlim {
+
+// View > Zoom In, Zoom Out and Actual Size: the canvas point at the centre of the view stays.
+void zoomIn(AppContext& app);
+void zoomOut(AppContext& app);
+void zoomToActualSize(AppContext& app);
+
+// View > Fit Canvas: the largest step that shows the whole canvas, scrolled to its top-left.
+void fitCanvas(AppContext& app);
+
+// Ctrl+wheel and pinch: one step in or out; the canvas point under the pointer at view pixel
+// (viewX, viewY) stays under it.
+void zoomAtPointer(AppContext& app, bool in, int viewX, int viewY);
+
+}  // namespace vorlim

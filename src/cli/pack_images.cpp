@@ -1,0 +1,342 @@
+#include "cli/pack_images.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "cli/cli.h"
+#include "cli/cli_messages.h"
+#include "cli/quoted_text.h"
+#include "document/codecs/image_codecs.h"
+#include "document/image_import.h"
+#include "document/imaging/png_writer.h"
+#include "document/io/file_write.h"
+#include "document/layout_text.h"
+#include "document/path_text.h"
+#include "export/atlas_build.h"
+#include "export/atlas_export.h"
+#include "export/atlas_starling_xml.h"
+#include "export/sheet_compose.h"
+#include "pack/identical.h"
+#include "pack/pack_sheets.h"
+#include "pack/trim.h"
+
+namespace vorlim::cli {
+
+namespace {
+
+constexpr int kSlowPngSide = 2048;
+
+struct Sprite {
+    std::string path;
+    std::string name;
+    std::shared_ptr<const Image> image;  // shared by every sprite of the same file
+    PixelRect region;                    // the part that is packed
+};
+
+// Each file decoded once, in the order given; the ones that do not decode are reported.
+std::vector<Sprite> loadSprites(const std::vector<std::string>& paths, std::ostream& err,
+                                ProgressLine& progress) {
+    std::vector<Sprite> sprites;
+    std::unordered_map<std::string, std::shared_ptr<const Image>> decoded;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const std::string& path = paths[i];
+        std::shared_ptr<const Image> image;
+        if (const auto found = decoded.find(path); found != decoded.end()) {
+            image = found->second;
+        } else if (std::optional<Image> fresh = path.empty() ? std::nullopt : loadImageFile(path)) {
+            image = decoded[path] = std::make_shared<const Image>(std::move(*fresh));
+        }
+        if (image) {
+            sprites.push_back({path, fileNameWithoutExtension(path), image, boundsOf(*image)});
+        } else {
+            progress.clear();
+            const std::string_view reason = unreadableReason(path);
+            error(err) << "warning: skipped " << quoted(path) << ": "
+                       << (reason.empty() ? "not a readable image" : reason) << "\n";
+        }
+        progress.update("adding image", i + 1, paths.size());
+    }
+    progress.clear();
+    return sprites;
+}
+
+void warnAboutSameNames(const std::vector<Sprite>& sprites, std::ostream& err) {
+    std::map<std::string, std::size_t> counts;
+    for (const Sprite& s : sprites) ++counts[s.name];
+    for (const Sprite& s : sprites) {
+        std::size_t& count = counts[s.name];
+        if (count < 2) continue;
+        error(err) << "warning: " << count << " sprites are named " << quoted(s.name)
+                   << "; every reader of the atlas keeps only one of them\n";
+        count = 0;  // once per name
+    }
+}
+
+// Resampled as the export scales, each file once.
+bool scaleSprites(std::vector<Sprite>& sprites, double factor, std::ostream& err) {
+    std::unordered_map<const Image*, std::shared_ptr<const Image>> scaled;
+    for (Sprite& s : sprites) {
+        auto& done = scaled[s.image.get()];
+        if (!done) {
+            const auto side = [&](int n) {
+                return static_cast<int>(std::max(1.0, std::round(n * factor)));
+            };
+            std::optional<Image> image =
+                resampleMitchell(*s.image, side(s.image->width), side(s.image->height));
+            if (!image) {
+                error(err) << "the image " << quoted(s.path) << " is too large to scale by "
+                           << factor << "\n";
+                return false;
+            }
+            done = std::make_shared<const Image>(std::move(*image));
+        }
+        s.image = done;
+        s.region = boundsOf(*done);
+    }
+    return true;
+}
+
+PackOptions packOptionsFor(const PackSettings& settings) {
+    PackOptions options;
+    options.algorithm = settings.algorithm;
+    options.padding = settings.padding;
+    options.border = settings.border;
+    options.extrude = settings.extrude;
+    options.allowRotation = settings.rotate;
+    return options;
+}
+
+SheetLimits sheetLimitsFor(const PackCommand& command) {
+    const PackSettings& settings = command.settings;
+    SheetLimits limits;
+    if (!settings.autoSize) limits.fixed = SheetSize{command.canvasSide, command.canvasSide};
+    limits.maxSide = settings.maxSide;
+    limits.powerOfTwo = settings.powerOfTwo;
+    limits.square = settings.square;
+    limits.multipack = settings.multipack;
+    return limits;
+}
+
+// The sprites that are packed: all of them, or without aliases only the first of each image.
+struct PackPlan {
+    std::vector<std::optional<std::size_t>> aliasOf;  // per sprite
+    std::vector<std::size_t> packed;                  // sprite indices, in order
+    std::vector<PackSize> sizes;                      // of the packed sprites
+    PackedSheets result;
+};
+
+PackPlan planPacking(const std::vector<Sprite>& sprites, const PackCommand& command) {
+    PackPlan plan;
+    plan.aliasOf.resize(sprites.size());
+    if (command.settings.alias) {
+        std::vector<ImageRegion> regions;
+        for (const Sprite& s : sprites) regions.push_back({s.image.get(), s.region});
+        plan.aliasOf = findIdenticalRegions(regions);
+    }
+    for (std::size_t i = 0; i < sprites.size(); ++i) {
+        if (plan.aliasOf[i]) continue;
+        plan.packed.push_back(i);
+        plan.sizes.push_back({static_cast<float>(sprites[i].region.width),
+                              static_cast<float>(sprites[i].region.height)});
+    }
+    plan.result = packSheets(plan.sizes, packOptionsFor(command.settings), sheetLimitsFor(command));
+    return plan;
+}
+
+// The placement of each sprite, its own or its alias's.
+std::vector<std::optional<SheetPlacement>> placementsOf(const PackPlan& plan) {
+    std::vector<std::optional<SheetPlacement>> places(plan.aliasOf.size());
+    for (std::size_t k = 0; k < plan.packed.size(); ++k) {
+        places[plan.packed[k]] = plan.result.sprites[k];
+    }
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        if (plan.aliasOf[i]) places[i] = places[*plan.aliasOf[i]];
+    }
+    return places;
+}
+
+// Rows on a fixed canvas keep the Layout button's behaviour: all listed, cut off at the edge.
+void warnAboutCutOff(const PackPlan& plan, const PackCommand& command, std::ostream& err) {
+    PackOptions options = packOptionsFor(command.settings);
+    options.sheetWidth = command.canvasSide;
+    options.sheetHeight = command.canvasSide;
+    std::vector<bool> cut(plan.packed.size());
+    for (std::size_t k = 0; k < plan.packed.size(); ++k) {
+        cut[plan.packed[k]] =
+            !liesInsideSheet(plan.sizes[k], plan.result.sprites[k]->placement, options);
+    }
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < plan.aliasOf.size(); ++i) {
+        if (plan.aliasOf[i] ? cut[*plan.aliasOf[i]] : cut[i]) ++count;
+    }
+    if (count == 0) return;
+    error(err) << "warning: " << count << " of " << plan.aliasOf.size()
+               << " sprites do not fit on the " << command.canvasSide << "x" << command.canvasSide
+               << " sheet and are cut off at its edge\n";
+}
+
+void reportNotFitting(const PackPlan& plan, std::size_t unplaced, const PackCommand& command,
+                      std::ostream& err) {
+    const PackSettings& settings = command.settings;
+    SheetLimits largest = sheetLimitsFor(command);
+    largest.fixed.reset();
+    largest.maxSide = kLargestSheetSide;
+    // With multipack each of them needs only a sheet of its own.
+    std::vector<std::vector<PackSize>> groups(1);
+    for (std::size_t k = 0; k < plan.sizes.size(); ++k) {
+        if (settings.multipack && plan.result.sprites[k]) continue;
+        if (settings.multipack) groups.emplace_back();
+        groups.back().push_back(plan.sizes[k]);
+    }
+    int holdingSide = 0;
+    for (const std::vector<PackSize>& group : groups) {
+        const auto holding = packSmallestSheet(group, packOptionsFor(settings), largest);
+        if (!holding) {
+            holdingSide = 0;
+            break;
+        }
+        holdingSide = std::max({holdingSide, holding->sheet.width, holding->sheet.height});
+    }
+    error(err) << unplaced << " of " << plan.aliasOf.size() << " sprites do not fit on ";
+    if (settings.autoSize) {
+        err << "a sheet of at most " << settings.maxSide << " pixels";
+    } else {
+        err << "the " << command.canvasSide << "x" << command.canvasSide << " sheet";
+    }
+    if (holdingSide > 0) {
+        err << "; " << (settings.autoSize ? "" : "--size auto ") << "--max-size " << holdingSide
+            << " would hold them";
+    } else {
+        err << ", not even on one of " << kLargestSheetSide << " pixels";
+    }
+    err << "; nothing was written\n";
+}
+
+ExportPaths sheetPaths(const std::string& output, std::size_t sheet) {
+    const ExportPaths first = exportPathsFor(output);
+    if (sheet == 0) return first;
+    // OUTPUT-1.png beside OUTPUT.png, keeping the extension's letter case.
+    std::string png = first.png;
+    png.insert(png.size() - 4, "-" + std::to_string(sheet));
+    return exportPathsFor(png);
+}
+
+int writeSheets(const AtlasData& data, const std::vector<Sprite>& sprites,
+                const std::vector<ExportPaths>& paths, const PackSettings& settings,
+                const PngOptions& png, std::ostream& err, ProgressLine& progress) {
+    std::vector<const Image*> sources;
+    for (const Sprite& s : sprites) sources.push_back(s.image.get());
+    for (std::size_t sheet = 0; sheet < data.sheets.size(); ++sheet) {
+        const AtlasSheet& size = data.sheets[sheet];
+        progress.update("composing sheet", sheet + 1, data.sheets.size());
+        std::optional<Image> image = composeSheet(data, sheet, sources, settings.extrude);
+        if (!image) {
+            progress.clear();
+            error(err) << "could not create the " << size.width << "x" << size.height
+                       << " image in memory\n";
+            return kExitFailure;
+        }
+        if (settings.premultiply) premultiplyAlpha(*image);
+        // Deflating a large sheet at the strongest level takes seconds on its own.
+        if (std::max(size.width, size.height) >= kSlowPngSide) {
+            progress.announce("writing " + quoted(paths[sheet].png));
+        }
+        const bool written = writePngFile(*image, paths[sheet].png, png);
+        progress.clear();
+        if (!written) {
+            error(err) << "could not write the spritesheet " << quoted(paths[sheet].png) << "\n";
+            return kExitFailure;
+        }
+        if (!writeFileAtomically(paths[sheet].xml, starlingXml(data, sheet))) {
+            error(err) << "could not write the atlas XML " << quoted(paths[sheet].xml)
+                       << " (the spritesheet " << quoted(paths[sheet].png) << " was written)\n";
+            return kExitFailure;
+        }
+    }
+    return kExitSuccess;
+}
+
+// As the editor's Add... makes them: the last one selected, aspect locked.
+ElementList layoutElements(const std::vector<Sprite>& sprites, const AtlasData& data,
+                           const std::vector<std::optional<SheetPlacement>>& places) {
+    ElementList elements;
+    for (std::size_t i = 0; i < sprites.size(); ++i) {
+        SpriteElement e;
+        e.tag = 1;
+        e.x = places[i]->placement.x;
+        e.y = places[i]->placement.y;
+        e.width = static_cast<float>(data.frames[i].width);
+        e.height = static_cast<float>(data.frames[i].height);
+        e.sourcePath = sprites[i].path;
+        e.name = sprites[i].name;
+        e.selected = i + 1 == sprites.size() ? 1 : 0;
+        e.lockAspect = 1;
+        elements.push_back(std::move(e));
+    }
+    return elements;
+}
+
+}  // namespace
+
+int packImages(const PackCommand& command, std::ostream& err, ProgressLine& progress) {
+    const PackSettings& settings = command.settings;
+    std::vector<Sprite> sprites = loadSprites(command.imagePaths, err, progress);
+    if (sprites.empty()) {
+        error(err) << "none of the images could be read; nothing to export\n";
+        return kExitFailure;
+    }
+    warnAboutSameNames(sprites, err);
+    if (settings.scale != 1 && !scaleSprites(sprites, settings.scale, err)) return kExitFailure;
+    if (settings.trim) {
+        for (Sprite& s : sprites) s.region = opaqueBounds(*s.image);
+    }
+
+    const PackPlan plan = planPacking(sprites, command);
+    const std::vector<std::optional<SheetPlacement>> places = placementsOf(plan);
+    std::size_t unplaced = 0;
+    for (const auto& place : places) unplaced += place ? 0 : 1;
+    if (unplaced > 0) {
+        reportNotFitting(plan, unplaced, command, err);
+        return kExitFailure;
+    }
+    if (settings.algorithm == PackAlgorithm::Rows && !settings.autoSize && !settings.multipack) {
+        warnAboutCutOff(plan, command, err);
+    }
+
+    std::vector<ExportPaths> paths;
+    std::vector<AtlasSheet> sheets;
+    for (std::size_t k = 0; k < plan.result.sheets.size(); ++k) {
+        paths.push_back(sheetPaths(command.output, k));
+        sheets.push_back({std::string(fileNameOf(paths[k].png)), plan.result.sheets[k].width,
+                          plan.result.sheets[k].height});
+    }
+    std::vector<PackedSprite> packed;
+    for (std::size_t i = 0; i < sprites.size(); ++i) {
+        const SheetPlacement& at = *places[i];
+        packed.push_back({sprites[i].name, sprites[i].image->width, sprites[i].image->height,
+                          sprites[i].region, at.sheet, atlasCoordinate(at.placement.x),
+                          atlasCoordinate(at.placement.y), at.placement.rotated, plan.aliasOf[i]});
+    }
+    const AtlasData data =
+        atlasDataFor(packed, std::move(sheets), settings.rotation, settings.premultiply);
+
+    if (const int status = writeSheets(data, sprites, paths, settings, command.png, err, progress);
+        status != kExitSuccess) {
+        return status;
+    }
+    if (command.layoutPath &&
+        !writeFileAtomically(*command.layoutPath,
+                             serializeLayout(layoutElements(sprites, data, places)))) {
+        error(err) << "could not write the layout " << quoted(*command.layoutPath) << "\n";
+        return kExitFailure;
+    }
+    return kExitSuccess;
+}
+
+}  // namespace vorlim::cli

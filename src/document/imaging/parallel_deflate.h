@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+namespace vorlim {
+
+// The data is deflated in pieces of this size, each on its own core. A constant, so that the
+// pieces, and with them the compressed bytes, never depend on the number of threads. Smaller
+// pieces cost size: every boundary ends a deflate block early.
+inline constexpr std::size_t kDeflateChunkBytes = 512 * 1024;
+
+// Fills `out` with the bytes [offset, offset + out.size()) of the data to compress. Called from
+// several threads at once, for overlapping ranges too.
+using DeflateSource = std::function<void(std::size_t offset, std::span<std::uint8_t> out)>;
+
+// The compressed stream of one chunk: the first also holds the zlib header, the last also the
+// Adler-32 trailer.
+using DeflatePiece = std::vector<std::uint8_t>;
+
+// Receives the pieces in stream order, one call at a time; returns false to stop.
+using DeflateSink = std::function<bool(DeflatePiece&& piece)>;
+
+struct DeflateSettings {
+    int level = 9;  // 0 (stored) to 9
+    // zlib's Z_FILTERED strategy, which suits data run through PNG's predicting filters.
+    bool filteredData = false;
+};
+
+// Writes one zlib stream (32 KiB window) of `size` source bytes, the way pigz does: every chunk
+// is deflated on its own with the 32 KiB before it as preset dictionary and ended with a sync
+// flush, the last one finished; the Adler-32 values of the chunks are combined. The pieces joined
+// inflate like any zlib stream. Returns false when `size` is 0, the level is out of range, zlib
+// fails, memory is short or the sink refused a piece.
+bool deflateInChunks(std::size_t size, const DeflateSource& source, DeflateSettings settings,
+                     const DeflateSink& sink);
+
+}  // namespace vorlim

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+namespace vorlim {
+
+// Pure packing: sprite sizes and options in, placements out. Nothing here knows the editor, the
+// document or files.
+
+enum class PackAlgorithm {
+    Rows,      // the Layout button: tallest first, left to right, a new row at the right edge
+    MaxRects,  // the MaxRects family: several heuristics and sort orders, the tightest kept
+};
+
+// Sizes are sheet pixels.
+//  - Rows keeps fractions exactly: a sprite of width 100.5 moves the next one to x = 100.5. A
+//    width that is not finite does not advance the row, so later sprites keep finite places; a
+//    NaN height sorts after every number.
+//  - MaxRects packs whole pixels: each side is rounded with toDrawingPixel first. A side that is
+//    not finite, comes to 0 or less, or exceeds the largest image side has no place
+//    (std::nullopt), as it could not be drawn.
+struct PackSize {
+    float width = 0;
+    float height = 0;
+};
+
+// Padding, border and extrusion are not negative.
+struct PackOptions {
+    PackAlgorithm algorithm = PackAlgorithm::Rows;
+    int sheetWidth = 1024;
+    // None: there is no bottom edge, and rows go on downward without limit (the Layout button).
+    // MaxRects without a height packs a square sheet.
+    std::optional<int> sheetHeight;
+    // At least this many pixels between the occupied rectangles of any two sprites.
+    int padding = 0;
+    // At least this many pixels between every occupied rectangle and the sheet's edges.
+    int border = 0;
+    // The occupied rectangle is the sprite grown by this much on every side.
+    int extrude = 0;
+    // MaxRects may turn a sprite by 90 degrees where that packs tighter.
+    bool allowRotation = false;
+};
+
+struct Placement {
+    // The sprite's own top-left corner (inside its extrusion).
+    float x = 0;
+    float y = 0;
+    // The sprite lies turned by 90 degrees: it covers height x width in the sheet.
+    bool rotated = false;
+    friend bool operator==(const Placement&, const Placement&) = default;
+};
+
+// Whether the occupied rectangle lies inside the sheet minus its border (without a sheet height,
+// only the right edge counts). A placement with non-finite edges does not.
+bool liesInsideSheet(const PackSize& size, const Placement& placement, const PackOptions& options);
+
+// One placement per size, in input order; std::nullopt for a sprite that did not fit inside the
+// sheet minus its border. Deterministic: the same input gives the same placements.
+std::vector<std::optional<Placement>> pack(const std::vector<PackSize>& sizes,
+                                           const PackOptions& options);
+
+}  // namespace vorlim

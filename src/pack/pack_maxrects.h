@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace vorlim {
+
+// MaxRects (Jylanki, "A Thousand Ways to Pack the Bin") on whole pixels. The bin keeps every
+// maximal free rectangle; each sprite goes into the free rectangle the heuristic scores best.
+
+// Which free rectangle a sprite goes into.
+enum class FreeRectChoice {
+    BestShortSideFit,  // the smallest leftover on the shorter side
+    BestLongSideFit,   // the smallest leftover on the longer side
+    BestAreaFit,       // the smallest free rectangle that holds it
+    BottomLeft,        // the lowest top edge, then the leftmost (Tetris-like)
+    ContactPoint,      // the most edge length shared with placed sprites and the bin's edges
+};
+
+// In which order the sprites are offered; larger first, ties kept in input order.
+enum class SortOrder {
+    Area,
+    Perimeter,
+    LongerSide,
+    Width,
+    Height,
+};
+
+struct PixelSize {
+    int width = 0;
+    int height = 0;
+};
+
+struct BinPlacement {
+    int x = 0;
+    int y = 0;
+    bool rotated = false;  // covers height x width
+    friend bool operator==(const BinPlacement&, const BinPlacement&) = default;
+};
+
+using BinPlacements = std::vector<std::optional<BinPlacement>>;
+
+// Larger bins are cut to this; no image is larger.
+inline constexpr int kLargestBinSide = 1 << 15;
+
+// One pass with one heuristic and one order. Sizes must be positive.
+BinPlacements packMaxRectsPass(const std::vector<PixelSize>& sizes, int binWidth, int binHeight,
+                               bool allowRotation, FreeRectChoice choice, SortOrder order);
+
+// Every heuristic with every order; keeps the result that places the most, then the most area,
+// then uses the smallest extent, then the first tried.
+BinPlacements packMaxRects(const std::vector<PixelSize>& sizes, int binWidth, int binHeight,
+                           bool allowRotation);
+
+// The extent placements use: the right and bottom edges of the farthest sprites.
+PixelSize usedExtent(const std::vector<PixelSize>& sizes, const BinPlacements& placements);
+
+}  // namespace vorlim

@@ -1,0 +1,222 @@
+#include "pack/pack_sheets.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include <tbb/parallel_for.h>
+
+namespace vorlim {
+
+namespace {
+
+constexpr int kWidthSteps = 32;
+
+int largestPowerOfTwoAtMost(int n) {
+    int p = 1;
+    while (p <= n / 2) p *= 2;
+    return p;
+}
+
+int smallestPowerOfTwoAtLeast(int n) {
+    int p = 1;
+    while (p < n) p *= 2;
+    return p;
+}
+
+int largestSide(const SheetLimits& limits) {
+    const int side = std::clamp(limits.maxSide, 1, kLargestSheetSide);
+    return limits.powerOfTwo ? largestPowerOfTwoAtMost(side) : side;
+}
+
+// The sheet that the placed occupied rectangles and the border need, under the size rules.
+SheetSize sheetFor(const std::vector<PackSize>& sizes, const std::vector<Placement>& placements,
+                   const PackOptions& options, const SheetLimits& limits) {
+    double right = 0;
+    double bottom = 0;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const Placement& p = placements[i];
+        const double w = p.rotated ? sizes[i].height : sizes[i].width;
+        const double h = p.rotated ? sizes[i].width : sizes[i].height;
+        right = std::max(right, p.x + w + options.extrude);
+        bottom = std::max(bottom, p.y + h + options.extrude);
+    }
+    SheetSize sheet{std::max(1, static_cast<int>(std::ceil(right)) + options.border),
+                    std::max(1, static_cast<int>(std::ceil(bottom)) + options.border)};
+    if (limits.powerOfTwo) {
+        sheet = {smallestPowerOfTwoAtLeast(sheet.width), smallestPowerOfTwoAtLeast(sheet.height)};
+    }
+    if (limits.square) sheet.width = sheet.height = std::max(sheet.width, sheet.height);
+    return sheet;
+}
+
+std::optional<std::vector<Placement>> packEvery(const std::vector<PackSize>& sizes,
+                                                const PackOptions& options) {
+    std::vector<Placement> placements;
+    placements.reserve(sizes.size());
+    for (const std::optional<Placement>& p : pack(sizes, options)) {
+        if (!p) return std::nullopt;
+        placements.push_back(*p);
+    }
+    return placements;
+}
+
+// No sheet narrower than this holds the widest sprite.
+int narrowestWidth(const std::vector<PackSize>& sizes, const PackOptions& options) {
+    const bool turns = options.allowRotation && options.algorithm == PackAlgorithm::MaxRects;
+    double widest = 1;
+    for (const PackSize& s : sizes) {
+        const double own = turns ? std::min(s.width, s.height) : s.width;
+        if (!std::isfinite(own)) return kLargestSheetSide + 1;
+        widest = std::max(widest, std::ceil(own) + 2.0 * (options.extrude + options.border));
+    }
+    return static_cast<int>(std::min<double>(widest, kLargestSheetSide + 1));
+}
+
+std::optional<SizedPlacements> smallestSquare(const std::vector<PackSize>& sizes,
+                                              PackOptions options, const SheetLimits& limits,
+                                              int low, int high) {
+    const auto tryside = [&](int side) -> std::optional<SizedPlacements> {
+        options.sheetWidth = side;
+        options.sheetHeight = side;
+        if (auto placements = packEvery(sizes, options)) {
+            return SizedPlacements{{side, side}, std::move(*placements)};
+        }
+        return std::nullopt;
+    };
+    if (limits.powerOfTwo) {
+        for (int side = smallestPowerOfTwoAtLeast(low); side <= high; side *= 2) {
+            if (auto found = tryside(side)) return found;
+        }
+        return std::nullopt;
+    }
+    std::optional<SizedPlacements> best = tryside(high);
+    // Packing is nearly monotonic in the side, so a bisection finds a small one quickly.
+    while (best && low < high) {
+        const int middle = low + (high - low) / 2;
+        if (auto found = tryside(middle)) {
+            best = std::move(found);
+            high = middle;
+        } else {
+            low = middle + 1;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+std::optional<SizedPlacements> packSmallestSheet(const std::vector<PackSize>& sizes,
+                                                 PackOptions options, const SheetLimits& limits) {
+    if (sizes.empty()) return SizedPlacements{{1, 1}, {}};
+    const int maxSide = largestSide(limits);
+    const int minWidth = narrowestWidth(sizes, options);
+    if (minWidth > maxSide) return std::nullopt;
+    if (limits.square) return smallestSquare(sizes, options, limits, minWidth, maxSide);
+
+    // Strips of several widths, each as tall as allowed, cut to what they use.
+    std::vector<int> widths;
+    if (limits.powerOfTwo) {
+        for (int w = smallestPowerOfTwoAtLeast(minWidth); w <= maxSide; w *= 2) widths.push_back(w);
+    } else {
+        const double ratio = std::pow(static_cast<double>(maxSide) / minWidth, 1.0 / kWidthSteps);
+        for (int step = 0; step <= kWidthSteps; ++step) {
+            const int w = static_cast<int>(std::lround(minWidth * std::pow(ratio, step)));
+            if (widths.empty() || w > widths.back()) widths.push_back(std::min(w, maxSide));
+        }
+        if (widths.back() != maxSide) widths.push_back(maxSide);
+    }
+
+    std::vector<std::optional<SizedPlacements>> tried(widths.size());
+    tbb::parallel_for(std::size_t{0}, widths.size(), [&](std::size_t i) {
+        PackOptions strip = options;
+        strip.sheetWidth = widths[i];
+        strip.sheetHeight = maxSide;
+        std::optional<std::vector<Placement>> placements = packEvery(sizes, strip);
+        if (!placements) return;
+        const SheetSize sheet = sheetFor(sizes, *placements, strip, limits);
+        if (sheet.width > maxSide || sheet.height > maxSide) return;
+        tried[i] = SizedPlacements{sheet, std::move(*placements)};
+    });
+    // The smallest area, then the shorter longest side, then the narrower strip.
+    const auto area = [](const SheetSize& s) { return std::int64_t{s.width} * s.height; };
+    std::optional<SizedPlacements> best;
+    for (std::optional<SizedPlacements>& candidate : tried) {
+        if (!candidate) continue;
+        const SheetSize& sheet = candidate->sheet;
+        if (!best || area(sheet) < area(best->sheet) ||
+            (area(sheet) == area(best->sheet) &&
+             std::max(sheet.width, sheet.height) <
+                 std::max(best->sheet.width, best->sheet.height))) {
+            best = std::move(candidate);
+        }
+    }
+    return best;
+}
+
+PackedSheets packSheets(const std::vector<PackSize>& sizes, PackOptions options,
+                        const SheetLimits& limits) {
+    PackedSheets result;
+    result.sprites.resize(sizes.size());
+    std::vector<std::size_t> remaining(sizes.size());
+    for (std::size_t i = 0; i < sizes.size(); ++i) remaining[i] = i;
+
+    while (!remaining.empty()) {
+        std::vector<PackSize> subset;
+        for (const std::size_t i : remaining) subset.push_back(sizes[i]);
+
+        SheetSize sheet;
+        std::vector<std::optional<Placement>> placements;
+        if (limits.fixed) {
+            sheet = *limits.fixed;
+            options.sheetWidth = sheet.width;
+            options.sheetHeight = sheet.height;
+            if (options.algorithm == PackAlgorithm::Rows && !limits.multipack) {
+                options.sheetHeight.reset();
+            }
+            placements = pack(subset, options);
+        } else if (auto smallest = packSmallestSheet(subset, options, limits)) {
+            sheet = smallest->sheet;
+            placements.assign(smallest->placements.begin(), smallest->placements.end());
+        } else {
+            const int side = largestSide(limits);
+            sheet = {side, side};
+            options.sheetWidth = side;
+            options.sheetHeight = side;
+            placements = pack(subset, options);
+            // A later sheet takes the rest, so this one only needs to hold what it got.
+            if (limits.multipack) {
+                std::vector<PackSize> placed;
+                std::vector<std::size_t> at;
+                for (std::size_t k = 0; k < subset.size(); ++k) {
+                    if (!placements[k]) continue;
+                    placed.push_back(subset[k]);
+                    at.push_back(k);
+                }
+                if (auto smaller = packSmallestSheet(placed, options, limits)) {
+                    sheet = smaller->sheet;
+                    for (std::size_t k = 0; k < at.size(); ++k) {
+                        placements[at[k]] = smaller->placements[k];
+                    }
+                }
+            }
+        }
+
+        std::vector<std::size_t> unplaced;
+        const std::size_t sheetIndex = result.sheets.size();
+        for (std::size_t k = 0; k < remaining.size(); ++k) {
+            if (placements[k]) {
+                result.sprites[remaining[k]] = SheetPlacement{sheetIndex, *placements[k]};
+            } else {
+                unplaced.push_back(remaining[k]);
+            }
+        }
+        if (unplaced.size() == remaining.size()) break;  // nothing fits any sheet
+        result.sheets.push_back(sheet);
+        remaining = std::move(unplaced);
+        if (!limits.multipack) break;
+    }
+    return result;
+}
+
+}  // namespace vorlim

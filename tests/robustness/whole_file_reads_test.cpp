@@ -1,0 +1,87 @@
+// A file is judged by its first bytes before it is read whole: one that no decoder reads, or
+// that is larger than its format or a layout can be, costs no memory.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string_view>
+
+#include "document/codecs/image_codecs.h"
+#include "document/layout_files.h"
+#include "support/child_decode.h"
+#include "support/test_files.h"
+
+namespace vorlim {
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr long kFewMegabytesKb = 64 * 1024;
+
+// A sparse file of `size` bytes that begins with `head`: large, but it takes no disk.
+bool writeSparseFile(const std::string& path, std::string_view head, off_t size) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return false;
+    const bool ok = ::write(fd, head.data(), head.size()) == static_cast<ssize_t>(head.size()) &&
+                    ::ftruncate(fd, size) == 0;
+    ::close(fd);
+    return ok;
+}
+
+struct LargeFile {
+    const char* name;
+    std::string_view head;
+    off_t size;
+};
+
+class LargeFileNamedAsAnImage : public ::testing::TestWithParam<LargeFile> {};
+
+TEST_P(LargeFileNamedAsAnImage, IsRefusedUnread) {
+    test::TempDir dir;
+    const std::string path = dir.file("large");
+    ASSERT_TRUE(writeSparseFile(path, GetParam().head, GetParam().size));
+    const test::ChildDecode outcome =
+        test::runInChild([&] { return test::outcomeOf(loadImageFile(path)); });
+    ASSERT_GE(outcome.peakGrowthKb, 0) << "the child did not report";
+    EXPECT_FALSE(outcome.decoded);
+    EXPECT_LT(outcome.peakGrowthKb, kFewMegabytesKb);
+}
+
+constexpr off_t kGiB = off_t{1} << 30;
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LargeFileNamedAsAnImage,
+    ::testing::Values(LargeFile{"text", "not an image at all, only text", kGiB},
+                      LargeFile{"gif_larger_than_any_gif", "GIF89a", kGiB},
+                      LargeFile{"bmp_larger_than_any_bmp", "BM\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"sv,
+                                kGiB * 3 / 2}),
+    [](const ::testing::TestParamInfo<LargeFile>& row) { return std::string(row.param.name); });
+
+TEST(WholeFileReads, ALayoutLargerThanAnyLayoutIsRefusedUnread) {
+    test::TempDir dir;
+    const std::string path = dir.file("huge.layout");
+    ASSERT_TRUE(writeSparseFile(path, "1|0.00|0.00|1.00|1.00|B64:|B64:|0\r\n",
+                                static_cast<off_t>(kMaxLayoutFileBytes) + 1));
+    const test::ChildDecode outcome = test::runInChild([&] {
+        Editor editor;
+        return test::ChildDecode{readLayoutFile(editor, path) == LayoutReadResult::CouldNotRead};
+    });
+    ASSERT_GE(outcome.peakGrowthKb, 0) << "the child did not report";
+    EXPECT_TRUE(outcome.decoded) << "could not read";
+    EXPECT_LT(outcome.peakGrowthKb, kFewMegabytesKb);
+}
+
+TEST(WholeFileReads, TheLimitsFitEachFormat) {
+    auto bytes = [](std::string_view text) {
+        return std::vector<std::uint8_t>(text.begin(), text.end());
+    };
+    EXPECT_EQ(maxImageFileBytes(bytes("plain text")), 0u);
+    EXPECT_EQ(maxImageFileBytes({}), 0u);
+    // A GIF's codes take at most 12 bits a pixel; an uncompressed 16-bit RGBA PNG 8 bytes.
+    EXPECT_LT(maxImageFileBytes(bytes("GIF89a")), std::uint64_t{1} << 30);
+    const std::uint8_t png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    EXPECT_GE(maxImageFileBytes(png), std::uint64_t(kMaxImagePixels) * 8);
+}
+
+}  // namespace
+}  // namespace vorlim
