@@ -3,16 +3,15 @@
 
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench_sets.h"
-#include "document/codecs/image_codecs.h"
-#include "document/editor.h"
-#include "document/image_import.h"
+#include "cli/cli.h"
+#include "document/image_batch.h"
 #include "document/worker_threads.h"
 #include "export/atlas_export.h"
-#include "export/auto_arrange.h"
 #include "export/sprite_compose.h"
 
 namespace vorlim {
@@ -78,38 +77,38 @@ void reportStages(benchmark::State& state, const ExportStageTimes& total) {
     state.counters["png_write_ms"] = perRun(total.pngWrite);
 }
 
-// What `vorlim-pack pack --canvas 4096` does with 1000 distinct files: decode them for their
-// sizes, arrange, compose from the kept images, write the PNG and the XML.
+// `vorlim-pack pack --canvas 4096 -j N` of 1000 distinct files, in the process.
 void BM_Pack1000Files(benchmark::State& state) {
-    setWorkerThreads(static_cast<int>(state.range(0)));
     PackSet& set = PackSet::get();
-    const ExportPaths out = exportPathsFor((set.folder.path() / "sheet").string());
-    ExportStageTimes total;
-    std::chrono::nanoseconds adding{};
+    std::vector<std::string> args{"pack",
+                                  "--canvas",
+                                  "4096",
+                                  "-j",
+                                  std::to_string(state.range(0)),
+                                  "-o",
+                                  (set.folder.path() / "sheet").string()};
+    args.insert(args.end(), set.paths.begin(), set.paths.end());
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        Editor editor;
-        editor.doc.canvasWidth = editor.doc.canvasHeight = bench::kSheetSide;
-        KeptImages kept(kKeptSourceBytes);
-        addImageFiles(editor, set.paths, nullptr, Previews::Skip, &kept);
-        autoArrange(editor);
-        adding += std::chrono::steady_clock::now() - start;
-        ExportObserver observer;
-        observer.times = &total;
-        observer.decode = [&](const std::string& path) {
-            std::optional<Image> image = kept.take(path);
-            return image ? std::move(image) : loadImageFile(path);
-        };
-        if (exportAtlas(editor.doc, out, observer) != ExportResult::Success) {
-            state.SkipWithError("export failed");
+        std::ostringstream out, err;
+        if (cli::runCli(args, out, err, false) != cli::kExitSuccess) {
+            state.SkipWithError("pack failed");
             return;
         }
     }
-    reportStages(state, total);
-    state.counters["add_arrange_ms"] =
-        benchmark::Counter(milliseconds(adding), benchmark::Counter::kAvgIterations);
+    setWorkerThreads(0);
 }
 BENCHMARK(BM_Pack1000Files)->Apply(threadArguments);
+
+// Its decoding stage alone: every file once, on every thread.
+void BM_Decode1000Files(benchmark::State& state) {
+    setWorkerThreads(static_cast<int>(state.range(0)));
+    PackSet& set = PackSet::get();
+    for (auto _ : state) {
+        WorkProgress progress;
+        benchmark::DoNotOptimize(decodeImageFiles(set.paths, progress));
+    }
+}
+BENCHMARK(BM_Decode1000Files)->Apply(threadArguments);
 
 // The export of a 4096 sheet of 1000 sprites from 100 files, a quarter of them scaled by 1.5.
 void BM_Export1000SpritesOf100Files(benchmark::State& state) {

@@ -24,7 +24,7 @@ PreviewSize previewSizeFor(int naturalWidth, int naturalHeight) {
 bool ensureCachedImage(Document& doc, const std::string& path) {
     if (path.empty()) return false;
     if (doc.imageCache.contains(path)) return true;
-    return adoptPreparedImage(doc, path, prepareImage(path, Previews::Make));
+    return adoptPreparedImage(doc, path, prepareImage(path));
 }
 
 void clearImageCache(Document& doc) {

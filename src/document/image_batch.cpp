@@ -3,6 +3,7 @@
 #include <tbb/parallel_for.h>
 
 #include <new>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "document/codecs/image_codecs.h"
@@ -37,40 +38,31 @@ std::vector<std::string> distinctPaths(std::span<const std::string> paths) {
     return distinct;
 }
 
+// Calls `work(i)` for i = 0 .. count - 1: on every worker thread, one file per task, since
+// decoding times differ by orders of magnitude between files; with one thread in order here.
+template <typename Work>
+void forEachFile(std::size_t count, const Work& work) {
+    if (workerThreads() == 1) {
+        for (std::size_t i = 0; i < count; ++i) work(i);
+        return;
+    }
+    handedOver();
+    tbb::parallel_for(std::size_t{0}, count, std::size_t{1}, work, tbb::simple_partitioner());
+    takenOver();
+}
+
 }  // namespace
 
-void KeptImages::offer(const std::string& path, Image&& image) {
-    const std::lock_guard lock(mutex_);
-    const std::size_t bytes = image.pixels.size();
-    if (bytes > budgetBytes_ - bytes_ || images_.contains(path)) return;
-    try {
-        images_.emplace(path, std::move(image));
-        bytes_ += bytes;
-    } catch (const std::bad_alloc&) {
-    }
-}
-
-std::optional<Image> KeptImages::take(const std::string& path) {
-    const std::lock_guard lock(mutex_);
-    const auto it = images_.find(path);
-    if (it == images_.end()) return std::nullopt;
-    std::optional<Image> image = std::move(it->second);
-    bytes_ -= image->pixels.size();
-    images_.erase(it);
-    return image;
-}
-
-PreparedImage prepareImage(const std::string& path, Previews previews, KeptImages* keep) {
+PreparedImage prepareImage(const std::string& path) {
     PreparedImage prepared;
     // Stamped before reading: a change made while we read shows as a different stamp later.
     prepared.stamp = fileStamp(path);
-    std::optional<Image> full = loadImageFile(path);
+    const std::optional<Image> full = loadImageFile(path);
     if (!full) return prepared;
     CachedImage& entry = prepared.entry.emplace();
     entry.width = full->width;
     entry.height = full->height;
-    if (previews == Previews::Make) entry.thumbnail = makePreview(*full);
-    if (keep) keep->offer(path, std::move(*full));
+    entry.thumbnail = makePreview(*full);
     return prepared;
 }
 
@@ -86,8 +78,7 @@ bool adoptPreparedImage(Document& doc, const std::string& path, PreparedImage pr
 }
 
 std::optional<ImageBatch> prepareImages(std::span<const std::string> paths,
-                                        const ImageStamps& known, Previews previews,
-                                        WorkProgress& progress, KeptImages* keep) {
+                                        const ImageStamps& known, WorkProgress& progress) {
     ImageBatch batch;
     batch.paths = distinctPaths(paths);
     batch.images.resize(batch.paths.size());
@@ -105,21 +96,40 @@ std::optional<ImageBatch> prepareImages(std::span<const std::string> paths,
                 prepared.unchanged = true;
             }
         }
-        if (!prepared.unchanged) prepared = prepareImage(path, previews, keep);
+        if (!prepared.unchanged) prepared = prepareImage(path);
         progress.step();
         handedOver();
     };
-    if (workerThreads() == 1) {
-        for (std::size_t i = 0; i < batch.paths.size(); ++i) prepare(i);
-    } else {
-        handedOver();
-        // One file per task: decoding times differ by orders of magnitude between files.
-        tbb::parallel_for(std::size_t{0}, batch.paths.size(), std::size_t{1}, prepare,
-                          tbb::simple_partitioner());
-        takenOver();
-    }
+    forEachFile(batch.paths.size(), prepare);
     if (progress.cancelRequested()) return std::nullopt;
     return batch;
+}
+
+std::vector<std::shared_ptr<const Image>> decodeImageFiles(std::span<const std::string> paths,
+                                                           WorkProgress& progress) {
+    const std::vector<std::string> distinct = distinctPaths(paths);
+    std::vector<std::shared_ptr<const Image>> decoded(distinct.size());
+    progress.start(distinct.size());
+    forEachFile(distinct.size(), [&](std::size_t i) {
+        takenOver();
+        if (std::optional<Image> image = loadImageFile(distinct[i])) {
+            try {
+                decoded[i] = std::make_shared<const Image>(std::move(*image));
+            } catch (const std::bad_alloc&) {
+            }
+        }
+        progress.step();
+        handedOver();
+    });
+    std::unordered_map<std::string_view, std::size_t> indexOf;
+    for (std::size_t i = 0; i < distinct.size(); ++i) indexOf.emplace(distinct[i], i);
+    std::vector<std::shared_ptr<const Image>> images;
+    images.reserve(paths.size());
+    for (const std::string& path : paths) {
+        const auto it = indexOf.find(path);
+        images.push_back(it == indexOf.end() ? nullptr : decoded[it->second]);
+    }
+    return images;
 }
 
 }  // namespace vorlim

@@ -48,7 +48,7 @@ bool addSpriteFromFile(Editor& editor, const std::string& path) {
 }
 
 bool addImageFiles(Editor& editor, const std::vector<std::string>& paths,
-                   std::vector<std::string>* skipped, Previews previews, KeptImages* keep) {
+                   std::vector<std::string>* skipped) {
     Document& doc = editor.doc;
     std::vector<std::string> uncached;
     for (const std::string& path : paths) {
@@ -57,7 +57,7 @@ bool addImageFiles(Editor& editor, const std::vector<std::string>& paths,
     std::optional<ImageBatch> batch = ImageBatch{};
     if (!uncached.empty()) {
         editor.work().run("Adding images...", [&](WorkProgress& progress) {
-            batch = prepareImages(uncached, {}, previews, progress, keep);
+            batch = prepareImages(uncached, {}, progress);
         });
     }
     if (!batch) return false;

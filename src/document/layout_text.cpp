@@ -250,7 +250,7 @@ bool loadLayoutText(Editor& editor, std::string_view text) {
     }
     std::optional<ImageBatch> batch;
     editor.work().run("Loading the layout's images...", [&](WorkProgress& progress) {
-        batch = prepareImages(paths, known, Previews::Make, progress);
+        batch = prepareImages(paths, known, progress);
     });
     if (!batch) return false;
 

@@ -9,7 +9,6 @@
 
 #include "document/image_import.h"
 #include "document/layout_text.h"
-#include "document/sprite_sources.h"
 #include "document/undo.h"
 #include "document_test_support.h"
 #include "support/thread_limit.h"
@@ -236,7 +235,7 @@ TEST(PrepareImages, DecodesEachDistinctPathOnceAndSkipsUnchangedKnownFiles) {
 
     WorkProgress progress;
     const std::vector<std::string> paths{b, "", a, b, dir.file("missing.png"), a};
-    const std::optional<ImageBatch> batch = prepareImages(paths, known, Previews::Skip, progress);
+    const std::optional<ImageBatch> batch = prepareImages(paths, known, progress);
     ASSERT_TRUE(batch);
     EXPECT_EQ(batch->paths, (std::vector<std::string>{b, a, dir.file("missing.png")}));
     EXPECT_EQ(progress.done(), 3u);
@@ -247,7 +246,8 @@ TEST(PrepareImages, DecodesEachDistinctPathOnceAndSkipsUnchangedKnownFiles) {
     ASSERT_TRUE(changed.entry);
     EXPECT_EQ(changed.entry->width, 10);
     EXPECT_EQ(changed.entry->height, 40);
-    EXPECT_EQ(changed.entry->thumbnail, nullptr) << "previews were not asked for";
+    ASSERT_NE(changed.entry->thumbnail, nullptr);
+    EXPECT_EQ(changed.entry->thumbnail->width, 32);
     EXPECT_EQ(changed.stamp, fileStamp(b));
 
     EXPECT_TRUE(batch->images[1].unchanged);
@@ -256,38 +256,30 @@ TEST(PrepareImages, DecodesEachDistinctPathOnceAndSkipsUnchangedKnownFiles) {
     EXPECT_FALSE(batch->images[2].entry);
 }
 
-TEST(KeptImages, KeepsWhatFitsAndHandsEachOverOnce) {
-    KeptImages kept(2 * 10 * 10 * 4);
-    kept.offer("a", testing::solidImage(10, 10, {1, 2, 3, 4}));
-    kept.offer("a", testing::solidImage(10, 10, {9, 9, 9, 9}));
-    kept.offer("big", testing::solidImage(20, 20, {5, 5, 5, 5}));
-    kept.offer("b", testing::solidImage(10, 10, {6, 6, 6, 6}));
-    kept.offer("c", testing::solidImage(1, 1, {7, 7, 7, 7}));
-
-    const std::optional<Image> a = kept.take("a");
-    ASSERT_TRUE(a);
-    EXPECT_EQ(a->pixel(3, 3), (Rgba8{1, 2, 3, 4})) << "the first offer stays";
-    EXPECT_FALSE(kept.take("a")) << "handed over once";
-    EXPECT_FALSE(kept.take("big")) << "beyond the budget";
-    EXPECT_FALSE(kept.take("c")) << "the budget was full";
-    EXPECT_TRUE(kept.take("b"));
-    kept.offer("c", testing::solidImage(1, 1, {7, 7, 7, 7}));
-    EXPECT_TRUE(kept.take("c")) << "what was taken frees its share";
-}
-
-TEST(KeptImages, ABatchOffersTheImagesItDecoded) {
+TEST(DecodeImageFiles, EachDistinctFileOnceInTheOrderGiven) {
     TempDir dir;
     const std::string a = dir.file("a.png");
+    const std::string b = dir.file("b.png");
     ASSERT_TRUE(testing::writeTestPng(a, 30, 20, {10, 20, 30, 255}));
-    KeptImages kept(kKeptSourceBytes);
-    WorkProgress progress;
-    ASSERT_TRUE(prepareImages(std::vector<std::string>{a, dir.file("missing.png"), a}, {},
-                              Previews::Skip, progress, &kept));
-    const std::optional<Image> image = kept.take(a);
-    ASSERT_TRUE(image);
-    EXPECT_EQ(image->width, 30);
-    EXPECT_EQ(image->pixel(29, 19), (Rgba8{10, 20, 30, 255}));
-    EXPECT_FALSE(kept.take(dir.file("missing.png")));
+    ASSERT_TRUE(testing::writeTestPng(b, 5, 7, {1, 2, 3, 4}));
+    const std::string broken = dir.file("broken.png");
+    testing::writeBytes(broken, "\x89PNG\r\n\x1a\nnot really");
+    const std::vector<std::string> paths{b, a, "", broken, b, dir.file("missing.png"), a};
+    for (const int threads : {1, 4}) {
+        const test::ThreadLimit limit(threads);
+        WorkProgress progress;
+        const std::vector<std::shared_ptr<const Image>> images = decodeImageFiles(paths, progress);
+        ASSERT_EQ(images.size(), paths.size());
+        EXPECT_EQ(progress.done(), 4u) << "one step per distinct file";
+        ASSERT_TRUE(images[0] && images[1]);
+        EXPECT_EQ(images[0]->width, 5);
+        EXPECT_EQ(images[1]->pixel(29, 19), (Rgba8{10, 20, 30, 255}));
+        EXPECT_EQ(images[4], images[0]) << "one decode, shared";
+        EXPECT_EQ(images[6], images[1]);
+        EXPECT_FALSE(images[2]);
+        EXPECT_FALSE(images[3]);
+        EXPECT_FALSE(images[5]);
+    }
 }
 
 }  // namespace
