@@ -1,9 +1,7 @@
 #include "app/sprite_icons.h"
 
-#include <tbb/parallel_for.h>
-
 #include "document/imaging/image_ops.h"
-#include "document/tbb_handoff.h"
+#include "document/parallel_work.h"
 #include "document/worker_threads.h"
 
 namespace vorlim {
@@ -44,17 +42,13 @@ void SpriteIconCache::prepare(const std::vector<std::shared_ptr<const Image>>& t
         missing.push_back(&entry);
     }
     auto scale = [&](std::size_t i) {
-        takenOver();
         Entry& entry = *missing[i];
         entry.icon = scaledIcon(*entry.thumbnail.lock(), side);
-        handedOver();
     };
     if (workerThreads() == 1) {
         for (std::size_t i = 0; i < missing.size(); ++i) scale(i);
     } else {
-        handedOver();
-        tbb::parallel_for(std::size_t{0}, missing.size(), scale);
-        takenOver();
+        parallelForEach(missing.size(), scale);
     }
 }
 

@@ -1,10 +1,8 @@
 #include "canvas/scaled_thumbnails.h"
 
-#include <tbb/parallel_for.h>
-
 #include <functional>
 
-#include "document/tbb_handoff.h"
+#include "document/parallel_work.h"
 #include "document/worker_threads.h"
 
 namespace vorlim {
@@ -69,17 +67,13 @@ void ScaledThumbnailCache::prepare(const std::vector<Request>& requests) {
         made.push_back(Entry{key, r.thumbnail, std::nullopt});
     }
     auto scale = [&](std::size_t i) {
-        takenOver();
         Entry& entry = made[i];
         entry.image = resampleMitchell(*entry.source, entry.key.width, entry.key.height);
-        handedOver();
     };
     if (workerThreads() == 1) {
         for (std::size_t i = 0; i < made.size(); ++i) scale(i);
     } else {
-        handedOver();
-        tbb::parallel_for(std::size_t{0}, made.size(), scale);
-        takenOver();
+        parallelForEach(made.size(), scale);
     }
     for (Entry& entry : made) {
         lru_.push_front(std::move(entry));

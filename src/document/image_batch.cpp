@@ -1,14 +1,12 @@
 #include "document/image_batch.h"
 
-#include <tbb/parallel_for.h>
-
 #include <new>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "document/codecs/image_codecs.h"
 #include "document/imaging/image_ops.h"
-#include "document/tbb_handoff.h"
+#include "document/parallel_work.h"
 #include "document/worker_threads.h"
 
 namespace vorlim {
@@ -44,11 +42,9 @@ template <typename Work>
 void forEachFile(std::size_t count, const Work& work) {
     if (workerThreads() == 1) {
         for (std::size_t i = 0; i < count; ++i) work(i);
-        return;
+    } else {
+        parallelForEach(count, work);
     }
-    handedOver();
-    tbb::parallel_for(std::size_t{0}, count, std::size_t{1}, work, tbb::simple_partitioner());
-    takenOver();
 }
 
 }  // namespace
@@ -85,7 +81,6 @@ std::optional<ImageBatch> prepareImages(std::span<const std::string> paths,
     progress.start(batch.paths.size());
 
     auto prepare = [&](std::size_t i) {
-        takenOver();
         if (progress.cancelRequested()) return;
         const std::string& path = batch.paths[i];
         PreparedImage& prepared = batch.images[i];
@@ -98,7 +93,6 @@ std::optional<ImageBatch> prepareImages(std::span<const std::string> paths,
         }
         if (!prepared.unchanged) prepared = prepareImage(path);
         progress.step();
-        handedOver();
     };
     forEachFile(batch.paths.size(), prepare);
     if (progress.cancelRequested()) return std::nullopt;
@@ -111,7 +105,6 @@ std::vector<std::shared_ptr<const Image>> decodeImageFiles(std::span<const std::
     std::vector<std::shared_ptr<const Image>> decoded(distinct.size());
     progress.start(distinct.size());
     forEachFile(distinct.size(), [&](std::size_t i) {
-        takenOver();
         if (std::optional<Image> image = loadImageFile(distinct[i])) {
             try {
                 decoded[i] = std::make_shared<const Image>(std::move(*image));
@@ -119,7 +112,6 @@ std::vector<std::shared_ptr<const Image>> decodeImageFiles(std::span<const std::
             }
         }
         progress.step();
-        handedOver();
     });
     std::unordered_map<std::string_view, std::size_t> indexOf;
     for (std::size_t i = 0; i < distinct.size(); ++i) indexOf.emplace(distinct[i], i);

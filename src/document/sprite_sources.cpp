@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "document/codecs/image_codecs.h"
-#include "document/tbb_handoff.h"
+#include "document/parallel_work.h"
 #include "document/worker_threads.h"
 
 namespace vorlim {

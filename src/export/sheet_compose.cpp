@@ -1,11 +1,9 @@
 #include "export/sheet_compose.h"
 
-#include <tbb/parallel_for.h>
-
 #include <algorithm>
 
 #include "document/imaging/image_ops.h"
-#include "document/tbb_handoff.h"
+#include "document/parallel_work.h"
 #include "document/worker_threads.h"
 
 namespace vorlim {
@@ -96,16 +94,11 @@ std::optional<Image> composeSheet(const AtlasData& data, std::size_t sheet,
         drawBand(bounds);
         return image;
     }
-    const int bands = (bounds.height + kBandRows - 1) / kBandRows;
-    auto drawBandNumber = [&](int band) {
-        takenOver();
-        const int top = band * kBandRows;
+    const auto bands = static_cast<std::size_t>((bounds.height + kBandRows - 1) / kBandRows);
+    parallelForEach(bands, [&](std::size_t band) {
+        const int top = static_cast<int>(band) * kBandRows;
         drawBand({0, top, bounds.width, std::min(kBandRows, bounds.height - top)});
-        handedOver();
-    };
-    handedOver();
-    tbb::parallel_for(0, bands, drawBandNumber);
-    takenOver();
+    });
     return image;
 }
 

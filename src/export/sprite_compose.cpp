@@ -1,7 +1,5 @@
 #include "export/sprite_compose.h"
 
-#include <tbb/parallel_for.h>
-
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -9,7 +7,7 @@
 
 #include "document/imaging/image_ops.h"
 #include "document/imaging/resample_region.h"
-#include "document/tbb_handoff.h"
+#include "document/parallel_work.h"
 #include "document/worker_threads.h"
 
 namespace vorlim {
@@ -62,16 +60,12 @@ class BlendBatch {
         if (workerThreads() == 1) {
             blendInto(bounds);
         } else {
-            const int bands = (bounds.height + kBandRows - 1) / kBandRows;
-            auto blendBand = [&](int band) {
-                takenOver();
-                const int top = band * kBandRows;
+            const auto bands =
+                static_cast<std::size_t>((bounds.height + kBandRows - 1) / kBandRows);
+            parallelForEach(bands, [&](std::size_t band) {
+                const int top = static_cast<int>(band) * kBandRows;
                 blendInto({0, top, bounds.width, std::min(kBandRows, bounds.height - top)});
-                handedOver();
-            };
-            handedOver();
-            tbb::parallel_for(0, bands, blendBand);
-            takenOver();
+            });
         }
         sprites_.clear();
         bytes_ = 0;
