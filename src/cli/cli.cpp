@@ -19,9 +19,18 @@ namespace {
 
 constexpr int kSlowPngSide = 2048;
 
-int writeAtlas(const Document& doc, const std::string& output, const PngOptions& png,
-               std::ostream& err, ProgressLine& progress) {
+int writeAtlas(const Document& doc, const std::string& output, const FormatOptions& options,
+               const PngOptions& png, std::ostream& err, ProgressLine& progress) {
     const ExportPaths paths = exportPathsFor(output);
+    AtlasData data = atlasDataOf(doc.elements, paths.png, doc.canvasWidth, doc.canvasHeight);
+    data.pivot = options.pivot;
+    if (const std::string refusal = unwritableName(data, options); !refusal.empty()) {
+        error(err) << refusal << "\n";
+        return kExitUsage;
+    }
+    const std::vector<AtlasDataFile> files =
+        atlasDataFiles(options.formats, std::span(&paths.png, 1));
+
     ExportObserver observer;
     observer.spriteDone = [&](std::size_t index, bool decoded) {
         if (!decoded) {
@@ -37,7 +46,8 @@ int writeAtlas(const Document& doc, const std::string& output, const PngOptions&
         }
     };
 
-    const ExportResult result = exportAtlas(doc, paths, observer, png);
+    std::size_t failed = 0;
+    const ExportResult result = exportAtlas(doc, paths.png, data, files, observer, failed, png);
     progress.clear();
     switch (result) {
         case ExportResult::Success:
@@ -55,8 +65,7 @@ int writeAtlas(const Document& doc, const std::string& output, const PngOptions&
             error(err) << "could not write the spritesheet " << quoted(paths.png) << "\n";
             break;
         case ExportResult::XmlWriteFailed:
-            error(err) << "could not write the atlas XML " << quoted(paths.xml)
-                       << " (the spritesheet " << quoted(paths.png) << " was written)\n";
+            error(err) << unwrittenDataFile(files[failed], paths.png) << "\n";
             break;
     }
     return kExitFailure;
@@ -83,7 +92,7 @@ int exportLayout(const ExportCommand& command, std::ostream& err, ProgressLine& 
         error(err) << "the layout " << quoted(path) << " holds no sprites; nothing to export\n";
         return kExitFailure;
     }
-    return writeAtlas(doc, command.output, command.png, err, progress);
+    return writeAtlas(doc, command.output, command.formats, command.png, err, progress);
 }
 
 }  // namespace

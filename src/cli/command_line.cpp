@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "cli/quoted_text.h"
+#include "cli/repeatable_option.h"
+#include "export/atlas_export.h"
 
 namespace vorlim::cli {
 
@@ -26,8 +28,7 @@ bool namesFolder(std::string_view path) {
     return !path.empty() && (path.back() == '/' || path.back() == '\\');
 }
 
-// Options whose repetition and wording we check ourselves are collected as every value given,
-// in order; CLI11 only splits the arguments.
+// Options whose repetition and wording we check ourselves are collected as every value given.
 struct Collected {
     std::vector<std::string> operands;
     std::vector<std::string> output;
@@ -36,17 +37,10 @@ struct Collected {
     std::vector<std::string> pngLevel;
     std::vector<std::string> pngFilter;
     std::vector<std::string> jobs;
+    FormatArguments formats;
     GivenPackOptions pack;
     bool help = false;
 };
-
-CLI::Option* addRepeatable(CLI::App& app, const std::string& names,
-                           std::vector<std::string>& values) {
-    return app.add_option(names, values)
-        ->expected(1)
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-        ->allow_extra_args(false);
-}
 
 void declareOptions(CLI::App& app, bool packCommand, Collected& into) {
     // Our own help flag: CLI11's would print its generated text and stop.
@@ -63,6 +57,7 @@ void declareOptions(CLI::App& app, bool packCommand, Collected& into) {
         addRepeatable(app, "--layout", into.layout);
         declarePackOptions(app, into.pack);
     }
+    declareFormatOptions(app, packCommand, into.formats);
     app.add_option("operands", into.operands);
 }
 
@@ -181,6 +176,8 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
     if (const auto* error = std::get_if<UsageError>(&jobs)) return *error;
     if (found.output.empty()) return UsageError{"the output file is missing (-o OUTPUT)"};
     const std::string& output = found.output[0];
+    auto formats = readFormatOptions(found.formats, exportPathsFor(output).png);
+    if (auto* error = std::get_if<std::string>(&formats)) return UsageError{std::move(*error)};
 
     if (isExport) {
         if (found.operands.empty()) return UsageError{"the layout file is missing"};
@@ -189,7 +186,8 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
                               cli::quoted(found.operands[1])};
         }
         return Options{ExportCommand{found.operands[0], output, std::get<int>(side), png,
-                                     std::get<int>(jobs)}};
+                                     std::get<int>(jobs),
+                                     std::get<FormatOptions>(std::move(formats))}};
     }
     if (found.operands.empty()) return UsageError{"no image files given"};
     std::optional<std::string> layout;
@@ -199,8 +197,12 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
             packSettingsFrom(found.pack, !found.canvas.empty(), layout.has_value(), settings)) {
         return UsageError{error->message};
     }
+    FormatOptions& chosen = std::get<FormatOptions>(formats);
+    if (auto error = sheetRotation(chosen, settings.rotate, settings.rotation)) {
+        return UsageError{std::move(*error)};
+    }
     return Options{PackCommand{found.operands, output, layout, std::get<int>(side), png,
-                               std::get<int>(jobs), settings}};
+                               std::get<int>(jobs), settings, std::move(chosen)}};
 }
 
 std::string usageText() {
@@ -210,7 +212,8 @@ std::string usageText() {
            "  vorlim-pack pack [--size auto] [packing options] -o OUTPUT IMAGE...\n"
            "  vorlim-pack --help | --version\n"
            "\n"
-           "Writes a spritesheet PNG and its TextureAtlas XML (Sparrow/Starling).\n"
+           "Writes a spritesheet PNG and its TextureAtlas XML (Sparrow/Starling), or the\n"
+           "atlas data files that --format names.\n"
            "  export   renders the sprites of a .layout file\n"
            "  pack     adds the images at their natural size and packs them into rows\n"
            "\n"
@@ -222,6 +225,15 @@ std::string usageText() {
            "  -j, --jobs N         work on N threads (every hardware thread); 1 works on\n"
            "                       one thread; the files are the same for any N\n" +
            packOptionsHelp() +
+           "  --format FORMAT      the atlas data file: starling (the XML, the default),\n"
+           "                       json-hash, json-array, phaser3 or libgdx; repeat it to\n"
+           "                       write several beside one PNG\n"
+           "  --names file|path    pack only: sprites named by file name (the default) or by\n"
+           "                       their path below --root, without extension (hero/walk_01)\n"
+           "  --root DIR           pack only: the folder --names path starts from (the\n"
+           "                       deepest folder common to the images)\n"
+           "  --pivot X,Y          a pivot for every sprite, as fractions of its size, in the\n"
+           "                       JSON formats\n"
            "  --                   every later argument is a file, even if it starts with -\n"
            "\n"
            "PNG options (the defaults give an RGBA PNG with filter None at level 9):\n"

@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "cli/format_options.h"
 #include "cli/pack_options.h"
 #include "document/imaging/png_writer.h"
 
@@ -25,6 +26,7 @@ struct ExportCommand {
     int canvasSide = kDefaultCanvasSide;
     PngOptions png = {};
     int jobs = 0;  // worker threads; 0: every hardware thread
+    FormatOptions formats = defaultFormatOptions();
     friend bool operator==(const ExportCommand&, const ExportCommand&) = default;
 };
 
@@ -36,6 +38,7 @@ struct PackCommand {
     PngOptions png = {};
     int jobs = 0;  // worker threads; 0: every hardware thread
     PackSettings settings{};
+    FormatOptions formats = defaultFormatOptions();
     friend bool operator==(const PackCommand&, const PackCommand&) = default;
 };
 

@@ -12,6 +12,7 @@
 #include "cli/cli.h"
 #include "cli/cli_messages.h"
 #include "cli/quoted_text.h"
+#include "cli/sprite_names.h"
 #include "document/image_batch.h"
 #include "document/image_import.h"
 #include "document/imaging/png_writer.h"
@@ -19,8 +20,8 @@
 #include "document/layout_text.h"
 #include "document/path_text.h"
 #include "export/atlas_build.h"
+#include "export/atlas_data_files.h"
 #include "export/atlas_export.h"
-#include "export/atlas_starling_xml.h"
 #include "export/sheet_compose.h"
 #include "pack/identical.h"
 #include "pack/pack_sheets.h"
@@ -61,6 +62,21 @@ std::vector<Sprite> loadSprites(const std::vector<std::string>& paths, std::ostr
         }
     }
     return sprites;
+}
+
+// Named by their paths below the root folder; false, with the message, when one lies outside it.
+bool nameByPaths(std::vector<Sprite>& sprites, const PackCommand& command, std::ostream& err) {
+    const std::string root = command.formats.root.value_or(commonFolder(command.imagePaths));
+    for (Sprite& s : sprites) {
+        const std::optional<std::string> name = pathBelow(s.path, root);
+        if (!name) {
+            error(err) << "the image " << quoted(s.path) << " is not inside the root folder "
+                       << quoted(root) << "\n";
+            return false;
+        }
+        s.name = *name;
+    }
+    return true;
 }
 
 void warnAboutSameNames(const std::vector<Sprite>& sprites, std::ostream& err) {
@@ -250,11 +266,6 @@ int writeSheets(const AtlasData& data, const std::vector<Sprite>& sprites,
             error(err) << "could not write the spritesheet " << quoted(paths[sheet].png) << "\n";
             return kExitFailure;
         }
-        if (!writeFileAtomically(paths[sheet].xml, starlingXml(data, sheet))) {
-            error(err) << "could not write the atlas XML " << quoted(paths[sheet].xml)
-                       << " (the spritesheet " << quoted(paths[sheet].png) << " was written)\n";
-            return kExitFailure;
-        }
     }
     return kExitSuccess;
 }
@@ -288,6 +299,9 @@ int packImages(const PackCommand& command, std::ostream& err, ProgressLine& prog
         error(err) << "none of the images could be read; nothing to export\n";
         return kExitFailure;
     }
+    if (command.formats.names == SpriteNames::Path && !nameByPaths(sprites, command, err)) {
+        return kExitUsage;
+    }
     warnAboutSameNames(sprites, err);
     if (settings.scale != 1 && !scaleSprites(sprites, settings.scale, err)) return kExitFailure;
     if (settings.trim) {
@@ -320,12 +334,24 @@ int packImages(const PackCommand& command, std::ostream& err, ProgressLine& prog
                           sprites[i].region, at.sheet, atlasCoordinate(at.placement.x),
                           atlasCoordinate(at.placement.y), at.placement.rotated, plan.aliasOf[i]});
     }
-    const AtlasData data =
+    AtlasData data =
         atlasDataFor(packed, std::move(sheets), settings.rotation, settings.premultiply);
+    data.pivot = command.formats.pivot;
+    if (const std::string refusal = unwritableName(data, command.formats); !refusal.empty()) {
+        error(err) << refusal << "\n";
+        return kExitUsage;
+    }
 
     if (const int status = writeSheets(data, sprites, paths, settings, command.png, err, progress);
         status != kExitSuccess) {
         return status;
+    }
+    std::vector<std::string> pngs;
+    for (const ExportPaths& sheet : paths) pngs.push_back(sheet.png);
+    const std::vector<AtlasDataFile> files = atlasDataFiles(command.formats.formats, pngs);
+    if (const auto failed = writeAtlasDataFiles(data, files)) {
+        error(err) << unwrittenDataFile(files[*failed], pngs[files[*failed].sheet]) << "\n";
+        return kExitFailure;
     }
     if (command.layoutPath &&
         !writeFileAtomically(*command.layoutPath,

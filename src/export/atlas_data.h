@@ -46,6 +46,7 @@ struct AtlasFrame {
 struct AtlasPivot {
     double x = 0;
     double y = 0;
+    friend bool operator==(const AtlasPivot&, const AtlasPivot&) = default;
 };
 
 struct AtlasData {

@@ -26,17 +26,16 @@ class StageClock {
     std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
-}  // namespace
-
-ExportResult exportAtlas(const Document& doc, const ExportPaths& paths,
-                         const ExportObserver& observer, const PngOptions& png) {
+// Composes the sprites and writes the PNG; the clock charges each stage.
+ExportResult writeSpritesheet(const Document& doc, const std::string& pngPath,
+                              const ExportObserver& observer, const PngOptions& png,
+                              StageClock& clock) {
     if (doc.elements.empty()) return ExportResult::NothingToExport;
 
     // Created zero-filled: every pixel starts as (0, 0, 0, 0).
     std::optional<Image> canvas = Image::create(doc.canvasWidth, doc.canvasHeight);
     if (!canvas) return ExportResult::CouldNotCreateImage;
 
-    StageClock clock(observer.times);
     ComposeHooks hooks;
     hooks.spriteDone = observer.spriteDone;
     hooks.decode = observer.decode;
@@ -51,16 +50,40 @@ ExportResult exportAtlas(const Document& doc, const ExportPaths& paths,
         return ExportResult::Cancelled;
     }
 
-    const bool pngWritten = writePngFile(*canvas, paths.png, png);
+    const bool pngWritten = writePngFile(*canvas, pngPath, png);
     clock.charge(&ExportStageTimes::pngWrite);
-    if (!pngWritten) return ExportResult::PngWriteFailed;
-    canvas.reset();
     if (observer.progress) observer.progress->step();
+    return pngWritten ? ExportResult::Success : ExportResult::PngWriteFailed;
+}
 
+}  // namespace
+
+ExportResult exportAtlas(const Document& doc, const ExportPaths& paths,
+                         const ExportObserver& observer, const PngOptions& png) {
+    StageClock clock(observer.times);
+    if (const ExportResult result = writeSpritesheet(doc, paths.png, observer, png, clock);
+        result != ExportResult::Success) {
+        return result;
+    }
     const bool xmlWritten =
         writeFileAtomically(paths.xml, textureAtlasXml(doc.elements, paths.png));
     clock.charge(&ExportStageTimes::xmlWrite);
     return xmlWritten ? ExportResult::Success : ExportResult::XmlWriteFailed;
+}
+
+ExportResult exportAtlas(const Document& doc, const std::string& pngPath, const AtlasData& data,
+                         std::span<const AtlasDataFile> files, const ExportObserver& observer,
+                         std::size_t& failedFile, const PngOptions& png) {
+    StageClock clock(observer.times);
+    if (const ExportResult result = writeSpritesheet(doc, pngPath, observer, png, clock);
+        result != ExportResult::Success) {
+        return result;
+    }
+    const std::optional<std::size_t> failed = writeAtlasDataFiles(data, files);
+    clock.charge(&ExportStageTimes::xmlWrite);
+    if (!failed) return ExportResult::Success;
+    failedFile = *failed;
+    return ExportResult::XmlWriteFailed;
 }
 
 }  // namespace vorlim

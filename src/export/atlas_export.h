@@ -10,6 +10,7 @@
 #include "document/imaging/png_writer.h"
 #include "document/long_work.h"
 #include "document/sprite_sources.h"
+#include "export/atlas_data_files.h"
 
 namespace vorlim {
 
@@ -67,5 +68,11 @@ struct ExportObserver {
 // program has always written.
 ExportResult exportAtlas(const Document& doc, const ExportPaths& paths,
                          const ExportObserver& observer = {}, const PngOptions& png = {});
+
+// The same PNG, then `files` in place of the XML. On XmlWriteFailed, `failedFile` is the index
+// of the data file that could not be written; the files before it were.
+ExportResult exportAtlas(const Document& doc, const std::string& pngPath, const AtlasData& data,
+                         std::span<const AtlasDataFile> files, const ExportObserver& observer,
+                         std::size_t& failedFile, const PngOptions& png = {});
 
 }  // namespace vorlim

@@ -281,6 +281,21 @@ TEST_F(CanvasZoomTest, MiddleDragSpaceDragAndShiftWheelPanTheView) {
     EXPECT_EQ(app->editor().history.undoStack.size(), snapshots);
 }
 
+// A sprite far beyond the canvas (a hand-edited layout, say) makes a huge zoomed extent.
+TEST_F(CanvasZoomTest, AHugeExtentAtTheLargestZoomStaysUsable) {
+    addSprite(60, 40, Qt::red);
+    doc().elements[0].x = 5.0e8f;
+    platform->menuAction(kCommandCanvas4096)->trigger();
+    zoomTo(kCommandZoomIn, 5);
+    ASSERT_EQ(canvas().zoom(), (Zoom{16, 1}));
+    zoomTo(kCommandFitCanvas);
+    EXPECT_TRUE(canvas().zoom().reduces());
+    EXPECT_EQ(scroll(), QPoint(0, 0));
+    QTest::mouseMove(windowOf(canvas()), inWindow(canvas(), {100, 100}));
+    EXPECT_EQ(app->editor().drag.mouseX,
+              static_cast<float>(canvasPixelAt(100, 0, canvas().zoom())));
+}
+
 // What the canvas shows, read back from its painting, against the canvas picture.
 TEST_F(CanvasZoomTest, TheShownPictureIsTheCanvasPictureScaled) {
     addSprite(60, 40, Qt::red);

@@ -1,0 +1,72 @@
+#include "export/atlas_data_files.h"
+
+#include <string_view>
+
+#include "document/image_import.h"
+#include "document/io/file_write.h"
+#include "document/path_text.h"
+#include "export/atlas_export.h"
+
+namespace vorlim {
+
+namespace {
+
+std::string dataPathBeside(std::string_view png, std::string_view extension) {
+    const std::string_view folder = png.substr(0, png.size() - fileNameOf(png).size());
+    return std::string(folder) + fileNameWithoutExtension(png) + std::string(extension);
+}
+
+}  // namespace
+
+AtlasData atlasDataOf(const ElementList& elements, const std::string& pngPath, int canvasWidth,
+                      int canvasHeight) {
+    AtlasData data;
+    data.sheets.push_back(AtlasSheet{std::string(fileNameOf(pngPath)), canvasWidth, canvasHeight});
+    data.frames.reserve(elements.size());
+    for (const SpriteElement& sprite : elements) {
+        AtlasFrame frame;
+        frame.name = sprite.name;
+        frame.x = atlasCoordinate(sprite.x);
+        frame.y = atlasCoordinate(sprite.y);
+        frame.width = atlasCoordinate(sprite.width);
+        frame.height = atlasCoordinate(sprite.height);
+        frame.sourceWidth = frame.width;
+        frame.sourceHeight = frame.height;
+        data.frames.push_back(std::move(frame));
+    }
+    return data;
+}
+
+std::vector<AtlasDataFile> atlasDataFiles(std::span<const AtlasFormat* const> formats,
+                                          std::span<const std::string> sheetPngs) {
+    std::vector<AtlasDataFile> files;
+    for (const AtlasFormat* format : formats) {
+        const std::size_t count = format->filePerSheet ? sheetPngs.size() : 1;
+        for (std::size_t sheet = 0; sheet < count && sheet < sheetPngs.size(); ++sheet) {
+            files.push_back({format, sheet, dataPathBeside(sheetPngs[sheet], format->extension)});
+        }
+    }
+    return files;
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> firstSharedPath(
+    std::span<const AtlasDataFile> files) {
+    // A few formats times the sheets: comparing every pair costs nothing.
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        for (std::size_t j = i + 1; j < files.size(); ++j) {
+            if (files[i].path == files[j].path) return std::pair{i, j};
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> writeAtlasDataFiles(const AtlasData& data,
+                                               std::span<const AtlasDataFile> files) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const AtlasDataFile& file = files[i];
+        if (!writeFileAtomically(file.path, file.format->text(data, file.sheet))) return i;
+    }
+    return std::nullopt;
+}
+
+}  // namespace vorlim

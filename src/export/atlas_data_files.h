@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "document/document.h"
+#include "export/atlas_data.h"
+#include "export/atlas_format.h"
+
+namespace vorlim {
+
+// The atlas of a layout as it stands: one sheet of the canvas size, every sprite a frame in
+// ElementList order with its coordinates cut toward zero as in the XML; nothing trimmed,
+// turned or shared.
+AtlasData atlasDataOf(const ElementList& elements, const std::string& pngPath, int canvasWidth,
+                      int canvasHeight);
+
+// One data file to write: which format, for which sheet (0 for a format that lists every sheet)
+// and where.
+struct AtlasDataFile {
+    const AtlasFormat* format = nullptr;
+    std::size_t sheet = 0;
+    std::string path;
+};
+
+// The data files of `formats` for sheets whose PNGs are `sheetPngs`, in format order, each
+// beside its PNG with the PNG's base name ("out/sheet-1.png" -> "out/sheet-1.json"); a format
+// that lists every sheet is named after the first.
+std::vector<AtlasDataFile> atlasDataFiles(std::span<const AtlasFormat* const> formats,
+                                          std::span<const std::string> sheetPngs);
+
+// The first two entries of `files` with the same path, if any.
+std::optional<std::pair<std::size_t, std::size_t>> firstSharedPath(
+    std::span<const AtlasDataFile> files);
+
+// Writes each file safely, in order; the index of the first that could not be written, if any.
+std::optional<std::size_t> writeAtlasDataFiles(const AtlasData& data,
+                                               std::span<const AtlasDataFile> files);
+
+}  // namespace vorlim

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "export/atlas_data.h"
+
+namespace vorlim {
+
+// One atlas data format: what the command line calls it, where its text goes and what it can say.
+// Formats only make text; the export writes it.
+struct AtlasFormat {
+    std::string_view name;       // as --format spells it
+    std::string_view extension;  // of the data file, with its dot
+    // One data file per sheet, named like the sheet's PNG, or one file listing every sheet.
+    bool filePerSheet = true;
+    // The way a rotated frame lies in the sheet as this format's readers turn it back.
+    RotationDirection rotation = RotationDirection::Clockwise;
+    // Whether its readers draw a turned frame turned back. Phaser 3, the one reader of the JSON
+    // array and the multi-atlas, parses "rotated" but draws such a frame mirrored and stretched.
+    bool canRotate = true;
+    bool canPivot = false;
+    // A name the format's readers would cut, split or mistake for a field is refused, not mangled:
+    // a game looks its sprites up by name. Null when every name can be written.
+    bool (*holdsName)(std::string_view name) = nullptr;
+    // The text of the data file for `sheet` (ignored by a format that lists every sheet).
+    std::string (*text)(const AtlasData& data, std::size_t sheet) = nullptr;
+};
+
+// Every format, the default (the TextureAtlas XML) first.
+std::span<const AtlasFormat> atlasFormats();
+
+// Null when no format has that name.
+const AtlasFormat* findAtlasFormat(std::string_view name);
+
+// The writers behind the table; pure functions of the data.
+std::string jsonHashText(const AtlasData& data, std::size_t sheet);
+std::string jsonArrayText(const AtlasData& data, std::size_t sheet);
+std::string phaser3Text(const AtlasData& data, std::size_t sheet);
+std::string libgdxText(const AtlasData& data, std::size_t sheet);
+bool libgdxHoldsName(std::string_view name);
+
+}  // namespace vorlim

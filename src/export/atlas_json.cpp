@@ -1,0 +1,197 @@
+#include "export/atlas_json.h"
+
+#include <charconv>
+
+#include <nlohmann/json.hpp>
+
+#include "document/utf8_text.h"
+
+namespace vorlim::atlas_json {
+
+namespace {
+
+constexpr std::string_view kAppName = "Vorlim Spritesheet Generator";
+
+// Printable ASCII without quote or backslash goes between quotes as it is.
+bool needsNoEscaping(std::string_view text) {
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u >= 0x7F || c == '"' || c == '\\') return false;
+    }
+    return true;
+}
+
+void appendQuoted(std::string& out, std::string_view text) {
+    if (needsNoEscaping(text)) {
+        out += '"';
+        out += text;
+        out += '"';
+        return;
+    }
+    // Well-formed by then; replacing rather than throwing keeps a slip from ending the export.
+    out += nlohmann::json(sanitizeUtf8(text))
+               .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void writeRect(Writer& out, long long x, long long y, long long w, long long h) {
+    out.beginObject();
+    out.key("x");
+    out.integer(x);
+    out.key("y");
+    out.integer(y);
+    out.key("w");
+    out.integer(w);
+    out.key("h");
+    out.integer(h);
+    out.end();
+}
+
+void writeSize(Writer& out, long long w, long long h) {
+    out.beginObject();
+    out.key("w");
+    out.integer(w);
+    out.key("h");
+    out.integer(h);
+    out.end();
+}
+
+}  // namespace
+
+void Writer::beginValue() {
+    if (afterKey_) {
+        afterKey_ = false;
+        return;
+    }
+    if (open_.empty()) return;
+    out_ += open_.back().filled ? ",\n" : "\n";
+    open_.back().filled = true;
+    out_.append(open_.size(), '\t');
+}
+
+void Writer::open(char bracket, char closer) {
+    beginValue();
+    out_ += bracket;
+    open_.push_back({closer, false});
+}
+
+void Writer::beginObject() {
+    open('{', '}');
+}
+
+void Writer::beginArray() {
+    open('[', ']');
+}
+
+void Writer::end() {
+    const Level level = open_.back();
+    open_.pop_back();
+    // An empty one stays "{}" or "[]" on its line.
+    if (level.filled) {
+        out_ += '\n';
+        out_.append(open_.size(), '\t');
+    }
+    out_ += level.closer;
+}
+
+void Writer::key(std::string_view name) {
+    beginValue();
+    appendQuoted(out_, name);
+    out_ += ": ";
+    afterKey_ = true;
+}
+
+void Writer::string(std::string_view text) {
+    beginValue();
+    appendQuoted(out_, text);
+}
+
+void Writer::integer(long long value) {
+    beginValue();
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out_.append(buffer, result.ptr);
+}
+
+void Writer::boolean(bool value) {
+    beginValue();
+    out_ += value ? "true" : "false";
+}
+
+void Writer::number(double value) {
+    beginValue();
+    out_ += nlohmann::json(value).dump();
+}
+
+std::string Writer::finish() {
+    out_ += '\n';
+    return std::move(out_);
+}
+
+void writeFrameFields(Writer& out, const AtlasFrame& frame, const AtlasData& data,
+                      std::initializer_list<std::string_view> pivotKeys) {
+    const long long width = frame.rotated ? frame.height : frame.width;
+    const long long height = frame.rotated ? frame.width : frame.height;
+    out.key("frame");
+    writeRect(out, frame.x, frame.y, width, height);
+    out.key("rotated");
+    out.boolean(frame.rotated);
+    out.key("trimmed");
+    out.boolean(frame.trimmed);
+    out.key("spriteSourceSize");
+    if (frame.trimmed) {
+        writeRect(out, frame.offsetX, frame.offsetY, width, height);
+        out.key("sourceSize");
+        writeSize(out, frame.sourceWidth, frame.sourceHeight);
+    } else {
+        writeRect(out, 0, 0, width, height);
+        out.key("sourceSize");
+        writeSize(out, width, height);
+    }
+    if (!data.pivot) return;
+    for (const std::string_view key : pivotKeys) {
+        out.key(key);
+        out.beginObject();
+        out.key("x");
+        out.number(data.pivot->x);
+        out.key("y");
+        out.number(data.pivot->y);
+        out.end();
+    }
+}
+
+void writeFrameList(Writer& out, const AtlasData& data, std::size_t sheet) {
+    out.beginArray();
+    for (const AtlasFrame& frame : data.frames) {
+        if (frame.sheet != sheet) continue;
+        out.beginObject();
+        out.key("filename");
+        out.string(frame.name);
+        writeFrameFields(out, frame, data, {"pivot"});
+        out.end();
+    }
+    out.end();
+}
+
+void writeProgramFields(Writer& out) {
+    out.key("app");
+    out.string(kAppName);
+    out.key("version");
+    out.string(VORLIM_VERSION);
+}
+
+void writeSheetFields(Writer& out, const AtlasSheet& sheet, bool numericScale) {
+    out.key("image");
+    out.string(sheet.imageFileName);
+    out.key("format");
+    out.string("RGBA8888");
+    out.key("size");
+    writeSize(out, sheet.width, sheet.height);
+    out.key("scale");
+    if (numericScale) {
+        out.integer(1);
+    } else {
+        out.string("1");
+    }
+}
+
+}  // namespace vorlim::atlas_json

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "export/atlas_data.h"
+
+// What the JSON formats share: the frame object and the meta block that TexturePacker's JSON
+// made the common ground of Phaser and PixiJS.
+namespace vorlim::atlas_json {
+
+// JSON text laid out as nlohmann-json dumps it with tab indentation, written as it goes: a tree
+// of 10,000 frames takes longer to build than the whole file may. Strings that need escaping
+// and numbers with fractions are put into words by nlohmann-json.
+class Writer {
+  public:
+    void beginObject();
+    void beginArray();
+    void end();
+    // Starts the next member of an object; its value follows.
+    void key(std::string_view name);
+    // Any text: ill-formed UTF-8 becomes U+FFFD, as in the XML.
+    void string(std::string_view text);
+    void integer(long long value);
+    void boolean(bool value);
+    void number(double value);
+    // The text, with one line end after the last brace.
+    std::string finish();
+
+  private:
+    void beginValue();
+    void open(char bracket, char closer);
+
+    struct Level {
+        char closer;
+        bool filled;  // has an item yet
+    };
+    std::string out_;
+    std::vector<Level> open_;  // the objects and arrays not yet ended
+    bool afterKey_ = false;
+};
+
+// "frame" (x, y and the sprite's own width and height, also when rotated: Phaser and PixiJS
+// swap them back themselves), "rotated", "trimmed", "spriteSourceSize", "sourceSize" and, when
+// asked for, the pivot under each key in `pivotKeys`; into an open object.
+void writeFrameFields(Writer& out, const AtlasFrame& frame, const AtlasData& data,
+                      std::initializer_list<std::string_view> pivotKeys);
+
+// The frames of one sheet as the array formats list them, each with its "filename" first.
+void writeFrameList(Writer& out, const AtlasData& data, std::size_t sheet);
+
+// "app" and "version", into an open object.
+void writeProgramFields(Writer& out);
+
+// "image", "format", "size" and "scale" of one sheet, into an open object; `scale` is a string
+// in the hash and array formats and a number in Phaser's multi-atlas, as their readers expect.
+void writeSheetFields(Writer& out, const AtlasSheet& sheet, bool numericScale);
+
+}  // namespace vorlim::atlas_json

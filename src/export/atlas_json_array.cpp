@@ -1,0 +1,20 @@
+#include "export/atlas_format.h"
+#include "export/atlas_json.h"
+
+namespace vorlim {
+
+std::string jsonArrayText(const AtlasData& data, std::size_t sheet) {
+    atlas_json::Writer out;
+    out.beginObject();
+    out.key("frames");
+    atlas_json::writeFrameList(out, data, sheet);
+    out.key("meta");
+    out.beginObject();
+    atlas_json::writeProgramFields(out);
+    atlas_json::writeSheetFields(out, data.sheets.at(sheet), false);
+    out.end();
+    out.end();
+    return out.finish();
+}
+
+}  // namespace vorlim

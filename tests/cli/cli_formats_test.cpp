@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/cli.h"
+#include "document/layout_text.h"
+#include "export/atlas_export.h"
+#include "support/test_files.h"
+
+namespace vorlim::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kCorpora = VORLIM_CORPORA_DIR;
+const std::string kRgbaPng = kCorpora + "/png/pngsuite/basn6a08.png";  // 32 x 32
+const std::string kBmp = kCorpora + "/bmp/bmpsuite-2.8/g/pal8.bmp";    // 127 x 64
+
+std::vector<std::string> entriesOf(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class CliFormatsTest : public testing::Test {
+  protected:
+    std::string file(const std::string& name) const { return tmp.file(name); }
+
+    // A copy of a corpus image at `name` below the temporary folder.
+    std::string image(const std::string& name, const std::string& from = kRgbaPng) const {
+        const fs::path path = tmp.path() / name;
+        fs::create_directories(path.parent_path());
+        fs::copy_file(from, path);
+        return path.string();
+    }
+
+    int run(const std::vector<std::string>& args) {
+        out.str("");
+        err.str("");
+        return runCli(args, out, err, false);
+    }
+
+    nlohmann::json readJson(const std::string& name) const {
+        return nlohmann::json::parse(test::readFileText(tmp.path() / name));
+    }
+
+    test::TempDir tmp;
+    std::ostringstream out, err;
+};
+
+TEST_F(CliFormatsTest, PackWritesEveryFormatAskedForBesideOnePng) {
+    const std::string a = image("hero.png");
+    const std::string b = image("level.bmp", kBmp);
+    ASSERT_EQ(run({"pack", "-o", file("out/sheet"), "--format", "json-hash", "--format", "libgdx",
+                   "--format", "starling", a, b}),
+              kExitFailure);  // the folder "out" does not exist yet
+    fs::create_directory(tmp.path() / "out");
+    ASSERT_EQ(run({"pack", "-o", file("out/sheet"), "--format", "json-hash", "--format", "libgdx",
+                   "--format", "starling", "--layout", file("out/sheet.layout"), a, b}),
+              kExitSuccess)
+        << err.str();
+    EXPECT_EQ(entriesOf(tmp.path() / "out"),
+              (std::vector<std::string>{"sheet.atlas", "sheet.json", "sheet.layout", "sheet.png",
+                                        "sheet.xml"}));
+
+    const nlohmann::json hash = readJson("out/sheet.json");
+    EXPECT_EQ(hash["meta"]["image"], "sheet.png");
+    EXPECT_EQ(hash["frames"]["level"]["frame"],
+              nlohmann::json::parse(R"({"x":0,"y":0,"w":127,"h":64})"));
+    EXPECT_EQ(hash["frames"]["hero"]["frame"],
+              nlohmann::json::parse(R"({"x":127,"y":0,"w":32,"h":32})"));
+    EXPECT_NE(
+        test::readFileText(tmp.path() / "out/sheet.atlas").find("hero\nbounds: 127, 0, 32, 32\n"),
+        std::string::npos);
+    // The XML beside them is the one written without --format, byte for byte.
+    const ElementList laidOut =
+        parseLayoutText(test::readFileText(tmp.path() / "out/sheet.layout"));
+    EXPECT_EQ(test::readFileText(tmp.path() / "out/sheet.xml"),
+              textureAtlasXml(laidOut, file("out/sheet.png")));
+}
+
+TEST_F(CliFormatsTest, SeveralSheetsGetAFileEachOrOneForAll) {
+    const std::vector<std::string> images{image("a.bmp", kBmp), image("b.bmp", kBmp),
+                                          image("c.bmp", kBmp)};
+    // Three of these fill two sheets of at most 128 pixels.
+    const auto packInto = [&](const std::string& output, std::vector<std::string> formats) {
+        std::vector<std::string> args{"pack",   "--algorithm", "maxrects",  "--size",
+                                      "auto",   "--max-size",  "128",       "--multipack",
+                                      "--trim", "-o",          file(output)};
+        for (const std::string& format : formats) args.insert(args.end(), {"--format", format});
+        args.insert(args.end(), images.begin(), images.end());
+        return run(args);
+    };
+    ASSERT_EQ(packInto("s", {"json-array", "libgdx", "starling"}), kExitSuccess) << err.str();
+    EXPECT_EQ(tmp.entries(),
+              (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp", "s-1.json", "s-1.png", "s-1.xml",
+                                        "s.atlas", "s.json", "s.png", "s.xml"}));
+    EXPECT_EQ(readJson("s-1.json")["meta"]["image"], "s-1.png");
+    const std::string atlas = test::readFileText(tmp.path() / "s.atlas");
+    EXPECT_NE(atlas.find("s.png\nsize: "), std::string::npos) << atlas;
+    EXPECT_NE(atlas.find("\n\ns-1.png\nsize: "), std::string::npos) << atlas;
+
+    ASSERT_EQ(packInto("p", {"phaser3"}), kExitSuccess) << err.str();
+    const nlohmann::json phaser = readJson("p.json");
+    ASSERT_EQ(phaser["textures"].size(), 2u);
+    EXPECT_EQ(phaser["textures"][1]["image"], "p-1.png");
+    EXPECT_FALSE(fs::exists(tmp.path() / "p-1.json"));
+}
+
+TEST_F(CliFormatsTest, ExportWritesTheFormatsOfALayout) {
+    SpriteElement sprite{1, 10.75f, -5.5f, 64, 64, kRgbaPng, "Tom & \"Jerry\""};
+    std::ofstream(file("scene.layout"), std::ios::binary) << serializeLayout({sprite});
+    ASSERT_EQ(run({"export", file("scene.layout"), "-o", file("scene"), "--format", "phaser3",
+                   "--pivot", "0.5,1"}),
+              kExitSuccess)
+        << err.str();
+    EXPECT_EQ(tmp.entries(), (std::vector<std::string>{"scene.json", "scene.layout", "scene.png"}));
+    const nlohmann::json atlas = readJson("scene.json");
+    const nlohmann::json& frame = atlas["textures"][0]["frames"][0];
+    EXPECT_EQ(frame["filename"], "Tom & \"Jerry\"");
+    EXPECT_EQ(frame["frame"], nlohmann::json::parse(R"({"x":10,"y":-5,"w":64,"h":64})"));
+    EXPECT_EQ(frame["pivot"], nlohmann::json::parse(R"({"x":0.5,"y":1})"));
+}
+
+TEST_F(CliFormatsTest, PathNamesKeepSameNamedFilesInDifferentFoldersApart) {
+    const std::string walk = image("art/hero/walk_01.png");
+    const std::string sameName = image("art/ui/walk_01.png");
+    const std::string quoted = image("art/ui/say \"hi\" \\ \xC3\xA9.png");
+    ASSERT_EQ(run({"pack", "--names", "path", "--format", "json-array", "-o", file("s"), walk,
+                   sameName, quoted}),
+              kExitSuccess)
+        << err.str();
+    const auto filenames = [&](const std::string& jsonFile) {
+        const nlohmann::json atlas = readJson(jsonFile);
+        std::vector<std::string> names;
+        for (const auto& frame : atlas["frames"]) names.push_back(frame["filename"]);
+        return names;
+    };
+    EXPECT_EQ(filenames("s.json"), (std::vector<std::string>{"hero/walk_01", "ui/walk_01",
+                                                             "ui/say \"hi\" \\ \xC3\xA9"}));
+
+    // Below a root of one's own, with relative paths.
+    const fs::path before = fs::current_path();
+    fs::current_path(tmp.path());
+    const int status = run({"pack", "--names", "path", "--root", ".", "--format", "json-array",
+                            "-o", "r", "art/hero/walk_01.png", "./art/ui/../hero/walk_01.png"});
+    fs::current_path(before);
+    ASSERT_EQ(status, kExitSuccess) << err.str();
+    EXPECT_EQ(filenames("r.json"),
+              (std::vector<std::string>{"art/hero/walk_01", "art/hero/walk_01"}));
+}
+
+TEST_F(CliFormatsTest, RefusalsExitWithTwoAndWriteNothing) {
+    const std::string plain = image("in/plain.png");
+    const std::string colon = image("in/key: value.png");
+    const std::string outside = image("elsewhere/far.png");
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {{"pack", "-o", file("s"), "--format", "json-array", "--format", "json-hash", plain},
+         "formats 'json-array' and 'json-hash' would both write '" + file("s.json") + "'"},
+        {{"pack", "-o", file("s"), "--format", "libgdx", "--pivot", "0.5,0.5", plain},
+         "the libgdx format has no pivot"},
+        {{"pack", "-o", file("s"), "--format", "libgdx", plain, colon},
+         "the libgdx format cannot hold the sprite name 'key: value'"},
+        {{"pack", "-o", file(" s"), "--format", "libgdx", plain},
+         "the libgdx format cannot hold the image name ' s.png'"},
+        {{"pack", "-o", file("s"), "--names", "path", "--root", file("in"), plain, outside},
+         "the image '" + outside + "' is not inside the root folder '" + file("in") + "'"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(c.args), kExitUsage) << c.message;
+        EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+        EXPECT_EQ(err.str().find('\n'), err.str().size() - 1) << "one line: " << err.str();
+        EXPECT_EQ(tmp.entries(), (std::vector<std::string>{"elsewhere", "in"})) << c.message;
+    }
+}
+
+}  // namespace
+}  // namespace vorlim::cli

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "export/atlas_data.h"
+
+// The fixed atlases every format is written from, in the golden-file and the real-reader tests.
+namespace vorlim::test {
+
+struct AtlasCase {
+    std::string name;
+    AtlasData data;
+};
+
+inline AtlasFrame frameAt(std::string name, std::size_t sheet, long long x, long long y,
+                          long long width, long long height) {
+    AtlasFrame frame;
+    frame.name = std::move(name);
+    frame.sheet = sheet;
+    frame.x = x;
+    frame.y = y;
+    frame.width = width;
+    frame.height = height;
+    frame.sourceWidth = width;
+    frame.sourceHeight = height;
+    return frame;
+}
+
+// Cut from a larger source: the region's corner lies at (offsetX, offsetY) inside it.
+inline AtlasFrame trimmed(AtlasFrame frame, long long offsetX, long long offsetY,
+                          long long sourceWidth, long long sourceHeight) {
+    frame.trimmed = true;
+    frame.offsetX = offsetX;
+    frame.offsetY = offsetY;
+    frame.sourceWidth = sourceWidth;
+    frame.sourceHeight = sourceHeight;
+    return frame;
+}
+
+// Lies turned in the sheet: the region's width is the sprite's height.
+inline AtlasFrame rotated(AtlasFrame frame) {
+    frame.rotated = true;
+    if (!frame.trimmed) {
+        frame.sourceWidth = frame.height;
+        frame.sourceHeight = frame.width;
+    }
+    return frame;
+}
+
+inline AtlasData oneSheet(std::vector<AtlasFrame> frames) {
+    AtlasData data;
+    data.sheets.push_back({"sheet.png", 64, 64});
+    data.frames = std::move(frames);
+    return data;
+}
+
+inline std::vector<AtlasCase> atlasCases() {
+    std::vector<AtlasCase> cases;
+    cases.push_back(
+        {"plain", oneSheet({frameAt("idle", 0, 0, 0, 16, 24), frameAt("run", 0, 16, 0, 16, 16)})});
+    cases.push_back({"trimmed", oneSheet({trimmed(frameAt("walk", 0, 0, 0, 10, 12), 3, 2, 16, 16),
+                                          frameAt("opaque", 0, 10, 0, 8, 8),
+                                          trimmed(frameAt("dot", 0, 18, 0, 1, 1), 7, 0, 8, 9)})});
+    cases.push_back(
+        {"rotated", oneSheet({rotated(frameAt("sword", 0, 0, 0, 20, 8)),
+                              rotated(trimmed(frameAt("shield", 0, 20, 0, 10, 6), 2, 1, 12, 12)),
+                              frameAt("upright", 0, 30, 0, 5, 7)})});
+    {
+        AtlasData data = oneSheet({frameAt("coin", 0, 0, 0, 8, 8), frameAt("gem", 0, 8, 0, 4, 4),
+                                   frameAt("coin_copy", 0, 0, 0, 8, 8)});
+        data.frames[2].aliasOf = 0;
+        cases.push_back({"aliased", std::move(data)});
+    }
+    {
+        AtlasData data = oneSheet({frameAt("a", 0, 0, 0, 40, 40), frameAt("b", 0, 40, 0, 20, 30),
+                                   trimmed(frameAt("c", 1, 0, 0, 30, 20), 1, 2, 33, 25),
+                                   frameAt("d", 1, 0, 20, 8, 8)});
+        data.sheets.push_back({"sheet-1.png", 32, 32});
+        data.premultipliedAlpha = true;
+        cases.push_back({"multipack", std::move(data)});
+    }
+    cases.push_back({"names", oneSheet({
+                                  frameAt("say \"hi\"", 0, 0, 0, 4, 4),
+                                  frameAt("back\\slash", 0, 4, 0, 4, 4),
+                                  frameAt("tab\there and bell\x07", 0, 8, 0, 4, 4),
+                                  frameAt("\xC3\xBCn\xC3\xAF c\xC3\xB6"
+                                          "d\xC3\xA9 \xE6\xBC\xA2 "
+                                          "\xF0\x9F\x99\x82",
+                                          0, 12, 0, 4, 4),  // "ünï cödé 漢 🙂"
+                                  frameAt("bad\xFF"
+                                          "byte",
+                                          0, 16, 0, 4, 4),
+                                  frameAt("hero/walk_01", 0, 20, 0, 4, 4),
+                              })});
+    {
+        AtlasData data = oneSheet({trimmed(frameAt("feet", 0, 0, 0, 6, 9), 1, 3, 8, 12)});
+        data.pivot = AtlasPivot{0.5, 1};
+        cases.push_back({"pivot", std::move(data)});
+    }
+    return cases;
+}
+
+}  // namespace vorlim::test

@@ -1,0 +1,223 @@
+#include "export/atlas_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "atlas_cases.h"
+#include "export/atlas_data_files.h"
+#include "export/atlas_export.h"
+#include "export/sheet_compose.h"
+#include "support/test_files.h"
+
+namespace vorlim {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kGoldenDir = fs::path(VORLIM_TEST_DATA_DIR) / "formats";
+constexpr std::string_view kVersionMark = "@VERSION@";
+
+// The version in a golden file is a mark, so that a release does not rewrite every file.
+std::string withVersionMarked(std::string text) {
+    const std::string version = VORLIM_VERSION;
+    for (std::size_t at = text.find(version); at != std::string::npos;
+         at = text.find(version, at + kVersionMark.size())) {
+        text.replace(at, version.size(), kVersionMark);
+    }
+    return text;
+}
+
+std::vector<std::string> sheetPngs(const fs::path& folder, const AtlasData& data) {
+    std::vector<std::string> pngs;
+    for (const AtlasSheet& sheet : data.sheets)
+        pngs.push_back((folder / sheet.imageFileName).string());
+    return pngs;
+}
+
+struct GoldenCase {
+    test::AtlasCase atlas;
+    const AtlasFormat* format;
+};
+
+std::vector<GoldenCase> goldenCases() {
+    std::vector<GoldenCase> cases;
+    for (const test::AtlasCase& atlas : test::atlasCases()) {
+        for (const AtlasFormat& format : atlasFormats()) {
+            if (atlas.data.pivot && !format.canPivot) continue;
+            cases.push_back({atlas, &format});
+        }
+    }
+    return cases;
+}
+
+void PrintTo(const GoldenCase& c, std::ostream* os) {
+    *os << c.atlas.name << " as " << c.format->name;
+}
+
+class FormatGolden : public testing::TestWithParam<GoldenCase> {};
+
+// Set VORLIM_UPDATE_GOLDEN=1 to write the expected files anew after a deliberate change.
+TEST_P(FormatGolden, WritesTheExpectedFiles) {
+    const GoldenCase& c = GetParam();
+    test::TempDir dir;
+    const std::vector<std::string> pngs = sheetPngs(dir.path(), c.atlas.data);
+    const AtlasFormat* formats[] = {c.format};
+    const std::vector<AtlasDataFile> files = atlasDataFiles(formats, pngs);
+    ASSERT_FALSE(writeAtlasDataFiles(c.atlas.data, files));
+
+    const fs::path golden = kGoldenDir / c.atlas.name / std::string(c.format->name);
+    if (std::getenv("VORLIM_UPDATE_GOLDEN")) {
+        fs::remove_all(golden);
+        fs::create_directories(golden);
+        for (const std::string& name : dir.entries()) {
+            std::ofstream(golden / name, std::ios::binary)
+                << withVersionMarked(test::readFileText(dir.path() / name));
+        }
+    }
+    std::vector<std::string> expectedNames;
+    if (fs::is_directory(golden)) {
+        for (const auto& entry : fs::directory_iterator(golden)) {
+            expectedNames.push_back(entry.path().filename().string());
+        }
+    }
+    std::sort(expectedNames.begin(), expectedNames.end());
+    ASSERT_EQ(dir.entries(), expectedNames) << "in " << golden;
+    for (const std::string& name : expectedNames) {
+        EXPECT_EQ(withVersionMarked(test::readFileText(dir.path() / name)),
+                  test::readFileText(golden / name))
+            << name;
+    }
+}
+
+std::string goldenTestName(const testing::TestParamInfo<GoldenCase>& param) {
+    std::string name = param.param.atlas.name + "_";
+    for (const char c : param.param.format->name) name += c == '-' ? '_' : c;
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FormatGolden, testing::ValuesIn(goldenCases()), goldenTestName);
+
+SpriteElement sprite(std::string name, float x, float y, float width, float height) {
+    SpriteElement e;
+    e.tag = 1;
+    e.name = std::move(name);
+    e.x = x;
+    e.y = y;
+    e.width = width;
+    e.height = height;
+    return e;
+}
+
+TEST(AtlasFormats, TheDefaultIsTheTextureAtlasXmlByteForByte) {
+    const ElementList elements{
+        sprite("idle", 0, 0, 64, 96), sprite("Tom & Jerry's", 10.9f, -3.7f, 20.6f, -0.5f),
+        sprite("huge", 3e10f, -3e10f, 1e20f, 0.999f), sprite("bad\xFF\x01", 1, 2, 3, 4)};
+    const std::string png = "D:\\out\\hero & co.png";
+    const AtlasFormat& starling = atlasFormats().front();
+    EXPECT_EQ(starling.name, "starling");
+    EXPECT_EQ(starling.text(atlasDataOf(elements, png, 1024, 1024), 0),
+              textureAtlasXml(elements, png));
+}
+
+TEST(AtlasFormats, LayoutAtlasIsOneSheetOfTheCanvasWithCoordinatesCutTowardZero) {
+    const AtlasData data =
+        atlasDataOf({sprite("a", 10.9f, -3.7f, 20.6f, 5.2f)}, "out/sheet.png", 2048, 2048);
+    ASSERT_EQ(data.sheets.size(), 1u);
+    EXPECT_EQ(data.sheets[0].imageFileName, "sheet.png");
+    EXPECT_EQ(data.sheets[0].width, 2048);
+    ASSERT_EQ(data.frames.size(), 1u);
+    const AtlasFrame& f = data.frames[0];
+    EXPECT_EQ(std::tuple(f.x, f.y, f.width, f.height, f.rotated, f.trimmed),
+              std::tuple(10, -3, 20, 5, false, false));
+}
+
+// Where the sprite's own top-left and top-right pixels land in the sheet is what each format's
+// readers undo: Phaser and PixiJS map the sprite's top edge to the region's right edge (turned
+// clockwise), libGDX and Spine to its left edge, read upwards (turned counter-clockwise).
+TEST(AtlasFormats, TurnedSpritesLieTheWayEachFormatsReadersTurnThemBack) {
+    Image source = *Image::create(3, 2);
+    const Rgba8 topLeft{255, 0, 0, 255};
+    const Rgba8 topRight{0, 255, 0, 255};
+    source.setPixel(0, 0, topLeft);
+    source.setPixel(2, 0, topRight);
+    struct Case {
+        std::string_view format;
+        int topLeftX, topLeftY, topRightX, topRightY;  // in the 2 x 3 region
+    };
+    for (const Case& c : {Case{"json-hash", 1, 0, 1, 2}, Case{"libgdx", 0, 2, 0, 0}}) {
+        AtlasData data = test::oneSheet({test::rotated(test::frameAt("s", 0, 0, 0, 2, 3))});
+        data.sheets[0] = {"sheet.png", 2, 3};
+        data.rotation = findAtlasFormat(c.format)->rotation;
+        const std::optional<Image> sheet = composeSheet(data, 0, {&source}, 0);
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->pixel(c.topLeftX, c.topLeftY), topLeft) << c.format;
+        EXPECT_EQ(sheet->pixel(c.topRightX, c.topRightY), topRight) << c.format;
+    }
+}
+
+TEST(AtlasFormats, JsonHashKeepsTheFirstFrameOfARepeatedName) {
+    const AtlasData data =
+        test::oneSheet({test::frameAt("dup", 0, 1, 2, 3, 4), test::frameAt("other", 0, 0, 0, 1, 1),
+                        test::frameAt("dup", 0, 9, 9, 9, 9)});
+    const auto json = nlohmann::json::parse(jsonHashText(data, 0));
+    ASSERT_EQ(json["frames"].size(), 2u);
+    EXPECT_EQ(json["frames"]["dup"]["frame"],
+              nlohmann::json::parse(R"({"x":1,"y":2,"w":3,"h":4})"));
+    // The array formats list every frame, as the XML does.
+    EXPECT_EQ(nlohmann::json::parse(jsonArrayText(data, 0))["frames"].size(), 3u);
+}
+
+TEST(AtlasFormats, LibgdxRefusesNamesItsReadersWouldCutOrTakeForAField) {
+    struct Case {
+        std::string_view name;
+        bool holds;
+    };
+    for (const Case& c :
+         {Case{"hero/walk_01", true}, Case{"say \"hi\" \\ \xE6\xBC\xA2", true}, Case{"a\tb", true},
+          Case{"", false}, Case{" lead", false}, Case{"trail\t", false}, Case{"key: value", false},
+          Case{"two\nlines", false}, Case{"cr\rhere", false}}) {
+        EXPECT_EQ(libgdxHoldsName(c.name), c.holds) << c.name;
+    }
+}
+
+TEST(AtlasDataFiles, EachBesideItsSheetOrOneForAllSheets) {
+    const std::vector<std::string> pngs{"out/Sheet.PNG", "out/Sheet-1.png"};
+    std::vector<const AtlasFormat*> formats;
+    for (const std::string_view name : {"starling", "json-hash", "phaser3", "libgdx"}) {
+        formats.push_back(findAtlasFormat(name));
+    }
+    std::vector<std::string> paths;
+    for (const AtlasDataFile& file : atlasDataFiles(formats, pngs)) {
+        paths.push_back(file.path + "@" + std::to_string(file.sheet));
+    }
+    EXPECT_EQ(paths, (std::vector<std::string>{"out/Sheet.xml@0", "out/Sheet-1.xml@1",
+                                               "out/Sheet.json@0", "out/Sheet-1.json@1",
+                                               "out/Sheet.json@0", "out/Sheet.atlas@0"}));
+    const auto shared = firstSharedPath(atlasDataFiles(formats, pngs));
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(*shared, (std::pair<std::size_t, std::size_t>(2, 4)));
+    EXPECT_EQ(findAtlasFormat("json"), nullptr);
+}
+
+TEST(AtlasDataFiles, WritingStopsAtTheFirstFileThatCannotBeWritten) {
+    test::TempDir dir;
+    const AtlasData data = test::atlasCases().front().data;
+    const std::vector<std::string> pngs{dir.file("sheet.png")};
+    const std::vector<std::string> missing{dir.file("no/such/folder/sheet.png")};
+    std::vector<AtlasDataFile> files = atlasDataFiles(std::vector{findAtlasFormat("libgdx")}, pngs);
+    const std::vector<AtlasDataFile> unwritable =
+        atlasDataFiles(std::vector{findAtlasFormat("json-hash")}, missing);
+    files.push_back(unwritable.front());
+    EXPECT_EQ(writeAtlasDataFiles(data, files), std::optional<std::size_t>(1));
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"sheet.atlas"});
+}
+
+}  // namespace
+}  // namespace vorlim

@@ -1,0 +1,183 @@
+// Loads atlas data files with the engines' own parsers and prints, as JSON, what each found:
+// the sheets, and every frame's region in its sheet (from the reader's texture coordinates where
+// it has them), rotation, trim and pivot, and the points of the sheet that the sprite's top-left
+// and top-right corners are drawn from.
+//
+//   node read-atlas.mjs phaser-hash|phaser-array|phaser-multiatlas|pixi|spine FILE...
+//
+// Per-sheet formats take one file per sheet, in sheet order.
+import { readFileSync } from "node:fs";
+import { createRequire } from "node:module";
+
+import { RegionAttachment, TextureAtlas } from "@esotericsoftware/spine-core";
+// PixiJS's package entry needs a browser; its spritesheet parser and textures do not.
+import { Spritesheet } from "./node_modules/pixi.js/lib/spritesheet/Spritesheet.mjs";
+import { Texture } from "./node_modules/pixi.js/lib/rendering/renderers/shared/texture/Texture.mjs";
+import { TextureSource } from "./node_modules/pixi.js/lib/rendering/renderers/shared/texture/sources/TextureSource.mjs";
+
+const require = createRequire(import.meta.url);
+const PhaserFrame = require("phaser/src/textures/Frame.js");
+const PhaserParsers = {
+  hash: require("phaser/src/textures/parsers/JSONHash.js"),
+  array: require("phaser/src/textures/parsers/JSONArray.js"),
+};
+
+const readJson = (file) => JSON.parse(readFileSync(file, "utf8"));
+
+// The rectangle a reader samples, from texture coordinates over a sheet of w x h.
+function sampled(u0, v0, u1, v1, w, h) {
+  const x = Math.round(Math.min(u0, u1) * w);
+  const y = Math.round(Math.min(v0, v1) * h);
+  return { x, y, w: Math.round(Math.max(u0, u1) * w) - x, h: Math.round(Math.max(v0, v1) * h) - y };
+}
+
+const point = (u, v, w, h) => [Math.round(u * w), Math.round(v * h)];
+
+// What Phaser's Texture gives its parsers: sources of a size, and frames made by the real Frame.
+function phaserTexture(sizes) {
+  return {
+    source: sizes.map(({ w, h }) => ({ width: w, height: h, glTexture: null })),
+    frames: {},
+    customData: {},
+    frameTotal: 0,
+    has(name) {
+      return Object.prototype.hasOwnProperty.call(this.frames, name);
+    },
+    add(name, sourceIndex, x, y, width, height) {
+      if (this.has(name)) return null;
+      const frame = new PhaserFrame(this, name, sourceIndex, x, y, width, height);
+      this.frames[name] = frame;
+      this.frameTotal++;
+      return frame;
+    },
+  };
+}
+
+function phaserFrames(texture) {
+  return Object.values(texture.frames)
+    .filter((f) => f.name !== "__BASE")
+    .map((f) => {
+      const source = texture.source[f.sourceIndex];
+      const rect = sampled(f.u0, f.v0, f.u1, f.v1, source.width, source.height);
+      const trimmed = f.data.trim === true;
+      return {
+        name: f.name,
+        sheet: f.sourceIndex,
+        ...rect,
+        rotated: f.rotated,
+        trimmed,
+        offsetX: trimmed ? f.x : 0,
+        offsetY: trimmed ? f.y : 0,
+        sourceW: f.realWidth,
+        sourceH: f.realHeight,
+        pivot: f.customPivot ? { x: f.pivotX, y: f.pivotY } : null,
+        // Its quads take the top corners from (u0, v0) and (u1, v0); a turned frame is not
+        // drawn turned back, so it has no such corners.
+        corners: f.rotated
+          ? null
+          : { topLeft: point(f.u0, f.v0, source.width, source.height), topRight: point(f.u1, f.v0, source.width, source.height) },
+      };
+    });
+}
+
+function readPhaser(kind, files) {
+  if (kind === "multiatlas") {
+    // As Phaser's multi-atlas loader hands each texture entry to the array parser.
+    const json = readJson(files[0]);
+    const texture = phaserTexture(json.textures.map((t) => t.size));
+    json.textures.forEach((entry, i) => PhaserParsers.array(texture, i, entry));
+    return {
+      sheets: json.textures.map((t) => ({ image: t.image, w: t.size.w, h: t.size.h })),
+      frames: phaserFrames(texture),
+    };
+  }
+  const jsons = files.map(readJson);
+  const texture = phaserTexture(jsons.map((j) => j.meta.size));
+  jsons.forEach((json, i) => PhaserParsers[kind](texture, i, json));
+  return {
+    sheets: jsons.map((j) => ({ image: j.meta.image, w: j.meta.size.w, h: j.meta.size.h })),
+    frames: phaserFrames(texture),
+  };
+}
+
+async function readPixi(files) {
+  const sheets = [];
+  const frames = [];
+  for (const [sheet, file] of files.entries()) {
+    const json = readJson(file);
+    const source = new TextureSource({ width: json.meta.size.w, height: json.meta.size.h, resolution: 1 });
+    const spritesheet = new Spritesheet(new Texture({ source }), json);
+    await spritesheet.parse();
+    sheets.push({ image: json.meta.image, w: source.width, h: source.height });
+    for (const [name, texture] of Object.entries(spritesheet.textures)) {
+      const trim = texture.trim;
+      frames.push({
+        name,
+        sheet,
+        x: texture.frame.x,
+        y: texture.frame.y,
+        w: texture.frame.width,
+        h: texture.frame.height,
+        rotated: texture.rotate !== 0,
+        trimmed: trim !== null && trim !== undefined,
+        offsetX: trim ? trim.x : 0,
+        offsetY: trim ? trim.y : 0,
+        sourceW: texture.orig.width,
+        sourceH: texture.orig.height,
+        pivot: texture.defaultAnchor ? { x: texture.defaultAnchor.x, y: texture.defaultAnchor.y } : null,
+        corners: {
+          topLeft: point(texture.uvs.x0, texture.uvs.y0, source.width, source.height),
+          topRight: point(texture.uvs.x1, texture.uvs.y1, source.width, source.height),
+        },
+      });
+    }
+  }
+  return { sheets, frames };
+}
+
+function readSpine(files) {
+  const atlas = new TextureAtlas(readFileSync(files[0], "utf8"));
+  const frames = atlas.regions.map((r) => {
+    // A region attachment's vertices: bottom-left, upper-left, upper-right, bottom-right.
+    const attachment = new RegionAttachment(r.name, r.name);
+    attachment.region = r;
+    attachment.width = r.originalWidth;
+    attachment.height = r.originalHeight;
+    attachment.updateRegion();
+    const uvs = attachment.uvs;
+    const trimmed = r.offsetX !== 0 || r.offsetY !== 0 || r.originalWidth !== r.width || r.originalHeight !== r.height;
+    return {
+      name: r.name,
+      sheet: atlas.pages.indexOf(r.page),
+      ...sampled(r.u, r.v, r.u2, r.v2, r.page.width, r.page.height),
+      rotated: r.degrees === 90,
+      trimmed,
+      // Spine measures the offset from the bottom of the original image.
+      offsetX: r.offsetX,
+      offsetY: trimmed ? r.originalHeight - r.offsetY - r.height : 0,
+      sourceW: r.originalWidth,
+      sourceH: r.originalHeight,
+      pivot: null,
+      corners: {
+        topLeft: point(uvs[2], uvs[3], r.page.width, r.page.height),
+        topRight: point(uvs[4], uvs[5], r.page.width, r.page.height),
+      },
+    };
+  });
+  const sheets = atlas.pages.map((p) => ({ image: p.name, w: p.width, h: p.height, pma: p.pma }));
+  return { sheets, frames };
+}
+
+const [reader, ...files] = process.argv.slice(2);
+const readers = {
+  "phaser-hash": () => readPhaser("hash", files),
+  "phaser-array": () => readPhaser("array", files),
+  "phaser-multiatlas": () => readPhaser("multiatlas", files),
+  pixi: () => readPixi(files),
+  spine: () => readSpine(files),
+};
+if (!readers[reader] || files.length === 0) {
+  console.error("usage: node read-atlas.mjs " + Object.keys(readers).join("|") + " FILE...");
+  process.exit(2);
+}
+process.stdout.write(JSON.stringify(await readers[reader]()) + "\n");
