@@ -27,6 +27,8 @@ BENCHMARK_CAPTURE(BM_DecodeHostileFile, progressive_jpeg_with_999_passes,
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DecodeHostileFile, fax_tiff,
                   test::faxTiff(FaxCoding::T6, kSide, FileBytes(512, 0xFF)));
+BENCHMARK_CAPTURE(BM_DecodeHostileFile, junk_fax_tiff_with_data_for_every_row,
+                  test::faxTiff(FaxCoding::T6, kSide, test::junk(3000)));
 BENCHMARK_CAPTURE(BM_DecodeHostileFile, png_with_text_chunks,
                   test::pngWithTextChunks(30, std::size_t{60} << 20))
     ->Unit(benchmark::kMillisecond);

@@ -132,6 +132,23 @@ void BM_EncodePng4096(benchmark::State& state) {
     }
 }
 
+// The filter options on every thread: what adaptive filtering and keeping the smaller file cost
+// and save beside the default.
+void BM_EncodePng4096Filter(benchmark::State& state) {
+    const int kind = static_cast<int>(state.range(0));
+    const auto filter = static_cast<PngFilter>(state.range(1));
+    const Image& sheet = sheet4096(kind);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::optional<std::vector<std::uint8_t>> png =
+            encodePng(sheet, {.level = 9, .filter = filter});
+        bytes = png ? png->size() : 0;
+        benchmark::DoNotOptimize(png);
+    }
+    state.SetLabel(sheetName(kind));
+    state.counters["MiB_out"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+
 BENCHMARK(BM_Compress2Level9)
     ->DenseRange(Smooth, PixelArt)
     ->Unit(benchmark::kMillisecond)
@@ -142,6 +159,13 @@ BENCHMARK(BM_EncodePng4096)
     ->ArgNames({"sheet", "threads"})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0)
+    ->UseRealTime();
+BENCHMARK(BM_EncodePng4096Filter)
+    ->ArgsProduct({{Smooth, Noisy, PixelArt},
+                   {static_cast<int>(PngFilter::None), static_cast<int>(PngFilter::Adaptive),
+                    static_cast<int>(PngFilter::Smallest)}})
+    ->ArgNames({"sheet", "filter"})
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 }  // namespace

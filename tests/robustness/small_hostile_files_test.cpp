@@ -52,6 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileFile{"fax_t6_tiff", test::faxTiff(FaxCoding::T6, kSide, FileBytes(512, 0xFF)),
                     false},
         HostileFile{"fax_t4_tiff", test::faxTiff(FaxCoding::T4, kSide, test::junk(512)), false},
+        HostileFile{"junk_fax_tiff_with_data_for_every_row",
+                    test::faxTiff(FaxCoding::T6, kSide, test::junk(3000)), false},
         HostileFile{"fax_run_length_tiff",
                     test::faxTiff(FaxCoding::RunLength, kSide, test::junk(512)), false},
         HostileFile{"png_with_text_chunks", test::pngWithTextChunks(30, std::size_t{60} << 20),
@@ -82,13 +84,16 @@ TEST(SmallHostileFiles, FaxDataThatCodesEveryRowDecodes) {
 }
 
 TEST(SmallHostileFiles, ATiffDecodesIntoItsPictureWithoutASecondCopy) {
-    constexpr std::uint16_t kFaxSide = 4096;
-    const test::ChildDecode outcome =
-        decodeInChild(test::faxTiff(FaxCoding::T6, kFaxSide, FileBytes(kFaxSide / 8, 0xFF)));
-    ASSERT_TRUE(outcome.decoded);
-    ASSERT_EQ(outcome.width, kFaxSide);
-    const long pictureKb = long{kFaxSide} * kFaxSide * 4 / 1024;
-    EXPECT_LT(outcome.peakGrowthKb, pictureKb * 5 / 4);
+    constexpr std::uint16_t kTiffSide = 4096;
+    const long pictureKb = long{kTiffSide} * kTiffSide * 4 / 1024;
+    for (const FileBytes& file :
+         {test::greyTiff(kTiffSide),
+          test::faxTiff(FaxCoding::T6, kTiffSide, FileBytes(kTiffSide / 8, 0xFF))}) {
+        const test::ChildDecode outcome = decodeInChild(file);
+        ASSERT_TRUE(outcome.decoded);
+        ASSERT_EQ(outcome.width, kTiffSide);
+        EXPECT_LT(outcome.peakGrowthKb, pictureKb * 5 / 4);
+    }
 }
 
 TEST(SmallHostileFiles, APaletteTiffWithoutItsColourMapIsUndecodable) {

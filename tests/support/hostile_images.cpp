@@ -187,6 +187,21 @@ FileBytes faxTiff(FaxCoding coding, std::uint32_t side, const FileBytes& data) {
                 kDataAt, data);
 }
 
+FileBytes greyTiff(std::uint32_t side) {
+    constexpr std::uint32_t kDataAt = 200;
+    const std::uint32_t bytes = side * side;
+    return tiff({{256, 4, 1, side},
+                 {257, 4, 1, side},
+                 {258, 3, 1, 8},
+                 {259, 3, 1, 1},
+                 {262, 3, 1, 1},  // black is zero
+                 {273, 4, 1, kDataAt},
+                 {277, 3, 1, 1},
+                 {278, 4, 1, side},
+                 {279, 4, 1, bytes}},
+                kDataAt, FileBytes(bytes, 128));
+}
+
 FileBytes paletteTiff(bool cutColourMap) {
     constexpr std::uint32_t kPixelsAt = 200, kMapAt = 216;
     FileBytes data(16);

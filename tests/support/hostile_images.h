@@ -22,6 +22,8 @@ FileBytes progressiveGreyJpeg(std::uint16_t side, int acPasses);
 enum class FaxCoding : std::uint16_t { RunLength = 2, T4 = 3, T6 = 4 };
 // A bilevel TIFF of side x side pixels in one strip holding `data`.
 FileBytes faxTiff(FaxCoding coding, std::uint32_t side, const FileBytes& data);
+// An uncompressed 8-bit grey TIFF of side x side pixels in one strip, all mid-grey.
+FileBytes greyTiff(std::uint32_t side);
 // A 4 x 4 palette TIFF; with cutColourMap its colour map runs past the end of the file.
 FileBytes paletteTiff(bool cutColourMap);
 

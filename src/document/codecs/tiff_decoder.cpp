@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "document/codecs/decoders.h"
+#include "document/codecs/growing_image.h"
 
 namespace vorlim::codecs {
 namespace {
@@ -70,34 +72,49 @@ std::uint8_t unpremultiply(std::uint8_t c, std::uint8_t a) {
     return static_cast<std::uint8_t>(std::min(255, (c * 255 + a / 2) / a));
 }
 
-bool isOddDepthGrey(TIFF* tif) {
-    std::uint16_t bits = 0, samples = 1, photometric = 0;
+bool isFax(std::uint16_t compression) {
+    return compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTRLEW ||
+           compression == COMPRESSION_CCITTFAX3 || compression == COMPRESSION_CCITTFAX4;
+}
+
+// libtiff's RGBA reader knows 1, 2, 4, 8 and 16 bits only; scientific and medical scanners
+// also write 10, 12 or 14-bit grey, read here row by row. So is fax, whose rows libtiff decodes
+// one at a time: a junk file then fails at its first bad row, before the picture is taken.
+bool readsRowByRow(TIFF* tif) {
+    std::uint16_t bits = 0, samples = 1, photometric = 0, compression = COMPRESSION_NONE,
+                  orientation = ORIENTATION_TOPLEFT;
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
     if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric)) return false;
     const bool greyModel =
         photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
     const bool rgbaReaderDepth = bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16;
-    return greyModel && samples == 1 && bits > 0 && bits < 16 && !rgbaReaderDepth &&
+    const bool fax = isFax(compression) && bits == 1 && orientation == ORIENTATION_TOPLEFT;
+    return greyModel && samples == 1 && bits > 0 && bits < 16 && (!rgbaReaderDepth || fax) &&
            !TIFFIsTiled(tif);
 }
 
-// libtiff's RGBA reader knows 1, 2, 4, 8 and 16 bits only; scientific and medical scanners
-// also write 10, 12 or 14-bit grey, read here row by row.
-std::optional<Image> readOddDepthGrey(TIFF* tif, std::uint32_t width, std::uint32_t height) {
+// `errors` counts what libtiff reports; a row it reported on is junk.
+std::optional<Image> readGreyRows(TIFF* tif, std::uint32_t width, std::uint32_t height,
+                                  const int& errors) {
     std::uint16_t bits = 0, photometric = 0;
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
     const tmsize_t lineSize = TIFFScanlineSize(tif);
     if (lineSize <= 0 || static_cast<std::uint64_t>(lineSize) * 8 < std::uint64_t{width} * bits)
         return std::nullopt;
-    std::optional<Image> image = Image::create(static_cast<int>(width), static_cast<int>(height));
-    if (!image) return std::nullopt;
+    std::optional<GrowingImage> picture =
+        GrowingImage::reserve(static_cast<int>(width), static_cast<int>(height));
+    if (!picture) return std::nullopt;
     std::vector<std::uint8_t> line(static_cast<std::size_t>(lineSize));
     const std::uint32_t max = (1u << bits) - 1;
+    const int errorsBefore = errors;
     for (std::uint32_t y = 0; y < height; ++y) {
-        if (TIFFReadScanline(tif, line.data(), y, 0) < 0) return std::nullopt;
-        std::uint8_t* out = image->row(static_cast<int>(y));
+        if (TIFFReadScanline(tif, line.data(), y, 0) < 0 || errors != errorsBefore)
+            return std::nullopt;
+        std::uint8_t* out = picture->row(static_cast<int>(y));
         std::size_t bit = 0;
         for (std::uint32_t x = 0; x < width; ++x, out += 4) {
             std::uint32_t v = 0;
@@ -109,7 +126,7 @@ std::optional<Image> readOddDepthGrey(TIFF* tif, std::uint32_t width, std::uint3
             out[3] = 255;
         }
     }
-    return image;
+    return std::move(*picture).finish();
 }
 
 // How many bytes of pixels one stored byte may give at most under the file's compression.
@@ -210,14 +227,14 @@ bool paletteHasColourMap(TIFF* tif, Bytes bytes) {
            TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue) == 1;
 }
 
-std::optional<Image> readFirstDirectory(TIFF* tif, const MemoryFile& file) {
+std::optional<Image> readFirstDirectory(TIFF* tif, const MemoryFile& file, const int& errors) {
     std::uint32_t width = 0, height = 0;
     if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) ||
         !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height) || !isAcceptableImageSize(width, height) ||
         !storedDataPlausible(tif, file, width, height) ||
         !paletteHasColourMap(tif, Bytes(file.data, static_cast<std::size_t>(file.size))))
         return std::nullopt;
-    if (isOddDepthGrey(tif)) return readOddDepthGrey(tif, width, height);
+    if (readsRowByRow(tif)) return readGreyRows(tif, width, height, errors);
 
     // The RGBA reader premultiplies unassociated alpha. Declaring it associated makes the
     // reader pass the stored values through, which are already straight.
@@ -300,7 +317,7 @@ std::optional<Image> decodeTiff(Bytes bytes) {
     // Errors while the directory was read may have been mended; those while the pixels were
     // read mean rows of junk.
     const int directoryErrors = errors;
-    std::optional<Image> image = readFirstDirectory(tif, file);
+    std::optional<Image> image = readFirstDirectory(tif, file, errors);
     TIFFClose(tif);
     if (errors != directoryErrors) return std::nullopt;
     return image;
