@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
@@ -12,6 +13,8 @@
 
 #include "app/application.h"
 #include "document/imaging/png_writer.h"
+#include "document/layout_files.h"
+#include "document/layout_text.h"
 
 namespace vorlim {
 namespace {
@@ -72,6 +75,10 @@ class NullPlatform final : public GuiPlatform {
     bool showMessage(const std::string&, const std::string&, MessageButtons, MessageIcon) override {
         return true;
     }
+    void runWithProgress(const std::string&, const Work& work) override {
+        WorkProgress progress;
+        work(progress);
+    }
     void run(const EventHandler&, const DropHandler&) override {}
 
     void userTypes(int id, const std::string& text) { texts_[id] = text; }
@@ -94,6 +101,7 @@ class PngBatch {
         std::filesystem::remove_all(dir_, ignored);
     }
     const std::vector<std::string>& paths() const { return paths_; }
+    std::filesystem::path file(const std::string& name) const { return dir_ / name; }
 
   private:
     PngBatch() {
@@ -161,6 +169,38 @@ void BM_DecodeWithLibpngAlone(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(paths.size()));
 }
 BENCHMARK(BM_DecodeWithLibpngAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Open of a layout of 1000 sprites that use the 200 files: decode, previews, list, canvas.
+void BM_Open1000SpritesOf200Files(benchmark::State& state) {
+    const PngBatch& batch = PngBatch::get();
+    ElementList elements;
+    for (int i = 0; i < 1000; ++i) {
+        SpriteElement e;
+        e.tag = 1;
+        e.sourcePath = batch.paths()[static_cast<std::size_t>(i % 200)];
+        e.name = "sprite" + std::to_string(i);
+        e.x = static_cast<float>(i % 16 * 64);
+        e.y = static_cast<float>(i / 16 * 16);
+        e.width = e.height = 64;
+        elements.push_back(e);
+    }
+    const std::string layout = batch.file("level.layout").string();
+    std::ofstream(layout, std::ios::binary) << serializeLayout(elements);
+    for (auto _ : state) {
+        state.PauseTiming();
+        NullPlatform gui;
+        auto app = std::make_unique<Application>(gui);
+        app->start();
+        state.ResumeTiming();
+        if (readLayoutFile(app->editor(), layout) != LayoutReadResult::Loaded) {
+            state.SkipWithError("not opened");
+        }
+        state.PauseTiming();
+        app.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Open1000SpritesOf200Files)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 1000 sprites with distinct thumbnails, the last one selected and its row highlighted.
 std::unique_ptr<Application> appWithSprites(NullPlatform& gui, int count) {

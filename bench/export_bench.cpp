@@ -115,16 +115,14 @@ void BM_ExportSheet(benchmark::State& state) {
             state.SkipWithError("export failed");
             return;
         }
-        total.decode += times.decode;
-        total.scaleAndBlend += times.scaleAndBlend;
+        total.decodeAndCompose += times.decodeAndCompose;
         total.pngWrite += times.pngWrite;
         total.xmlWrite += times.xmlWrite;
     }
     const auto perRun = [&](std::chrono::nanoseconds t) {
         return benchmark::Counter(milliseconds(t), benchmark::Counter::kAvgIterations);
     };
-    state.counters["decode_ms"] = perRun(total.decode);
-    state.counters["scale_blend_ms"] = perRun(total.scaleAndBlend);
+    state.counters["decode_compose_ms"] = perRun(total.decodeAndCompose);
     state.counters["png_write_ms"] = perRun(total.pngWrite);
     state.counters["xml_ms"] = perRun(total.xmlWrite);
 }

@@ -38,10 +38,23 @@ class AppViews final : public EditorViews {
     int presentedHeight_ = 0;
 };
 
+// The editor's long work, run beside the toolkit's progress dialog.
+class AppWork final : public LongWork {
+  public:
+    explicit AppWork(GuiPlatform& gui) : gui_(gui) {}
+    void run(const std::string& label, const Work& work) override {
+        gui_.runWithProgress(label, work);
+    }
+
+  private:
+    GuiPlatform& gui_;
+};
+
 // Everything the application's commands work on: the toolkit, the editor state and the views.
 struct AppContext {
-    explicit AppContext(GuiPlatform& platform) : gui(platform), views(*this) {
+    explicit AppContext(GuiPlatform& platform) : gui(platform), views(*this), work(platform) {
         editor.setViews(&views);
+        editor.setWork(&work);
     }
     AppContext(const AppContext&) = delete;
     AppContext& operator=(const AppContext&) = delete;
@@ -54,6 +67,7 @@ struct AppContext {
     CanvasRenderer renderer;
     SpriteIconCache icons;
     AppViews views;
+    AppWork work;
 };
 
 }  // namespace vorlim

@@ -41,7 +41,15 @@ void exportSpritesheet(AppContext& app) {
                                                         {{"PNG Image", "*.png"}});
     if (chosen.empty()) return;
     const ExportPaths paths = exportPathsFor(chosen);
-    show(app.gui, exportMessageFor(exportAtlas(doc, paths), paths.xml));
+    ExportResult result = ExportResult::Cancelled;
+    app.gui.runWithProgress("Exporting the spritesheet...", [&](WorkProgress& progress) {
+        ExportObserver observer;
+        observer.progress = &progress;
+        result = exportAtlas(doc, paths, observer);
+    });
+    // The user stopped it before anything was written: there is nothing to report.
+    if (result == ExportResult::Cancelled) return;
+    show(app.gui, exportMessageFor(result, paths.xml));
 }
 
 }  // namespace vorlim

@@ -7,6 +7,7 @@
 #include "canvas/canvas_view.h"
 #include "document/image.h"
 #include "document/imaging/image_ops.h"
+#include "document/long_work.h"
 
 namespace vorlim {
 
@@ -196,6 +197,12 @@ class GuiPlatform {
     // True for Yes (and for OK).
     virtual bool showMessage(const std::string& title, const std::string& text,
                              MessageButtons buttons, MessageIcon icon) = 0;
+
+    // Calls `work` on another thread and returns when it has ended. Meanwhile the window keeps
+    // repainting and takes no input; once the work has run for about half a second, a modal
+    // progress dialog shows `label`, the steps done and a Cancel button, which requests the
+    // work's cancel.
+    virtual void runWithProgress(const std::string& label, const Work& work) = 0;
 
     // Delivers events one at a time until `onEvent` returns false; events that arrive while a
     // handler runs (inside a modal dialog, say) wait until it has returned.

@@ -41,6 +41,13 @@ void rebuildSpriteList(AppContext& app) {
     GuiPlatform& gui = app.gui;
     const Document& doc = app.editor.doc;
     const int iconSide = gui.smallIconSize();
+    std::vector<std::shared_ptr<const Image>> thumbnails;
+    for (const SpriteElement& element : doc.elements) {
+        if (auto entry = doc.imageCache.find(element.sourcePath); entry != doc.imageCache.end()) {
+            thumbnails.push_back(entry->second.thumbnail);
+        }
+    }
+    app.icons.prepare(thumbnails, iconSide);
     gui.clearRows(spriteList);
     int highlighted = -1;
     for (std::size_t i = 0; i < doc.elements.size(); ++i) {

@@ -101,7 +101,20 @@ PixelRect CanvasRenderer::render(const Document& doc) {
     } else {
         addChangedSprites(s.footprints, footprints, region);
     }
-    for (const PixelRect& box : region.boxes()) {
+    const std::vector<PixelRect> boxes = region.boxes();
+    // A repaint of many new sprites (an Open, say) scales their thumbnails together first.
+    std::vector<ScaledThumbnailCache::Request> scalings;
+    for (const SpriteFootprint& fp : footprints) {
+        if (fp.body != SpriteBody::Thumbnail) continue;
+        if (std::none_of(boxes.begin(), boxes.end(), [&](const PixelRect& box) {
+                return !box.intersected(fp.bounds).empty();
+            })) {
+            continue;
+        }
+        scalings.push_back({fp.thumbnail, fp.bodyRect.width, fp.bodyRect.height});
+    }
+    s.thumbnails.prepare(scalings);
+    for (const PixelRect& box : boxes) {
         paintFootprints(doc, footprints, s.picture, box, s.thumbnails);
     }
     s.painted = true;

@@ -2,6 +2,9 @@
 
 #include <functional>
 
+#include "document/parallel_work.h"
+#include "document/worker_threads.h"
+
 namespace vorlim {
 
 void DirectDrawer::draw(Image& picture, const std::shared_ptr<const Image>& thumbnail, int x, int y,
@@ -50,6 +53,34 @@ const Image* ScaledThumbnailCache::scaled(const std::shared_ptr<const Image>& th
     evictBeyondBudget();
     const Entry& entry = lru_.front();
     return entry.image ? &*entry.image : nullptr;
+}
+
+void ScaledThumbnailCache::prepare(const std::vector<Request>& requests) {
+    std::vector<Entry> made;
+    std::unordered_map<Key, std::size_t, KeyHash> wanted;
+    for (const Request& r : requests) {
+        if (!r.thumbnail || r.width <= 0 || r.height <= 0) continue;
+        if (std::int64_t{r.width} * r.height > kMaxCachedPixels) continue;
+        if (r.thumbnail->width == r.width && r.thumbnail->height == r.height) continue;
+        const Key key{r.thumbnail.get(), r.width, r.height};
+        if (index_.contains(key) || !wanted.emplace(key, made.size()).second) continue;
+        made.push_back(Entry{key, r.thumbnail, std::nullopt});
+    }
+    auto scale = [&](std::size_t i) {
+        Entry& entry = made[i];
+        entry.image = resampleMitchell(*entry.source, entry.key.width, entry.key.height);
+    };
+    if (workerThreads() == 1) {
+        for (std::size_t i = 0; i < made.size(); ++i) scale(i);
+    } else {
+        parallelForEach(made.size(), scale);
+    }
+    for (Entry& entry : made) {
+        lru_.push_front(std::move(entry));
+        index_.emplace(lru_.front().key, lru_.begin());
+        bytesHeld_ += bytesOf(lru_.front());
+    }
+    evictBeyondBudget();
 }
 
 void ScaledThumbnailCache::evictBeyondBudget() {

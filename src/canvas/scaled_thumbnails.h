@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "document/imaging/image_ops.h"
 
@@ -43,6 +44,15 @@ class ScaledThumbnailCache final : public ThumbnailDrawer {
               int width, int height, const PixelRect& clip) override;
     // The whole scaled image, valid until the next call; nullptr when it cannot be made.
     const Image* scaled(const std::shared_ptr<const Image>& thumbnail, int width, int height);
+
+    struct Request {
+        std::shared_ptr<const Image> thumbnail;
+        int width = 0;
+        int height = 0;
+    };
+    // Scales what `requests` need and the cache lacks on every worker thread, so that a repaint
+    // of many new sprites only blends. What `draw` would not cache is left out.
+    void prepare(const std::vector<Request>& requests);
     std::size_t bytesHeld() const { return bytesHeld_; }
 
   private:

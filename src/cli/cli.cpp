@@ -58,7 +58,7 @@ int writeAtlas(const Document& doc, const std::string& output, const FormatOptio
     switch (result) {
         case ExportResult::Success:
             return kExitSuccess;
-        case ExportResult::Cancelled:
+        case ExportResult::Cancelled:  // only --strict cancels here
             return strictFailure(err, warnings);
         case ExportResult::NothingToExport:
             error(err) << "there are no sprites to export\n";

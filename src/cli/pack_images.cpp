@@ -13,7 +13,7 @@
 #include "cli/cli_messages.h"
 #include "cli/quoted_text.h"
 #include "cli/sprite_names.h"
-#include "document/codecs/image_codecs.h"
+#include "document/image_batch.h"
 #include "document/image_import.h"
 #include "document/imaging/png_writer.h"
 #include "document/io/file_identity.h"
@@ -41,30 +41,28 @@ struct Sprite {
     PixelRect region;                    // the part that is packed
 };
 
-// Each file decoded once, in the order given; the ones that do not decode are reported.
+// Each file decoded once, all of them together; the ones that do not decode are reported in
+// the order given.
 std::vector<Sprite> loadSprites(const std::vector<std::string>& paths, WarningLog& warnings,
                                 ProgressLine& progress) {
+    std::vector<std::shared_ptr<const Image>> images;
+    ProgressLineWork(progress, "adding image").run("Adding images...", [&](WorkProgress& steps) {
+        images = decodeImageFiles(paths, steps);
+    });
+    progress.clear();
     std::vector<Sprite> sprites;
-    std::unordered_map<std::string, std::shared_ptr<const Image>> decoded;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const std::string& path = paths[i];
-        std::shared_ptr<const Image> image;
-        if (const auto found = decoded.find(path); found != decoded.end()) {
-            image = found->second;
-        } else if (std::optional<Image> fresh = path.empty() ? std::nullopt : loadImageFile(path)) {
-            image = decoded[path] = std::make_shared<const Image>(std::move(*fresh));
-        }
-        if (image) {
-            sprites.push_back({path, fileNameWithoutExtension(path), image, boundsOf(*image)});
+        if (images[i]) {
+            sprites.push_back(
+                {path, fileNameWithoutExtension(path), images[i], boundsOf(*images[i])});
         } else {
             const std::string_view reason = unreadableReason(path);
             warnings.warn("images were skipped",
                           "skipped " + quoted(path) + ": " +
                               std::string(reason.empty() ? "not a readable image" : reason));
         }
-        progress.update("adding image", i + 1, paths.size());
     }
-    progress.clear();
     return sprites;
 }
 

@@ -41,4 +41,28 @@ void ProgressLine::clear() {
     shown_ = false;
 }
 
+namespace {
+
+class LineProgress final : public WorkProgress {
+  public:
+    LineProgress(ProgressLine& line, std::string_view stage) : line_(line), stage_(stage) {}
+
+  private:
+    void stepped() override {
+        const std::lock_guard lock(mutex_);
+        line_.update(stage_, done(), total());
+    }
+
+    ProgressLine& line_;
+    std::string_view stage_;
+    std::mutex mutex_;
+};
+
+}  // namespace
+
+void ProgressLineWork::run(const std::string& /*label*/, const Work& work) {
+    LineProgress progress(line_, stage_);
+    work(progress);
+}
+
 }  // namespace vorlim::cli

@@ -3,7 +3,11 @@
 #include <chrono>
 #include <cstddef>
 #include <iosfwd>
+#include <mutex>
+#include <string>
 #include <string_view>
+
+#include "document/long_work.h"
 
 namespace vorlim::cli {
 
@@ -30,6 +34,18 @@ class ProgressLine {
     bool shown_ = false;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point lastDrawn_{};
+};
+
+// Long work whose steps update a progress line under `stage`, from whichever thread makes them.
+class ProgressLineWork final : public LongWork {
+  public:
+    ProgressLineWork(ProgressLine& line, std::string stage)
+        : line_(line), stage_(std::move(stage)) {}
+    void run(const std::string& label, const Work& work) override;
+
+  private:
+    ProgressLine& line_;
+    std::string stage_;
 };
 
 }  // namespace vorlim::cli

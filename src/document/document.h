@@ -65,20 +65,6 @@ bool ensureCachedImage(Document& doc, const std::string& path);
 // Releases every thumbnail and empties the cache.
 void clearImageCache(Document& doc);
 
-// The cache of the document before a rebuild: its entries are taken over by the rebuild where
-// the file is unchanged, and released with it otherwise.
-struct RetiredImageCache {
-    ImageCache entries;
-    ImageStamps stamps;
-};
-
-// Empties the document's cache like clearImageCache, but hands the entries to the caller.
-RetiredImageCache retireImageCache(Document& doc);
-
-// ensureCachedImage that first takes over the entry of `path` from `retired` when the file still
-// has the size and modification time it had when that entry was made.
-bool ensureCachedImage(Document& doc, const std::string& path, RetiredImageCache& retired);
-
 // Removes the cache entry of `path` when no element uses that path any more.
 void releaseCacheEntryIfUnused(Document& doc, const std::string& path);
 

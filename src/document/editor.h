@@ -5,13 +5,14 @@
 #include <string>
 
 #include "document/document.h"
+#include "document/long_work.h"
 
 namespace vorlim {
 
 // The refreshes that document-level commands must trigger in whatever shows the document.
 // The application implements it over the toolkit; headless users keep the no-op default.
 class EditorViews {
-public:
+  public:
     virtual ~EditorViews() = default;
     virtual void rebuildSpriteList() {}
     virtual void showProperties(int /*index*/) {}
@@ -56,10 +57,15 @@ struct Editor {
 
     EditorViews& views() { return *viewsPtr; }
     void setViews(EditorViews* v) { viewsPtr = v ? v : &noViews; }
+    // Decoding many files goes through it, so that the editor can show progress and a Cancel.
+    LongWork& work() { return *workPtr; }
+    void setWork(LongWork* w) { workPtr = w ? w : &atOnce; }
 
-private:
+  private:
     EditorViews noViews;
     EditorViews* viewsPtr = &noViews;
+    LongWork atOnce;
+    LongWork* workPtr = &atOnce;
 };
 
 }  // namespace vorlim

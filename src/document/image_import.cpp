@@ -1,5 +1,9 @@
 #include "document/image_import.h"
 
+#include <optional>
+#include <unordered_map>
+
+#include "document/image_batch.h"
 #include "document/path_text.h"
 
 namespace vorlim {
@@ -17,9 +21,10 @@ std::string fileNameWithoutExtension(std::string_view path) {
     return std::string(fileName);
 }
 
-bool addSpriteFromFile(Editor& editor, const std::string& path) {
-    Document& doc = editor.doc;
-    if (!ensureCachedImage(doc, path)) return false;
+namespace {
+
+// Appends a selected sprite for a path that has a cache entry.
+void appendSprite(Document& doc, const std::string& path) {
     const CachedImage& image = doc.imageCache.at(path);
     for (SpriteElement& e : doc.elements) e.selected = 0;
     SpriteElement sprite;
@@ -32,14 +37,44 @@ bool addSpriteFromFile(Editor& editor, const std::string& path) {
     sprite.lockAspect = 1;
     doc.elements.push_back(std::move(sprite));
     doc.selectedIndex = static_cast<std::int32_t>(doc.elements.size() - 1);
+}
+
+}  // namespace
+
+bool addSpriteFromFile(Editor& editor, const std::string& path) {
+    if (!ensureCachedImage(editor.doc, path)) return false;
+    appendSprite(editor.doc, path);
     return true;
 }
 
 bool addImageFiles(Editor& editor, const std::vector<std::string>& paths,
                    std::vector<std::string>* skipped) {
+    Document& doc = editor.doc;
+    std::vector<std::string> uncached;
+    for (const std::string& path : paths) {
+        if (!doc.imageCache.contains(path)) uncached.push_back(path);
+    }
+    std::optional<ImageBatch> batch = ImageBatch{};
+    if (!uncached.empty()) {
+        editor.work().run("Adding images...", [&](WorkProgress& progress) {
+            batch = prepareImages(uncached, {}, progress);
+        });
+    }
+    if (!batch) return false;
+
+    std::unordered_map<std::string_view, std::size_t> batchIndex;
+    for (std::size_t i = 0; i < batch->paths.size(); ++i) batchIndex.emplace(batch->paths[i], i);
+    // The files were decoded together; they are added one by one as the single adds would be.
     bool added = false;
     for (const std::string& path : paths) {
-        if (addSpriteFromFile(editor, path)) {
+        bool cached = doc.imageCache.contains(path);
+        if (!cached) {
+            const auto it = batchIndex.find(path);
+            cached = it != batchIndex.end() &&
+                     adoptPreparedImage(doc, path, std::move(batch->images[it->second]));
+        }
+        if (cached) {
+            appendSprite(doc, path);
             added = true;
         } else if (skipped) {
             skipped->push_back(path);

@@ -17,6 +17,8 @@ bool addSpriteFromFile(Editor& editor, const std::string& path);
 
 // addSpriteFromFile for each path in order; true when at least one sprite was added. Paths that
 // did not decode are appended to `skipped` when it is given. The caller arranges afterwards.
+// The files not yet cached are decoded together first, through the editor's long work: a cancel
+// there adds nothing and returns false.
 bool addImageFiles(Editor& editor, const std::vector<std::string>& paths,
                    std::vector<std::string>* skipped = nullptr);
 

@@ -35,7 +35,7 @@ LayoutReadResult readLayoutFile(Editor& editor, const std::string& path) {
     if (!bytes) return LayoutReadResult::CouldNotRead;
     if (bytes->empty()) return LayoutReadResult::NothingToRead;
 
-    loadLayoutText(editor, layoutTextOf(*bytes));
+    if (!loadLayoutText(editor, layoutTextOf(*bytes))) return LayoutReadResult::Cancelled;
     clearUndoHistory(editor);
     pushUndoSnapshot(editor);
     return LayoutReadResult::Loaded;

@@ -20,11 +20,13 @@ inline constexpr std::uint64_t kMaxLayoutFileBytes = std::uint64_t{256} << 20;
 // kMaxLayoutFileBytes.
 std::optional<std::vector<std::uint8_t>> readLayoutFileBytes(const std::string& path);
 
-enum class LayoutReadResult { Loaded, NothingToRead, CouldNotRead };
+enum class LayoutReadResult { Loaded, NothingToRead, CouldNotRead, Cancelled };
 
 // Opens a layout file into the editor: NothingToRead (missing, folder or empty file; nothing
-// changes), CouldNotRead (the file exists but cannot be read or is too large; nothing changes), or Loaded (the
-// document was replaced through loadLayoutText and the undo history restarted from it).
+// changes), CouldNotRead (the file exists but cannot be read or is too large; nothing
+// changes), Cancelled (the user stopped the decoding of its images; nothing changes), or
+// Loaded (the document was replaced through loadLayoutText and the undo history restarted
+// from it).
 LayoutReadResult readLayoutFile(Editor& editor, const std::string& path);
 
 // Writes serializeLayout of the document to `path` safely; false when it cannot be written (any

@@ -7,7 +7,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
+#include "document/image_batch.h"
 #include "document/path_text.h"
 #include "document/utf8_text.h"
 
@@ -238,20 +240,45 @@ std::string_view layoutTextOf(const std::vector<std::uint8_t>& fileBytes) {
     return text.substr(0, text.find('\0'));
 }
 
-void loadLayoutText(Editor& editor, std::string_view text) {
+bool loadLayoutText(Editor& editor, std::string_view text) {
     Document& doc = editor.doc;
-    RetiredImageCache retired = retireImageCache(doc);
-    doc.elements = parseLayoutText(text);
+    ElementList elements = parseLayoutText(text);
+    std::vector<std::string> paths;
+    paths.reserve(elements.size());
+    for (const SpriteElement& e : elements) paths.push_back(e.sourcePath);
+    // Files that did not change since their entry was made keep it; the work reads its own copy.
+    ImageStamps known;
+    for (const std::string& path : paths) {
+        if (!doc.imageCache.contains(path)) continue;
+        if (const auto stamp = doc.imageStamps.find(path); stamp != doc.imageStamps.end()) {
+            known.insert(*stamp);
+        }
+    }
+    std::optional<ImageBatch> batch;
+    editor.work().run("Loading the layout's images...", [&](WorkProgress& progress) {
+        batch = prepareImages(paths, known, progress);
+    });
+    if (!batch) return false;
+
+    ImageCache previous = std::exchange(doc.imageCache, ImageCache(512));
+    doc.imageStamps.clear();
+    doc.elements = std::move(elements);
     // The rebuilt sprites are all unselected; a kept index would let auto-arrange show the panel
     // and enable Delete for a sprite that nothing shows as selected.
     doc.selectedIndex = -1;
-    for (const SpriteElement& e : doc.elements) ensureCachedImage(doc, e.sourcePath, retired);
+    for (std::size_t i = 0; i < batch->paths.size(); ++i) {
+        const std::string& path = batch->paths[i];
+        PreparedImage& prepared = batch->images[i];
+        if (prepared.unchanged) prepared.entry = std::move(previous.at(path));
+        adoptPreparedImage(doc, path, std::move(prepared));
+    }
 
     EditorViews& views = editor.views();
     views.rebuildSpriteList();
     views.showProperties(-1);
     views.redrawCanvas();
     views.setDeleteEnabled(false);
+    return true;
 }
 
 }  // namespace vorlim

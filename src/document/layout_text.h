@@ -22,7 +22,9 @@ ElementList parseLayoutText(std::string_view text);
 
 // Replaces the document's elements and image cache with what `text` describes, then refreshes
 // the views (sprite list, property panel hidden, canvas, Delete disabled). Records no snapshot.
-void loadLayoutText(Editor& editor, std::string_view text);
+// The images are decoded first, through the editor's long work; a cancel there leaves the
+// document as it was and returns false.
+bool loadLayoutText(Editor& editor, std::string_view text);
 
 // Number and string field forms, exposed for tests and other writers.
 std::string formatLayoutNumber(float value);

@@ -2,26 +2,12 @@
 
 #include <optional>
 
-#include "document/codecs/image_codecs.h"
-#include "document/imaging/image_ops.h"
 #include "document/imaging/png_writer.h"
+#include "export/sprite_compose.h"
 
 namespace vorlim {
 
 namespace {
-
-struct DrawRect {
-    int x, y, width, height;
-};
-
-std::optional<DrawRect> drawingRect(const SpriteElement& sprite) {
-    const auto x = toDrawingPixel(sprite.x);
-    const auto y = toDrawingPixel(sprite.y);
-    const auto width = toDrawingPixel(sprite.width);
-    const auto height = toDrawingPixel(sprite.height);
-    if (!x || !y || !width || !height || *width <= 0 || *height <= 0) return std::nullopt;
-    return DrawRect{*x, *y, *width, *height};
-}
 
 class StageClock {
   public:
@@ -47,22 +33,19 @@ ExportResult composeCanvas(const Document& doc, const ExportObserver& observer, 
     // Created zero-filled: every pixel starts as (0, 0, 0, 0).
     canvas = Image::create(doc.canvasWidth, doc.canvasHeight);
     if (!canvas) return ExportResult::CouldNotCreateImage;
-    const PixelRect canvasBounds = boundsOf(*canvas);
 
-    for (std::size_t i = 0; i < doc.elements.size(); ++i) {
-        const SpriteElement& sprite = doc.elements[i];
-        // Decoded afresh for every sprite, so only one full-size image is held at a time.
-        std::optional<Image> source = loadImageFile(sprite.sourcePath);
-        clock.charge(&ExportStageTimes::decode);
-        if (source) {
-            // Same size: copied as it is; otherwise only the part on the canvas is resampled.
-            if (const std::optional<DrawRect> rect = drawingRect(sprite)) {
-                drawImageScaled(*canvas, *source, rect->x, rect->y, rect->width, rect->height,
-                                BlendRule::SourceOver, canvasBounds);
-            }
-            clock.charge(&ExportStageTimes::scaleAndBlend);
-        }
-        if (observer.spriteDone) observer.spriteDone(i, source.has_value());
+    ComposeHooks hooks;
+    hooks.spriteDone = observer.spriteDone;
+    hooks.decode = observer.decode;
+    hooks.progress = observer.progress;
+    if (observer.progress) observer.progress->start(doc.elements.size() + 1);
+    // Decoding and drawing overlap on the worker threads, so they are timed as one stage.
+    const bool composed = composeSprites(*canvas, doc.elements, hooks);
+    clock.charge(&ExportStageTimes::decodeAndCompose);
+    // Nothing has been written yet, so a cancel here loses nothing; once the writing has begun
+    // it runs to its end.
+    if (!composed || (observer.progress && observer.progress->cancelRequested())) {
+        return ExportResult::Cancelled;
     }
     if (observer.beforeWriting && !observer.beforeWriting()) return ExportResult::Cancelled;
     return ExportResult::Success;
@@ -76,6 +59,7 @@ FileWriteResult writeWithSpritesheet(std::optional<Image>& canvas, const std::st
     outputs.add(pngPath, [&](FileSink& file) {
         const bool written = writePng(*canvas, file, png);
         clock.charge(&ExportStageTimes::pngWrite);
+        if (observer.progress) observer.progress->step();
         // Released before the data files are made: the largest canvas alone is 64 MiB.
         canvas.reset();
         return written;

@@ -9,6 +9,8 @@
 #include "document/document.h"
 #include "document/imaging/png_writer.h"
 #include "document/io/output_set.h"
+#include "document/long_work.h"
+#include "document/sprite_sources.h"
 #include "export/atlas_data_files.h"
 
 namespace vorlim {
@@ -45,8 +47,7 @@ enum class ExportResult {
 
 // Wall time spent in each stage of one export.
 struct ExportStageTimes {
-    std::chrono::nanoseconds decode{};
-    std::chrono::nanoseconds scaleAndBlend{};
+    std::chrono::nanoseconds decodeAndCompose{};
     std::chrono::nanoseconds pngWrite{};
     std::chrono::nanoseconds xmlWrite{};
 };
@@ -56,16 +57,22 @@ struct ExportObserver {
     // After each sprite has been handled: its index and whether its image decoded.
     std::function<void(std::size_t index, bool decoded)> spriteDone;
     ExportStageTimes* times = nullptr;
+    // Reads one image file; loadImageFile when empty.
+    ImageDecoder decode;
+    // One step per sprite and one for the writing; a cancel before the writing ends the export
+    // with Cancelled.
+    WorkProgress* progress = nullptr;
     // Asked once every sprite is drawn: false stops the export with Cancelled, nothing written.
     std::function<bool()> beforeWriting;
     // Filled when a file could not be written: which one, at which step, and why.
     FileWriteFailure* writeFailure = nullptr;
 };
 
-// Composes every sprite at full size onto a transparent canvas-size image and writes the PNG,
-// the XML and the files of `alongside` as one OutputSet: either all of them replace their
-// targets or none does. Sprites whose file does not decode are skipped. The PNG is encoded with
-// `png`; its defaults give the sheet the program has always written.
+// Composes every sprite at full size onto a transparent canvas-size image (composeSprites, each
+// distinct file decoded once) and writes the PNG, the XML and the files of `alongside` as one
+// OutputSet: either all of them replace their targets or none does. Sprites whose file does not
+// decode are skipped. The PNG is encoded with `png`; its defaults give the sheet the program has
+// always written.
 ExportResult exportAtlas(const Document& doc, const ExportPaths& paths,
                          const ExportObserver& observer = {}, const PngOptions& png = {},
                          OutputSet alongside = {});

@@ -3,10 +3,14 @@
 #include <algorithm>
 
 #include "document/imaging/image_ops.h"
+#include "document/parallel_work.h"
+#include "document/worker_threads.h"
 
 namespace vorlim {
 
 namespace {
+
+constexpr int kBandRows = 32;
 
 struct Tile {
     Image image;
@@ -65,23 +69,36 @@ std::optional<Image> composeSheet(const AtlasData& data, std::size_t sheet,
     std::optional<Image> image =
         Image::create(static_cast<int>(size.width), static_cast<int>(size.height));
     if (!image) return std::nullopt;
+    // Each row band takes the frames in order and makes only its part of each, so every pixel
+    // sees the same blends in the same order; the bands write disjoint rows.
+    auto drawBand = [&](const PixelRect& band) {
+        for (std::size_t i = 0; i < data.frames.size(); ++i) {
+            const AtlasFrame& frame = data.frames[i];
+            if (frame.sheet != sheet || frame.aliasOf || !sources[i]) continue;
+            const Image& source = *sources[i];
+            // The common case, a whole image as it is, is blended straight from its pixels.
+            if (!frame.trimmed && !frame.rotated && extrude == 0 && frame.width == source.width &&
+                frame.height == source.height) {
+                blendImage(*image, source, static_cast<int>(frame.x), static_cast<int>(frame.y),
+                           BlendRule::SourceOver, band);
+                continue;
+            }
+            if (const std::optional<Tile> tile =
+                    frameTile(frame, source, data.rotation, extrude, band)) {
+                blendImage(*image, tile->image, tile->left, tile->top, BlendRule::SourceOver, band);
+            }
+        }
+    };
     const PixelRect bounds = boundsOf(*image);
-    for (std::size_t i = 0; i < data.frames.size(); ++i) {
-        const AtlasFrame& frame = data.frames[i];
-        if (frame.sheet != sheet || frame.aliasOf || !sources[i]) continue;
-        const Image& source = *sources[i];
-        // The common case, a whole image as it is, is blended straight from its decoded pixels.
-        if (!frame.trimmed && !frame.rotated && extrude == 0 && frame.width == source.width &&
-            frame.height == source.height) {
-            blendImage(*image, source, static_cast<int>(frame.x), static_cast<int>(frame.y),
-                       BlendRule::SourceOver, bounds);
-            continue;
-        }
-        if (const std::optional<Tile> tile =
-                frameTile(frame, source, data.rotation, extrude, bounds)) {
-            blendImage(*image, tile->image, tile->left, tile->top, BlendRule::SourceOver, bounds);
-        }
+    if (workerThreads() == 1) {
+        drawBand(bounds);
+        return image;
     }
+    const auto bands = static_cast<std::size_t>((bounds.height + kBandRows - 1) / kBandRows);
+    parallelForEach(bands, [&](std::size_t band) {
+        const int top = static_cast<int>(band) * kBandRows;
+        drawBand({0, top, bounds.width, std::min(kBandRows, bounds.height - top)});
+    });
     return image;
 }
 

@@ -6,7 +6,7 @@
 #include <numeric>
 #include <tuple>
 
-#include <tbb/parallel_for.h>
+#include "document/parallel_work.h"
 
 namespace vorlim {
 
@@ -423,7 +423,7 @@ BinPlacements packMaxRects(const std::vector<PixelSize>& sizes, int binWidth, in
         for (const SortOrder order : kOrders) trials.emplace_back(choice, order);
     }
     std::vector<BinPlacements> results(trials.size());
-    tbb::parallel_for(std::size_t{0}, trials.size(), [&](std::size_t i) {
+    parallelForEach(trials.size(), [&](std::size_t i) {
         results[i] = packMaxRectsPass(sizes, binWidth, binHeight, allowRotation, trials[i].first,
                                       trials[i].second);
     });

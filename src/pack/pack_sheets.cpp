@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include <tbb/parallel_for.h>
+#include "document/parallel_work.h"
 
 namespace vorlim {
 
@@ -128,7 +128,7 @@ std::optional<SizedPlacements> packSmallestSheet(const std::vector<PackSize>& si
     }
 
     std::vector<std::optional<SizedPlacements>> tried(widths.size());
-    tbb::parallel_for(std::size_t{0}, widths.size(), [&](std::size_t i) {
+    parallelForEach(widths.size(), [&](std::size_t i) {
         PackOptions strip = options;
         strip.sheetWidth = widths[i];
         strip.sheetHeight = maxSide;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace vorlim::testing {
 
@@ -267,6 +268,33 @@ bool FakePlatform::showMessage(const std::string& messageTitle, const std::strin
     messages.push_back({messageTitle, messageText, buttons, icon});
     if (buttons == MessageButtons::Ok) return true;
     return takeFront(yesNoAnswers);
+}
+
+namespace {
+
+// Requests the cancel once the work has made the scripted number of steps.
+class ScriptedProgress final : public WorkProgress {
+  public:
+    explicit ScriptedProgress(std::optional<std::size_t> cancelAfter) : cancelAfter_(cancelAfter) {
+        if (cancelAfter_ == 0u) requestCancel();
+    }
+
+  private:
+    void stepped() override {
+        if (cancelAfter_ && done() >= *cancelAfter_) requestCancel();
+    }
+    std::optional<std::size_t> cancelAfter_;
+};
+
+}  // namespace
+
+void FakePlatform::runWithProgress(const std::string& label, const Work& work) {
+    progressLabels.push_back(label);
+    ScriptedProgress progress(cancelAfterSteps);
+    // On a thread of its own, as the real toolkit runs it.
+    std::thread worker([&] { work(progress); });
+    worker.join();
+    progressSteps.push_back(progress.done());
 }
 
 void FakePlatform::run(const EventHandler& onEvent, const DropHandler& onDrop) {

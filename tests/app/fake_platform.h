@@ -63,6 +63,8 @@ class FakePlatform final : public GuiPlatform {
     std::deque<UserAction> userActions;
     // The canvas area's view; its scroll position follows setScrollPosition.
     ScrollView view{0, 0, 1000, 700, {1000, 700, 15}};
+    // Long work: the user presses Cancel once this many steps are done (0: at once).
+    std::optional<std::size_t> cancelAfterSteps;
 
     // Record
     bool windowOpen = false;
@@ -80,7 +82,9 @@ class FakePlatform final : public GuiPlatform {
     std::vector<Presentation> presentations;
     std::optional<Image> shownPicture;
     Zoom canvasZoom;
-    std::vector<std::string> calls;  // every program change, in order: "setText 9 12"
+    std::vector<std::string> calls;           // every program change, in order: "setText 9 12"
+    std::vector<std::string> progressLabels;  // one per long work, in order
+    std::vector<std::size_t> progressSteps;   // the steps each one made
     bool runReturned = false;
     std::size_t actionsDelivered = 0;
 
@@ -131,6 +135,7 @@ class FakePlatform final : public GuiPlatform {
                                  const std::vector<FileFilter>& filters) override;
     bool showMessage(const std::string& messageTitle, const std::string& messageText,
                      MessageButtons buttons, MessageIcon icon) override;
+    void runWithProgress(const std::string& label, const Work& work) override;
     void run(const EventHandler& onEvent, const DropHandler& onDrop) override;
 
   private:

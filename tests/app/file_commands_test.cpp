@@ -100,6 +100,35 @@ TEST_F(FileCommandsTest, SaveThenEditThenOpenRestoresAndResetsUndo) {
     EXPECT_TRUE(fake.messages.empty());
 }
 
+TEST_F(FileCommandsTest, OpenCancelledWhileItsImagesDecodeChangesNothing) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 8; ++i) paths.push_back(writePng(std::to_string(i) + ".png", 8, 8));
+    addFiles(paths);
+    fake.saveAnswers.push_back(pathOf("level"));
+    send(FakePlatform::menu(kCommandSaveLayout));
+    send(fake.userTypes(nameField, "renamed"));
+    send(fake.userLeaves(nameField));
+    const ElementList before = doc().elements;
+    const std::vector<std::string> rowsBefore = rowTexts();
+    const std::deque<std::string> undoBefore = app.editor().history.undoStack;
+
+    fake.cancelAfterSteps = 3;
+    fake.openAnswers.push_back(pathOf("level.layout"));
+    send(FakePlatform::menu(kCommandOpen));
+    EXPECT_EQ(fake.progressLabels.back(), "Loading the layout's images...");
+    ASSERT_EQ(doc().elements.size(), before.size());
+    EXPECT_EQ(doc().elements[7].name, "renamed");
+    EXPECT_EQ(doc().elements[7].selected, 1);
+    EXPECT_EQ(rowTexts(), rowsBefore);
+    EXPECT_EQ(app.editor().history.undoStack, undoBefore);
+    EXPECT_TRUE(fake.messages.empty());
+
+    // Undo cancelled the same way keeps the stacks and the document.
+    send(FakePlatform::menu(kCommandUndo));
+    EXPECT_EQ(app.editor().history.undoStack, undoBefore);
+    EXPECT_EQ(doc().elements[7].name, "renamed");
+}
+
 TEST_F(FileCommandsTest, EmptyDocumentSavesZeroBytesAndOpeningThatChangesNothing) {
     fake.saveAnswers.push_back(pathOf("empty.layout"));
     send(FakePlatform::menu(kCommandSaveLayout));

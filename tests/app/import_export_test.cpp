@@ -89,6 +89,30 @@ TEST_F(ImportTest, DropReachesTheApplicationThroughTheLoop) {
     EXPECT_EQ(loopFake.at(spriteList).rows[0].text, " a");
 }
 
+TEST_F(ImportTest, CancelMidwayAddsNothing) {
+    addFiles({writePng("old.png", 10, 10)});
+    const std::vector<std::string> rowsBefore = rowTexts();
+    const ElementList before = doc().elements;
+    fake.calls.clear();
+
+    std::vector<std::string> paths;
+    for (int i = 0; i < 12; ++i) paths.push_back(writePng(std::to_string(i) + ".png", 8, 8));
+    fake.cancelAfterSteps = 5;
+    addFiles(paths);
+
+    EXPECT_EQ(fake.progressLabels,
+              (std::vector<std::string>{"Adding images...", "Adding images..."}));
+    EXPECT_GE(fake.progressSteps.back(), 5u);
+    ASSERT_EQ(doc().elements.size(), 1u);
+    EXPECT_EQ(doc().elements[0].sourcePath, before[0].sourcePath);
+    EXPECT_EQ(doc().elements[0].selected, 1);
+    EXPECT_EQ(doc().imageCache.size(), 1u);
+    EXPECT_EQ(undoDepth(), 2u);
+    EXPECT_EQ(rowTexts(), rowsBefore);
+    EXPECT_EQ(fake.calls, (std::vector<std::string>{"dialog Select one or more images"}));
+    EXPECT_TRUE(fake.messages.empty());
+}
+
 class ExportTest : public AppTest {
   protected:
     void expectOnlyMessage(const std::string& title, const std::string& text) {
@@ -120,6 +144,36 @@ TEST_F(ExportTest, WritesBothFilesAndReportsSuccess) {
     EXPECT_EQ(d.filters[0].patterns, "*.png");
     EXPECT_TRUE(std::filesystem::exists(pathOf("sheet.png")));
     EXPECT_TRUE(std::filesystem::exists(pathOf("sheet.xml")));
+    expectOnlyMessage("Success", "Spritesheet and XML data have been exported successfully!");
+}
+
+TEST_F(ExportTest, CancelMidwayLeavesTheEarlierFilesAndSaysNothing) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 10; ++i) paths.push_back(writePng(std::to_string(i) + ".png", 20, 20));
+    addFiles(paths);
+    const std::string earlierPng = "earlier png";
+    const std::string earlierXml = "earlier xml";
+    writeBytes("sheet.png", earlierPng);
+    writeBytes("sheet.xml", earlierXml);
+    const std::vector<std::string> entriesBefore = tmp.entries();
+    fake.cancelAfterSteps = 4;
+    fake.saveAnswers.push_back(pathOf("sheet"));
+    send(FakePlatform::menu(kCommandExport));
+
+    EXPECT_EQ(fake.progressLabels.back(), "Exporting the spritesheet...");
+    EXPECT_GE(fake.progressSteps.back(), 4u);
+    EXPECT_LT(fake.progressSteps.back(), 11u) << "the export ran to its end";
+    EXPECT_EQ(test::readFileText(pathOf("sheet.png")), earlierPng);
+    EXPECT_EQ(test::readFileText(pathOf("sheet.xml")), earlierXml);
+    EXPECT_EQ(tmp.entries(), entriesBefore) << "no temporary file is left behind";
+    EXPECT_TRUE(fake.messages.empty());
+
+    // Not cancelled, the same export replaces both and says so.
+    fake.cancelAfterSteps.reset();
+    fake.saveAnswers.push_back(pathOf("sheet"));
+    send(FakePlatform::menu(kCommandExport));
+    EXPECT_EQ(fake.progressSteps.back(), 11u) << "one step per sprite and one for the files";
+    EXPECT_NE(test::readFileText(pathOf("sheet.png")), earlierPng);
     expectOnlyMessage("Success", "Spritesheet and XML data have been exported successfully!");
 }
 

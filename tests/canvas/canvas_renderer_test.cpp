@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -278,6 +280,31 @@ TEST(ScaledThumbnailCache, MatchesResamplerAndStaysWithinBudget) {
     const Image* big = cache.scaled(thumbnail, 300, 300);
     ASSERT_NE(big, nullptr);
     EXPECT_EQ(big->width, 300);
+}
+
+TEST(ScaledThumbnailCache, PrepareScalesWhatIsMissingAsScaledWould) {
+    const auto a = patternImage(64, 48, 1);
+    const auto b = patternImage(30, 90, 2);
+    ScaledThumbnailCache cache;
+    const Image* earlier = cache.scaled(a, 50, 40);
+    cache.prepare({{a, 50, 40},
+                   {a, 20, 20},
+                   {b, 60, 70},
+                   {b, 60, 70},
+                   {b, 30, 90},
+                   {a, 0, 5},
+                   {a, 2000, 2000},
+                   {nullptr, 5, 5}});
+    EXPECT_EQ(cache.scaled(a, 50, 40), earlier) << "an entry it had is kept";
+    for (const auto& [image, w, h] : {std::tuple{a, 20, 20}, std::tuple{b, 60, 70}}) {
+        const std::size_t held = cache.bytesHeld();
+        const Image* scaled = cache.scaled(image, w, h);
+        ASSERT_NE(scaled, nullptr);
+        EXPECT_EQ(cache.bytesHeld(), held) << "prepared, so not scaled again";
+        EXPECT_EQ(scaled->pixels, resampleMitchell(*image, w, h)->pixels);
+    }
+    // Neither the natural size nor what draw leaves uncached took memory.
+    EXPECT_EQ(cache.bytesHeld(), std::size_t{(50 * 40 + 20 * 20 + 60 * 70) * 4});
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "pack/identical.h"
 #include "pack/pack_sheets.h"
 #include "pack/trim.h"
+#include "support/thread_limit.h"
 
 namespace vorlim {
 namespace {
@@ -224,6 +225,44 @@ TEST(ComposeSheet, ClockwiseTurnPutsTheTopLeftPixelTopRight) {
     const Image ccw = *composeSheet(data, 0, {&source}, 0);
     EXPECT_EQ(ccw.pixel(0, 2), (Rgba8{1, 0, 0, 255}));
     EXPECT_EQ(ccw.pixel(1, 0), (Rgba8{2, 0, 0, 255}));
+}
+
+// Frames that overlap, turned and cut from their sources, on a sheet of many row bands.
+TEST(ComposeSheet, OneThreadAndManyGiveTheSamePixels) {
+    std::mt19937 random(3);
+    const std::vector<Image> images = randomImages(random, 300);
+    std::uniform_int_distribution<int> where(-10, 190);
+    AtlasData data;
+    data.sheets.push_back({"s.png", 200, 200});
+    std::vector<const Image*> sources;
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        const Image& source = images[i];
+        AtlasFrame f;
+        f.rotated = i % 3 == 1;
+        f.trimmed = i % 5 == 2 && source.width > 2 && source.height > 2;
+        f.offsetX = f.trimmed ? 1 : 0;
+        f.offsetY = f.trimmed ? 1 : 0;
+        const long long w = source.width - 2 * f.offsetX, h = source.height - 2 * f.offsetY;
+        f.width = f.rotated ? h : w;
+        f.height = f.rotated ? w : h;
+        f.x = where(random);
+        f.y = where(random);
+        data.frames.push_back(f);
+        sources.push_back(&source);
+    }
+    for (const int extrude : {0, 2}) {
+        std::optional<Image> one, many;
+        {
+            const test::ThreadLimit threads(1);
+            one = composeSheet(data, 0, sources, extrude);
+        }
+        {
+            const test::ThreadLimit threads(4);
+            many = composeSheet(data, 0, sources, extrude);
+        }
+        ASSERT_TRUE(one && many);
+        EXPECT_TRUE(one->pixels == many->pixels) << "extrude " << extrude;
+    }
 }
 
 TEST(PremultiplyAlpha, RoundsEachChannelTimesAlpha) {

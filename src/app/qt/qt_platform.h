@@ -66,6 +66,7 @@ class QtPlatform : public GuiPlatform {
     bool showMessage(const std::string& title, const std::string& text, MessageButtons buttons,
                      MessageIcon icon) override;
 
+    void runWithProgress(const std::string& label, const Work& work) override;
     void run(const EventHandler& onEvent, const DropHandler& onDrop) override;
 
     // Test seams.

@@ -9,8 +9,10 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "document/parallel_work.h"
 #include "document/worker_threads.h"
 
 namespace vorlim {
@@ -143,18 +145,36 @@ bool deflateInChunks(std::size_t size, const DeflateSource& source, DeflateSetti
         }
         if (!sink(std::move(chunk->bytes))) failed = true;
     };
+    // Only chunk numbers pass through the pipeline, each chunk waiting in its slot (never more
+    // live chunks than slots), and every stage marks what it takes over and hands on, so that
+    // ThreadSanitizer sees the order TBB gives (see parallel_work.h).
+    std::vector<std::shared_ptr<CompressedChunk>> slots(liveChunks);
+    const auto issue = [&](tbb::flow_control& control) -> std::size_t {
+        takenOver();
+        if (next == chunks || failed) control.stop();
+        const std::size_t index = next++;
+        handedOver();
+        return index;
+    };
+    const auto compressInSlot = [&](std::size_t index) {
+        takenOver();
+        slots[index % liveChunks] = compress(index);
+        handedOver();
+        return index;
+    };
+    const auto deliverFromSlot = [&](std::size_t index) {
+        takenOver();
+        deliver(std::exchange(slots[index % liveChunks], nullptr));
+        handedOver();
+    };
     try {
-        tbb::parallel_pipeline(
-            liveChunks,
-            tbb::make_filter<void, std::size_t>(tbb::filter_mode::serial_in_order,
-                                                [&](tbb::flow_control& control) -> std::size_t {
-                                                    if (next == chunks || failed) control.stop();
-                                                    return next++;
-                                                }) &
-                tbb::make_filter<std::size_t, std::shared_ptr<CompressedChunk>>(
-                    tbb::filter_mode::parallel, compress) &
-                tbb::make_filter<std::shared_ptr<CompressedChunk>, void>(
-                    tbb::filter_mode::serial_in_order, deliver));
+        const auto stages =
+            tbb::make_filter<void, std::size_t>(tbb::filter_mode::serial_in_order, issue) &
+            tbb::make_filter<std::size_t, std::size_t>(tbb::filter_mode::parallel, compressInSlot) &
+            tbb::make_filter<std::size_t, void>(tbb::filter_mode::serial_in_order, deliverFromSlot);
+        handedOver();
+        tbb::parallel_pipeline(liveChunks, stages);
+        takenOver();
     } catch (const std::bad_alloc&) {
         return false;
     }

@@ -1,0 +1,64 @@
+// Writes the image sets of the parallel benchmarks for whole-process comparisons with other
+// tools (bench/compare-peers runs them):
+//   make_bench_files pack DIR    1000 PNG files of 32-160 px, listed in DIR/files.txt
+//   make_bench_files export DIR  100 PNG files, DIR/sheet.layout (1000 sprites, a quarter
+//                                scaled by 1.5, for a 4096 sheet) and DIR/convert.args, the
+//                                ImageMagick arguments composing the same sheet, one a line
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "bench_sets.h"
+#include "document/imaging/image_ops.h"
+#include "document/layout_text.h"
+
+namespace {
+
+using namespace vorlim;
+
+std::string number(int value) {
+    return std::to_string(value);
+}
+
+// The sprite drawn as the export draws it: whole pixels, halves to even.
+void writeConvertArgs(const Document& doc, const std::string& path) {
+    std::ofstream args(path);
+    args << "-size\n" << doc.canvasWidth << "x" << doc.canvasHeight << "\nxc:none\n";
+    for (const SpriteElement& e : doc.elements) {
+        const int x = *toDrawingPixel(e.x), y = *toDrawingPixel(e.y);
+        const int w = *toDrawingPixel(e.width), h = *toDrawingPixel(e.height);
+        args << "(\n"
+             << e.sourcePath << "\n-filter\nMitchell\n-resize\n"
+             << number(w) << "x" << number(h) << "!\n)\n-geometry\n+" << number(x) << "+"
+             << number(y) << "\n-composite\n";
+    }
+    args << "-define\npng:compression-level=9\n-define\npng:compression-filter=0\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "usage: make_bench_files pack|export DIR\n";
+        return 2;
+    }
+    const std::string_view what = argv[1];
+    const std::filesystem::path dir = argv[2];
+    std::filesystem::create_directories(dir);
+    if (what == "pack") {
+        std::ofstream list(dir / "files.txt");
+        for (const bench::SpriteFile& file : bench::writeNoisySprites(dir, 1000, 5)) {
+            list << file.path << "\n";
+        }
+        return 0;
+    }
+    if (what == "export") {
+        const Document doc = bench::sheetOf1000From100(dir);
+        std::ofstream(dir / "sheet.layout", std::ios::binary) << serializeLayout(doc.elements);
+        writeConvertArgs(doc, (dir / "convert.args").string());
+        return 0;
+    }
+    std::cerr << "usage: make_bench_files pack|export DIR\n";
+    return 2;
+}

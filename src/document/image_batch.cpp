@@ -1,0 +1,127 @@
+#include "document/image_batch.h"
+
+#include <new>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "document/codecs/image_codecs.h"
+#include "document/imaging/image_ops.h"
+#include "document/parallel_work.h"
+#include "document/worker_threads.h"
+
+namespace vorlim {
+
+namespace {
+
+std::shared_ptr<const Image> makePreview(const Image& full) {
+    const PreviewSize size = previewSizeFor(full.width, full.height);
+    std::optional<Image> preview = Image::create(size.width, size.height);
+    if (!preview) return nullptr;
+    // Source-over onto transparent pixels keeps the scaled image's own colours and alpha.
+    drawImageScaled(*preview, full, 0, 0, size.width, size.height, BlendRule::SourceOver,
+                    boundsOf(*preview));
+    try {
+        return std::make_shared<const Image>(std::move(*preview));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+std::vector<std::string> distinctPaths(std::span<const std::string> paths) {
+    std::vector<std::string> distinct;
+    std::unordered_set<std::string_view> seen;
+    for (const std::string& path : paths) {
+        if (!path.empty() && seen.insert(path).second) distinct.push_back(path);
+    }
+    return distinct;
+}
+
+// Calls `work(i)` for i = 0 .. count - 1: on every worker thread, one file per task, since
+// decoding times differ by orders of magnitude between files; with one thread in order here.
+template <typename Work>
+void forEachFile(std::size_t count, const Work& work) {
+    if (workerThreads() == 1) {
+        for (std::size_t i = 0; i < count; ++i) work(i);
+    } else {
+        parallelForEach(count, work);
+    }
+}
+
+}  // namespace
+
+PreparedImage prepareImage(const std::string& path) {
+    PreparedImage prepared;
+    // Stamped before reading: a change made while we read shows as a different stamp later.
+    prepared.stamp = fileStamp(path);
+    const std::optional<Image> full = loadImageFile(path);
+    if (!full) return prepared;
+    CachedImage& entry = prepared.entry.emplace();
+    entry.width = full->width;
+    entry.height = full->height;
+    entry.thumbnail = makePreview(*full);
+    return prepared;
+}
+
+bool adoptPreparedImage(Document& doc, const std::string& path, PreparedImage prepared) {
+    if (!prepared.entry) return false;
+    doc.imageCache[path] = std::move(*prepared.entry);
+    if (prepared.stamp) {
+        doc.imageStamps[path] = *prepared.stamp;
+    } else {
+        doc.imageStamps.erase(path);
+    }
+    return true;
+}
+
+std::optional<ImageBatch> prepareImages(std::span<const std::string> paths,
+                                        const ImageStamps& known, WorkProgress& progress) {
+    ImageBatch batch;
+    batch.paths = distinctPaths(paths);
+    batch.images.resize(batch.paths.size());
+    progress.start(batch.paths.size());
+
+    auto prepare = [&](std::size_t i) {
+        if (progress.cancelRequested()) return;
+        const std::string& path = batch.paths[i];
+        PreparedImage& prepared = batch.images[i];
+        if (const auto old = known.find(path); old != known.end()) {
+            const std::optional<FileStamp> stamp = fileStamp(path);
+            if (stamp && *stamp == old->second) {
+                prepared.stamp = stamp;
+                prepared.unchanged = true;
+            }
+        }
+        if (!prepared.unchanged) prepared = prepareImage(path);
+        progress.step();
+    };
+    forEachFile(batch.paths.size(), prepare);
+    if (progress.cancelRequested()) return std::nullopt;
+    return batch;
+}
+
+std::vector<std::shared_ptr<const Image>> decodeImageFiles(std::span<const std::string> paths,
+                                                           WorkProgress& progress) {
+    const std::vector<std::string> distinct = distinctPaths(paths);
+    std::vector<std::shared_ptr<const Image>> decoded(distinct.size());
+    progress.start(distinct.size());
+    forEachFile(distinct.size(), [&](std::size_t i) {
+        if (std::optional<Image> image = loadImageFile(distinct[i])) {
+            try {
+                decoded[i] = std::make_shared<const Image>(std::move(*image));
+            } catch (const std::bad_alloc&) {
+            }
+        }
+        progress.step();
+    });
+    std::unordered_map<std::string_view, std::size_t> indexOf;
+    for (std::size_t i = 0; i < distinct.size(); ++i) indexOf.emplace(distinct[i], i);
+    std::vector<std::shared_ptr<const Image>> images;
+    images.reserve(paths.size());
+    for (const std::string& path : paths) {
+        const auto it = indexOf.find(path);
+        images.push_back(it == indexOf.end() ? nullptr : decoded[it->second]);
+    }
+    return images;
+}
+
+}  // namespace vorlim

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "document/document.h"
+#include "document/long_work.h"
+
+namespace vorlim {
+
+// What one file gave, made away from any document: the cache entry ensureCachedImage would
+// store (none when the file does not decode) and the file's stamp from before it was read.
+struct PreparedImage {
+    std::optional<CachedImage> entry;
+    std::optional<FileStamp> stamp;
+    // The file still had the stamp the caller knew, so it was not read; the caller's own entry
+    // stands for it.
+    bool unchanged = false;
+};
+
+// Decodes one file and makes its preview; the full image is released.
+PreparedImage prepareImage(const std::string& path);
+
+// Stores a prepared file's entry and stamp in the document's cache, replacing any entry of the
+// path; false (nothing stored) when the file did not decode.
+bool adoptPreparedImage(Document& doc, const std::string& path, PreparedImage prepared);
+
+struct ImageBatch {
+    std::vector<std::string> paths;     // distinct and non-empty, in order of first appearance
+    std::vector<PreparedImage> images;  // one per path
+};
+
+// prepareImage for each distinct non-empty path once, on every worker thread (with one, in order
+// on this thread); each thread holds one full-size image at a time. Files named in `known` that
+// still have that stamp are not read and come back `unchanged`. One progress step per distinct
+// path; none when a cancel was requested.
+std::optional<ImageBatch> prepareImages(std::span<const std::string> paths,
+                                        const ImageStamps& known, WorkProgress& progress);
+
+// Decodes each distinct non-empty path of `paths` once, on every worker thread (with one, in
+// order on this thread): one image per path, null where the file does not decode, paths of one
+// file sharing it. One progress step per distinct path.
+std::vector<std::shared_ptr<const Image>> decodeImageFiles(std::span<const std::string> paths,
+                                                           WorkProgress& progress);
+
+}  // namespace vorlim
