@@ -2,7 +2,6 @@
 
 #include "document/imaging/image_ops.h"
 #include "document/parallel_work.h"
-#include "document/worker_threads.h"
 
 namespace vorlim {
 
@@ -45,11 +44,7 @@ void SpriteIconCache::prepare(const std::vector<std::shared_ptr<const Image>>& t
         Entry& entry = *missing[i];
         entry.icon = scaledIcon(*entry.thumbnail.lock(), side);
     };
-    if (workerThreads() == 1) {
-        for (std::size_t i = 0; i < missing.size(); ++i) scale(i);
-    } else {
-        parallelForEach(missing.size(), scale);
-    }
+    parallelForEach(missing.size(), scale);
 }
 
 void SpriteIconCache::dropReleased() {

@@ -3,7 +3,6 @@
 #include <functional>
 
 #include "document/parallel_work.h"
-#include "document/worker_threads.h"
 
 namespace vorlim {
 
@@ -70,11 +69,7 @@ void ScaledThumbnailCache::prepare(const std::vector<Request>& requests) {
         Entry& entry = made[i];
         entry.image = resampleMitchell(*entry.source, entry.key.width, entry.key.height);
     };
-    if (workerThreads() == 1) {
-        for (std::size_t i = 0; i < made.size(); ++i) scale(i);
-    } else {
-        parallelForEach(made.size(), scale);
-    }
+    parallelForEach(made.size(), scale);
     for (Entry& entry : made) {
         lru_.push_front(std::move(entry));
         index_.emplace(lru_.front().key, lru_.begin());

@@ -7,7 +7,6 @@
 #include "document/codecs/image_codecs.h"
 #include "document/imaging/image_ops.h"
 #include "document/parallel_work.h"
-#include "document/worker_threads.h"
 
 namespace vorlim {
 
@@ -34,17 +33,6 @@ std::vector<std::string> distinctPaths(std::span<const std::string> paths) {
         if (!path.empty() && seen.insert(path).second) distinct.push_back(path);
     }
     return distinct;
-}
-
-// Calls `work(i)` for i = 0 .. count - 1: on every worker thread, one file per task, since
-// decoding times differ by orders of magnitude between files; with one thread in order here.
-template <typename Work>
-void forEachFile(std::size_t count, const Work& work) {
-    if (workerThreads() == 1) {
-        for (std::size_t i = 0; i < count; ++i) work(i);
-    } else {
-        parallelForEach(count, work);
-    }
 }
 
 }  // namespace
@@ -94,7 +82,8 @@ std::optional<ImageBatch> prepareImages(std::span<const std::string> paths,
         if (!prepared.unchanged) prepared = prepareImage(path);
         progress.step();
     };
-    forEachFile(batch.paths.size(), prepare);
+    // One file per task: decoding times differ by orders of magnitude between files.
+    parallelForEach(batch.paths.size(), prepare);
     if (progress.cancelRequested()) return std::nullopt;
     return batch;
 }
@@ -104,7 +93,7 @@ std::vector<std::shared_ptr<const Image>> decodeImageFiles(std::span<const std::
     const std::vector<std::string> distinct = distinctPaths(paths);
     std::vector<std::shared_ptr<const Image>> decoded(distinct.size());
     progress.start(distinct.size());
-    forEachFile(distinct.size(), [&](std::size_t i) {
+    parallelForEach(distinct.size(), [&](std::size_t i) {
         if (std::optional<Image> image = loadImageFile(distinct[i])) {
             try {
                 decoded[i] = std::make_shared<const Image>(std::move(*image));

@@ -9,6 +9,8 @@
 
 #include <cstddef>
 
+#include "document/worker_threads.h"
+
 #if defined(__SANITIZE_THREAD__)
 #include <sanitizer/tsan_interface.h>
 #endif
@@ -34,9 +36,14 @@ inline void takenOver() {
 }
 
 // body(i) for i = 0 .. count - 1 on every worker thread, each index a task of its own (the
-// items are few, or their costs differ widely), the handovers marked.
+// items are few, or their costs differ widely), the handovers marked. With one worker thread,
+// in order on the calling thread.
 template <typename Body>
 void parallelForEach(std::size_t count, const Body& body) {
+    if (workerThreads() == 1) {
+        for (std::size_t i = 0; i < count; ++i) body(i);
+        return;
+    }
     const auto marked = [&body](std::size_t i) {
         takenOver();
         body(i);
