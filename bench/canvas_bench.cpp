@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_images.h"
 #include "canvas/canvas_mouse.h"
 #include "canvas/canvas_render.h"
 #include "canvas/zoomed_pixels.h"
@@ -14,18 +15,7 @@ namespace {
 
 constexpr int kDistinctImages = 16;
 
-std::shared_ptr<const Image> patternThumbnail(int seed) {
-    Image image = *Image::create(kThumbnailSide, kThumbnailSide);
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-            image.setPixel(x, y,
-                           Rgba8{static_cast<std::uint8_t>(x * 2 + seed),
-                                 static_cast<std::uint8_t>(y * 2), static_cast<std::uint8_t>(x ^ y),
-                                 static_cast<std::uint8_t>((x + y) % 8 == 0 ? 0 : 255)});
-        }
-    }
-    return std::make_shared<const Image>(std::move(image));
-}
+using bench::patternThumbnail;
 
 // Sprites of 32..256 px drawn from 128 px thumbnails, spread over the canvas; the last selected.
 void fillEditor(Editor& editor, int side, int count) {

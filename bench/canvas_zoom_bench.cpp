@@ -10,6 +10,7 @@
 
 #include "app/application.h"
 #include "app/qt/qt_platform.h"
+#include "bench_images.h"
 
 namespace vorlim {
 namespace {
@@ -23,18 +24,7 @@ QApplication& qtApp() {
     return *app;
 }
 
-std::shared_ptr<const Image> patternThumbnail(int seed) {
-    Image image = *Image::create(kThumbnailSide, kThumbnailSide);
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-            image.setPixel(x, y,
-                           Rgba8{static_cast<std::uint8_t>(x * 2 + seed),
-                                 static_cast<std::uint8_t>(y * 2), static_cast<std::uint8_t>(x ^ y),
-                                 static_cast<std::uint8_t>((x + y) % 8 == 0 ? 0 : 255)});
-        }
-    }
-    return std::make_shared<const Image>(std::move(image));
-}
+using bench::patternThumbnail;
 
 // Counts the canvas's paint events, to show that each step really reached the screen.
 class PaintCounter : public QObject {

@@ -2,18 +2,14 @@
 
 #include <random>
 
+#include "bench_images.h"
 #include "document/image.h"
 #include "document/imaging/image_ops.h"
 
 namespace vorlim {
 namespace {
 
-Image noisyImage(int width, int height, unsigned seed) {
-    std::mt19937 random(seed);
-    Image image = *Image::create(width, height);
-    for (std::uint8_t& byte : image.pixels) byte = static_cast<std::uint8_t>(random());
-    return image;
-}
+using bench::noisyImage;
 
 void resampleBenchmark(benchmark::State& state, int from, int to) {
     const Image source = noisyImage(from, from, 2);

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_images.h"
 #include "document/image.h"
 #include "document/imaging/image_ops.h"
 #include "document/imaging/png_writer.h"
@@ -15,12 +16,7 @@
 namespace vorlim {
 namespace {
 
-Image noisyImage(int width, int height, unsigned seed) {
-    std::mt19937 random(seed);
-    Image image = *Image::create(width, height);
-    for (std::uint8_t& byte : image.pixels) byte = static_cast<std::uint8_t>(random());
-    return image;
-}
+using bench::noisyImage;
 
 // A sheet as the export makes it: packed rows of smooth sprites with transparent gaps.
 Image smoothSheet(int side) {

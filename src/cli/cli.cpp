@@ -18,8 +18,6 @@ namespace vorlim::cli {
 
 namespace {
 
-constexpr int kSlowPngSide = 2048;
-
 // Writes the PNG and its data files together: all of them or none.
 int writeAtlas(const Document& doc, const std::string& output, const FormatOptions& options,
                const PngOptions& png, std::ostream& err, ProgressLine& progress,

@@ -12,6 +12,9 @@
 
 namespace vorlim::cli {
 
+// From this side on, writing a sheet takes long enough to announce on the progress line.
+inline constexpr int kSlowPngSide = 2048;
+
 // Starts a message line on `err`.
 inline std::ostream& error(std::ostream& err) {
     return err << "vorlim-pack: ";

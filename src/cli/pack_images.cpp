@@ -32,8 +32,6 @@ namespace vorlim::cli {
 
 namespace {
 
-constexpr int kSlowPngSide = 2048;
-
 struct Sprite {
     std::string path;
     std::string name;
