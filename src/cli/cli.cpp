@@ -44,7 +44,7 @@ int writeAtlas(const Document& doc, const std::string& output, const FormatOptio
                               quoted(doc.elements[index].name) + " is left transparent");
         }
         progress.update("composing sprite", index + 1, doc.elements.size());
-        // Deflating a large sheet at the strongest level takes seconds on its own.
+        // Writing a large sheet is the last step that takes a while; say what is being written.
         if (index + 1 == doc.elements.size() && doc.canvasWidth >= kSlowPngSide) {
             progress.announce("writing " + quoted(paths.png));
         }

@@ -264,7 +264,7 @@ int writeSheets(const AtlasData& data, const std::vector<Sprite>& sprites,
                 return false;
             }
             if (settings.premultiply) premultiplyAlpha(*image);
-            // Deflating a large sheet at the strongest level takes seconds on its own.
+            // Writing a large sheet is the last step that takes a while; say what is being written.
             if (std::max(size.width, size.height) >= kSlowPngSide) {
                 progress.announce("writing " + quoted(paths[sheet].png));
             }
