@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "cli/cli_messages.h"
+#include "cli/output_clash.h"
 #include "cli/pack_images.h"
 #include "cli/progress_line.h"
 #include "cli/quoted_text.h"
@@ -19,9 +20,9 @@ namespace vorlim::cli {
 namespace {
 
 // Writes the PNG and its data files together: all of them or none.
-int writeAtlas(const Document& doc, const std::string& output, const FormatOptions& options,
-               const PngOptions& png, std::ostream& err, ProgressLine& progress,
-               WarningLog& warnings, bool strict) {
+int writeAtlas(const Document& doc, const std::string& layoutPath, const std::string& output,
+               const FormatOptions& options, const PngOptions& png, std::ostream& err,
+               ProgressLine& progress, WarningLog& warnings, bool strict) {
     const ExportPaths paths = exportPathsFor(output);
     AtlasData data = atlasDataOf(doc.elements, paths.png, doc.canvasWidth, doc.canvasHeight);
     data.pivot = options.pivot;
@@ -31,6 +32,13 @@ int writeAtlas(const Document& doc, const std::string& output, const FormatOptio
     }
     const std::vector<AtlasDataFile> files =
         atlasDataFiles(options.formats, std::span(&paths.png, 1));
+    std::vector<NamedOutput> outputs = {{paths.png, "spritesheet"}};
+    for (const AtlasDataFile& file : files) {
+        outputs.push_back({file.path, std::string(dataFileKind(file))});
+    }
+    std::vector<NamedOutput> inputs = {{layoutPath, "layout"}};
+    for (const SpriteElement& e : doc.elements) inputs.push_back({e.sourcePath, "image"});
+    if (reportOutputClash(outputs, inputs, err)) return kExitUsage;
 
     FileWriteFailure writeFailure;
     ExportObserver observer;
@@ -100,8 +108,8 @@ int exportLayout(const ExportCommand& command, std::ostream& err, ProgressLine& 
         error(err) << "the layout " << quoted(path) << " holds no sprites; nothing to export\n";
         return kExitFailure;
     }
-    return writeAtlas(doc, command.output, command.formats, command.png, err, progress, warnings,
-                      command.strict);
+    return writeAtlas(doc, path, command.output, command.formats, command.png, err, progress,
+                      warnings, command.strict);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "cli/cli.h"
 #include "cli/cli_messages.h"
+#include "cli/output_clash.h"
 #include "cli/quoted_text.h"
 #include "cli/sprite_names.h"
 #include "document/image_batch.h"
@@ -305,6 +306,21 @@ std::string layoutClash(const PackCommand& command) {
     return {};
 }
 
+// Every file the run writes against every other and against the images it read.
+bool outputsClash(const PackCommand& command, std::span<const std::string> pngs,
+                  std::span<const AtlasDataFile> files, const std::vector<Sprite>& sprites,
+                  std::ostream& err) {
+    std::vector<NamedOutput> outputs;
+    for (const std::string& png : pngs) outputs.push_back({png, "spritesheet"});
+    for (const AtlasDataFile& file : files) {
+        outputs.push_back({file.path, std::string(dataFileKind(file))});
+    }
+    if (command.layoutPath) outputs.push_back({*command.layoutPath, "layout"});
+    std::vector<NamedOutput> inputs;
+    for (const Sprite& s : sprites) inputs.push_back({s.path, "image"});
+    return reportOutputClash(outputs, inputs, err);
+}
+
 // As the editor's Add... makes them: the last one selected, aspect locked.
 ElementList layoutElements(const std::vector<Sprite>& sprites, const AtlasData& data,
                            const std::vector<std::optional<SheetPlacement>>& places) {
@@ -385,10 +401,12 @@ int packImages(const PackCommand& command, std::ostream& err, ProgressLine& prog
         return kExitUsage;
     }
 
-    if (command.strict && warnings.count() > 0) return strictFailure(err, warnings);
     std::vector<std::string> pngs;
     for (const ExportPaths& sheet : paths) pngs.push_back(sheet.png);
     const std::vector<AtlasDataFile> files = atlasDataFiles(command.formats.formats, pngs);
+    if (outputsClash(command, pngs, files, sprites, err)) return kExitUsage;
+
+    if (command.strict && warnings.count() > 0) return strictFailure(err, warnings);
     OutputSet alongside;
     addAtlasDataFiles(alongside, data, files);
     if (command.layoutPath) {

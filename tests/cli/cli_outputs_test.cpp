@@ -1,8 +1,17 @@
 // What vorlim-pack writes and says about its outputs: file names that are not UTF-8, the reasons
 // and lengths of its messages.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,6 +90,177 @@ TEST_F(CliOutputsTest, LayoutNamingAFileTheRunReadsOrWritesIsRefused) {
     EXPECT_EQ(run({"pack", "-o", dir.file("sheet"), "--layout", dir.file("a.layout"), image}),
               kExitSuccess)
         << err;
+}
+
+// Every regular file below `folder` with its content, and every other entry with its kind.
+std::map<std::string, std::string> snapshotOf(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const fs::file_status status = fs::symlink_status(entry.path());
+        const std::string name = fs::relative(entry.path(), folder).string();
+        if (fs::is_symlink(status)) {
+            files[name] = "-> " + fs::read_symlink(entry.path()).string();
+        } else if (fs::is_regular_file(status)) {
+            files[name] = test::readFileText(entry.path());
+        } else {
+            files[name] = "kind " + std::to_string(static_cast<int>(status.type()));
+        }
+    }
+    return files;
+}
+
+TEST_F(CliOutputsTest, AnOutputThatIsADeviceAnotherOutputOrAnInputLosesNoFile) {
+    const std::string hero = dir.file("art/hero.png");
+    const std::string coin = dir.file("art/coin.png");
+    fs::create_directory(dir.path() / "art");
+    fs::copy_file(kPng, hero);
+    fs::copy_file(kPng, coin);
+    test::writeFileText(dir.file("level.layout"),
+                        serializeLayout({{1, 0, 0, 32, 32, hero, "hero", 0, 0}}));
+    struct Case {
+        std::string name;
+        std::function<bool()> setUp;  // false: the system does not allow it here
+        std::vector<std::string> args;
+        int status;
+        std::string message;          // on a refusal; every file stays as it was
+        std::function<void()> check;  // after a run that writes
+    };
+    int fifoReader = -1;
+    const auto kindOf = [](const std::string& path) {
+        struct stat info {};
+        EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+        return info.st_mode & S_IFMT;
+    };
+    const Case cases[] = {
+        {"a FIFO at the layout is written into",
+         [&] {
+             if (::mkfifo(dir.file("fifo.layout").c_str(), 0644) != 0) return false;
+             // Open before the run, so that its open finds a reader and the run never waits.
+             fifoReader = ::open(dir.file("fifo.layout").c_str(), O_RDONLY | O_NONBLOCK);
+             return fifoReader >= 0;
+         },
+         {"pack", "-o", dir.file("sheet"), "--layout", dir.file("fifo.layout"), hero},
+         kExitSuccess,
+         "",
+         [&] {
+             EXPECT_EQ(kindOf(dir.file("fifo.layout")), S_IFIFO);
+             char text[4096] = {};
+             EXPECT_GT(::read(fifoReader, text, sizeof text - 1), 0);
+             EXPECT_EQ(std::string(text), serializeLayout(parseLayoutText(text)));
+             EXPECT_NE(std::string(text).find("|B64:"), std::string::npos) << text;
+             ::close(fifoReader);
+         }},
+        {"a symlinked sheet naming a character device is written into",
+         [&] {
+             // The null device under another name: making one takes root.
+             if (::mknod(dir.file("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+                 return false;
+             }
+             fs::create_symlink("null", dir.file("dev.png"));
+             return true;
+         },
+         {"pack", "-o", dir.file("dev"), hero},
+         kExitSuccess,
+         "",
+         [&] {
+             EXPECT_EQ(kindOf(dir.file("null")), S_IFCHR);
+             EXPECT_TRUE(fs::is_symlink(dir.file("dev.png")));
+             EXPECT_TRUE(fs::is_regular_file(dir.file("dev.xml")));
+         }},
+        {"a socket at the layout is refused",
+         [&] {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             const std::string path = dir.file("sock.layout");
+             if (fd < 0 || path.size() >= sizeof address.sun_path) return false;
+             std::copy(path.begin(), path.end(), address.sun_path);
+             const bool bound =
+                 ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+             ::close(fd);
+             return bound;
+         },
+         {"pack", "-o", dir.file("sheet"), "--layout", dir.file("sock.layout"), hero},
+         kExitFailure,
+         "sock.layout': Operation not supported; no file was replaced",
+         nullptr},
+        {"the data file and the layout",
+         [] { return true; },
+         {"pack", "--format", "json-hash", "--layout", dir.file("f.json"), "-o", dir.file("f"),
+          hero, coin},
+         kExitUsage,
+         "the layout '" + dir.file("f.json") + "' and the atlas data '" + dir.file("f.json") +
+             "' are one file; nothing was written",
+         nullptr},
+        {"the XML symlinked to the PNG",
+         [&] {
+             test::writeFileText(dir.file("out.png"), "earlier png");
+             fs::create_symlink("out.png", dir.file("out.xml"));
+             return true;
+         },
+         {"pack", "-o", dir.file("out"), hero},
+         kExitUsage,
+         "the atlas XML '" + dir.file("out.xml") + "' and the spritesheet",
+         nullptr},
+        {"a later sheet's data file symlinked to the first one's",
+         [&] {
+             fs::create_symlink("ui.json", dir.file("ui-1.json"));
+             return true;
+         },
+         {"pack", "--size", "auto", "--max-size", "32", "--multipack", "--format", "json-hash",
+          "-o", dir.file("ui"), hero, coin},
+         kExitUsage,
+         "the atlas data '" + dir.file("ui-1.json") + "' and the atlas data '" +
+             dir.file("ui.json") + "' are one file",
+         nullptr},
+        {"the sheet is one of the images",
+         [] { return true; },
+         {"pack", "-o", hero, hero, coin},
+         kExitUsage,
+         "the spritesheet '" + hero + "' would overwrite the image '" + hero +
+             "', which the run reads; nothing was written",
+         nullptr},
+        {"a second run picks up the first run's sheet",
+         [&] {
+             return run({"pack", "-o", dir.file("art/sheet"), hero, coin}) == kExitSuccess;
+         },
+         {"pack", "-o", dir.file("art/sheet"), coin, hero, dir.file("art/sheet.png")},
+         kExitUsage,
+         "the spritesheet '" + dir.file("art/sheet.png") + "' would overwrite the image",
+         nullptr},
+        {"an export over a sprite's image",
+         [] { return true; },
+         {"export", dir.file("level.layout"), "-o", dir.file("art/./hero")},
+         kExitUsage,
+         "would overwrite the image '" + hero + "', which the run reads",
+         nullptr},
+        {"an export's XML over its layout",
+         [&] {
+             fs::copy_file(dir.file("level.layout"), dir.file("edit.xml"));
+             return true;
+         },
+         {"export", dir.file("edit.xml"), "-o", dir.file("edit")},
+         kExitUsage,
+         "the atlas XML '" + dir.file("edit.xml") + "' would overwrite the layout",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.setUp()) {
+            std::cout << "[  SKIPPED ] " << c.name << ": not allowed here\n";
+            continue;
+        }
+        const auto before = snapshotOf(dir.path());
+        EXPECT_EQ(run(c.args), c.status) << err;
+        if (c.check) {
+            c.check();
+        } else {
+            EXPECT_NE(err.find(c.message), std::string::npos) << err;
+            EXPECT_EQ(snapshotOf(dir.path()), before);
+        }
+    }
+    EXPECT_EQ(test::readFileBytes(hero), test::readFileBytes(kPng));
+    EXPECT_EQ(test::readFileBytes(coin), test::readFileBytes(kPng));
 }
 
 TEST_F(CliOutputsTest, StrictFailsOnAnyWarningBeforeAFileIsWritten) {

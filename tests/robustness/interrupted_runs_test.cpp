@@ -1,5 +1,6 @@
-// Ctrl+C or SIGTERM while vorlim-pack writes: it removes its temporary and lock files and exits
-// with 128 + the signal's number; the files from before are left as they were.
+// Ctrl+C, Ctrl+\, SIGTERM or a closed terminal while vorlim-pack writes: it removes its
+// temporary and lock files and exits with 128 + the signal's number; the files from before are
+// left as they were.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -94,10 +95,19 @@ TEST_P(InterruptedRuns, RemoveTheirTemporariesAndExitWith128PlusTheSignal) {
     EXPECT_EQ(test::readFileText(dir.file("sheet.xml")), "earlier xml");
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, InterruptedRuns, ::testing::Values(SIGINT, SIGTERM),
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptedRuns,
+                         ::testing::Values(SIGHUP, SIGINT, SIGQUIT, SIGTERM),
                          [](const ::testing::TestParamInfo<int>& param) {
-                             return param.param == SIGINT ? std::string("Interrupt")
-                                                          : std::string("Terminate");
+                             switch (param.param) {
+                                 case SIGHUP:
+                                     return std::string("Hangup");
+                                 case SIGINT:
+                                     return std::string("Interrupt");
+                                 case SIGQUIT:
+                                     return std::string("Quit");
+                                 default:
+                                     return std::string("Terminate");
+                             }
                          });
 
 }  // namespace

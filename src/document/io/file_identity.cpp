@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <unordered_map>
 
 #include "document/io/write_paths.h"
 
@@ -20,15 +21,43 @@ std::filesystem::path placeOf(const std::string& path) {
     return error ? std::filesystem::path(followed).lexically_normal() : place;
 }
 
+std::optional<std::string> inodeKey(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return "i" + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+}
+
+// Equal for two paths exactly when namesSameFile says they are one file: a file that exists is
+// known by its inode, one that does not yet by its place, and the two kinds never meet.
+std::string identityKey(const std::string& path) {
+    if (std::optional<std::string> inode = inodeKey(path)) return *inode;
+    return "p" + placeOf(path).string();
+}
+
 }  // namespace
 
 bool namesSameFile(const std::string& a, const std::string& b) {
-    struct stat first {
-    }, second{};
-    if (::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0) {
-        return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    return identityKey(a) == identityKey(b);
+}
+
+std::optional<FileClash> findFileClash(std::span<const std::string> outputs,
+                                       std::span<const std::string> inputs) {
+    std::unordered_map<std::string, std::size_t> inputAt;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        if (std::optional<std::string> inode = inodeKey(inputs[i])) inputAt.emplace(*inode, i);
     }
-    return placeOf(a) == placeOf(b);
+    std::unordered_map<std::string, std::size_t> outputAt;
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const std::string key = identityKey(outputs[i]);
+        if (const auto earlier = outputAt.find(key); earlier != outputAt.end()) {
+            return FileClash{i, earlier->second, false};
+        }
+        if (const auto input = inputAt.find(key); input != inputAt.end()) {
+            return FileClash{i, input->second, true};
+        }
+        outputAt.emplace(key, i);
+    }
+    return std::nullopt;
 }
 
 }  // namespace vorlim

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
+#include <span>
 #include <string>
 
 namespace vorlim {
@@ -8,5 +11,17 @@ namespace vorlim {
 // whatever the spelling), or, where one of them does not exist yet, the same place once every
 // symlink on the way has been followed.
 bool namesSameFile(const std::string& a, const std::string& b);
+
+// An output that is one file (as namesSameFile says) with an earlier output or with an input.
+struct FileClash {
+    std::size_t output;
+    std::size_t other;  // into the outputs or, when otherIsInput, the inputs
+    bool otherIsInput = false;
+};
+
+// The first output that would overwrite an earlier output or one of the inputs; none when each
+// output is a file of its own. Inputs that do not exist clash with nothing.
+std::optional<FileClash> findFileClash(std::span<const std::string> outputs,
+                                       std::span<const std::string> inputs);
 
 }  // namespace vorlim

@@ -25,8 +25,8 @@ std::vector<std::string>& registeredPaths() {
 sigset_t interruptSignals() {
     sigset_t signals;
     sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
+    // A closed terminal (SIGHUP) and Ctrl+\ (SIGQUIT) end a run as surely as Ctrl+C does.
+    for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&signals, signal);
     return signals;
 }
 

@@ -5,11 +5,11 @@
 
 namespace vorlim {
 
-// Makes SIGINT and SIGTERM remove the temporary and lock files of the writes in progress and end
-// the process with status 128 + the signal's number. A set of files whose renames have begun is
-// finished first, so that no pair on disk is left half replaced.
+// Makes SIGHUP, SIGINT, SIGQUIT and SIGTERM remove the temporary and lock files of the writes in
+// progress and end the process with status 128 + the signal's number. A set of files whose renames
+// have begun is finished first, so that no pair on disk is left half replaced.
 //
-// Call it once, early in main() and before any other thread starts: it blocks the two signals in
+// Call it once, early in main() and before any other thread starts: it blocks the four signals in
 // the calling thread, which every later thread inherits, and starts one thread that waits for
 // them (sigwait), so nothing runs in a signal handler.
 void removeTemporariesOnInterrupt();

@@ -73,7 +73,9 @@ FileWriteResult OutputSet::write() {
     if (const auto lockFailure = locks.take(targets)) {
         return failed(files_[lockFailure->target].path, FileWriteStep::Lock, lockFailure->error);
     }
-    for (const std::string& target : targets) write_detail::removeStaleTemporaries(target);
+    for (const std::string& target : targets) {
+        if (!write_detail::isStreamTarget(target)) write_detail::removeStaleTemporaries(target);
+    }
 
     std::vector<std::unique_ptr<StagedFile>> staged;
     for (std::size_t i = 0; i < files_.size(); ++i) {

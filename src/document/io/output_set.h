@@ -17,6 +17,8 @@ namespace vorlim {
 //
 // For each target:
 // - A symlink is followed: the file it names is replaced (its temporary file lies beside it).
+// - A character device or FIFO (say /dev/null) is written into as cp does, after the renames,
+//   and never replaced; a folder, socket or block device there fails the set.
 // - A replaced file keeps its permission bits, and its owner and group where the process may
 //   set them; a new file gets the permissions any new file gets (0666 less the umask).
 // - Where the folder takes no new file but the file itself is writable, the file is rewritten in

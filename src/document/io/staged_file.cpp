@@ -70,6 +70,12 @@ bool StagedFile::open() {
             errno = EISDIR;
             return fail(FileWriteStep::Create);
         }
+        if (isStreamTarget(info.st_mode)) return openStream();
+        if (!S_ISREG(info.st_mode)) {
+            // A socket or a block device: neither swapped out nor written into.
+            errno = EOPNOTSUPP;
+            return fail(FileWriteStep::Create);
+        }
         replaced_ = info;
     }
     temporary_ = temporaryPrefix(target_) + "XXXXXX";
@@ -95,6 +101,17 @@ bool StagedFile::open() {
     // Marks the file as a live writer's, so that no other run takes it for a stale one.
     (void)::flock(fd_, LOCK_EX | LOCK_NB);
     copyOwnerAndMode();
+    return true;
+}
+
+bool StagedFile::openStream() {
+    // As cp does: a FIFO's open waits for its reader.
+    if (!injected(FileWriteStep::Create)) {
+        inPlaceFd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    }
+    if (inPlaceFd_ < 0) return fail(FileWriteStep::Create);
+    inPlace_ = true;
+    stream_ = true;
     return true;
 }
 
@@ -220,6 +237,11 @@ void StagedFile::dropReplaced() {
 }
 
 bool StagedFile::writeInPlace() {
+    if (stream_) {
+        touchedTarget_ = true;
+        if (!writeAll(inPlaceFd_, buffer_.data(), buffer_.size(), nullptr)) return false;
+        return closeChecked(inPlaceFd_);
+    }
     const auto size = static_cast<off_t>(buffer_.size());
     // Reserved first, so that a full disk fails before the file's old content is touched.
     if (size > 0 && ::fallocate(inPlaceFd_, FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&

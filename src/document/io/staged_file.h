@@ -23,7 +23,8 @@ class StagedFile final : public FileSink {
 
     // Makes the temporary file beside the target, with the replaced file's mode and owner; or,
     // where the folder takes no new file but the target is writable, opens the target to be
-    // rewritten in place at commit.
+    // rewritten in place at commit. A character device or FIFO is opened to be written into at
+    // commit; a socket or block device is refused (EOPNOTSUPP).
     bool open();
     bool write(const void* data, std::size_t size) override;
     // Flushes, syncs and closes the temporary file.
@@ -50,6 +51,7 @@ class StagedFile final : public FileSink {
 
   private:
     bool fail(FileWriteStep step);
+    bool openStream();
     bool flush();
     bool writeAll(int fd, const std::uint8_t* bytes, std::size_t size, off_t* offset);
     void copyOwnerAndMode();
@@ -62,6 +64,7 @@ class StagedFile final : public FileSink {
     int fd_ = -1;
     int inPlaceFd_ = -1;
     bool inPlace_ = false;
+    bool stream_ = false;  // a device or FIFO, written into as it is
     bool created_ = false;
     bool swapped_ = false;  // the temporary name now holds the replaced file
     bool renamed_ = false;  // plain rename: the temporary name is gone

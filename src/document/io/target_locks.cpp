@@ -66,6 +66,7 @@ TargetLocks::~TargetLocks() {
 std::optional<TargetLocks::Failure> TargetLocks::take(const std::vector<std::string>& targets) {
     std::vector<LockPlace> places;
     for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (isStreamTarget(targets[i])) continue;
         const std::optional<std::string> folder = canonicalFolder(targets[i]);
         if (!folder) continue;
         places.push_back({*folder + (folder->ends_with('/') ? "" : "/") + lockFileName(targets[i]),

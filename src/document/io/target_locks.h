@@ -19,7 +19,8 @@ class TargetLocks {
 
     // Waits for and takes the locks of `targets` (resolved paths), in the order of the lock
     // files' full paths so that two sets sharing targets cannot wait on each other. A target
-    // whose folder cannot be found is left unlocked: writing it fails with the real reason.
+    // whose folder cannot be found is left unlocked: writing it fails with the real reason. A
+    // device or FIFO takes no lock: nothing beside it is replaced.
     // When a lock could not be taken: the index of its target and errno.
     struct Failure {
         std::size_t target;

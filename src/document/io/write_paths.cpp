@@ -67,6 +67,15 @@ bool injected(FileWriteStep step) {
     return true;
 }
 
+bool isStreamTarget(mode_t mode) {
+    return S_ISCHR(mode) || S_ISFIFO(mode);
+}
+
+bool isStreamTarget(const std::string& target) {
+    struct stat info {};
+    return ::stat(target.c_str(), &info) == 0 && isStreamTarget(info.st_mode);
+}
+
 std::string folderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";

@@ -2,6 +2,8 @@
 
 // Helpers of the file writer's own files; not for other callers.
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 
@@ -11,6 +13,11 @@ namespace vorlim::write_detail {
 
 // Fails the step when a test asked for it, setting errno like the real call would.
 bool injected(FileWriteStep step);
+
+// A character device or FIFO: an output there is written into as it is, never replaced, and
+// takes no lock or temporary file beside it.
+bool isStreamTarget(mode_t mode);
+bool isStreamTarget(const std::string& target);
 
 // "a/b/c.png" -> "a/b", "c.png" -> ".", "/c.png" -> "/".
 std::string folderOf(const std::string& path);
