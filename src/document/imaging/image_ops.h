@@ -50,8 +50,11 @@ void outlineRect(Image& target, int left, int top, int width, int height, Rgba8 
 // One pixel wide, both end points included.
 void drawLine(Image& target, int x0, int y0, int x1, int y1, Rgba8 colour, const PixelRect& clip);
 
-// Separable Mitchell-Netravali (B = C = 1/3) on all four straight-alpha channels; radius 2 source
-// pixels, widened by the shrink factor when shrinking. The same size returns an exact copy.
+// Separable Mitchell-Netravali (B = C = 1/3); radius 2 source pixels, widened by the shrink factor
+// when shrinking. Colour is filtered premultiplied by alpha and divided back, so soft edges keep
+// their colour instead of darkening toward the transparent black beside them; a pixel that reads
+// only opaque pixels comes out as filtering the straight colour gives. The same size returns an
+// exact copy.
 // Requires width > 0 and height > 0; none when the result would be too large.
 std::optional<Image> resampleMitchell(const Image& source, int width, int height);
 

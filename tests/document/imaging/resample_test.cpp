@@ -49,21 +49,29 @@ std::vector<double> axisWeights(int sourceLength, int targetLength, int i) {
     return w;
 }
 
-// Direct two-dimensional evaluation in double precision, no separation, no tables.
+// Direct two-dimensional evaluation in double precision, no separation, no tables; colour
+// weighted by alpha.
 Image referenceResample(const Image& source, int width, int height) {
     Image out = *Image::create(width, height);
+    const auto toByte = [](double v) {
+        return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 255.0)));
+    };
     for (int y = 0; y < height; ++y) {
         const std::vector<double> wy = axisWeights(source.height, height, y);
         for (int x = 0; x < width; ++x) {
             const std::vector<double> wx = axisWeights(source.width, width, x);
-            for (int c = 0; c < 4; ++c) {
-                double v = 0;
-                for (int j = 0; j < source.height; ++j)
-                    for (int i = 0; i < source.width; ++i)
-                        v += wy[j] * wx[i] * source.row(j)[i * 4 + c];
-                out.row(y)[x * 4 + c] =
-                    static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 255.0)));
+            double sums[4] = {};
+            for (int j = 0; j < source.height; ++j) {
+                for (int i = 0; i < source.width; ++i) {
+                    const std::uint8_t* p = source.row(j) + i * 4;
+                    const double w = wy[j] * wx[i];
+                    for (int c = 0; c < 3; ++c) sums[c] += w * p[c] * p[3] / 255.0;
+                    sums[3] += w * p[3];
+                }
             }
+            std::uint8_t* o = out.row(y) + x * 4;
+            for (int c = 0; c < 3; ++c) o[c] = toByte(sums[3] > 0 ? sums[c] * 255 / sums[3] : 0);
+            o[3] = toByte(sums[3]);
         }
     }
     return out;
@@ -124,6 +132,59 @@ TEST(ResampleTest, MatchesImageMagickMitchellOnOpaqueImagesWithinOne) {
         const std::optional<Image> scaled = resampleMitchell(*source, c.width, c.height);
         ASSERT_TRUE(scaled);
         EXPECT_LE(maxDifference(*scaled, *expected), 1) << from << " -> " << to;
+    }
+}
+
+TEST(ResampleTest, SoftEdgesKeepTheirColourWhateverTheScale) {
+    // Coloured art on transparent black, with a half-transparent rim.
+    Image art = *Image::create(12, 10);
+    for (int y = 2; y < 8; ++y) {
+        for (int x = 3; x < 9; ++x) {
+            const bool rim = y == 2 || y == 7 || x == 3 || x == 8;
+            std::uint8_t* p = art.row(y) + x * 4;
+            p[0] = 250, p[1] = 200, p[2] = 40, p[3] = rim ? 128 : 255;
+        }
+    }
+    for (const ScaleCase& c :
+         {ScaleCase{12, 10, 24, 20}, ScaleCase{12, 10, 5, 4}, ScaleCase{12, 10, 37, 9}}) {
+        const std::optional<Image> scaled = resampleMitchell(art, c.width, c.height);
+        ASSERT_TRUE(scaled);
+        int seen = 0;
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                const std::uint8_t* p = scaled->row(y) + x * 4;
+                if (p[3] == 0) continue;
+                ++seen;
+                // Ringing may overshoot the colour a little, never pull it toward black.
+                EXPECT_GE(p[0], 248) << x << "," << y << " alpha " << int(p[3]);
+                EXPECT_NEAR(p[1], 200, 8) << x << "," << y << " alpha " << int(p[3]);
+                EXPECT_NEAR(p[2], 40, 8) << x << "," << y << " alpha " << int(p[3]);
+            }
+        }
+        EXPECT_GT(seen, 0) << c.width << "x" << c.height;
+    }
+}
+
+TEST(ResampleTest, OpaqueImagesKeepTheBytesOfFilteringTheStraightColour) {
+    // The straight-colour filter is the one every opaque picture was scaled with before colour
+    // was weighted by alpha; these digests are of its output.
+    struct Case {
+        ScaleCase scale;
+        std::uint64_t digest;
+    };
+    const Case cases[] = {{{37, 31, 90, 71}, 15261125319748439436u},
+                          {{64, 48, 17, 13}, 78084811844683322u},
+                          {{9, 40, 9, 41}, 8690586023572261607u}};
+    unsigned seed = 100;
+    for (const Case& c : cases) {
+        const ScaleCase& s = c.scale;
+        const std::optional<Image> scaled = resampleMitchell(
+            noiseImage(s.sourceWidth, s.sourceHeight, seed++, true), s.width, s.height);
+        ASSERT_TRUE(scaled);
+        std::uint64_t digest = 1469598103934665603u;  // FNV-1a
+        for (std::uint8_t byte : scaled->pixels) digest = (digest ^ byte) * 1099511628211u;
+        EXPECT_EQ(digest, c.digest)
+            << s.sourceWidth << "x" << s.sourceHeight << " -> " << s.width << "x" << s.height;
     }
 }
 
