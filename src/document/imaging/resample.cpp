@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -19,33 +18,21 @@ std::uint8_t toByte(float v) {
 
 // Four channels of one pixel in one register.
 using Pixel4 = float __attribute__((vector_size(16)));
-
-// a / 255 for every alpha; exactly 1 for 255, so opaque colour is carried unchanged.
-const std::array<float, 256>& alphaUnits() {
-    static const std::array<float, 256> units = [] {
-        std::array<float, 256> table{};
-        for (std::size_t a = 0; a < table.size(); ++a) table[a] = static_cast<float>(a) / 255.0f;
-        return table;
-    }();
-    return units;
-}
+using Bytes4 = std::uint8_t __attribute__((vector_size(4)));
 
 // Filters one source row across into `out` (columns of the region, four floats each), colour
-// premultiplied by alpha. `opaque[c]` says whether every pixel column c reads is opaque.
+// premultiplied by alpha.
 void filterRow(const std::uint8_t* source, int sourceWidth, const AxisWeights& columns,
-               int regionLeft, int regionWidth, std::vector<Pixel4>& sourceRow,
-               std::vector<int>& seeThroughBefore, float* out, std::uint8_t* opaque) {
-    const std::array<float, 256>& units = alphaUnits();
-    int seeThrough = 0;
+               int regionLeft, int regionWidth, std::vector<Pixel4>& sourceRow, float* out) {
+    // 255 * (1 / 255.0f) rounds to exactly 1, so opaque colour is carried unchanged.
+    constexpr float kPerAlpha = 1.0f / 255.0f;
     for (int i = 0; i < sourceWidth; ++i) {
-        const std::uint8_t* p = source + i * 4;
-        const float unit = units[p[3]];
-        sourceRow[static_cast<std::size_t>(i)] =
-            Pixel4{p[0] * unit, p[1] * unit, p[2] * unit, static_cast<float>(p[3])};
-        seeThroughBefore[static_cast<std::size_t>(i)] = seeThrough;
-        seeThrough += p[3] == 255 ? 0 : 1;
+        Bytes4 bytes;
+        std::memcpy(&bytes, source + i * 4, sizeof bytes);
+        const Pixel4 pixel = __builtin_convertvector(bytes, Pixel4);
+        const float unit = pixel[3] * kPerAlpha;
+        sourceRow[static_cast<std::size_t>(i)] = pixel * Pixel4{unit, unit, unit, 1.0f};
     }
-    seeThroughBefore[static_cast<std::size_t>(sourceWidth)] = seeThrough;
     const auto stride = static_cast<std::size_t>(columns.stride);
     for (int c = 0; c < regionWidth; ++c) {
         const auto slot = static_cast<std::size_t>(regionLeft + c - columns.first);
@@ -64,23 +51,20 @@ void filterRow(const std::uint8_t* source, int sourceWidth, const AxisWeights& c
         for (; t < count; ++t) s0 += w[t] * p[t];
         const Pixel4 sum = (s0 + s1) + (s2 + s3);
         std::memcpy(out + c * 4, &sum, sizeof sum);
-        const auto begin = static_cast<std::size_t>(columns.start[slot]);
-        opaque[c] =
-            seeThroughBefore[begin + static_cast<std::size_t>(count)] == seeThroughBefore[begin];
     }
 }
 
-// One filtered pixel back to straight alpha. Where only opaque pixels were read, the sums are
-// the straight colour already and are kept bit for bit as they are.
-void storePixel(const float* sum, bool opaque, std::uint8_t* dst) {
-    if (opaque) {
-        for (int k = 0; k < 4; ++k) dst[k] = toByte(sum[k]);
-        return;
+// A row of filtered pixels back to straight alpha. Where the alpha comes out opaque the colour
+// sums are kept as they are: for pixels that read only opaque pixels they are the straight
+// colour already, bit for bit, and elsewhere dividing would change them by less than a level.
+void storeRow(const float* sums, std::size_t width, std::uint8_t* dst) {
+    for (std::size_t c = 0; c < width; ++c) {
+        const float alpha = sums[c * 4 + 3];
+        const bool opaque = alpha >= 254.5f && alpha <= 255.5f;
+        const float unpremultiply = opaque ? 1.0f : alpha > 0 ? 255.0f / alpha : 0.0f;
+        const float scale[4] = {unpremultiply, unpremultiply, unpremultiply, 1.0f};
+        for (std::size_t k = 0; k < 4; ++k) dst[c * 4 + k] = toByte(sums[c * 4 + k] * scale[k]);
     }
-    const float alpha = sum[3];
-    dst[3] = toByte(alpha);
-    const float unpremultiply = alpha > 0 ? 255.0f / alpha : 0.0f;
-    for (int k = 0; k < 3; ++k) dst[k] = toByte(sum[k] * unpremultiply);
 }
 
 }  // namespace
@@ -100,11 +84,8 @@ std::optional<Image> resampleMitchellRegion(const Image& source, int width, int 
         const auto ringDepth = static_cast<std::size_t>(rows->maxTaps());
         const auto regionWidth = static_cast<std::size_t>(region.width);
         std::vector<float> ring(ringDepth * rowFloats);
-        std::vector<std::uint8_t> opaqueRing(ringDepth * regionWidth);
         std::vector<Pixel4> sourceRow(static_cast<std::size_t>(source.width));
-        std::vector<int> seeThroughBefore(static_cast<std::size_t>(source.width) + 1);
         std::vector<float> sum(rowFloats);
-        std::vector<std::uint8_t> opaque(regionWidth);
         int nextRow = 0;
 
         for (int y = 0; y < region.height; ++y) {
@@ -113,18 +94,12 @@ std::optional<Image> resampleMitchellRegion(const Image& source, int width, int 
             const int end = begin + rows->count[slot];
             nextRow = std::max(nextRow, begin);
             for (; nextRow < end; ++nextRow) {
-                const std::size_t ringSlot = static_cast<std::size_t>(nextRow) % ringDepth;
+                float* out =
+                    ring.data() + static_cast<std::size_t>(nextRow) % ringDepth * rowFloats;
                 filterRow(source.row(nextRow), source.width, *columns, region.left, region.width,
-                          sourceRow, seeThroughBefore, ring.data() + ringSlot * rowFloats,
-                          opaqueRing.data() + ringSlot * regionWidth);
+                          sourceRow, out);
             }
             std::fill(sum.begin(), sum.end(), 0.0f);
-            std::fill(opaque.begin(), opaque.end(), std::uint8_t{1});
-            for (int j = begin; j < end; ++j) {
-                const std::uint8_t* rowOpaque =
-                    opaqueRing.data() + static_cast<std::size_t>(j) % ringDepth * regionWidth;
-                for (std::size_t c = 0; c < regionWidth; ++c) opaque[c] &= rowOpaque[c];
-            }
             const float* w = rows->weights.data() + slot * ringDepth;
             auto ringRow = [&](int j) {
                 return ring.data() + static_cast<std::size_t>(j) % ringDepth * rowFloats;
@@ -146,9 +121,7 @@ std::optional<Image> resampleMitchellRegion(const Image& source, int width, int 
                 for (std::size_t i = 0; i < rowFloats; ++i) sum[i] += weight * in[i];
             }
             std::uint8_t* dst = result->row(y);
-            for (std::size_t c = 0; c < regionWidth; ++c) {
-                storePixel(sum.data() + c * 4, opaque[c] != 0, dst + c * 4);
-            }
+            storeRow(sum.data(), regionWidth, dst);
         }
     } catch (const std::bad_alloc&) {
         return std::nullopt;
