@@ -182,7 +182,11 @@ TEST(AtlasFormats, LibgdxRefusesNamesItsReadersWouldCutOrTakeForAField) {
     for (const Case& c :
          {Case{"hero/walk_01", true}, Case{"say \"hi\" \\ \xE6\xBC\xA2", true}, Case{"a\tb", true},
           Case{"", false}, Case{" lead", false}, Case{"trail\t", false}, Case{"key: value", false},
-          Case{"two\nlines", false}, Case{"cr\rhere", false}}) {
+          Case{"two\nlines", false}, Case{"cr\rhere", false},
+          // Unicode's blanks, which the JavaScript and Java readers trim as well.
+          Case{"\u00A0", false}, Case{"\u3000ui", false}, Case{"end\u2003", false},
+          Case{"bom\uFEFF", false}, Case{"\u2029para", false}, Case{"\x7F", true},
+          Case{"mid\u00A0dle", true}, Case{"\u00E9t\u00E9", true}, Case{"\xFF", true}}) {
         EXPECT_EQ(libgdxHoldsName(c.name), c.holds) << c.name;
     }
 }
