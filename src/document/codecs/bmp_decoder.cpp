@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <vector>
 
 #include "document/codecs/byte_reader.h"
@@ -290,6 +291,26 @@ void makeOpaque(Image& image) {
 
 bool looksLikeBmp(Bytes bytes) {
     return bytes.size() >= 18 && bytes[0] == 'B' && bytes[1] == 'M';
+}
+
+std::optional<std::uint64_t> bmpBytesNeeded(Bytes head) {
+    if (!looksLikeBmp(head) || head.size() < 32) return std::nullopt;
+    const ByteReader r(head);
+    bool ok = true;
+    const std::uint64_t pixelOffset = r.u32(10, ok);
+    const std::uint32_t headerSize = r.u32(14, ok);
+    if (!ok || !isKnownHeaderSize(headerSize)) return std::nullopt;
+    const bool core = headerSize == 12;
+    const std::int64_t width = core ? r.u16(18, ok) : r.i32(18, ok);
+    const std::int64_t height = core ? r.u16(20, ok) : r.i32(22, ok);
+    const std::uint64_t bitCount = r.u16(core ? 24 : 28, ok);
+    if (!ok || bitCount == 0 || bitCount > 64) return std::nullopt;
+    const std::uint64_t columns = static_cast<std::uint64_t>(std::abs(width));
+    const std::uint64_t rows = static_cast<std::uint64_t>(std::abs(height));
+    if (columns > kMaxImageSide || rows > kMaxImageSide) return std::nullopt;
+    // Rows padded to four bytes; run-length rows take at most two bytes a pixel and an end code.
+    const std::uint64_t rowBytes = std::max((columns * bitCount + 31) / 32 * 4, 2 * columns + 4);
+    return pixelOffset + rows * rowBytes + 2;
 }
 
 std::optional<Image> decodeBmp(Bytes bytes) {

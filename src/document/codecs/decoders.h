@@ -22,6 +22,12 @@ bool looksLikeIco(Bytes bytes);
 // TGA has no signature: this checks the 18-byte header strictly.
 bool looksLikeTga(Bytes bytes);
 
+// From a file's first 32 bytes: the most bytes the decoder reads of a PNG or BMP of the size its
+// header gives (beyond metadata ahead of the pixels); none when the head is of another format or
+// gives no size.
+std::optional<std::uint64_t> pngBytesNeeded(Bytes head);
+std::optional<std::uint64_t> bmpBytesNeeded(Bytes head);
+
 std::optional<Image> decodePng(Bytes bytes);
 std::optional<Image> decodeJpeg(Bytes bytes);
 std::optional<Image> decodeTiff(Bytes bytes);

@@ -17,7 +17,7 @@ std::optional<Image> decodeImage(std::span<const std::uint8_t> bytes) {
     return decodeTga(bytes);
 }
 
-std::uint64_t maxImageFileBytes(std::span<const std::uint8_t> head) {
+ReadLimit imageReadLimit(std::span<const std::uint8_t> head) {
     using namespace codecs;
     // Bytes per pixel of each format's densest storage: 16-bit RGBA for PNG and TIFF (and PNG
     // icon entries), four 8-bit samples for BMP and TGA, 12-bit LZW codes for GIF; JPEG stays
@@ -34,14 +34,19 @@ std::uint64_t maxImageFileBytes(std::span<const std::uint8_t> head) {
         // An icon's directory may reach past the head; the decoder checks it.
         bytesPerPixel = 8;
     }
+    if (bytesPerPixel == 0) return {};
     constexpr std::uint64_t kOtherData = std::uint64_t{64} << 20;
-    return bytesPerPixel == 0 ? 0 : kMaxImagePixels * bytesPerPixel + kOtherData;
+    const std::uint64_t largest = kMaxImagePixels * bytesPerPixel + kOtherData;
+    std::optional<std::uint64_t> needed = pngBytesNeeded(head);
+    if (!needed) needed = bmpBytesNeeded(head);
+    if (!needed) return {largest, largest};
+    return {UINT64_MAX, std::min(largest, *needed + kImageMetadataBytes)};
 }
 
 std::optional<Image> loadImageFile(const std::string& path) {
     if (path.empty()) return std::nullopt;
     std::optional<std::vector<std::uint8_t>> bytes =
-        readWholeFile(path, kImageHeadBytes, maxImageFileBytes);
+        readWholeFile(path, kImageHeadBytes, imageReadLimit);
     if (!bytes) return std::nullopt;
     return decodeImage(*bytes);
 }

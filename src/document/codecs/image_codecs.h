@@ -6,6 +6,7 @@
 #include <string>
 
 #include "document/image.h"
+#include "document/io/file_read.h"
 
 namespace vorlim {
 
@@ -15,11 +16,15 @@ namespace vorlim {
 // never aborts.
 std::optional<Image> decodeImage(std::span<const std::uint8_t> bytes);
 
-// The most bytes an image file can hold whose first bytes are `head` (kImageHeadBytes, or all of
-// a shorter file): the largest picture the decoders accept, stored at its format's densest,
-// plus room for palettes, metadata and further frames. 0 when the head is of no image format.
+// How much of an image file whose first bytes are `head` (kImageHeadBytes, or all of a shorter
+// file) is read. Where the head gives the picture's size (PNG, BMP), a file of any length is read
+// only as far as that picture can need at its format's densest, plus kImageMetadataBytes for
+// palettes and metadata ahead of the pixels. Otherwise a file larger than the largest picture
+// the decoders accept can need, with room for metadata and further frames, is refused unread.
+// Nothing of a head of no image format is read.
 inline constexpr std::size_t kImageHeadBytes = 32;
-std::uint64_t maxImageFileBytes(std::span<const std::uint8_t> head);
+inline constexpr std::uint64_t kImageMetadataBytes = std::uint64_t{16} << 20;
+ReadLimit imageReadLimit(std::span<const std::uint8_t> head);
 
 // Reads the whole file and decodes it; none for an empty path, a missing, unreadable or
 // undecodable file. A file that no decoder would read, or that is larger than its format can

@@ -151,6 +151,42 @@ bool pngSize(Bytes bytes, int& width, int& height) {
     return true;
 }
 
+std::optional<std::uint64_t> pngBytesNeeded(Bytes head) {
+    if (!looksLikePng(head) || head.size() < 29 || std::memcmp(head.data() + 12, "IHDR", 4) != 0) {
+        return std::nullopt;
+    }
+    const std::uint64_t width = bigEndian32(head, 16), height = bigEndian32(head, 20);
+    const std::uint64_t depth = head[24];
+    std::uint64_t channels = 0;
+    switch (head[25]) {
+        case 0:
+        case 3:
+            channels = 1;
+            break;
+        case 2:
+            channels = 3;
+            break;
+        case 4:
+            channels = 2;
+            break;
+        case 6:
+            channels = 4;
+            break;
+        default:
+            return std::nullopt;
+    }
+    if (depth == 0 || depth > 16 || width > kMaxImageSide || height > kMaxImageSide) {
+        return std::nullopt;
+    }
+    // Interlacing adds a filter byte and a part-filled byte to each row of its seven passes.
+    const std::uint64_t inflated =
+        height * ((width * channels * depth + 7) / 8 + 1) + (head[28] != 0 ? 14 * height : 0);
+    // No deflate stream takes more than twice its data (15-bit codes at worst, block headers
+    // included), and no IDAT chunk holds less than one byte of it beside its 12 of framing.
+    constexpr std::uint64_t kSignatureAndHeader = 33, kEnd = 12, kChunkFraming = 12;
+    return kSignatureAndHeader + (kChunkFraming + 1) * (2 * inflated + 1024) + kEnd;
+}
+
 std::optional<Image> decodePng(Bytes bytes) {
     if (!looksLikePng(bytes) || !chunksFitFile(bytes)) return std::nullopt;
     png_structp png =

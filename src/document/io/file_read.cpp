@@ -44,10 +44,14 @@ std::optional<std::vector<std::uint8_t>> readOpenFile(int fd, std::size_t headBy
                                                       const FileSizeLimit& limitFor) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    const auto size = static_cast<std::uint64_t>(st.st_size);
+    const auto fileSize = static_cast<std::uint64_t>(st.st_size);
     std::vector<std::uint8_t> head(
-        static_cast<std::size_t>(std::min<std::uint64_t>(headBytes, size)));
-    if (!readFully(fd, head.data(), head.size()) || size > limitFor(head)) return std::nullopt;
+        static_cast<std::size_t>(std::min<std::uint64_t>(headBytes, fileSize)));
+    if (!readFully(fd, head.data(), head.size())) return std::nullopt;
+    const ReadLimit limit = limitFor(head);
+    if (fileSize > limit.maxFileBytes) return std::nullopt;
+    const std::uint64_t size =
+        std::max<std::uint64_t>(head.size(), std::min(fileSize, limit.maxReadBytes));
     try {
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
         std::copy(head.begin(), head.end(), bytes.begin());
@@ -75,7 +79,9 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path,
 
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path,
                                                        std::uint64_t maxBytes) {
-    return readWholeFile(path, 0, [maxBytes](std::span<const std::uint8_t>) { return maxBytes; });
+    return readWholeFile(path, 0, [maxBytes](std::span<const std::uint8_t>) {
+        return ReadLimit{maxBytes, maxBytes};
+    });
 }
 
 }  // namespace vorlim

@@ -30,11 +30,16 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path,
                                                        std::uint64_t maxBytes = std::uint64_t{1}
                                                                                 << 31);
 
-// The most bytes a file may hold, judged from its first bytes; 0 refuses it.
-using FileSizeLimit = std::function<std::uint64_t(std::span<const std::uint8_t> head)>;
+// How much of a file to read, judged from its first bytes.
+struct ReadLimit {
+    std::uint64_t maxFileBytes = 0;  // a larger file is refused unread; 0 refuses every file
+    std::uint64_t maxReadBytes = 0;  // of a file that is not refused, no more than this is read
+};
+using FileSizeLimit = std::function<ReadLimit(std::span<const std::uint8_t> head)>;
 
 // As readWholeFile, but the first headBytes (all of a shorter file) are read first and judged by
-// limitFor, so that a file of the wrong kind or too large for its kind is refused unread.
+// limitFor, so that a file of the wrong kind or too large for its kind is refused unread, and
+// of a file whose head says how much of it can matter only that much is read.
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path,
                                                        std::size_t headBytes,
                                                        const FileSizeLimit& limitFor);

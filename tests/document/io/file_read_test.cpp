@@ -9,10 +9,11 @@ namespace {
 
 class HeadCheckedRead : public ::testing::Test {
   protected:
-    std::optional<std::vector<std::uint8_t>> read(std::uint64_t limit) {
+    std::optional<std::vector<std::uint8_t>> read(std::uint64_t limit,
+                                                  std::uint64_t readLimit = UINT64_MAX) {
         return readWholeFile(path_, 4, [&](std::span<const std::uint8_t> head) {
             seenHead_.assign(head.begin(), head.end());
-            return limit;
+            return ReadLimit{limit, readLimit};
         });
     }
     void write(std::string_view text) { test::writeFileText(path_, text); }
@@ -35,6 +36,17 @@ TEST_F(HeadCheckedRead, RefusesAFileLargerThanItsHeadAllows) {
     EXPECT_FALSE(read(14).has_value());
     EXPECT_FALSE(read(0).has_value());
     EXPECT_TRUE(read(15).has_value());
+}
+
+TEST_F(HeadCheckedRead, ReadsNoFurtherThanTheHeadSaysCanMatter) {
+    write("GIF89a and more");
+    const auto bytes = read(UINT64_MAX, 6);
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "GIF89a");
+    // The head itself is always kept.
+    const auto head = read(UINT64_MAX, 1);
+    ASSERT_TRUE(head.has_value());
+    EXPECT_EQ(std::string(head->begin(), head->end()), "GIF8");
 }
 
 TEST_F(HeadCheckedRead, AShortFileIsAllHead) {
