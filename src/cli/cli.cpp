@@ -3,15 +3,16 @@
 #include <ostream>
 #include <string_view>
 
+#include "atlas/output_clash.h"
+#include "atlas/pack_atlas.h"
 #include "cli/cli_messages.h"
-#include "cli/output_clash.h"
 #include "cli/pack_images.h"
 #include "cli/progress_line.h"
-#include "cli/quoted_text.h"
 #include "cli/warning_log.h"
 #include "document/io/file_read.h"
 #include "document/layout_files.h"
 #include "document/layout_text.h"
+#include "document/quoted_text.h"
 #include "document/worker_threads.h"
 #include "export/atlas_export.h"
 
@@ -32,13 +33,16 @@ int writeAtlas(const Document& doc, const std::string& layoutPath, const std::st
     }
     const std::vector<AtlasDataFile> files =
         atlasDataFiles(options.formats, std::span(&paths.png, 1));
-    std::vector<NamedOutput> outputs = {{paths.png, "spritesheet"}};
+    std::vector<NamedFile> outputs = {{paths.png, "spritesheet"}};
     for (const AtlasDataFile& file : files) {
         outputs.push_back({file.path, std::string(dataFileKind(file))});
     }
-    std::vector<NamedOutput> inputs = {{layoutPath, "layout"}};
+    std::vector<NamedFile> inputs = {{layoutPath, "layout"}};
     for (const SpriteElement& e : doc.elements) inputs.push_back({e.sourcePath, "image"});
-    if (reportOutputClash(outputs, inputs, err)) return kExitUsage;
+    if (const std::optional<std::string> clash = outputClash(outputs, inputs)) {
+        error(err) << *clash << "\n";
+        return kExitUsage;
+    }
 
     FileWriteFailure writeFailure;
     ExportObserver observer;

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+
+namespace vorlim {
+
+// A file a run writes or reads, with what it is ("spritesheet", "atlas XML", "image").
+struct NamedFile {
+    std::string path;
+    std::string what;
+};
+
+// The refusal, as one line, when an output is one file with another output or with one of
+// `inputs` (the images or the layout the run reads): writing both would lose one. None when
+// every output is a file of its own.
+std::optional<std::string> outputClash(std::span<const NamedFile> outputs,
+                                       std::span<const NamedFile> inputs);
+
+}  // namespace vorlim
