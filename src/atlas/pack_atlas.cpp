@@ -20,6 +20,7 @@
 #include "document/layout_text.h"
 #include "document/path_text.h"
 #include "document/quoted_text.h"
+#include "document/utf8_text.h"
 #include "export/atlas_build.h"
 #include "export/atlas_data_files.h"
 #include "export/atlas_export.h"
@@ -42,27 +43,88 @@ AtlasFailure failureOf(AtlasFailureKind kind, std::string message) {
 struct Sprite {
     std::string path;
     std::string name;
-    std::shared_ptr<const Image> image;  // shared by every sprite of the same file
-    PixelRect region;                    // the part that is packed
+    int width = 0;  // the image's size, after scaling
+    int height = 0;
+    PixelRect region;                     // the part that is packed, in the image
+    std::shared_ptr<const Image> pixels;  // the region's pixels alone, shared by the file's sprites
 };
 
-// Each file decoded once, all of them together; the ones that do not decode are reported in
-// the order given.
-std::vector<Sprite> loadSprites(const std::vector<std::string>& paths,
-                                const AtlasProgress& progress,
-                                std::vector<AtlasWarning>& warnings) {
-    std::vector<std::shared_ptr<const Image>> images;
+// What one file leaves once decoded, scaled and trimmed.
+struct KeptImage {
+    int width = 0;
+    int height = 0;
+    PixelRect region;
+    std::shared_ptr<const Image> pixels;
+    bool tooLargeToScale = false;
+};
+
+int scaledSide(int side, double factor) {
+    return static_cast<int>(std::max(1.0, std::round(side * factor)));
+}
+
+// The part of `image` that the sheet needs, on its own; a trimmed region is copied out.
+std::shared_ptr<const Image> regionOf(Image&& image, const PixelRect& region) {
+    if (region == boundsOf(image)) return std::make_shared<const Image>(std::move(image));
+    std::optional<Image> part = Image::create(region.width, region.height);
+    if (!part) throw std::bad_alloc();
+    for (int y = 0; y < region.height; ++y) {
+        const std::uint8_t* from = image.row(region.top + y) + region.left * 4;
+        std::copy(from, from + region.width * 4, part->row(y));
+    }
+    return std::make_shared<const Image>(std::move(*part));
+}
+
+// Each file decoded once, all of them together, and at once scaled and trimmed, so that only the
+// region each sheet needs is held for the whole run. The files that do not decode are reported
+// in the order given; the failure when memory ran out or a file is too large to scale.
+std::optional<AtlasFailure> loadSprites(const AtlasRequest& request, const AtlasProgress& progress,
+                                        std::vector<Sprite>& sprites,
+                                        std::vector<AtlasWarning>& warnings) {
+    const std::vector<std::string>& paths = request.imagePaths;
+    const PackSettings& settings = request.settings;
+    std::vector<KeptImage> kept(paths.size());
+    const auto keep = [&](std::size_t i, Image&& image) {
+        KeptImage& k = kept[i];
+        if (settings.scale != 1) {
+            std::optional<Image> scaled =
+                resampleMitchell(image, scaledSide(image.width, settings.scale),
+                                 scaledSide(image.height, settings.scale));
+            if (!scaled) {
+                k.tooLargeToScale = true;
+                return;
+            }
+            image = std::move(*scaled);
+        }
+        k.width = image.width;
+        k.height = image.height;
+        k.region = settings.trim ? opaqueBounds(image) : boundsOf(image);
+        k.pixels = regionOf(std::move(image), k.region);
+    };
+    PictureBudget budget(request.memoryBytes);
+    std::vector<DecodeEnd> ends;
     LongWork atOnce;
     (progress.decoding ? *progress.decoding : atOnce)
         .run("Adding images...",
-             [&](WorkProgress& steps) { images = decodeImageFiles(paths, steps); });
+             [&](WorkProgress& steps) { ends = decodeEachImageFile(paths, budget, steps, keep); });
     if (progress.decoded) progress.decoded();
-    std::vector<Sprite> sprites;
+    std::unordered_map<std::string_view, std::size_t> firstIndex;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const std::string& path = paths[i];
-        if (images[i]) {
-            sprites.push_back(
-                {path, fileNameWithoutExtension(path), images[i], boundsOf(*images[i])});
+        const std::size_t first = firstIndex.emplace(path, i).first->second;
+        if (ends[i] == DecodeEnd::OutOfMemory) {
+            return failureOf(AtlasFailureKind::Failed, "memory ran out while reading the image " +
+                                                           quoted(path) + "; nothing was written");
+        }
+        const KeptImage& k = kept[first];
+        if (ends[i] == DecodeEnd::Decoded && k.tooLargeToScale) {
+            std::ostringstream message;
+            message << "the image " << quoted(path) << " is too large to scale by "
+                    << settings.scale;
+            return failureOf(AtlasFailureKind::Failed, message.str());
+        }
+        if (ends[i] == DecodeEnd::Decoded) {
+            sprites.push_back({path, systemFileNameWithoutExtension(path), k.width, k.height,
+                               k.region, k.pixels});
         } else {
             const std::string_view reason = unreadableReason(path);
             warnings.push_back({"images were skipped",
@@ -70,12 +132,17 @@ std::vector<Sprite> loadSprites(const std::vector<std::string>& paths,
                                     std::string(reason.empty() ? "not a readable image" : reason)});
         }
     }
-    return sprites;
+    return std::nullopt;
 }
 
-// Named by their paths below the root folder; the refusal when one lies outside it.
+// Named by their paths below the root folder; the refusal when the root is no folder, or an
+// image lies outside it or would get no name.
 std::optional<AtlasFailure> nameByPaths(std::vector<Sprite>& sprites, const AtlasRequest& request) {
     const std::string root = request.formats.root.value_or(commonFolder(request.imagePaths));
+    if (pathKind(root) != PathKind::Directory) {
+        return failureOf(AtlasFailureKind::Refused,
+                         "the root " + quoted(root) + " is not a folder");
+    }
     for (Sprite& s : sprites) {
         const std::optional<std::string> name = pathBelow(s.path, root);
         if (!name) {
@@ -83,46 +150,30 @@ std::optional<AtlasFailure> nameByPaths(std::vector<Sprite>& sprites, const Atla
                 AtlasFailureKind::Refused,
                 "the image " + quoted(s.path) + " is not inside the root folder " + quoted(root));
         }
+        if (name->empty() || *name == ".") {
+            return failureOf(AtlasFailureKind::Refused, "the image " + quoted(s.path) +
+                                                            " gets no name below the root folder " +
+                                                            quoted(root));
+        }
         s.name = *name;
     }
     return std::nullopt;
 }
 
+// Names are compared as the data files write them: bytes that are not UTF-8 become U+FFFD, so
+// two names may become one.
 void warnAboutSameNames(const std::vector<Sprite>& sprites, std::vector<AtlasWarning>& warnings) {
     std::map<std::string, std::size_t> counts;
-    for (const Sprite& s : sprites) ++counts[s.name];
+    for (const Sprite& s : sprites) ++counts[sanitizeUtf8(s.name)];
     for (const Sprite& s : sprites) {
-        std::size_t& count = counts[s.name];
+        std::size_t& count = counts[sanitizeUtf8(s.name)];
         if (count < 2) continue;
         warnings.push_back({"names were given to several sprites",
-                            std::to_string(count) + " sprites are named " + quoted(s.name) +
+                            std::to_string(count) + " sprites are named " +
+                                quoted(sanitizeUtf8(s.name)) +
                                 "; every reader of the atlas keeps only one of them"});
         count = 0;  // once per name
     }
-}
-
-// Resampled as the export scales, each file once.
-std::optional<AtlasFailure> scaleSprites(std::vector<Sprite>& sprites, double factor) {
-    std::unordered_map<const Image*, std::shared_ptr<const Image>> scaled;
-    for (Sprite& s : sprites) {
-        auto& done = scaled[s.image.get()];
-        if (!done) {
-            const auto side = [&](int n) {
-                return static_cast<int>(std::max(1.0, std::round(n * factor)));
-            };
-            std::optional<Image> image =
-                resampleMitchell(*s.image, side(s.image->width), side(s.image->height));
-            if (!image) {
-                std::ostringstream message;
-                message << "the image " << quoted(s.path) << " is too large to scale by " << factor;
-                return failureOf(AtlasFailureKind::Failed, message.str());
-            }
-            done = std::make_shared<const Image>(std::move(*image));
-        }
-        s.image = done;
-        s.region = boundsOf(*done);
-    }
-    return std::nullopt;
 }
 
 PackOptions packOptionsFor(const PackSettings& settings) {
@@ -159,7 +210,7 @@ PackPlan planPacking(const std::vector<Sprite>& sprites, const AtlasRequest& req
     plan.aliasOf.resize(sprites.size());
     if (request.settings.alias) {
         std::vector<ImageRegion> regions;
-        for (const Sprite& s : sprites) regions.push_back({s.image.get(), s.region});
+        for (const Sprite& s : sprites) regions.push_back({s.pixels.get(), boundsOf(*s.pixels)});
         plan.aliasOf = findIdenticalRegions(regions);
     }
     for (std::size_t i = 0; i < sprites.size(); ++i) {
@@ -207,8 +258,31 @@ void warnAboutCutOff(const PackPlan& plan, const AtlasRequest& request,
                             " sheet and are cut off at its edge"});
 }
 
+// With multipack only the sprites too large for an empty sheet stop the run; the others found
+// no place only because packing stopped.
+std::size_t tooLargeForASheet(const PackPlan& plan, const AtlasRequest& request) {
+    std::vector<bool> tooLarge(plan.sizes.size());
+    for (std::size_t k = 0; k < plan.sizes.size(); ++k) {
+        tooLarge[k] = !packSmallestSheet({plan.sizes[k]}, packOptionsFor(request.settings),
+                                         sheetLimitsFor(request));
+    }
+    std::vector<std::optional<std::size_t>> packedAt(plan.aliasOf.size());
+    for (std::size_t k = 0; k < plan.packed.size(); ++k) packedAt[plan.packed[k]] = k;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < plan.aliasOf.size(); ++i) {
+        const std::size_t own = plan.aliasOf[i] ? *plan.aliasOf[i] : i;
+        if (packedAt[own] && tooLarge[*packedAt[own]]) ++count;
+    }
+    return count;
+}
+
 AtlasFailure notFitting(const PackPlan& plan, std::size_t unplaced, const AtlasRequest& request) {
     const PackSettings& settings = request.settings;
+    if (settings.multipack) {
+        if (const std::size_t tooLarge = tooLargeForASheet(plan, request); tooLarge > 0) {
+            unplaced = tooLarge;
+        }
+    }
     SheetLimits largest = sheetLimitsFor(request);
     largest.fixed.reset();
     largest.maxSide = kLargestSheetSide;
@@ -258,14 +332,18 @@ std::optional<AtlasFailure> writeSheets(const AtlasData& data, const std::vector
                                         std::span<const AtlasDataFile> files, OutputSet alongside) {
     const PackSettings& settings = request.settings;
     std::vector<const Image*> sources;
-    for (const Sprite& s : sprites) sources.push_back(s.image.get());
+    for (const Sprite& s : sprites) sources.push_back(s.pixels.get());
+    // Each source holds its region alone.
+    AtlasData fromRegions = data;
+    for (AtlasFrame& frame : fromRegions.frames) frame.offsetX = frame.offsetY = 0;
     std::optional<std::size_t> notComposed;
     OutputSet outputs;
     for (std::size_t sheet = 0; sheet < data.sheets.size(); ++sheet) {
         outputs.add(paths[sheet].png, [&, sheet](FileSink& file) {
             const AtlasSheet& size = data.sheets[sheet];
             if (progress.composing) progress.composing(sheet, data.sheets.size());
-            std::optional<Image> image = composeSheet(data, sheet, sources, settings.extrude);
+            std::optional<Image> image =
+                composeSheet(fromRegions, sheet, sources, settings.extrude);
             if (!image) {
                 notComposed = sheet;
                 return false;
@@ -342,7 +420,10 @@ AtlasOutcome packAtlas(const AtlasRequest& request, const AtlasProgress& progres
         return outcome;
     };
     const PackSettings& settings = request.settings;
-    std::vector<Sprite> sprites = loadSprites(request.imagePaths, progress, outcome.warnings);
+    std::vector<Sprite> sprites;
+    if (auto failure = loadSprites(request, progress, sprites, outcome.warnings)) {
+        return failed(std::move(*failure));
+    }
     if (sprites.empty()) {
         return failed(failureOf(AtlasFailureKind::Failed,
                                 "none of the images could be read; nothing to export"));
@@ -351,13 +432,6 @@ AtlasOutcome packAtlas(const AtlasRequest& request, const AtlasProgress& progres
         if (auto failure = nameByPaths(sprites, request)) return failed(std::move(*failure));
     }
     warnAboutSameNames(sprites, outcome.warnings);
-    if (settings.scale != 1) {
-        if (auto failure = scaleSprites(sprites, settings.scale))
-            return failed(std::move(*failure));
-    }
-    if (settings.trim) {
-        for (Sprite& s : sprites) s.region = opaqueBounds(*s.image);
-    }
 
     const PackPlan plan = planPacking(sprites, request);
     const std::vector<std::optional<SheetPlacement>> places = placementsOf(plan);
@@ -372,14 +446,14 @@ AtlasOutcome packAtlas(const AtlasRequest& request, const AtlasProgress& progres
     std::vector<AtlasSheet> sheets;
     for (std::size_t k = 0; k < plan.result.sheets.size(); ++k) {
         paths.push_back(sheetPaths(request.output, k));
-        sheets.push_back({std::string(fileNameOf(paths[k].png)), plan.result.sheets[k].width,
+        sheets.push_back({std::string(systemFileNameOf(paths[k].png)), plan.result.sheets[k].width,
                           plan.result.sheets[k].height});
     }
     std::vector<PackedSprite> packed;
     for (std::size_t i = 0; i < sprites.size(); ++i) {
         const SheetPlacement& at = *places[i];
-        packed.push_back({sprites[i].name, sprites[i].image->width, sprites[i].image->height,
-                          sprites[i].region, at.sheet, atlasCoordinate(at.placement.x),
+        packed.push_back({sprites[i].name, sprites[i].width, sprites[i].height, sprites[i].region,
+                          at.sheet, atlasCoordinate(at.placement.x),
                           atlasCoordinate(at.placement.y), at.placement.rotated, plan.aliasOf[i]});
     }
     AtlasData data =

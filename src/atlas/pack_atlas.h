@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "atlas/atlas_settings.h"
 #include "document/imaging/png_writer.h"
 #include "document/long_work.h"
+#include "document/picture_memory.h"
 
 namespace vorlim {
 
@@ -26,6 +28,8 @@ struct AtlasRequest {
     // A layout of the packed sprites written with the sheets, as the editor's Add... makes them.
     std::optional<std::string> layoutPath;
     bool stopOnWarnings = false;  // any warning ends the run before a file is written
+    // What the decoded images in flight may take together; see PictureScope.
+    std::uint64_t memoryBytes = defaultPictureBudget();
 };
 
 // What a long run tells as it goes; every member may be left empty.

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "document/picture_memory.h"
+
 namespace vorlim {
 
 bool isAcceptableImageSize(std::int64_t width, std::int64_t height) {
@@ -14,10 +16,13 @@ std::optional<Image> Image::create(int width, int height) {
     Image image;
     image.width = width;
     image.height = height;
+    const std::size_t bytes =
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    holdPictureBytes(bytes);
     try {
-        image.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4,
-                            0);
+        image.pixels.assign(bytes, 0);
     } catch (const std::bad_alloc&) {
+        notePictureShortage();
         return std::nullopt;
     }
     return image;

@@ -113,4 +113,37 @@ std::vector<std::shared_ptr<const Image>> decodeImageFiles(std::span<const std::
     return images;
 }
 
+std::vector<DecodeEnd> decodeEachImageFile(std::span<const std::string> paths,
+                                           PictureBudget& budget, WorkProgress& progress,
+                                           const std::function<void(std::size_t, Image&&)>& keep) {
+    std::unordered_map<std::string_view, std::size_t> firstIndex;
+    std::vector<std::size_t> distinct;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (!paths[i].empty() && firstIndex.emplace(paths[i], i).second) distinct.push_back(i);
+    }
+    std::vector<DecodeEnd> ends(paths.size(), DecodeEnd::Unreadable);
+    progress.start(distinct.size());
+    parallelForEach(distinct.size(), [&](std::size_t k) {
+        const std::size_t i = distinct[k];
+        PictureScope scope(&budget);
+        try {
+            if (std::optional<Image> picture = loadImageFile(paths[i])) {
+                keep(i, std::move(*picture));
+                ends[i] = DecodeEnd::Decoded;
+            } else if (scope.memoryRanOut()) {
+                ends[i] = DecodeEnd::OutOfMemory;
+            }
+        } catch (const std::bad_alloc&) {
+            ends[i] = DecodeEnd::OutOfMemory;
+        }
+        progress.step();
+    });
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (const auto first = firstIndex.find(paths[i]); first != firstIndex.end()) {
+            ends[i] = ends[first->second];
+        }
+    }
+    return ends;
+}
+
 }  // namespace vorlim

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -8,6 +10,7 @@
 
 #include "document/document.h"
 #include "document/long_work.h"
+#include "document/picture_memory.h"
 
 namespace vorlim {
 
@@ -45,5 +48,19 @@ std::optional<ImageBatch> prepareImages(std::span<const std::string> paths,
 // file sharing it. One progress step per distinct path.
 std::vector<std::shared_ptr<const Image>> decodeImageFiles(std::span<const std::string> paths,
                                                            WorkProgress& progress);
+
+// How decoding one file ended.
+enum class DecodeEnd : std::uint8_t { Decoded, Unreadable, OutOfMemory };
+
+// Decodes each distinct non-empty path of `paths` once, on every worker thread (with one, in
+// order on this thread), and hands each picture at once to `keep(i, picture)` on the thread that
+// decoded it, `i` being the path's first index in `paths`: what keep takes from it is all that
+// stays. From its allocation until keep returns, a picture counts against `budget` (see
+// PictureScope), so a decode that would overrun it waits for others to finish; one alone always
+// runs. keep may throw std::bad_alloc, which ends that file OutOfMemory. One end per path, paths
+// of one file sharing it; one progress step per distinct path.
+std::vector<DecodeEnd> decodeEachImageFile(std::span<const std::string> paths,
+                                           PictureBudget& budget, WorkProgress& progress,
+                                           const std::function<void(std::size_t, Image&&)>& keep);
 
 }  // namespace vorlim

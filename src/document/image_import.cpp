@@ -8,8 +8,9 @@
 
 namespace vorlim {
 
-std::string fileNameWithoutExtension(std::string_view path) {
-    const std::string_view fileName = fileNameOf(path);
+namespace {
+
+std::string withoutExtension(std::string_view fileName) {
     // The first character is never looked at, so ".png" keeps its whole name.
     for (std::size_t i = fileName.size(); i-- > 1;) {
         if (fileName[i] == ' ') break;
@@ -19,6 +20,16 @@ std::string fileNameWithoutExtension(std::string_view path) {
         }
     }
     return std::string(fileName);
+}
+
+}  // namespace
+
+std::string fileNameWithoutExtension(std::string_view path) {
+    return withoutExtension(fileNameOf(path));
+}
+
+std::string systemFileNameWithoutExtension(std::string_view path) {
+    return withoutExtension(systemFileNameOf(path));
 }
 
 namespace {

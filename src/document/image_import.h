@@ -10,6 +10,8 @@ namespace vorlim {
 
 // The file name without its folder and extension: "hero.run.png" -> "hero.run", ".png" -> ".png".
 std::string fileNameWithoutExtension(std::string_view path);
+// The same of systemFileNameOf(path): a backslash is part of the name.
+std::string systemFileNameWithoutExtension(std::string_view path);
 
 // Appends a selected sprite at the image's natural size; false (nothing changes) when the path
 // is empty or does not decode.

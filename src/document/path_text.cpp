@@ -7,6 +7,11 @@ std::string_view fileNameOf(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+std::string_view systemFileNameOf(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 std::optional<std::string_view> fileExtensionOf(std::string_view path) {
     const std::string_view fileName = fileNameOf(path);
     const std::size_t dot = fileName.rfind('.');

@@ -9,6 +9,10 @@ namespace vorlim {
 // files may carry paths written on either kind of system.
 std::string_view fileNameOf(std::string_view path);
 
+// The file's name as the file system has it: the text after the last "/" of a path, or the whole
+// path when it has none ("ui\s.png" is one name). For what vorlim-pack writes of real files.
+std::string_view systemFileNameOf(std::string_view path);
+
 // The text after the last "." of the file name, when that "." is not the name's first character
 // and no blank follows it; none otherwise ("level1.txt" -> "txt", ".layout" and "a.b c" -> none).
 std::optional<std::string_view> fileExtensionOf(std::string_view path);

@@ -32,12 +32,13 @@ std::string jsonHashText(const AtlasData& data, std::size_t sheet) {
     atlas_json::writeProgramFields(out);
     atlas_json::writeSheetFields(out, data.sheets.at(sheet), false);
     if (data.sheets.size() > 1) {
-        // PixiJS's loader follows these to the other sheets of a multipack.
+        // PixiJS's loader follows these to the other sheets of a multipack. The sheet's image
+        // name is a file name already: a backslash in it separates no folder.
         out.key("related_multi_packs");
         out.beginArray();
         for (std::size_t i = 0; i < data.sheets.size(); ++i) {
             if (i != sheet)
-                out.string(fileNameWithoutExtension(data.sheets[i].imageFileName) + ".json");
+                out.string(systemFileNameWithoutExtension(data.sheets[i].imageFileName) + ".json");
         }
         out.end();
     }

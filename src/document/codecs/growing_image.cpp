@@ -3,6 +3,8 @@
 #include <new>
 #include <utility>
 
+#include "document/picture_memory.h"
+
 namespace vorlim::codecs {
 
 std::optional<GrowingImage> GrowingImage::reserve(int width, int height) {
@@ -10,10 +12,13 @@ std::optional<GrowingImage> GrowingImage::reserve(int width, int height) {
     GrowingImage grown;
     grown.image_.width = width;
     grown.image_.height = height;
+    const std::size_t bytes =
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    holdPictureBytes(bytes);
     try {
-        grown.image_.pixels.reserve(static_cast<std::size_t>(width) *
-                                    static_cast<std::size_t>(height) * 4);
+        grown.image_.pixels.reserve(bytes);
     } catch (const std::bad_alloc&) {
+        notePictureShortage();
         return std::nullopt;
     }
     return grown;

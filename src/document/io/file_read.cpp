@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <new>
 
+#include "document/picture_memory.h"
+
 namespace vorlim {
 
 PathKind pathKind(const std::string& path) {
@@ -59,6 +61,7 @@ std::optional<std::vector<std::uint8_t>> readOpenFile(int fd, std::size_t headBy
             return std::nullopt;
         return bytes;
     } catch (const std::bad_alloc&) {
+        notePictureShortage();
         return std::nullopt;
     }
 }
