@@ -37,6 +37,7 @@ struct Collected {
     std::vector<std::string> pngLevel;
     std::vector<std::string> pngFilter;
     std::vector<std::string> jobs;
+    std::vector<std::string> memory;
     FormatArguments formats;
     GivenPackOptions pack;
     bool help = false;
@@ -57,6 +58,7 @@ void declareOptions(CLI::App& app, bool packCommand, Collected& into) {
     addRepeatable(app, "-j,--jobs", into.jobs);
     if (packCommand) {
         addRepeatable(app, "--layout", into.layout);
+        addRepeatable(app, "--memory", into.memory);
         declarePackOptions(app, into.pack);
     }
     declareFormatOptions(app, packCommand, into.formats);
@@ -155,6 +157,30 @@ std::variant<int, UsageError> jobCount(const std::vector<std::string>& values) {
     return *jobs;
 }
 
+// "512M", "4G", "1048576": bytes, or with K, M, G or T (of 1024) after the number.
+std::variant<std::optional<std::uint64_t>, UsageError> memorySize(
+    const std::vector<std::string>& values) {
+    if (values.empty()) return std::optional<std::uint64_t>{};
+    if (values.size() > 1) return UsageError{"option '--memory' given twice"};
+    const std::string& text = values[0];
+    std::uint64_t number = 0;
+    const char* end = text.data() + text.size();
+    const auto [rest, ec] = std::from_chars(text.data(), end, number);
+    int shift = -1;
+    if (ec == std::errc{} && rest == end) {
+        shift = 0;
+    } else if (ec == std::errc{} && rest + 1 == end) {
+        const std::string_view units = "KMGT";
+        const std::size_t unit = units.find(static_cast<char>(*rest & ~0x20));
+        if (unit != std::string_view::npos) shift = 10 * static_cast<int>(unit + 1);
+    }
+    if (shift < 0 || number == 0 || number > (UINT64_MAX >> shift)) {
+        return UsageError{"option '--memory' takes a size such as 512M or 4G, not " +
+                          vorlim::quoted(text)};
+    }
+    return std::optional<std::uint64_t>{number << shift};
+}
+
 }  // namespace
 
 std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string>& args) {
@@ -204,8 +230,11 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
     if (auto error = sheetRotation(chosen, settings.rotate, settings.rotation)) {
         return UsageError{std::move(*error)};
     }
+    const auto memory = memorySize(found.memory);
+    if (const auto* error = std::get_if<UsageError>(&memory)) return *error;
     return Options{PackCommand{found.operands, output, layout, std::get<int>(side), png,
-                               std::get<int>(jobs), settings, std::move(chosen), found.strict}};
+                               std::get<int>(jobs), settings, std::move(chosen), found.strict,
+                               std::get<std::optional<std::uint64_t>>(memory)}};
 }
 
 std::string usageText() {
@@ -227,7 +256,9 @@ std::string usageText() {
            "  --layout FILE        pack only: also save the arrangement as a .layout file\n"
            "  -j, --jobs N         work on N threads (every hardware thread); 1 works on\n"
            "                       one thread; the files are the same for any N\n"
-           "  --strict             any warning fails the run (exit 1) before a file is written\n" +
+           "  --strict             any warning fails the run (exit 1) before a file is written\n"
+           "  --memory SIZE        pack only: what the decoded images in flight may take\n"
+           "                       together, as 512M or 4G (half the machine's memory)\n" +
            packOptionsHelp() +
            "  --format FORMAT      the atlas data file: starling (the XML, the default),\n"
            "                       json-hash, json-array, phaser3 or libgdx; repeat it to\n"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
@@ -41,6 +42,8 @@ struct PackCommand {
     PackSettings settings{};
     FormatOptions formats = defaultFormatOptions();
     bool strict = false;
+    // --memory: what decoded images in flight may take together; none: half the machine's memory.
+    std::optional<std::uint64_t> memoryBytes = std::nullopt;
     friend bool operator==(const PackCommand&, const PackCommand&) = default;
 };
 

@@ -38,6 +38,7 @@ AtlasRequest requestOf(const PackCommand& command) {
     request.png = command.png;
     request.layoutPath = command.layoutPath;
     request.stopOnWarnings = command.strict;
+    if (command.memoryBytes) request.memoryBytes = *command.memoryBytes;
     return request;
 }
 
