@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -184,6 +185,85 @@ TEST_F(CliFormatsTest, RefusalsExitWithTwoAndWriteNothing) {
         EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
         EXPECT_EQ(err.str().find('\n'), err.str().size() - 1) << "one line: " << err.str();
         EXPECT_EQ(tmp.entries(), (std::vector<std::string>{"elsewhere", "in"})) << c.message;
+    }
+}
+
+TEST_F(CliFormatsTest, NamesAreCheckedAsTheReadersWillSeeThem) {
+    struct Case {
+        std::string name;
+        std::vector<std::string> images;  // made below the temporary folder
+        std::vector<std::string> args;    // before the images
+        int status;
+        std::string message;  // on stderr
+        std::function<void()> check;
+    };
+    const std::string root = file("art");
+    const Case cases[] = {
+        {"a sprite named by a no-break space alone",
+         {"art/\u00A0.png"},
+         {"--format", "libgdx", "-o", file("s")},
+         kExitUsage,
+         "the libgdx format cannot hold the sprite name '\u00A0'",
+         nullptr},
+        {"a sheet whose name begins with an ideographic space",
+         {"art/hero.png"},
+         {"--format", "libgdx", "-o", file("\u3000ui")},
+         kExitUsage,
+         "cannot hold the image name '\u3000ui.png'",
+         nullptr},
+        {"names that become one once not UTF-8 is replaced",
+         {"art/caf\xE9.png", "art/caf\xE8.png"},
+         {"--format", "json-hash", "-o", file("s")},
+         kExitSuccess,
+         "warning: 2 sprites are named 'caf\uFFFD'; every reader of the atlas keeps only one",
+         nullptr},
+        {"a backslash is part of the names of the sheet and the sprite",
+         {"art/x\\y.png"},
+         {"-o", file("ui\\s")},
+         kExitSuccess,
+         "",
+         [&] {
+             const std::string xml = test::readFileText(file("ui\\s.xml"));
+             EXPECT_NE(xml.find("imagePath=\"ui\\s.png\""), std::string::npos) << xml;
+             EXPECT_NE(xml.find("name=\"x\\y\""), std::string::npos) << xml;
+         }},
+        {"and of the other sheets of a multipack",
+         {"art/a.png", "art/b.png"},
+         {"--size", "auto", "--max-size", "32", "--multipack", "--format", "json-hash", "-o",
+          file("ui\\m")},
+         kExitSuccess,
+         "",
+         [&] {
+             EXPECT_EQ(readJson("ui\\m.json")["meta"]["related_multi_packs"],
+                       nlohmann::json::parse(R"(["ui\\m-1.json"])"));
+             EXPECT_EQ(readJson("ui\\m-1.json")["meta"]["image"], "ui\\m-1.png");
+         }},
+        {"a root that is a file",
+         {"art/a.png"},
+         {"--names", "path", "--root", file("art/a.png"), "-o", file("s")},
+         kExitUsage,
+         "the root '" + file("art/a.png") + "' is not a folder",
+         nullptr},
+        {"a name that comes out as a dot",
+         {"art/..png"},
+         {"--names", "path", "--root", root, "-o", file("s")},
+         kExitUsage,
+         "the image '" + file("art/..png") + "' gets no name below the root folder '" + root + "'",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(tmp.path() / "art");
+        std::vector<std::string> args = {"pack"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        for (const std::string& name : c.images) args.push_back(image(name));
+        const std::vector<std::string> before = tmp.entries();
+        EXPECT_EQ(run(args), c.status) << err.str();
+        EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+        if (c.status != kExitSuccess) {
+            EXPECT_EQ(tmp.entries(), before) << "nothing written";
+        }
+        if (c.check) c.check();
     }
 }
 
