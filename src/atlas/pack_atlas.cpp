@@ -11,6 +11,7 @@
 
 #include "atlas/atlas_messages.h"
 #include "atlas/output_clash.h"
+#include "atlas/sprite_images.h"
 #include "atlas/sprite_names.h"
 #include "document/image_batch.h"
 #include "document/image_import.h"
@@ -25,9 +26,7 @@
 #include "export/atlas_data_files.h"
 #include "export/atlas_export.h"
 #include "export/sheet_compose.h"
-#include "pack/identical.h"
 #include "pack/pack_sheets.h"
-#include "pack/trim.h"
 
 namespace vorlim {
 
@@ -43,35 +42,12 @@ AtlasFailure failureOf(AtlasFailureKind kind, std::string message) {
 struct Sprite {
     std::string path;
     std::string name;
-    int width = 0;  // the image's size, after scaling
-    int height = 0;
-    PixelRect region;                     // the part that is packed, in the image
-    std::shared_ptr<const Image> pixels;  // the region's pixels alone, shared by the file's sprites
+    SpriteImage image;
 };
 
-// What one file leaves once decoded, scaled and trimmed.
-struct KeptImage {
-    int width = 0;
-    int height = 0;
-    PixelRect region;
-    std::shared_ptr<const Image> pixels;
-    bool tooLargeToScale = false;
-};
-
-int scaledSide(int side, double factor) {
-    return static_cast<int>(std::max(1.0, std::round(side * factor)));
-}
-
-// The part of `image` that the sheet needs, on its own; a trimmed region is copied out.
-std::shared_ptr<const Image> regionOf(Image&& image, const PixelRect& region) {
-    if (region == boundsOf(image)) return std::make_shared<const Image>(std::move(image));
-    std::optional<Image> part = Image::create(region.width, region.height);
-    if (!part) throw std::bad_alloc();
-    for (int y = 0; y < region.height; ++y) {
-        const std::uint8_t* from = image.row(region.top + y) + region.left * 4;
-        std::copy(from, from + region.width * 4, part->row(y));
-    }
-    return std::make_shared<const Image>(std::move(*part));
+SpriteImageRules imageRulesFor(const AtlasRequest& request) {
+    return {request.settings.scale, request.settings.trim, request.settings.alias,
+            request.memoryBytes};
 }
 
 // Each file decoded once, all of them together, and at once scaled and trimmed, so that only the
@@ -81,50 +57,28 @@ std::optional<AtlasFailure> loadSprites(const AtlasRequest& request, const Atlas
                                         std::vector<Sprite>& sprites,
                                         std::vector<AtlasWarning>& warnings) {
     const std::vector<std::string>& paths = request.imagePaths;
-    const PackSettings& settings = request.settings;
-    std::vector<KeptImage> kept(paths.size());
-    const auto keep = [&](std::size_t i, Image&& image) {
-        KeptImage& k = kept[i];
-        if (settings.scale != 1) {
-            std::optional<Image> scaled =
-                resampleMitchell(image, scaledSide(image.width, settings.scale),
-                                 scaledSide(image.height, settings.scale));
-            if (!scaled) {
-                k.tooLargeToScale = true;
-                return;
-            }
-            image = std::move(*scaled);
-        }
-        k.width = image.width;
-        k.height = image.height;
-        k.region = settings.trim ? opaqueBounds(image) : boundsOf(image);
-        k.pixels = regionOf(std::move(image), k.region);
-    };
-    PictureBudget budget(request.memoryBytes);
-    std::vector<DecodeEnd> ends;
+    SpriteImages decoded;
     LongWork atOnce;
     (progress.decoding ? *progress.decoding : atOnce)
-        .run("Adding images...",
-             [&](WorkProgress& steps) { ends = decodeEachImageFile(paths, budget, steps, keep); });
+        .run("Adding images...", [&](WorkProgress& steps) {
+            decoded = decodeSpriteImages(paths, imageRulesFor(request), steps);
+        });
     if (progress.decoded) progress.decoded();
-    std::unordered_map<std::string_view, std::size_t> firstIndex;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const std::string& path = paths[i];
-        const std::size_t first = firstIndex.emplace(path, i).first->second;
-        if (ends[i] == DecodeEnd::OutOfMemory) {
-            return failureOf(AtlasFailureKind::Failed, "memory ran out while reading the image " +
-                                                           quoted(path) + "; nothing was written");
+        SpriteImage& image = decoded.images[i];
+        if (decoded.ends[i] == DecodeEnd::OutOfMemory) {
+            return failureOf(AtlasFailureKind::Failed,
+                             "memory ran out while reading the image " + quoted(path));
         }
-        const KeptImage& k = kept[first];
-        if (ends[i] == DecodeEnd::Decoded && k.tooLargeToScale) {
+        if (decoded.ends[i] == DecodeEnd::Decoded && image.tooLargeToScale) {
             std::ostringstream message;
             message << "the image " << quoted(path) << " is too large to scale by "
-                    << settings.scale;
+                    << request.settings.scale;
             return failureOf(AtlasFailureKind::Failed, message.str());
         }
-        if (ends[i] == DecodeEnd::Decoded) {
-            sprites.push_back({path, systemFileNameWithoutExtension(path), k.width, k.height,
-                               k.region, k.pixels});
+        if (decoded.ends[i] == DecodeEnd::Decoded) {
+            sprites.push_back({path, systemFileNameWithoutExtension(path), std::move(image)});
         } else {
             const std::string_view reason = unreadableReason(path);
             warnings.push_back({"images were skipped",
@@ -209,15 +163,15 @@ PackPlan planPacking(const std::vector<Sprite>& sprites, const AtlasRequest& req
     PackPlan plan;
     plan.aliasOf.resize(sprites.size());
     if (request.settings.alias) {
-        std::vector<ImageRegion> regions;
-        for (const Sprite& s : sprites) regions.push_back({s.pixels.get(), boundsOf(*s.pixels)});
-        plan.aliasOf = findIdenticalRegions(regions);
+        std::vector<const SpriteImage*> images;
+        for (const Sprite& s : sprites) images.push_back(&s.image);
+        plan.aliasOf = identicalSpriteImages(images);
     }
     for (std::size_t i = 0; i < sprites.size(); ++i) {
         if (plan.aliasOf[i]) continue;
         plan.packed.push_back(i);
-        plan.sizes.push_back({static_cast<float>(sprites[i].region.width),
-                              static_cast<float>(sprites[i].region.height)});
+        plan.sizes.push_back({static_cast<float>(sprites[i].image.region.width),
+                              static_cast<float>(sprites[i].image.region.height)});
     }
     plan.result = packSheets(plan.sizes, packOptionsFor(request.settings), sheetLimitsFor(request));
     return plan;
@@ -331,17 +285,28 @@ std::optional<AtlasFailure> writeSheets(const AtlasData& data, const std::vector
                                         const AtlasRequest& request, const AtlasProgress& progress,
                                         std::span<const AtlasDataFile> files, OutputSet alongside) {
     const PackSettings& settings = request.settings;
-    std::vector<const Image*> sources;
-    for (const Sprite& s : sprites) sources.push_back(s.pixels.get());
-    // Each source holds its region alone.
-    AtlasData fromRegions = data;
-    for (AtlasFrame& frame : fromRegions.frames) frame.offsetX = frame.offsetY = 0;
+    std::vector<std::string> imagePaths;
+    std::vector<SpriteImage> images;
+    for (const Sprite& s : sprites) {
+        imagePaths.push_back(s.path);
+        images.push_back(s.image);
+    }
+    std::optional<std::string> notReadAgain;
     std::optional<std::size_t> notComposed;
     OutputSet outputs;
     for (std::size_t sheet = 0; sheet < data.sheets.size(); ++sheet) {
         outputs.add(paths[sheet].png, [&, sheet](FileSink& file) {
             const AtlasSheet& size = data.sheets[sheet];
             if (progress.composing) progress.composing(sheet, data.sheets.size());
+            AtlasData fromRegions = data;
+            const SheetSources sheetImages = sheetSources(
+                imagePaths, images, imageRulesFor(request), sheet, settings.extrude, fromRegions);
+            if (sheetImages.unreadable) {
+                notReadAgain = sheetImages.unreadable;
+                return false;
+            }
+            std::vector<const Image*> sources;
+            for (const auto& source : sheetImages.images) sources.push_back(source.get());
             std::optional<Image> image =
                 composeSheet(fromRegions, sheet, sources, settings.extrude);
             if (!image) {
@@ -359,6 +324,11 @@ std::optional<AtlasFailure> writeSheets(const AtlasData& data, const std::vector
     outputs.append(std::move(alongside));
     const FileWriteResult written = outputs.write();
     if (written) return std::nullopt;
+    if (notReadAgain) {
+        return failureOf(AtlasFailureKind::Failed,
+                         "the image " + quoted(*notReadAgain) +
+                             " changed or could not be read again while the sheets were made");
+    }
     if (notComposed) {
         const AtlasSheet& size = data.sheets[*notComposed];
         return failureOf(AtlasFailureKind::Failed,
@@ -452,8 +422,8 @@ AtlasOutcome packAtlas(const AtlasRequest& request, const AtlasProgress& progres
     std::vector<PackedSprite> packed;
     for (std::size_t i = 0; i < sprites.size(); ++i) {
         const SheetPlacement& at = *places[i];
-        packed.push_back({sprites[i].name, sprites[i].width, sprites[i].height, sprites[i].region,
-                          at.sheet, atlasCoordinate(at.placement.x),
+        packed.push_back({sprites[i].name, sprites[i].image.width, sprites[i].image.height,
+                          sprites[i].image.region, at.sheet, atlasCoordinate(at.placement.x),
                           atlasCoordinate(at.placement.y), at.placement.rotated, plan.aliasOf[i]});
     }
     AtlasData data =

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -157,8 +158,51 @@ TEST_F(PackRun, SetsThatDoNotFitWriteNothingAndSayWhatWouldHoldThem) {
                              "--max-size 400 would hold them"),
               std::string::npos)
         << err.str();
+    // With multipack only the sprites too large for a sheet of their own count, aliases too.
+    EXPECT_EQ(run({"--size", "auto", "--max-size", "300", "--multipack", "--alias", "-o",
+                   file("out"), file("coin.png"), file("big.png"), file("hero.png"),
+                   file("big2.png"), file("wide.png"), file("big.png")}),
+              kExitFailure);
+    EXPECT_NE(err.str().find("3 of 6 sprites do not fit on a sheet of at most 300 pixels; "
+                             "--max-size 400 would hold them"),
+              std::string::npos)
+        << err.str();
     EXPECT_FALSE(fs::exists(file("out.png")));
     EXPECT_FALSE(fs::exists(file("out.xml")));
+}
+
+TEST_F(PackRun, ImagesNotHeldInMemoryAreDecodedAgainIntoTheSameSheets) {
+    // With a budget of one byte no region is held: every image is decoded again for its sheet,
+    // cut to the part of it the sheet shows.
+    const std::vector<std::vector<std::string>> optionSets = {
+        {"--canvas", "512"},  // big.png and big2.png cut off at the edge
+        {"--trim", "--alias", "--size", "auto"},
+        {"--algorithm", "maxrects", "--rotate", "--trim", "--extrude", "2", "--padding", "1",
+         "--size", "auto"},
+        {"--multipack", "--size", "auto", "--max-size", "400", "--format", "json-hash"},
+        {"--scale", "0.5", "--trim", "--premultiply", "--canvas", "512"},
+    };
+    const std::vector<std::string> images = {
+        file("hero.png"),  file("coin.png"), file("coin copy.png"), file("wide.png"),
+        file("ghost.png"), file("big.png"),  file("big2.png"),      file("hero.png")};
+    for (const std::vector<std::string>& options : optionSets) {
+        std::map<std::string, std::vector<std::uint8_t>> written[2];
+        for (int held = 0; held < 2; ++held) {
+            const fs::path folder = tmp.path() / (held ? "held" : "again");
+            fs::create_directory(folder);
+            std::vector<std::string> args = options;
+            if (!held) args.insert(args.end(), {"--memory", "1"});
+            args.insert(args.end(), {"-o", (folder / "sheet").string()});
+            args.insert(args.end(), images.begin(), images.end());
+            ASSERT_EQ(run(args), kExitSuccess) << err.str();
+            for (const auto& entry : fs::directory_iterator(folder)) {
+                written[held][entry.path().filename().string()] = test::readFileBytes(entry.path());
+            }
+            fs::remove_all(folder);
+        }
+        EXPECT_GE(written[1].size(), 2u);
+        EXPECT_EQ(written[0], written[1]) << options.front();
+    }
 }
 
 TEST_F(PackRun, RowsOnTheCanvasCutOffWithAWarning) {

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "document/image.h"
+#include "document/image_batch.h"
+#include "document/imaging/image_ops.h"
+#include "document/long_work.h"
+#include "export/atlas_data.h"
+
+namespace vorlim {
+
+// What a pack does to each image before it is packed.
+struct SpriteImageRules {
+    double scale = 1;               // resampled by this factor
+    bool trim = false;              // transparent edges cut away
+    bool identity = false;          // a digest kept, to find identical images without their pixels
+    std::uint64_t memoryBytes = 0;  // for decoded images in flight, and again for kept regions
+};
+
+// One image as the pack holds it for the whole run.
+struct SpriteImage {
+    int width = 0;  // after scaling
+    int height = 0;
+    PixelRect region;  // the part that is packed
+    // The region's pixels; none for an image too large to hold for the whole run, which is
+    // decoded again for its sheet.
+    std::shared_ptr<const Image> pixels;
+    std::array<std::uint64_t, 2> digest{};  // of the region's pixels, with `identity`
+    bool tooLargeToScale = false;
+};
+
+struct SpriteImages {
+    std::vector<SpriteImage> images;  // one per path; paths of one file share theirs
+    std::vector<DecodeEnd> ends;
+};
+
+// Regions above this are not held for the whole run but decoded again for their sheet, which
+// needs only the part of them that it shows.
+inline constexpr std::uint64_t kLargestHeldRegionBytes = std::uint64_t{64} << 20;
+
+// Decodes each file once, within the memory budget, and at once scales and trims it; the
+// region's pixels are kept while they are no larger than kLargestHeldRegionBytes and all kept
+// regions stay within the budget.
+SpriteImages decodeSpriteImages(std::span<const std::string> paths, const SpriteImageRules& rules,
+                                WorkProgress& progress);
+
+// For each image, the first earlier one whose region has the same size and pixels (pixels of
+// alpha 0 equal whatever their colour), by their pixels where both are held and by their digests
+// otherwise; none when there is no such image.
+std::vector<std::optional<std::size_t>> identicalSpriteImages(
+    std::span<const SpriteImage* const> images);
+
+// What composeSheet draws `sheet` from: the held regions, and the images not held decoded again,
+// each cut to the part of its region the sheet shows. `data`'s frames are changed to match (a
+// source holds its frame's region alone). None, with the path, when an image no longer decodes.
+struct SheetSources {
+    std::vector<std::shared_ptr<const Image>> images;  // one per frame, null to draw nothing
+    std::optional<std::string> unreadable;
+};
+SheetSources sheetSources(std::span<const std::string> paths, std::span<const SpriteImage> images,
+                          const SpriteImageRules& rules, std::size_t sheet, int extrude,
+                          AtlasData& data);
+
+}  // namespace vorlim
