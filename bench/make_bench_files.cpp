@@ -4,6 +4,8 @@
 //   make_bench_files export DIR  100 PNG files, DIR/sheet.layout (1000 sprites, a quarter
 //                                scaled by 1.5, for a 4096 sheet) and DIR/convert.args, the
 //                                ImageMagick arguments composing the same sheet, one a line
+//   make_bench_files fax DIR     six blank fax TIFFs of 16384 x 16384, 2 KB each and 1 GiB
+//                                decoded, for peak memory of `pack -j 1` (e.g. /usr/bin/time -v)
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -12,6 +14,7 @@
 #include "bench_sets.h"
 #include "document/imaging/image_ops.h"
 #include "document/layout_text.h"
+#include "support/hostile_images.h"
 
 namespace {
 
@@ -40,7 +43,7 @@ void writeConvertArgs(const Document& doc, const std::string& path) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::cerr << "usage: make_bench_files pack|export DIR\n";
+        std::cerr << "usage: make_bench_files pack|export|fax DIR\n";
         return 2;
     }
     const std::string_view what = argv[1];
@@ -59,6 +62,17 @@ int main(int argc, char** argv) {
         writeConvertArgs(doc, (dir / "convert.args").string());
         return 0;
     }
-    std::cerr << "usage: make_bench_files pack|export DIR\n";
+    if (what == "fax") {
+        constexpr std::uint32_t kSide = 16384;
+        for (int i = 0; i < 6; ++i) {
+            const test::FileBytes tiff =
+                test::faxTiff(test::FaxCoding::T6, kSide, test::FileBytes(kSide / 8, 0xFF));
+            std::ofstream(dir / ("fax" + std::to_string(i) + ".tif"), std::ios::binary)
+                .write(reinterpret_cast<const char*>(tiff.data()),
+                       static_cast<std::streamsize>(tiff.size()));
+        }
+        return 0;
+    }
+    std::cerr << "usage: make_bench_files pack|export|fax DIR\n";
     return 2;
 }
