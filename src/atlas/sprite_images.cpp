@@ -135,19 +135,21 @@ SheetSources sheetSources(std::span<const std::string> paths, std::span<const Sp
     sources.images.resize(images.size());
     std::vector<std::string> again(paths.size());
     std::unordered_map<std::string_view, std::vector<std::size_t>> framesOf;
+    const AtlasSheet& size = data.sheets[sheet];
+    // A frame wholly off the sheet (rows cut off at a canvas's edge) is not decoded again.
     for (std::size_t i = 0; i < images.size(); ++i) {
         AtlasFrame& frame = data.frames[i];
         frame.offsetX = frame.offsetY = 0;
         if (frame.sheet != sheet || frame.aliasOf) continue;
         if (images[i].pixels) {
             sources.images[i] = images[i].pixels;
-        } else {
+        } else if (frame.x + frame.width + extrude > 0 && frame.y + frame.height + extrude > 0 &&
+                   frame.x - extrude < size.width && frame.y - extrude < size.height) {
             again[i] = paths[i];
             framesOf[paths[i]].push_back(i);
         }
     }
     if (framesOf.empty()) return sources;
-    const AtlasSheet& size = data.sheets[sheet];
     // Cut to what the sheet shows, where the frame lies as it is and nothing is repeated outward.
     const auto shownPart = [&](AtlasFrame& frame, const PixelRect& region) {
         if (frame.rotated || extrude > 0) return region;
