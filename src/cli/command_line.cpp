@@ -120,31 +120,6 @@ std::optional<int> wholeNumber(std::string_view text) {
     return value;
 }
 
-std::optional<UsageError> pngOptions(const Collected& found, PngOptions& png) {
-    if (found.pngLevel.size() > 1) return UsageError{"option '--png-level' given twice"};
-    if (found.pngFilter.size() > 1) return UsageError{"option '--png-filter' given twice"};
-    if (!found.pngLevel.empty()) {
-        const std::string& text = found.pngLevel[0];
-        const std::optional<int> level = text.size() == 1 ? wholeNumber(text) : std::nullopt;
-        if (!level) return UsageError{"PNG level must be 0 to 9, not " + vorlim::quoted(text)};
-        png.level = *level;
-    }
-    if (!found.pngFilter.empty()) {
-        const std::string& name = found.pngFilter[0];
-        if (name == "none") {
-            png.filter = PngFilter::None;
-        } else if (name == "adaptive") {
-            png.filter = PngFilter::Adaptive;
-        } else if (name == "smallest") {
-            png.filter = PngFilter::Smallest;
-        } else {
-            return UsageError{"PNG filter must be none, adaptive or smallest, not " +
-                              vorlim::quoted(name)};
-        }
-    }
-    return std::nullopt;
-}
-
 std::variant<int, UsageError> jobCount(const std::vector<std::string>& values) {
     if (values.empty()) return 0;
     if (values.size() > 1) return UsageError{"option '--jobs' given twice"};
@@ -174,7 +149,8 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
     const auto side = canvasSide(found.canvas);
     if (const auto* error = std::get_if<UsageError>(&side)) return *error;
     PngOptions png;
-    if (auto error = pngOptions(found, png)) return *error;
+    if (auto error = pngOptionsFrom(found.pngLevel, found.pngFilter, png))
+        return UsageError{*error};
     const auto jobs = jobCount(found.jobs);
     if (const auto* error = std::get_if<UsageError>(&jobs)) return *error;
     if (found.output.empty()) return UsageError{"the output file is missing (-o OUTPUT)"};
