@@ -30,7 +30,7 @@ std::string layoutClash(const PackCommand& command) {
 
 AtlasRequest requestOf(const PackCommand& command) {
     AtlasRequest request;
-    request.imagePaths = command.imagePaths;
+    for (const std::string& path : command.imagePaths) request.sprites.push_back({path, {}, {}});
     request.output = command.output;
     request.canvasSide = command.canvasSide;
     request.settings = command.settings;
