@@ -130,6 +130,43 @@ std::variant<int, UsageError> jobCount(const std::vector<std::string>& values) {
     return *jobs;
 }
 
+std::variant<Options, UsageError> parseBuild(const std::vector<std::string>& args) {
+    CLI::App app;
+    app.set_help_flag();
+    app.allow_extras();
+    bool help = false;
+    BuildCommand command;
+    std::vector<std::string> output, jobs, operands;
+    app.add_flag("-h,--help", help);
+    app.add_flag("--force", command.force);
+    addRepeatable(app, "-o,--output", output);
+    addRepeatable(app, "-j,--jobs", jobs);
+    app.add_option("operands", operands);
+    std::vector<std::string> reversed(args.rbegin(), args.rend() - 1);
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ArgumentMismatch&) {
+        return missingValue(args);
+    } catch (const CLI::Error& error) {
+        return oneLine(error);
+    }
+    for (const std::string& extra : app.remaining()) {
+        if (extra != "--") return UsageError{"unknown option " + vorlim::quoted(extra)};
+    }
+    if (help) return Options{ShowHelp{}};
+    if (auto error = singleFileName(output, "--output")) return *error;
+    if (!output.empty()) command.output = output[0];
+    const auto jobCountGiven = jobCount(jobs);
+    if (const auto* error = std::get_if<UsageError>(&jobCountGiven)) return *error;
+    command.jobs = std::get<int>(jobCountGiven);
+    if (operands.empty()) return UsageError{"the project file is missing"};
+    if (operands.size() > 1) {
+        return UsageError{"build takes one project file, not also " + vorlim::quoted(operands[1])};
+    }
+    command.projectPath = operands[0];
+    return Options{command};
+}
+
 }  // namespace
 
 std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string>& args) {
@@ -137,6 +174,7 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
     const std::string& command = args[0];
     if (command == "-h" || command == "--help" || command == "help") return Options{ShowHelp{}};
     if (command == "--version") return Options{ShowVersion{}};
+    if (command == "build") return parseBuild(args);
     const bool isExport = command == "export";
     const bool isPack = command == "pack";
     if (!isExport && !isPack) return UsageError{"unknown command " + vorlim::quoted(command)};
@@ -189,12 +227,15 @@ std::string usageText() {
            "  vorlim-pack export LAYOUT -o OUTPUT [--canvas SIZE]\n"
            "  vorlim-pack pack [--canvas SIZE] [--layout OUT.layout] -o OUTPUT IMAGE...\n"
            "  vorlim-pack pack [--size auto] [packing options] -o OUTPUT IMAGE...\n"
+           "  vorlim-pack build PROJECT [-o OUTPUT] [-j N] [--force]\n"
            "  vorlim-pack --help | --version\n"
            "\n"
            "Writes a spritesheet PNG and its TextureAtlas XML (Sparrow/Starling), or the\n"
            "atlas data files that --format names.\n"
            "  export   renders the sprites of a .layout file\n"
            "  pack     adds the images at their natural size and packs them into rows\n"
+           "  build    writes what a .vorlim project file describes, unless it is up to\n"
+           "           date (--force builds anyway)\n"
            "\n"
            "Options:\n"
            "  -o, --output OUTPUT  the PNG; \".png\" is appended unless OUTPUT ends in .png,\n"

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <iosfwd>
+
+#include "cli/command_line.h"
+#include "cli/progress_line.h"
+#include "cli/warning_log.h"
+
+namespace vorlim::cli {
+
+// `vorlim-pack build`: reads the project file and writes its outputs, or says that they are up
+// to date. Returns the exit status.
+int buildProjectFile(const BuildCommand& command, std::ostream& out, std::ostream& err,
+                     ProgressLine& progress, WarningLog& warnings);
+
+}  // namespace vorlim::cli
