@@ -138,11 +138,15 @@ BuildOutcome buildProject(const BuildRequest& request, const std::string& output
                           const AtlasProgress& progress) {
     BuildOutcome outcome;
     outcome.output = output;
+    // Absolute, so that a build from another folder of the same files is the same build.
+    const auto absolute = [](const std::string& path) {
+        return fs::absolute(path).lexically_normal().string();
+    };
     std::vector<std::string> inputs;
-    for (const ProjectSprite& s : request.project.sprites) inputs.push_back(s.path);
+    for (const ProjectSprite& s : request.project.sprites) inputs.push_back(absolute(s.path));
     // The output is part of what went in: the same project built elsewhere is another build.
     const std::string settings = projectFileText(request.project, request.folder).value_or("");
-    const std::string hash = buildInputHash(settings + "\n" + output, inputs);
+    const std::string hash = buildInputHash(settings + "\n" + absolute(output), inputs);
     const std::string record = buildRecordPath(output);
     if (!request.force && isUpToDate(record, hash)) {
         outcome.upToDate = true;
