@@ -139,6 +139,7 @@ std::variant<Options, UsageError> parseBuild(const std::vector<std::string>& arg
     std::vector<std::string> output, jobs, operands;
     app.add_flag("-h,--help", help);
     app.add_flag("--force", command.force);
+    app.add_flag("--watch", command.watch);
     addRepeatable(app, "-o,--output", output);
     addRepeatable(app, "-j,--jobs", jobs);
     app.add_option("operands", operands);
@@ -227,7 +228,7 @@ std::string usageText() {
            "  vorlim-pack export LAYOUT -o OUTPUT [--canvas SIZE]\n"
            "  vorlim-pack pack [--canvas SIZE] [--layout OUT.layout] -o OUTPUT IMAGE...\n"
            "  vorlim-pack pack [--size auto] [packing options] -o OUTPUT IMAGE...\n"
-           "  vorlim-pack build PROJECT [-o OUTPUT] [-j N] [--force]\n"
+           "  vorlim-pack build PROJECT [-o OUTPUT] [-j N] [--force] [--watch]\n"
            "  vorlim-pack --help | --version\n"
            "\n"
            "Writes a spritesheet PNG and its TextureAtlas XML (Sparrow/Starling), or the\n"
@@ -235,7 +236,8 @@ std::string usageText() {
            "  export   renders the sprites of a .layout file\n"
            "  pack     adds the images at their natural size and packs them into rows\n"
            "  build    writes what a .vorlim project file describes, unless it is up to\n"
-           "           date (--force builds anyway)\n"
+           "           date (--force builds anyway); --watch builds again whenever the\n"
+           "           project or one of its images changes, until Ctrl+C\n"
            "\n"
            "Options:\n"
            "  -o, --output OUTPUT  the PNG; \".png\" is appended unless OUTPUT ends in .png,\n"

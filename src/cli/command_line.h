@@ -50,6 +50,7 @@ struct BuildCommand {
     std::optional<std::string> output;  // in place of the project's own
     int jobs = 0;                       // worker threads; 0: every hardware thread
     bool force = false;                 // build even when the outputs are up to date
+    bool watch = false;                 // build again whenever an input changes, until stopped
     friend bool operator==(const BuildCommand&, const BuildCommand&) = default;
 };
 

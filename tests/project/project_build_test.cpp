@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/build_project.h"
 #include "cli/cli.h"
 #include "document/imaging/png_writer.h"
 #include "document/layout_text.h"
@@ -270,6 +272,48 @@ TEST_F(ProjectBuild, OutputGivenOnTheCommandLineIsTakenFromTheCurrentFolder) {
     EXPECT_TRUE(fs::exists(tmp.path() / "elsewhere/sheet.png"));
     EXPECT_TRUE(fs::exists(tmp.path() / "elsewhere/sheet.vorlim-build"));
     EXPECT_FALSE(fs::exists(tmp.path() / "out"));
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+TEST_F(ProjectBuild, WatchBuildsOnceForABurstAndGoesOnAfterAFailedBuild) {
+    writeProject(R"("algorithm": "rows")");
+    const fs::path project = tmp.path() / "p.vorlim";
+    const cli::BuildCommand command{project.string(), std::nullopt, 0, false, true};
+    cli::ProgressLine progress(err, false);
+    cli::WarningLog warnings(err, progress);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int step = 0;
+    // Called on the watch's thread between its looks, so it may read what the builds printed.
+    const auto script = [&] {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "no build came at step " << step << ": " << out.str() << err.str();
+            return true;
+        }
+        const std::size_t built = occurrences(out.str(), "vorlim-pack: built");
+        if (step == 0 && built == 1) {
+            for (int shade : {10, 20, 30}) {
+                save("coin.png", block(8, 8, {static_cast<std::uint8_t>(shade), 0, 0, 255}));
+            }
+            step = 1;
+        } else if (step == 1 && built == 2) {
+            test::writeFileText(project, "{\"version\": 1, \"sprites\": [");
+            step = 2;
+        } else if (step == 2 && err.str().find("cannot read the project") != std::string::npos) {
+            writeProject(R"("algorithm": "rows", "padding": 1)");
+            step = 3;
+        }
+        return step == 3 && built == 3;
+    };
+    EXPECT_EQ(cli::buildProjectFile(command, out, err, progress, warnings, script),
+              cli::kExitSuccess);
+    EXPECT_EQ(occurrences(out.str(), "vorlim-pack: built"), 3u) << out.str();
+    EXPECT_EQ(occurrences(err.str(), "damaged at byte"), 1u) << err.str();
+    EXPECT_TRUE(fs::exists(tmp.path() / "out/level1.png"));
 }
 
 }  // namespace
