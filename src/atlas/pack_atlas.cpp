@@ -2,26 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include "atlas/atlas_messages.h"
+#include "atlas/atlas_sprites.h"
 #include "atlas/output_clash.h"
-#include "atlas/sprite_images.h"
-#include "atlas/sprite_names.h"
-#include "document/image_batch.h"
-#include "document/image_import.h"
 #include "document/imaging/png_writer.h"
 #include "document/io/file_identity.h"
 #include "document/io/output_set.h"
 #include "document/layout_text.h"
 #include "document/path_text.h"
 #include "document/quoted_text.h"
-#include "document/utf8_text.h"
 #include "export/atlas_build.h"
 #include "export/atlas_data_files.h"
 #include "export/atlas_export.h"
@@ -31,104 +26,6 @@
 namespace vorlim {
 
 namespace {
-
-AtlasFailure failureOf(AtlasFailureKind kind, std::string message) {
-    AtlasFailure failure;
-    failure.kind = kind;
-    failure.message = std::move(message);
-    return failure;
-}
-
-struct Sprite {
-    std::string path;
-    std::string name;
-    SpriteImage image;
-};
-
-SpriteImageRules imageRulesFor(const AtlasRequest& request) {
-    return {request.settings.scale, request.settings.trim, request.settings.alias,
-            request.memoryBytes};
-}
-
-// Each file decoded once, all of them together, and at once scaled and trimmed, so that only the
-// region each sheet needs is held for the whole run. The files that do not decode are reported
-// in the order given; the failure when memory ran out or a file is too large to scale.
-std::optional<AtlasFailure> loadSprites(const AtlasRequest& request, const AtlasProgress& progress,
-                                        std::vector<Sprite>& sprites,
-                                        std::vector<AtlasWarning>& warnings) {
-    const std::vector<std::string>& paths = request.imagePaths;
-    SpriteImages decoded;
-    LongWork atOnce;
-    (progress.decoding ? *progress.decoding : atOnce)
-        .run("Adding images...", [&](WorkProgress& steps) {
-            decoded = decodeSpriteImages(paths, imageRulesFor(request), steps);
-        });
-    if (progress.decoded) progress.decoded();
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        const std::string& path = paths[i];
-        SpriteImage& image = decoded.images[i];
-        if (decoded.ends[i] == DecodeEnd::OutOfMemory) {
-            return failureOf(AtlasFailureKind::Failed,
-                             "memory ran out while reading the image " + quoted(path));
-        }
-        if (decoded.ends[i] == DecodeEnd::Decoded && image.tooLargeToScale) {
-            std::ostringstream message;
-            message << "the image " << quoted(path) << " is too large to scale by "
-                    << request.settings.scale;
-            return failureOf(AtlasFailureKind::Failed, message.str());
-        }
-        if (decoded.ends[i] == DecodeEnd::Decoded) {
-            sprites.push_back({path, systemFileNameWithoutExtension(path), std::move(image)});
-        } else {
-            const std::string_view reason = unreadableReason(path);
-            warnings.push_back({"images were skipped",
-                                "skipped " + quoted(path) + ": " +
-                                    std::string(reason.empty() ? "not a readable image" : reason)});
-        }
-    }
-    return std::nullopt;
-}
-
-// Named by their paths below the root folder; the refusal when the root is no folder, or an
-// image lies outside it or would get no name.
-std::optional<AtlasFailure> nameByPaths(std::vector<Sprite>& sprites, const AtlasRequest& request) {
-    const std::string root = request.formats.root.value_or(commonFolder(request.imagePaths));
-    if (pathKind(root) != PathKind::Directory) {
-        return failureOf(AtlasFailureKind::Refused,
-                         "the root " + quoted(root) + " is not a folder");
-    }
-    for (Sprite& s : sprites) {
-        const std::optional<std::string> name = pathBelow(s.path, root);
-        if (!name) {
-            return failureOf(
-                AtlasFailureKind::Refused,
-                "the image " + quoted(s.path) + " is not inside the root folder " + quoted(root));
-        }
-        if (name->empty() || *name == ".") {
-            return failureOf(AtlasFailureKind::Refused, "the image " + quoted(s.path) +
-                                                            " gets no name below the root folder " +
-                                                            quoted(root));
-        }
-        s.name = *name;
-    }
-    return std::nullopt;
-}
-
-// Names are compared as the data files write them: bytes that are not UTF-8 become U+FFFD, so
-// two names may become one.
-void warnAboutSameNames(const std::vector<Sprite>& sprites, std::vector<AtlasWarning>& warnings) {
-    std::map<std::string, std::size_t> counts;
-    for (const Sprite& s : sprites) ++counts[sanitizeUtf8(s.name)];
-    for (const Sprite& s : sprites) {
-        std::size_t& count = counts[sanitizeUtf8(s.name)];
-        if (count < 2) continue;
-        warnings.push_back({"names were given to several sprites",
-                            std::to_string(count) + " sprites are named " +
-                                quoted(sanitizeUtf8(s.name)) +
-                                "; every reader of the atlas keeps only one of them"});
-        count = 0;  // once per name
-    }
-}
 
 PackOptions packOptionsFor(const PackSettings& settings) {
     PackOptions options;
@@ -159,19 +56,19 @@ struct PackPlan {
     PackedSheets result;
 };
 
-PackPlan planPacking(const std::vector<Sprite>& sprites, const AtlasRequest& request) {
+PackPlan planPacking(const std::vector<SpriteImage>& images, const AtlasRequest& request) {
     PackPlan plan;
-    plan.aliasOf.resize(sprites.size());
+    plan.aliasOf.resize(images.size());
     if (request.settings.alias) {
-        std::vector<const SpriteImage*> images;
-        for (const Sprite& s : sprites) images.push_back(&s.image);
-        plan.aliasOf = identicalSpriteImages(images);
+        std::vector<const SpriteImage*> alike;
+        for (const SpriteImage& image : images) alike.push_back(&image);
+        plan.aliasOf = identicalSpriteImages(alike);
     }
-    for (std::size_t i = 0; i < sprites.size(); ++i) {
+    for (std::size_t i = 0; i < images.size(); ++i) {
         if (plan.aliasOf[i]) continue;
         plan.packed.push_back(i);
-        plan.sizes.push_back({static_cast<float>(sprites[i].image.region.width),
-                              static_cast<float>(sprites[i].image.region.height)});
+        plan.sizes.push_back({static_cast<float>(images[i].region.width),
+                              static_cast<float>(images[i].region.height)});
     }
     plan.result = packSheets(plan.sizes, packOptionsFor(request.settings), sheetLimitsFor(request));
     return plan;
@@ -277,92 +174,8 @@ ExportPaths sheetPaths(const std::string& output, std::size_t sheet) {
     return exportPathsFor(png);
 }
 
-// Every sheet's PNG, then `alongside` (the data files `files`, a layout), as one set: all of them
-// replace their targets or none does. Each sheet is composed only when its PNG is written, so
-// one is held at a time.
-std::optional<AtlasFailure> writeSheets(const AtlasData& data, const std::vector<Sprite>& sprites,
-                                        const std::vector<ExportPaths>& paths,
-                                        const AtlasRequest& request, const AtlasProgress& progress,
-                                        std::span<const AtlasDataFile> files, OutputSet alongside) {
-    const PackSettings& settings = request.settings;
-    std::vector<std::string> imagePaths;
-    std::vector<SpriteImage> images;
-    for (const Sprite& s : sprites) {
-        imagePaths.push_back(s.path);
-        images.push_back(s.image);
-    }
-    std::optional<std::string> notReadAgain;
-    std::optional<std::size_t> notComposed;
-    OutputSet outputs;
-    for (std::size_t sheet = 0; sheet < data.sheets.size(); ++sheet) {
-        outputs.add(paths[sheet].png, [&, sheet](FileSink& file) {
-            const AtlasSheet& size = data.sheets[sheet];
-            if (progress.composing) progress.composing(sheet, data.sheets.size());
-            AtlasData fromRegions = data;
-            const SheetSources sheetImages = sheetSources(
-                imagePaths, images, imageRulesFor(request), sheet, settings.extrude, fromRegions);
-            if (sheetImages.unreadable) {
-                notReadAgain = sheetImages.unreadable;
-                return false;
-            }
-            std::vector<const Image*> sources;
-            for (const auto& source : sheetImages.images) sources.push_back(source.get());
-            std::optional<Image> image =
-                composeSheet(fromRegions, sheet, sources, settings.extrude);
-            if (!image) {
-                notComposed = sheet;
-                return false;
-            }
-            if (settings.premultiply) premultiplyAlpha(*image);
-            // Writing a large sheet is the last step that takes a while; say what is being written.
-            if (std::max(size.width, size.height) >= kSlowPngSide && progress.writingLarge) {
-                progress.writingLarge(paths[sheet].png);
-            }
-            return writePng(*image, file, request.png);
-        });
-    }
-    outputs.append(std::move(alongside));
-    const FileWriteResult written = outputs.write();
-    if (written) return std::nullopt;
-    if (notReadAgain) {
-        return failureOf(AtlasFailureKind::Failed,
-                         "the image " + quoted(*notReadAgain) +
-                             " changed or could not be read again while the sheets were made");
-    }
-    if (notComposed) {
-        const AtlasSheet& size = data.sheets[*notComposed];
-        return failureOf(AtlasFailureKind::Failed,
-                         "could not create the " + std::to_string(size.width) + "x" +
-                             std::to_string(size.height) + " image in memory");
-    }
-    std::string_view what = "layout";
-    if (const auto dataFile = failedDataFile(files, *written.failure)) {
-        what = dataFileKind(files[*dataFile]);
-    }
-    for (const ExportPaths& sheet : paths) {
-        if (written.failure->path == sheet.png) what = "spritesheet";
-    }
-    return failureOf(AtlasFailureKind::Failed, writeFailureMessage(what, *written.failure));
-}
-
-// Every file the run writes against every other and against the images it read.
-std::optional<std::string> outputsClash(const AtlasRequest& request,
-                                        std::span<const std::string> pngs,
-                                        std::span<const AtlasDataFile> files,
-                                        const std::vector<Sprite>& sprites) {
-    std::vector<NamedFile> outputs;
-    for (const std::string& png : pngs) outputs.push_back({png, "spritesheet"});
-    for (const AtlasDataFile& file : files) {
-        outputs.push_back({file.path, std::string(dataFileKind(file))});
-    }
-    if (request.layoutPath) outputs.push_back({*request.layoutPath, "layout"});
-    std::vector<NamedFile> inputs;
-    for (const Sprite& s : sprites) inputs.push_back({s.path, "image"});
-    return outputClash(outputs, inputs);
-}
-
 // As the editor's Add... makes them: the last one selected, aspect locked.
-ElementList layoutElements(const std::vector<Sprite>& sprites, const AtlasData& data,
+ElementList layoutElements(const std::vector<LoadedSprite>& sprites, const AtlasData& data,
                            const std::vector<std::optional<SheetPlacement>>& places) {
     ElementList elements;
     for (std::size_t i = 0; i < sprites.size(); ++i) {
@@ -372,7 +185,7 @@ ElementList layoutElements(const std::vector<Sprite>& sprites, const AtlasData& 
         e.y = places[i]->placement.y;
         e.width = static_cast<float>(data.frames[i].width);
         e.height = static_cast<float>(data.frames[i].height);
-        e.sourcePath = sprites[i].path;
+        e.sourcePath = sprites[i].asked.path;
         e.name = sprites[i].name;
         e.selected = i + 1 == sprites.size() ? 1 : 0;
         e.lockAspect = 1;
@@ -381,7 +194,174 @@ ElementList layoutElements(const std::vector<Sprite>& sprites, const AtlasData& 
     return elements;
 }
 
+// One variant, packed and ready to compose.
+struct PlannedAtlas {
+    std::vector<AtlasSprite> sprites;  // as asked, of the images that were read
+    std::vector<SpriteImage> images;   // scaled and trimmed, for this atlas
+    double factor = 1;                 // the images' scale
+    AtlasData data;
+    std::vector<std::string> pngs;
+    std::vector<AtlasDataFile> files;
+    std::string layoutText;  // when the request asks for a layout
+};
+
+std::variant<PlannedAtlas, AtlasFailure> planAtlas(const std::vector<LoadedSprite>& sprites,
+                                                   const AtlasRequest& request,
+                                                   const AtlasVariant& variant, std::size_t index,
+                                                   std::vector<AtlasWarning>& warnings) {
+    const PackSettings& settings = request.settings;
+    std::vector<SpriteImage> images;
+    for (const LoadedSprite& s : sprites) images.push_back(s.images[index]);
+
+    const PackPlan plan = planPacking(images, request);
+    const std::vector<std::optional<SheetPlacement>> places = placementsOf(plan);
+    std::size_t unplaced = 0;
+    for (const auto& place : places) unplaced += place ? 0 : 1;
+    if (unplaced > 0) return notFitting(plan, unplaced, request);
+    if (settings.algorithm == PackAlgorithm::Rows && !settings.autoSize && !settings.multipack) {
+        warnAboutCutOff(plan, request, warnings);
+    }
+
+    PlannedAtlas atlas;
+    const std::string output = variantOutput(request.output, variant.suffix);
+    std::vector<AtlasSheet> sheets;
+    for (std::size_t k = 0; k < plan.result.sheets.size(); ++k) {
+        atlas.pngs.push_back(sheetPaths(output, k).png);
+        sheets.push_back({std::string(systemFileNameOf(atlas.pngs[k])), plan.result.sheets[k].width,
+                          plan.result.sheets[k].height});
+    }
+    std::vector<PackedSprite> packed;
+    for (std::size_t i = 0; i < sprites.size(); ++i) {
+        const SheetPlacement& at = *places[i];
+        packed.push_back({sprites[i].name, images[i].width, images[i].height, images[i].region,
+                          at.sheet, atlasCoordinate(at.placement.x),
+                          atlasCoordinate(at.placement.y), at.placement.rotated, plan.aliasOf[i]});
+    }
+    atlas.data = atlasDataFor(packed, std::move(sheets), settings.rotation, settings.premultiply);
+    atlas.data.pivot = request.formats.pivot;
+    if (std::string refusal = unwritableName(atlas.data, request.formats); !refusal.empty()) {
+        return failureOf(AtlasFailureKind::Refused, std::move(refusal));
+    }
+    atlas.files = atlasDataFiles(request.formats.formats, atlas.pngs);
+    if (request.layoutPath) {
+        atlas.layoutText = serializeLayout(layoutElements(sprites, atlas.data, places));
+    }
+    for (const LoadedSprite& s : sprites) atlas.sprites.push_back(s.asked);
+    atlas.images = std::move(images);
+    atlas.factor = settings.scale * variant.scale;
+    return atlas;
+}
+
+// Every file the run writes against every other and against the images it read.
+std::optional<std::string> outputsClash(const std::vector<PlannedAtlas>& atlases,
+                                        const AtlasRequest& request,
+                                        const std::vector<LoadedSprite>& sprites) {
+    std::vector<NamedFile> outputs;
+    for (const PlannedAtlas& atlas : atlases) {
+        for (const std::string& png : atlas.pngs) outputs.push_back({png, "spritesheet"});
+    }
+    for (const PlannedAtlas& atlas : atlases) {
+        for (const AtlasDataFile& file : atlas.files) {
+            outputs.push_back({file.path, std::string(dataFileKind(file))});
+        }
+    }
+    if (request.layoutPath) outputs.push_back({*request.layoutPath, "layout"});
+    std::vector<NamedFile> inputs;
+    for (const LoadedSprite& s : sprites) inputs.push_back({s.asked.path, "image"});
+    return outputClash(outputs, inputs);
+}
+
+// What a file of the set is called in messages.
+std::string_view fileKind(const std::vector<PlannedAtlas>& atlases, const std::string& path) {
+    for (const PlannedAtlas& atlas : atlases) {
+        for (const std::string& png : atlas.pngs) {
+            if (path == png) return "spritesheet";
+        }
+        for (const AtlasDataFile& file : atlas.files) {
+            if (path == file.path) return dataFileKind(file);
+        }
+    }
+    return "layout";
+}
+
+// Every sheet's PNG, then the data files and the layout, as one set: all of them replace their
+// targets or none does. Each sheet is composed only when its PNG is written, so one is held at
+// a time.
+std::optional<AtlasFailure> writeAtlases(const std::vector<PlannedAtlas>& atlases,
+                                         const AtlasRequest& request, const AtlasProgress& progress,
+                                         std::vector<std::string>& written) {
+    const PackSettings& settings = request.settings;
+    std::size_t sheetCount = 0;
+    for (const PlannedAtlas& atlas : atlases) sheetCount += atlas.pngs.size();
+    std::optional<std::pair<long long, long long>> notComposed;
+    std::optional<std::string> notReadAgain;
+    OutputSet outputs;
+    std::size_t shown = 0;
+    for (const PlannedAtlas& atlas : atlases) {
+        for (std::size_t sheet = 0; sheet < atlas.pngs.size(); ++sheet) {
+            written.push_back(atlas.pngs[sheet]);
+            outputs.add(atlas.pngs[sheet], [&, sheet, index = shown++](FileSink& file) {
+                const AtlasSheet& size = atlas.data.sheets[sheet];
+                if (progress.composing) progress.composing(index, sheetCount);
+                AtlasData fromRegions = atlas.data;
+                const SheetSources sheetImages =
+                    sheetSources(atlas.sprites, atlas.images, atlas.factor, request.memoryBytes,
+                                 sheet, settings.extrude, fromRegions);
+                if (sheetImages.unreadable) {
+                    notReadAgain = sheetImages.unreadable;
+                    return false;
+                }
+                std::vector<const Image*> sources;
+                for (const auto& source : sheetImages.images) sources.push_back(source.get());
+                std::optional<Image> image =
+                    composeSheet(fromRegions, sheet, sources, settings.extrude);
+                if (!image) {
+                    notComposed = {size.width, size.height};
+                    return false;
+                }
+                if (settings.premultiply) premultiplyAlpha(*image);
+                // Writing a large sheet is the last step that takes a while; say what is being
+                // written.
+                if (std::max(size.width, size.height) >= kSlowPngSide && progress.writingLarge) {
+                    progress.writingLarge(atlas.pngs[sheet]);
+                }
+                return writePng(*image, file, request.png);
+            });
+        }
+    }
+    for (const PlannedAtlas& atlas : atlases) {
+        addAtlasDataFiles(outputs, atlas.data, atlas.files);
+        for (const AtlasDataFile& file : atlas.files) written.push_back(file.path);
+    }
+    if (request.layoutPath) {
+        outputs.add(*request.layoutPath, atlases.front().layoutText);
+        written.push_back(*request.layoutPath);
+    }
+    const FileWriteResult result = outputs.write();
+    if (result) return std::nullopt;
+    written.clear();
+    if (notReadAgain) {
+        return failureOf(AtlasFailureKind::Failed,
+                         "the image " + quoted(*notReadAgain) +
+                             " changed or could not be read again while the sheets were made");
+    }
+    if (notComposed) {
+        return failureOf(AtlasFailureKind::Failed,
+                         "could not create the " + std::to_string(notComposed->first) + "x" +
+                             std::to_string(notComposed->second) + " image in memory");
+    }
+    return failureOf(AtlasFailureKind::Failed,
+                     writeFailureMessage(fileKind(atlases, result.failure->path), *result.failure));
+}
+
 }  // namespace
+
+std::string variantOutput(const std::string& output, const std::string& suffix) {
+    if (suffix.empty()) return output;
+    std::string png = exportPathsFor(output).png;
+    png.insert(png.size() - 4, suffix);
+    return png;
+}
 
 AtlasOutcome packAtlas(const AtlasRequest& request, const AtlasProgress& progress) {
     AtlasOutcome outcome;
@@ -389,8 +369,7 @@ AtlasOutcome packAtlas(const AtlasRequest& request, const AtlasProgress& progres
         outcome.failure = std::move(failure);
         return outcome;
     };
-    const PackSettings& settings = request.settings;
-    std::vector<Sprite> sprites;
+    std::vector<LoadedSprite> sprites;
     if (auto failure = loadSprites(request, progress, sprites, outcome.warnings)) {
         return failed(std::move(*failure));
     }
@@ -403,54 +382,27 @@ AtlasOutcome packAtlas(const AtlasRequest& request, const AtlasProgress& progres
     }
     warnAboutSameNames(sprites, outcome.warnings);
 
-    const PackPlan plan = planPacking(sprites, request);
-    const std::vector<std::optional<SheetPlacement>> places = placementsOf(plan);
-    std::size_t unplaced = 0;
-    for (const auto& place : places) unplaced += place ? 0 : 1;
-    if (unplaced > 0) return failed(notFitting(plan, unplaced, request));
-    if (settings.algorithm == PackAlgorithm::Rows && !settings.autoSize && !settings.multipack) {
-        warnAboutCutOff(plan, request, outcome.warnings);
+    const std::vector<AtlasVariant> variants =
+        request.variants.empty() ? std::vector<AtlasVariant>{{}} : request.variants;
+    std::vector<PlannedAtlas> atlases;
+    for (std::size_t v = 0; v < variants.size(); ++v) {
+        auto planned = planAtlas(sprites, request, variants[v], v, outcome.warnings);
+        if (auto* failure = std::get_if<AtlasFailure>(&planned)) return failed(std::move(*failure));
+        atlases.push_back(std::get<PlannedAtlas>(std::move(planned)));
     }
 
-    std::vector<ExportPaths> paths;
-    std::vector<AtlasSheet> sheets;
-    for (std::size_t k = 0; k < plan.result.sheets.size(); ++k) {
-        paths.push_back(sheetPaths(request.output, k));
-        sheets.push_back({std::string(systemFileNameOf(paths[k].png)), plan.result.sheets[k].width,
-                          plan.result.sheets[k].height});
-    }
-    std::vector<PackedSprite> packed;
-    for (std::size_t i = 0; i < sprites.size(); ++i) {
-        const SheetPlacement& at = *places[i];
-        packed.push_back({sprites[i].name, sprites[i].image.width, sprites[i].image.height,
-                          sprites[i].image.region, at.sheet, atlasCoordinate(at.placement.x),
-                          atlasCoordinate(at.placement.y), at.placement.rotated, plan.aliasOf[i]});
-    }
-    AtlasData data =
-        atlasDataFor(packed, std::move(sheets), settings.rotation, settings.premultiply);
-    data.pivot = request.formats.pivot;
-    if (std::string refusal = unwritableName(data, request.formats); !refusal.empty()) {
-        return failed(failureOf(AtlasFailureKind::Refused, std::move(refusal)));
-    }
-
-    std::vector<std::string> pngs;
-    for (const ExportPaths& sheet : paths) pngs.push_back(sheet.png);
-    const std::vector<AtlasDataFile> files = atlasDataFiles(request.formats.formats, pngs);
-    if (std::optional<std::string> clash = outputsClash(request, pngs, files, sprites)) {
+    if (std::optional<std::string> clash = outputsClash(atlases, request, sprites)) {
         return failed(failureOf(AtlasFailureKind::Refused, std::move(*clash)));
     }
 
     if (request.stopOnWarnings && !outcome.warnings.empty()) {
         return failed(failureOf(AtlasFailureKind::StoppedByWarnings, {}));
     }
-    OutputSet alongside;
-    addAtlasDataFiles(alongside, data, files);
-    if (request.layoutPath) {
-        alongside.add(*request.layoutPath, serializeLayout(layoutElements(sprites, data, places)));
-    }
-    if (auto failure =
-            writeSheets(data, sprites, paths, request, progress, files, std::move(alongside))) {
+    if (auto failure = writeAtlases(atlases, request, progress, outcome.written)) {
         return failed(std::move(*failure));
+    }
+    for (PlannedAtlas& atlas : atlases) {
+        outcome.atlases.push_back({std::move(atlas.data), std::move(atlas.pngs)});
     }
     return outcome;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <new>
+#include <tuple>
 #include <unordered_map>
 
 #include "document/picture_memory.h"
@@ -13,20 +14,6 @@
 namespace vorlim {
 
 namespace {
-
-int scaledSide(int side, double factor) {
-    return static_cast<int>(std::max(1.0, std::round(side * factor)));
-}
-
-// The image as the pack sees it: scaled; false when it is too large to scale.
-bool scaleAsRuled(Image& image, const SpriteImageRules& rules) {
-    if (rules.scale == 1) return true;
-    std::optional<Image> scaled = resampleMitchell(image, scaledSide(image.width, rules.scale),
-                                                   scaledSide(image.height, rules.scale));
-    if (!scaled) return false;
-    image = std::move(*scaled);
-    return true;
-}
 
 // `part` of `image`, copied out.
 std::shared_ptr<const Image> copyOf(const Image& image, const PixelRect& part) {
@@ -37,12 +24,6 @@ std::shared_ptr<const Image> copyOf(const Image& image, const PixelRect& part) {
         std::copy(from, from + part.width * 4, cut->row(y));
     }
     return std::make_shared<const Image>(std::move(*cut));
-}
-
-// `part` of `image` on its own; the whole image is moved, not copied.
-std::shared_ptr<const Image> partOf(Image&& image, const PixelRect& part) {
-    if (part == boundsOf(image)) return std::make_shared<const Image>(std::move(image));
-    return copyOf(image, part);
 }
 
 // Two FNV-1a sums with different starts; transparent pixels count as (0, 0, 0, 0).
@@ -74,37 +55,78 @@ bool samePixels(const Image& a, const Image& b) {
     return true;
 }
 
+// Every sprite index of each path, in order.
+std::unordered_map<std::string_view, std::vector<std::size_t>> spritesByPath(
+    std::span<const AtlasSprite> sprites, const std::vector<bool>& wanted) {
+    std::unordered_map<std::string_view, std::vector<std::size_t>> byPath;
+    for (std::size_t i = 0; i < sprites.size(); ++i) {
+        if (wanted[i]) byPath[sprites[i].path].push_back(i);
+    }
+    return byPath;
+}
+
 }  // namespace
 
-SpriteImages decodeSpriteImages(std::span<const std::string> paths, const SpriteImageRules& rules,
+std::pair<int, int> scaledSize(int width, int height, const std::optional<SpriteSize>& asked,
+                               double factor) {
+    const auto side = [&](double n) {
+        return static_cast<int>(std::max(1.0, std::round(n * factor)));
+    };
+    const SpriteSize natural{static_cast<float>(width), static_cast<float>(height)};
+    return {side(asked.value_or(natural).width), side(asked.value_or(natural).height)};
+}
+
+SpriteImages decodeSpriteImages(std::span<const AtlasSprite> sprites, const SpriteImageRules& rules,
                                 WorkProgress& progress) {
     SpriteImages result;
-    result.images.resize(paths.size());
+    result.images.assign(sprites.size(), std::vector<SpriteImage>(rules.factors.size()));
+    const auto byPath = spritesByPath(sprites, std::vector<bool>(sprites.size(), true));
+    std::vector<std::string> paths;
+    for (const AtlasSprite& s : sprites) paths.push_back(s.path);
     std::atomic<std::uint64_t> held{0};
-    PictureBudget budget(rules.memoryBytes);
-    const auto keep = [&](std::size_t i, Image&& image) {
-        SpriteImage& kept = result.images[i];
-        if (!scaleAsRuled(image, rules)) {
-            kept.tooLargeToScale = true;
-            return;
+    const auto keep = [&](std::size_t first, Image&& decoded) {
+        // Each size of the file is made once, for every sprite and atlas that asks for it.
+        std::map<std::pair<int, int>, SpriteImage> made;
+        for (const std::size_t i : byPath.at(sprites[first].path)) {
+            for (std::size_t v = 0; v < rules.factors.size(); ++v) {
+                const auto [width, height] =
+                    scaledSize(decoded.width, decoded.height, sprites[i].size, rules.factors[v]);
+                auto [at, isNew] = made.try_emplace({width, height});
+                SpriteImage& image = at->second;
+                if (isNew) {
+                    image.width = width;
+                    image.height = height;
+                    Image scaled;
+                    const Image* source = &decoded;
+                    if (width != decoded.width || height != decoded.height) {
+                        std::optional<Image> resampled = resampleMitchell(decoded, width, height);
+                        if (!resampled) {
+                            image.tooLargeToScale = true;
+                        } else {
+                            scaled = std::move(*resampled);
+                            source = &scaled;
+                        }
+                    }
+                    if (!image.tooLargeToScale) {
+                        image.region = rules.trim ? opaqueBounds(*source) : boundsOf(*source);
+                        if (rules.identity) image.digest = digestOf(*source, image.region);
+                        const std::uint64_t bytes =
+                            std::uint64_t(image.region.width) * image.region.height * 4;
+                        if (bytes <= kLargestHeldRegionBytes) {
+                            if (held.fetch_add(bytes) + bytes <= rules.memoryBytes) {
+                                image.pixels = copyOf(*source, image.region);
+                            } else {
+                                held.fetch_sub(bytes);
+                            }
+                        }
+                    }
+                }
+                result.images[i][v] = image;
+            }
         }
-        kept.width = image.width;
-        kept.height = image.height;
-        kept.region = rules.trim ? opaqueBounds(image) : boundsOf(image);
-        if (rules.identity) kept.digest = digestOf(image, kept.region);
-        const std::uint64_t bytes = std::uint64_t(kept.region.width) * kept.region.height * 4;
-        if (bytes > kLargestHeldRegionBytes || held.fetch_add(bytes) + bytes > rules.memoryBytes) {
-            if (bytes <= kLargestHeldRegionBytes) held.fetch_sub(bytes);
-            return;
-        }
-        kept.pixels = partOf(std::move(image), kept.region);
     };
+    PictureBudget budget(rules.memoryBytes);
     result.ends = decodeEachImageFile(paths, budget, progress, keep);
-    std::unordered_map<std::string_view, std::size_t> first;
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        const std::size_t at = first.emplace(paths[i], i).first->second;
-        if (at != i) result.images[i] = result.images[at];
-    }
     return result;
 }
 
@@ -128,28 +150,30 @@ std::vector<std::optional<std::size_t>> identicalSpriteImages(
     return identical;
 }
 
-SheetSources sheetSources(std::span<const std::string> paths, std::span<const SpriteImage> images,
-                          const SpriteImageRules& rules, std::size_t sheet, int extrude,
+SheetSources sheetSources(std::span<const AtlasSprite> sprites, std::span<const SpriteImage> images,
+                          double factor, std::uint64_t memoryBytes, std::size_t sheet, int extrude,
                           AtlasData& data) {
     SheetSources sources;
     sources.images.resize(images.size());
-    std::vector<std::string> again(paths.size());
-    std::unordered_map<std::string_view, std::vector<std::size_t>> framesOf;
     const AtlasSheet& size = data.sheets[sheet];
-    // A frame wholly off the sheet (rows cut off at a canvas's edge) is not decoded again.
+    std::vector<bool> again(images.size());
     for (std::size_t i = 0; i < images.size(); ++i) {
         AtlasFrame& frame = data.frames[i];
         frame.offsetX = frame.offsetY = 0;
         if (frame.sheet != sheet || frame.aliasOf) continue;
         if (images[i].pixels) {
             sources.images[i] = images[i].pixels;
-        } else if (frame.x + frame.width + extrude > 0 && frame.y + frame.height + extrude > 0 &&
-                   frame.x - extrude < size.width && frame.y - extrude < size.height) {
-            again[i] = paths[i];
-            framesOf[paths[i]].push_back(i);
+        } else {
+            // A frame wholly off the sheet (rows cut off at a canvas's edge) is not decoded.
+            again[i] = frame.x + frame.width + extrude > 0 &&
+                       frame.y + frame.height + extrude > 0 && frame.x - extrude < size.width &&
+                       frame.y - extrude < size.height;
         }
     }
-    if (framesOf.empty()) return sources;
+    const auto byPath = spritesByPath(sprites, again);
+    if (byPath.empty()) return sources;
+    std::vector<std::string> paths(sprites.size());
+    for (const auto& [path, frames] : byPath) paths[frames.front()] = std::string(path);
     // Cut to what the sheet shows, where the frame lies as it is and nothing is repeated outward.
     const auto shownPart = [&](AtlasFrame& frame, const PixelRect& region) {
         if (frame.rotated || extrude > 0) return region;
@@ -157,10 +181,10 @@ SheetSources sheetSources(std::span<const std::string> paths, std::span<const Sp
         const long long top = std::clamp<long long>(frame.y, 0, size.height);
         const long long right = std::clamp<long long>(frame.x + frame.width, 0, size.width);
         const long long bottom = std::clamp<long long>(frame.y + frame.height, 0, size.height);
-        PixelRect part{region.left + static_cast<int>(left - frame.x),
-                       region.top + static_cast<int>(top - frame.y),
-                       static_cast<int>(std::max(0LL, right - left)),
-                       static_cast<int>(std::max(0LL, bottom - top))};
+        const PixelRect part{region.left + static_cast<int>(left - frame.x),
+                             region.top + static_cast<int>(top - frame.y),
+                             static_cast<int>(std::max(0LL, right - left)),
+                             static_cast<int>(std::max(0LL, bottom - top))};
         frame.x = left;
         frame.y = top;
         frame.width = part.width;
@@ -168,28 +192,32 @@ SheetSources sheetSources(std::span<const std::string> paths, std::span<const Sp
         frame.trimmed = true;
         return part;
     };
-    PictureBudget budget(rules.memoryBytes);
-    LongWork atOnce;
+    PictureBudget budget(memoryBytes);
     std::vector<DecodeEnd> ends;
+    LongWork atOnce;
     atOnce.run("", [&](WorkProgress& steps) {
-        ends = decodeEachImageFile(again, budget, steps, [&](std::size_t i, Image&& image) {
-            if (!scaleAsRuled(image, rules) || image.width != images[i].width ||
-                image.height != images[i].height) {
-                return;
-            }
-            const std::vector<std::size_t>& frames = framesOf.at(paths[i]);
-            for (const std::size_t k : frames) {
+        ends = decodeEachImageFile(paths, budget, steps, [&](std::size_t first, Image&& decoded) {
+            for (const std::size_t k : byPath.at(sprites[first].path)) {
+                const auto [width, height] =
+                    scaledSize(decoded.width, decoded.height, sprites[k].size, factor);
+                if (width != images[k].width || height != images[k].height) return;
+                Image scaled;
+                const Image* source = &decoded;
+                if (width != decoded.width || height != decoded.height) {
+                    std::optional<Image> resampled = resampleMitchell(decoded, width, height);
+                    if (!resampled) return;
+                    scaled = std::move(*resampled);
+                    source = &scaled;
+                }
                 const PixelRect part = shownPart(data.frames[k], images[k].region);
-                if (part.width <= 0 || part.height <= 0) continue;
-                sources.images[k] =
-                    k == frames.back() ? partOf(std::move(image), part) : copyOf(image, part);
+                if (part.width > 0 && part.height > 0) sources.images[k] = copyOf(*source, part);
             }
         });
     });
-    for (const auto& [path, frames] : framesOf) {
+    for (const auto& [path, frames] : byPath) {
         for (const std::size_t k : frames) {
             const bool shown = data.frames[k].width > 0 && data.frames[k].height > 0;
-            if (ends[k] != DecodeEnd::Decoded || (shown && !sources.images[k])) {
+            if (ends[frames.front()] != DecodeEnd::Decoded || (shown && !sources.images[k])) {
                 sources.unreadable = std::string(path);
                 return sources;
             }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "atlas/pack_atlas.h"
 #include "document/image.h"
 #include "document/image_batch.h"
 #include "document/imaging/image_ops.h"
@@ -19,13 +20,13 @@ namespace vorlim {
 
 // What a pack does to each image before it is packed.
 struct SpriteImageRules {
-    double scale = 1;               // resampled by this factor
+    std::vector<double> factors;    // one atlas for each: scaled by it (and to the asked size)
     bool trim = false;              // transparent edges cut away
-    bool identity = false;          // a digest kept, to find identical images without their pixels
+    bool identity = false;          // a digest kept, to find identical images without pixels
     std::uint64_t memoryBytes = 0;  // for decoded images in flight, and again for kept regions
 };
 
-// One image as the pack holds it for the whole run.
+// One image, for one atlas, as the pack holds it for the whole run.
 struct SpriteImage {
     int width = 0;  // after scaling
     int height = 0;
@@ -34,22 +35,27 @@ struct SpriteImage {
     // decoded again for its sheet.
     std::shared_ptr<const Image> pixels;
     std::array<std::uint64_t, 2> digest{};  // of the region's pixels, with `identity`
-    bool tooLargeToScale = false;
+    bool tooLargeToScale = false;           // to width x height
 };
 
+// The size an image of `width` x `height` is packed at: `asked` (none: its own) times `factor`,
+// at least a pixel.
+std::pair<int, int> scaledSize(int width, int height, const std::optional<SpriteSize>& asked,
+                               double factor);
+
 struct SpriteImages {
-    std::vector<SpriteImage> images;  // one per path; paths of one file share theirs
-    std::vector<DecodeEnd> ends;
+    std::vector<std::vector<SpriteImage>> images;  // per sprite, one per factor
+    std::vector<DecodeEnd> ends;                   // per sprite
 };
 
 // Regions above this are not held for the whole run but decoded again for their sheet, which
 // needs only the part of them that it shows.
 inline constexpr std::uint64_t kLargestHeldRegionBytes = std::uint64_t{64} << 20;
 
-// Decodes each file once, within the memory budget, and at once scales and trims it; the
-// region's pixels are kept while they are no larger than kLargestHeldRegionBytes and all kept
-// regions stay within the budget.
-SpriteImages decodeSpriteImages(std::span<const std::string> paths, const SpriteImageRules& rules,
+// Decodes each file of `sprites` once, within the memory budget, and at once scales and trims it
+// for every atlas; a region's pixels are kept while they are no larger than
+// kLargestHeldRegionBytes and all kept regions stay within the budget.
+SpriteImages decodeSpriteImages(std::span<const AtlasSprite> sprites, const SpriteImageRules& rules,
                                 WorkProgress& progress);
 
 // For each image, the first earlier one whose region has the same size and pixels (pixels of
@@ -60,13 +66,14 @@ std::vector<std::optional<std::size_t>> identicalSpriteImages(
 
 // What composeSheet draws `sheet` from: the held regions, and the images not held decoded again,
 // each cut to the part of its region the sheet shows. `data`'s frames are changed to match (a
-// source holds its frame's region alone). None, with the path, when an image no longer decodes.
+// source holds its frame's region alone). `unreadable` names an image that no longer decodes as
+// it did.
 struct SheetSources {
     std::vector<std::shared_ptr<const Image>> images;  // one per frame, null to draw nothing
     std::optional<std::string> unreadable;
 };
-SheetSources sheetSources(std::span<const std::string> paths, std::span<const SpriteImage> images,
-                          const SpriteImageRules& rules, std::size_t sheet, int extrude,
+SheetSources sheetSources(std::span<const AtlasSprite> sprites, std::span<const SpriteImage> images,
+                          double factor, std::uint64_t memoryBytes, std::size_t sheet, int extrude,
                           AtlasData& data);
 
 }  // namespace vorlim
