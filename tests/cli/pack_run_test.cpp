@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "atlas/pack_atlas.h"
 #include "cli/cli.h"
 #include "document/codecs/image_codecs.h"
 #include "document/imaging/png_writer.h"
@@ -203,6 +204,32 @@ TEST_F(PackRun, ImagesNotHeldInMemoryAreDecodedAgainIntoTheSameSheets) {
         EXPECT_GE(written[1].size(), 2u);
         EXPECT_EQ(written[0], written[1]) << options.front();
     }
+}
+
+TEST_F(PackRun, ScaleVariantsOfImagesNotHeldAreTheSameAsOfHeldOnes) {
+    std::map<std::string, std::vector<std::uint8_t>> written[2];
+    for (int held = 0; held < 2; ++held) {
+        const fs::path folder = tmp.path() / (held ? "held" : "again");
+        fs::create_directory(folder);
+        AtlasRequest request;
+        request.sprites = {{file("hero.png"), {}, SpriteSize{30, 24}},
+                           {file("big.png"), "big", {}},
+                           {file("hero.png"), "hero again", {}},
+                           {file("coin.png"), {}, {}}};
+        request.output = (folder / "ui").string();
+        request.variants = {{"@2x", 1}, {"@1x", 0.5}};
+        request.settings.trim = true;
+        request.settings.alias = true;
+        request.canvasSide = 512;
+        if (!held) request.memoryBytes = 1;
+        const AtlasOutcome outcome = packAtlas(request);
+        ASSERT_FALSE(outcome.failure) << outcome.failure->message;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            written[held][entry.path().filename().string()] = test::readFileBytes(entry.path());
+        }
+    }
+    EXPECT_EQ(written[1].size(), 4u);
+    EXPECT_EQ(written[0], written[1]);
 }
 
 TEST_F(PackRun, RowsOnTheCanvasCutOffWithAWarning) {
