@@ -105,7 +105,10 @@ void BM_Decode1000Files(benchmark::State& state) {
     PackSet& set = PackSet::get();
     for (auto _ : state) {
         WorkProgress progress;
-        benchmark::DoNotOptimize(decodeImageFiles(set.paths, progress));
+        PictureBudget budget(defaultPictureBudget());
+        benchmark::DoNotOptimize(decodeEachImageFile(
+            set.paths, budget, progress,
+            [](std::size_t, Image&& image) { benchmark::DoNotOptimize(image.pixels.data()); }));
     }
 }
 BENCHMARK(BM_Decode1000Files)->Apply(threadArguments);

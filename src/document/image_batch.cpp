@@ -88,31 +88,6 @@ std::optional<ImageBatch> prepareImages(std::span<const std::string> paths,
     return batch;
 }
 
-std::vector<std::shared_ptr<const Image>> decodeImageFiles(std::span<const std::string> paths,
-                                                           WorkProgress& progress) {
-    const std::vector<std::string> distinct = distinctPaths(paths);
-    std::vector<std::shared_ptr<const Image>> decoded(distinct.size());
-    progress.start(distinct.size());
-    parallelForEach(distinct.size(), [&](std::size_t i) {
-        if (std::optional<Image> image = loadImageFile(distinct[i])) {
-            try {
-                decoded[i] = std::make_shared<const Image>(std::move(*image));
-            } catch (const std::bad_alloc&) {
-            }
-        }
-        progress.step();
-    });
-    std::unordered_map<std::string_view, std::size_t> indexOf;
-    for (std::size_t i = 0; i < distinct.size(); ++i) indexOf.emplace(distinct[i], i);
-    std::vector<std::shared_ptr<const Image>> images;
-    images.reserve(paths.size());
-    for (const std::string& path : paths) {
-        const auto it = indexOf.find(path);
-        images.push_back(it == indexOf.end() ? nullptr : decoded[it->second]);
-    }
-    return images;
-}
-
 std::vector<DecodeEnd> decodeEachImageFile(std::span<const std::string> paths,
                                            PictureBudget& budget, WorkProgress& progress,
                                            const std::function<void(std::size_t, Image&&)>& keep) {

@@ -43,12 +43,6 @@ struct ImageBatch {
 std::optional<ImageBatch> prepareImages(std::span<const std::string> paths,
                                         const ImageStamps& known, WorkProgress& progress);
 
-// Decodes each distinct non-empty path of `paths` once, on every worker thread (with one, in
-// order on this thread): one image per path, null where the file does not decode, paths of one
-// file sharing it. One progress step per distinct path.
-std::vector<std::shared_ptr<const Image>> decodeImageFiles(std::span<const std::string> paths,
-                                                           WorkProgress& progress);
-
 // How decoding one file ended.
 enum class DecodeEnd : std::uint8_t { Decoded, Unreadable, OutOfMemory };
 

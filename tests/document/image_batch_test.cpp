@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -256,7 +259,7 @@ TEST(PrepareImages, DecodesEachDistinctPathOnceAndSkipsUnchangedKnownFiles) {
     EXPECT_FALSE(batch->images[2].entry);
 }
 
-TEST(DecodeImageFiles, EachDistinctFileOnceInTheOrderGiven) {
+TEST(DecodeEachImageFile, EachDistinctFileOnceWithinTheBudget) {
     TempDir dir;
     const std::string a = dir.file("a.png");
     const std::string b = dir.file("b.png");
@@ -268,18 +271,38 @@ TEST(DecodeImageFiles, EachDistinctFileOnceInTheOrderGiven) {
     for (const int threads : {1, 4}) {
         const test::ThreadLimit limit(threads);
         WorkProgress progress;
-        const std::vector<std::shared_ptr<const Image>> images = decodeImageFiles(paths, progress);
-        ASSERT_EQ(images.size(), paths.size());
+        // Room for one picture at a time: the larger one alone already overruns it.
+        PictureBudget budget(30 * 20 * 4 - 1);
+        std::mutex mutex;
+        std::vector<std::pair<std::size_t, Rgba8>> kept;
+        const std::vector<DecodeEnd> ends =
+            decodeEachImageFile(paths, budget, progress, [&](std::size_t i, Image&& image) {
+                const std::lock_guard lock(mutex);
+                kept.push_back({i, image.pixel(image.width - 1, image.height - 1)});
+            });
         EXPECT_EQ(progress.done(), 4u) << "one step per distinct file";
-        ASSERT_TRUE(images[0] && images[1]);
-        EXPECT_EQ(images[0]->width, 5);
-        EXPECT_EQ(images[1]->pixel(29, 19), (Rgba8{10, 20, 30, 255}));
-        EXPECT_EQ(images[4], images[0]) << "one decode, shared";
-        EXPECT_EQ(images[6], images[1]);
-        EXPECT_FALSE(images[2]);
-        EXPECT_FALSE(images[3]);
-        EXPECT_FALSE(images[5]);
+        std::sort(kept.begin(), kept.end(),
+                  [](const auto& x, const auto& y) { return x.first < y.first; });
+        EXPECT_EQ(kept, (std::vector<std::pair<std::size_t, Rgba8>>{{0, {1, 2, 3, 4}},
+                                                                    {1, {10, 20, 30, 255}}}))
+            << "each file once, under its first index";
+        using enum DecodeEnd;
+        EXPECT_EQ(ends, (std::vector<DecodeEnd>{Decoded, Decoded, Unreadable, Unreadable, Decoded,
+                                                Unreadable, Decoded}));
+        EXPECT_EQ(budget.peak(), std::uint64_t{30 * 20 * 4}) << "the larger alone, never both";
     }
+}
+
+TEST(DecodeEachImageFile, MemoryRunningOutInKeepIsTold) {
+    TempDir dir;
+    const std::string a = dir.file("a.png");
+    ASSERT_TRUE(testing::writeTestPng(a, 3, 3, {1, 2, 3, 255}));
+    WorkProgress progress;
+    PictureBudget budget(1 << 20);
+    const std::vector<std::string> paths{a};
+    const std::vector<DecodeEnd> ends = decodeEachImageFile(
+        paths, budget, progress, [](std::size_t, Image&&) { throw std::bad_alloc(); });
+    EXPECT_EQ(ends, std::vector<DecodeEnd>{DecodeEnd::OutOfMemory});
 }
 
 }  // namespace
