@@ -41,8 +41,12 @@ PreparedImage prepareImage(const std::string& path) {
     PreparedImage prepared;
     // Stamped before reading: a change made while we read shows as a different stamp later.
     prepared.stamp = fileStamp(path);
+    const PictureScope scope(nullptr);
     const std::optional<Image> full = loadImageFile(path);
-    if (!full) return prepared;
+    if (!full) {
+        prepared.outOfMemory = scope.memoryRanOut();
+        return prepared;
+    }
     CachedImage& entry = prepared.entry.emplace();
     entry.width = full->width;
     entry.height = full->height;

@@ -22,6 +22,7 @@ struct PreparedImage {
     // The file still had the stamp the caller knew, so it was not read; the caller's own entry
     // stands for it.
     bool unchanged = false;
+    bool outOfMemory = false;  // the file did not decode because memory ran out
 };
 
 // Decodes one file and makes its preview; the full image is released.

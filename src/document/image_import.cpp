@@ -59,7 +59,7 @@ bool addSpriteFromFile(Editor& editor, const std::string& path) {
 }
 
 bool addImageFiles(Editor& editor, const std::vector<std::string>& paths,
-                   std::vector<std::string>* skipped) {
+                   std::vector<std::string>* skipped, std::vector<std::string>* outOfMemory) {
     Document& doc = editor.doc;
     std::vector<std::string> uncached;
     for (const std::string& path : paths) {
@@ -79,16 +79,20 @@ bool addImageFiles(Editor& editor, const std::vector<std::string>& paths,
     bool added = false;
     for (const std::string& path : paths) {
         bool cached = doc.imageCache.contains(path);
+        bool ranOut = false;
         if (!cached) {
             const auto it = batchIndex.find(path);
-            cached = it != batchIndex.end() &&
-                     adoptPreparedImage(doc, path, std::move(batch->images[it->second]));
+            if (it != batchIndex.end()) {
+                ranOut = batch->images[it->second].outOfMemory;
+                cached = adoptPreparedImage(doc, path, std::move(batch->images[it->second]));
+            }
         }
         if (cached) {
             appendSprite(doc, path);
             added = true;
-        } else if (skipped) {
-            skipped->push_back(path);
+        } else {
+            if (skipped) skipped->push_back(path);
+            if (ranOut && outOfMemory) outOfMemory->push_back(path);
         }
     }
     return added;

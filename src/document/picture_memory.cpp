@@ -33,12 +33,12 @@ void PictureBudget::give(std::uint64_t bytes) {
     freed_.notify_all();
 }
 
-PictureScope::PictureScope(PictureBudget* budget) : budget_(budget) {
+PictureScope::PictureScope(PictureBudget* budget) : budget_(budget), outer_(activeScope) {
     activeScope = this;
 }
 
 PictureScope::~PictureScope() {
-    activeScope = nullptr;
+    activeScope = outer_;
     if (budget_ && taken_ > 0) budget_->give(taken_);
 }
 

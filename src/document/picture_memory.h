@@ -35,7 +35,7 @@ class PictureBudget {
 // counts against `budget` (none: nothing is counted), and a picture or file buffer that could not
 // be allocated is noted. Only the scope's first picture waits for room: one that waits while
 // holding a picture could wait for ever on another that does the same. What it took is given
-// back when it ends. Scopes do not nest.
+// back when it ends. An inner scope stands for the outer one until it ends.
 class PictureScope {
   public:
     explicit PictureScope(PictureBudget* budget);
@@ -51,6 +51,7 @@ class PictureScope {
     friend void holdPictureBytes(std::uint64_t bytes);
     friend void notePictureShortage();
     PictureBudget* budget_;
+    PictureScope* outer_;
     std::uint64_t taken_ = 0;
     bool ranOut_ = false;
 };
