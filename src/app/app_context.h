@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/gui_platform.h"
+#include "app/project_state.h"
 #include "app/sprite_icons.h"
 #include "canvas/canvas_render.h"
 #include "document/editor.h"
@@ -68,6 +69,7 @@ struct AppContext {
     SpriteIconCache icons;
     AppViews views;
     AppWork work;
+    ProjectState project;
 };
 
 }  // namespace vorlim

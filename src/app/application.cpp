@@ -34,6 +34,7 @@ bool Application::start() {
     gui.addShortcut("Ctrl+-", kCommandZoomOut);
     gui.addShortcut("Ctrl+0", kCommandActualSize);
     gui.addShortcut("Ctrl+9", kCommandFitCanvas);
+    gui.addShortcut("Ctrl+B", kCommandBuildAtlas);
 
     const WindowSize size = gui.windowSize();
     for (const ControlSpec& controlSpec : mainWindowControls(

@@ -4,6 +4,7 @@
 #include "app/file_commands.h"
 #include "app/import_command.h"
 #include "app/main_window.h"
+#include "app/project_commands.h"
 #include "app/sprite_panel.h"
 #include "app/view_commands.h"
 #include "canvas/canvas_mouse.h"
@@ -29,6 +30,9 @@ bool dispatchMenuCommand(AppContext& app, int command) {
             break;
         case kCommandExport:
             exportSpritesheet(app);
+            break;
+        case kCommandBuildAtlas:
+            buildAtlas(app);
             break;
         case kCommandExit:
             return false;

@@ -49,6 +49,7 @@ enum MenuCommand : int {
     kCommandZoomOut = 20,
     kCommandActualSize = 21,
     kCommandFitCanvas = 22,
+    kCommandBuildAtlas = 23,
 };
 
 struct MenuItemSpec {

@@ -28,6 +28,7 @@ TEST_F(MainWindowTest, MenuBarHasTheItemsInOrder) {
         {"File", 3, "&Save Layout..."},
         {"File", 0, ""},
         {"File", 5, "&Export Spritesheet..."},
+        {"File", 23, "Build &Atlas\tCtrl+B"},
         {"File", 0, ""},
         {"File", 7, "E&xit"},
         {"Edit", 9, "&Undo\tCtrl+Z"},
@@ -74,7 +75,8 @@ TEST_F(MainWindowTest, StartStateOfMenusAndShortcuts) {
                                                                         {"Ctrl+=", 19},
                                                                         {"Ctrl+-", 20},
                                                                         {"Ctrl+0", 21},
-                                                                        {"Ctrl+9", 22}}));
+                                                                        {"Ctrl+9", 22},
+                                                                        {"Ctrl+B", 23}}));
 }
 
 TEST_F(MainWindowTest, ControlsInCreationOrderWithParentsGeometryAndTexts) {

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+#include "project/project.h"
+
+namespace vorlim {
+
+// The atlas project the editor has open: its file, once opened or saved, and the settings its
+// builds use.
+struct ProjectState {
+    std::string path;  // empty until a project is opened or saved
+    AtlasSettings atlas;
+};
+
+}  // namespace vorlim
