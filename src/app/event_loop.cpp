@@ -1,5 +1,6 @@
 #include "app/event_loop.h"
 
+#include "app/atlas_panel.h"
 #include "app/export_command.h"
 #include "app/file_commands.h"
 #include "app/import_command.h"
@@ -137,6 +138,7 @@ void dispatchControlEvent(AppContext& app, const Event& event) {
             onLockAspectToggle(app);
             break;
         default:
+            onAtlasFieldEvent(app, event);
             break;
     }
 }

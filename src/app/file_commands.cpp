@@ -1,7 +1,9 @@
 #include "app/file_commands.h"
 
+#include "app/atlas_panel.h"
 #include "app/project_commands.h"
 #include "document/layout_files.h"
+#include "document/undo.h"
 #include "project/project_file.h"
 
 namespace vorlim {
@@ -31,8 +33,9 @@ void newLayout(AppContext& app) {
         app.gui.showMessage("Confirm", "Start a new project? All unsaved changes will be lost.",
                             MessageButtons::YesNo, MessageIcon::Warning);
     if (!confirmed) return;
-    resetToEmptyLayout(app.editor);
     app.project = {};
+    showAtlasSettings(app.gui, app.project.atlas);
+    resetToEmptyLayout(app.editor);
 }
 
 void openLayout(AppContext& app) {
@@ -45,7 +48,12 @@ void openLayout(AppContext& app) {
     const LayoutReadResult read = readLayoutFile(app.editor, path);
     if (read == LayoutReadResult::CouldNotRead) showError(app.gui, "Could not read the file.");
     // A layout holds no settings: what is built from it now is what Export draws.
-    if (read == LayoutReadResult::Loaded) app.project = {};
+    if (read == LayoutReadResult::Loaded && !(app.project == ProjectState{})) {
+        app.project = {};
+        showAtlasSettings(app.gui, app.project.atlas);
+        clearUndoHistory(app.editor);
+        pushUndoSnapshot(app.editor);
+    }
 }
 
 void saveLayout(AppContext& app) {

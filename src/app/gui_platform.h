@@ -74,6 +74,10 @@ enum class ControlKind {
     ScrollArea,  // both scroll bars, sunken border, scroll step 16
     Canvas,      // shows the picture at its zoom (1:1 at first), captures the pointer while
                  // the left button is down
+    TabPage,     // one more tab of the tab control `parent`, captioned `text`; the parent of its
+                 // children (setText on the tab control captions its first tab)
+    ChoiceBox,   // a drop-down of the lines of `text`; text() and setText() are the chosen line,
+                 // and the user's choice raises SelectionChanged
 };
 
 struct ControlSpec {

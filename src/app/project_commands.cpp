@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <variant>
 
+#include "app/atlas_panel.h"
 #include "canvas/canvas_render.h"
 #include "document/image_import.h"
 #include "document/io/file_write.h"
@@ -67,10 +68,11 @@ void openProject(AppContext& app, const std::string& path) {
     const Project& project = std::get<Project>(read);
     if (!loadLayoutText(app.editor, serializeLayout(elementsOf(project)))) return;
     setCanvasSize(app.editor, project.canvasSide, project.canvasSide);
-    clearUndoHistory(app.editor);
-    pushUndoSnapshot(app.editor);
     app.project.path = path;
     app.project.atlas = project.atlas;
+    showAtlasSettings(app.gui, app.project.atlas);
+    clearUndoHistory(app.editor);
+    pushUndoSnapshot(app.editor);
 }
 
 void saveProject(AppContext& app, const std::string& path) {

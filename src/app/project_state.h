@@ -11,6 +11,7 @@ namespace vorlim {
 struct ProjectState {
     std::string path;  // empty until a project is opened or saved
     AtlasSettings atlas;
+    friend bool operator==(const ProjectState&, const ProjectState&) = default;
 };
 
 }  // namespace vorlim
