@@ -37,12 +37,12 @@ const std::vector<Group>& groups() {
           {"border", "Border:", Kind::Number, "0"},
           {"rotate", "Rotate", Kind::Switch, ""},
           {"trim", "Trim", Kind::Switch, "", true},
-          {"alias", "Merge identical", Kind::Switch, ""}}},
+          {"alias", "Merge identical sprites", Kind::Switch, ""}}},
         {"Sheet",
          {{"size", "Size:", Kind::Choice, "canvas\nauto"},
           {"max-size", "Max size:", Kind::Number, "4096"},
-          {"pot", "Power of two", Kind::Switch, ""},
-          {"square", "Square", Kind::Switch, "", true},
+          {"square", "Square", Kind::Switch, ""},
+          {"pot", "Power of two", Kind::Switch, "", true},
           {"multipack", "Several sheets", Kind::Switch, ""}}},
         {"Output",
          {{"format", "", Kind::Format, ""},
@@ -54,8 +54,8 @@ const std::vector<Group>& groups() {
           {"png-level", "PNG level:", Kind::Number, "9"},
           {"png-filter", "PNG filter:", Kind::Choice, "none\nadaptive\nsmallest"},
           {"output", "Output:", Kind::Text, ""},
-          {"premultiply", "Premultiplied", Kind::Switch, ""},
-          {"strict", "Strict", Kind::Switch, "", true}}},
+          {"premultiply", "Premultiplied alpha", Kind::Switch, ""},
+          {"strict", "Stop on any warning", Kind::Switch, ""}}},
     };
     return all;
 }
@@ -64,7 +64,10 @@ constexpr int kLeft = 5;
 constexpr int kLabelWidth = 75;
 constexpr int kFieldX = kLeft + kLabelWidth + 5;
 constexpr int kFieldWidth = 110;
-constexpr int kHalfWidth = 95;
+constexpr int kFirstHalf = 90;  // the second check box of a row starts here
+constexpr int kSecondHalf = 110;
+constexpr int kWholeRow = kFirstHalf + kSecondHalf;
+constexpr int kHeaderWidth = 55;  // labels are right-aligned: a narrow one reads as a heading
 constexpr int kRowStep = 24;
 constexpr int kRowHeight = 22;
 
@@ -97,16 +100,21 @@ const Panel& panel() {
         };
         for (const Group& group : groups()) {
             p.controls.push_back(spec(kNoControl, ControlKind::Label, kAtlasPage,
-                                      {kLeft, y, kLabelWidth / 2, kRowHeight}, group.caption));
+                                      {kLeft, y, kHeaderWidth, kRowHeight}, group.caption));
             y += kRowStep;
             for (const Row& row : group.rows) {
                 AtlasField field{kNoControl, row.key, row.caption, row.kind, row.shown};
                 switch (row.kind) {
                     case Kind::Switch: {
+                        // A check box alone on its row takes the whole row.
+                        const bool paired = row.besidePrevious || (&row != &group.rows.back() &&
+                                                                   (&row + 1)->besidePrevious);
                         if (row.besidePrevious) y -= kRowStep;
-                        const int x = row.besidePrevious ? kLeft + kHalfWidth : kLeft;
-                        add(field, ControlKind::CheckBox, {x, y, kHalfWidth, kRowHeight},
-                            row.caption);
+                        const int x = row.besidePrevious ? kLeft + kFirstHalf : kLeft;
+                        const int width = !paired              ? kWholeRow
+                                          : row.besidePrevious ? kSecondHalf
+                                                               : kFirstHalf;
+                        add(field, ControlKind::CheckBox, {x, y, width, kRowHeight}, row.caption);
                         break;
                     }
                     case Kind::Format: {
@@ -120,7 +128,8 @@ const Panel& panel() {
                             box.caption = std::string(format.name);
                             box.format = &format;
                             add(box, ControlKind::CheckBox,
-                                {kLeft + column * kHalfWidth, y, kHalfWidth, kRowHeight},
+                                {kLeft + column * kFirstHalf, y,
+                                 column == 0 ? kFirstHalf : kSecondHalf, kRowHeight},
                                 box.caption);
                             ++column;
                         }

@@ -1,5 +1,6 @@
 #include "app/event_loop.h"
 
+#include "app/atlas_layout.h"
 #include "app/atlas_panel.h"
 #include "app/export_command.h"
 #include "app/file_commands.h"
@@ -11,7 +12,6 @@
 #include "canvas/canvas_mouse.h"
 #include "canvas/canvas_nudge.h"
 #include "document/undo.h"
-#include "export/auto_arrange.h"
 
 namespace vorlim {
 
@@ -189,7 +189,10 @@ void toggleGrid(AppContext& app) {
 }
 
 void arrangeLayout(AppContext& app) {
-    autoArrange(app.editor);
+    if (const auto refusal = arrangeWithSettings(app.editor, app.project.atlas)) {
+        app.gui.showMessage("Error", *refusal, MessageButtons::Ok, MessageIcon::None);
+        return;
+    }
     app.gui.showMessage("Info", "Layout automatically arranged.", MessageButtons::Ok,
                         MessageIcon::None);
 }

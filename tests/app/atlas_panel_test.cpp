@@ -7,6 +7,7 @@
 
 #include "app_fixture.h"
 #include "cli/cli.h"
+#include "document/layout_text.h"
 
 namespace vorlim::testing {
 namespace {
@@ -166,6 +167,70 @@ TEST_F(AtlasPanelTest, SettingsMadeInTheTabBuildWhatTheCommandLineBuildsOfTheSav
         EXPECT_EQ(test::readFileBytes(dir / "out" / file), test::readFileBytes(dir / "cli" / file))
             << file;
     }
+}
+
+}  // namespace
+}  // namespace vorlim::testing
+
+namespace vorlim::testing {
+namespace {
+
+class AtlasLayoutTest : public AtlasPanelTest {
+  protected:
+    void layout() {
+        fake.messages.clear();
+        send(FakePlatform::click(layoutButton));
+    }
+};
+
+TEST_F(AtlasLayoutTest, MaxRectsKeepsThePaddingAndTheBorder) {
+    addFiles({writePng("a.png", 100, 60), writePng("b.png", 40, 90), writePng("c.png", 70, 70),
+              writePng("d.png", 30, 30)});
+    const std::string added = serializeLayout(doc().elements);
+    choose("algorithm", "maxrects");
+    type("padding", "4");
+    type("border", "3");
+    layout();
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_EQ(fake.messages[0].text, "Layout automatically arranged.");
+    const ElementList& e = doc().elements;
+    for (std::size_t i = 0; i < e.size(); ++i) {
+        EXPECT_GE(e[i].x, 3);
+        EXPECT_GE(e[i].y, 3);
+        for (std::size_t j = i + 1; j < e.size(); ++j) {
+            const bool apart =
+                e[i].x + e[i].width + 4 <= e[j].x || e[j].x + e[j].width + 4 <= e[i].x ||
+                e[i].y + e[i].height + 4 <= e[j].y || e[j].y + e[j].height + 4 <= e[i].y;
+            EXPECT_TRUE(apart) << i << " and " << j;
+        }
+    }
+    send(FakePlatform::menu(kCommandUndo));
+    EXPECT_EQ(serializeLayout(doc().elements), added) << "back in the rows of the Add";
+}
+
+TEST_F(AtlasLayoutTest, AutomaticSizeGivesTheCanvasTheSizeOfTheSheetFound) {
+    addFiles({writePng("a.png", 300, 300), writePng("b.png", 300, 300)});
+    choose("algorithm", "maxrects");
+    choose("size", "auto");
+    layout();
+    EXPECT_EQ(doc().canvasWidth, 1024) << "600 x 300 needs the 1024 canvas";
+    fake.at(idOf("size")).text = "canvas";
+    send(FakePlatform::menu(kCommandCanvas4096));
+    choose("size", "auto");
+    layout();
+    EXPECT_EQ(doc().canvasWidth, 1024);
+}
+
+TEST_F(AtlasLayoutTest, SpritesThatDoNotFitMoveNothingAndSayHowMany) {
+    send(FakePlatform::menu(kCommandCanvas512));
+    addFiles({writePng("a.png", 400, 400), writePng("b.png", 400, 400)});
+    const float before = doc().elements[1].y;
+    choose("algorithm", "maxrects");
+    layout();
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_EQ(fake.messages[0].title, "Error");
+    EXPECT_EQ(fake.messages[0].text, "1 of 2 sprites do not fit on the canvas; nothing was moved.");
+    EXPECT_EQ(doc().elements[1].y, before);
 }
 
 }  // namespace
