@@ -202,6 +202,9 @@ class GuiPlatform {
     // True for Yes (and for OK).
     virtual bool showMessage(const std::string& title, const std::string& text,
                              MessageButtons buttons, MessageIcon icon) = 0;
+    // An OK box with the text over the pictures, one under the other, scrolled when large.
+    virtual void showPictures(const std::string& title, const std::string& text,
+                              const std::vector<Image>& pictures) = 0;
 
     // Calls `work` on another thread and returns when it has ended. Meanwhile the window keeps
     // repainting and takes no input; once the work has run for about half a second, a modal

@@ -1,12 +1,15 @@
 #include "app/project_commands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <variant>
 
 #include "app/atlas_panel.h"
 #include "canvas/canvas_render.h"
+#include "document/codecs/image_codecs.h"
 #include "document/image_import.h"
+#include "document/imaging/image_ops.h"
 #include "document/io/file_write.h"
 #include "document/layout_text.h"
 #include "document/path_text.h"
@@ -39,6 +42,40 @@ class WithinProgress final : public LongWork {
   private:
     WorkProgress& progress_;
 };
+
+constexpr int kPictureSide = 512;  // a sheet is shown at most this large
+constexpr Rgba8 kFrameColour{255, 0, 255, 255};
+
+// Each sheet as it was written, read back from its file, shrunk to be seen whole, with every
+// sprite's frame outlined.
+std::vector<Image> sheetPictures(const AtlasOutcome& outcome) {
+    std::vector<Image> pictures;
+    for (const BuiltAtlas& atlas : outcome.atlases) {
+        for (std::size_t sheet = 0; sheet < atlas.sheetPaths.size(); ++sheet) {
+            std::optional<Image> written = loadImageFile(atlas.sheetPaths[sheet]);
+            if (!written) continue;
+            const double scale = std::min(
+                1.0, static_cast<double>(kPictureSide) / std::max(written->width, written->height));
+            const auto scaled = [&](long long n) {
+                return static_cast<int>(std::lround(static_cast<double>(n) * scale));
+            };
+            std::optional<Image> picture =
+                scale < 1 ? resampleMitchell(*written, std::max(1, scaled(written->width)),
+                                             std::max(1, scaled(written->height)))
+                          : std::move(written);
+            if (!picture) continue;
+            const PixelRect clip = boundsOf(*picture);
+            for (const AtlasFrame& frame : atlas.data.frames) {
+                if (frame.sheet != sheet) continue;
+                outlineRect(*picture, scaled(frame.x), scaled(frame.y),
+                            std::max(1, scaled(frame.width)), std::max(1, scaled(frame.height)),
+                            kFrameColour, clip);
+            }
+            pictures.push_back(std::move(*picture));
+        }
+    }
+    return pictures;
+}
 
 std::string percent(double fraction) {
     char text[16];
@@ -142,11 +179,13 @@ void buildAtlas(AppContext& app) {
     request.force = true;  // the user asked for it, and is shown what was built
     const std::string output = buildOutput(request, fileNameWithoutExtension(app.project.path));
     BuildOutcome outcome;
+    std::vector<Image> pictures;
     app.gui.runWithProgress("Building the atlas...", [&](WorkProgress& progress) {
         WithinProgress decoding(progress);
         AtlasProgress steps;
         steps.decoding = &decoding;
         outcome = buildProject(request, output, steps);
+        if (!outcome.atlas.failure) pictures = sheetPictures(outcome.atlas);
     });
     const AtlasOutcome& atlas = outcome.atlas;
     std::string warnings;
@@ -160,7 +199,7 @@ void buildAtlas(AppContext& app) {
     }
     std::string text = "The atlas has been built:\r\n" + buildSummary(atlas);
     if (!warnings.empty()) text += "\r\n" + warnings;
-    app.gui.showMessage("Success", text, MessageButtons::Ok, MessageIcon::None);
+    app.gui.showPictures("Success", text, pictures);
 }
 
 }  // namespace vorlim

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QMainWindow>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <filesystem>
@@ -50,6 +51,9 @@ class AtlasTabTest : public ::testing::Test {
     void expectMessage() {
         platform->messageAnswers.push_back([this](QMessageBox& box) {
             shown.push_back(box.text());
+            for (const QLabel* label : box.findChildren<QLabel*>()) {
+                if (!label->pixmap().isNull()) pictures.push_back(label->pixmap().size());
+            }
             return QMessageBox::Ok;
         });
     }
@@ -58,6 +62,7 @@ class AtlasTabTest : public ::testing::Test {
     std::unique_ptr<ScriptedQtPlatform> platform;
     std::unique_ptr<Application> app;
     QStringList shown;
+    std::vector<QSize> pictures;
 };
 
 TEST_F(AtlasTabTest, FieldsChangeTheSettingsRefuseBadValuesAndUndo) {
@@ -73,7 +78,8 @@ TEST_F(AtlasTabTest, FieldsChangeTheSettingsRefuseBadValuesAndUndo) {
     expectMessage();
     typeInto("padding", "-1");
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].contains("whole number from 0 to 8192, not '-1'")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains("whole number from 0 to 8192, not '-1'"))
+        << shown[0].toStdString();
     EXPECT_EQ(line("padding").text(), "0");
     EXPECT_EQ(app->editor().history.undoStack.size(), 2u);
 
@@ -101,6 +107,7 @@ TEST_F(AtlasTabTest, CtrlBBuildsTheAtlasAndShowsWhatWasWritten) {
     QTest::keyClick(platform->mainWindow(), Qt::Key_B, Qt::ControlModifier);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].contains("level.png: 1024 x 1024, 1 frame")) << shown[0].toStdString();
+    EXPECT_EQ(pictures, std::vector<QSize>{QSize(512, 512)}) << "the sheet, shown whole";
     EXPECT_TRUE(std::filesystem::exists(project.toStdString()));
     EXPECT_TRUE(std::filesystem::exists(folder.filePath("level.png").toStdString()));
     EXPECT_TRUE(std::filesystem::exists(folder.filePath("level.xml").toStdString()));
