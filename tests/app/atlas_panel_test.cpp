@@ -235,3 +235,32 @@ TEST_F(AtlasLayoutTest, SpritesThatDoNotFitMoveNothingAndSayHowMany) {
 
 }  // namespace
 }  // namespace vorlim::testing
+
+namespace vorlim::testing {
+namespace {
+
+TEST_F(AtlasPanelTest, ExportWritesTheChosenFormatsWithThePngOptions) {
+    addFiles({writePng("a.png", 30, 20, {200, 0, 0, 255}), writePng("b.png", 12, 40)});
+    toggle("format", "json-hash");
+    type("png-level", "1");
+    fake.saveAnswers.push_back(pathOf("sheet"));
+    send(FakePlatform::menu(kCommandExport));
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_EQ(fake.messages[0].title, "Success") << fake.messages[0].text;
+
+    fake.saveAnswers.push_back(pathOf("sprites.layout"));
+    send(FakePlatform::menu(kCommandSaveLayout));
+    fs::create_directories(dir / "cli");
+    std::ostringstream out, err;
+    ASSERT_EQ(cli::runCli({"export", pathOf("sprites.layout"), "--format", "starling", "--format",
+                           "json-hash", "--png-level", "1", "-o", pathOf("cli/sheet")},
+                          out, err, false),
+              cli::kExitSuccess)
+        << err.str();
+    for (const char* file : {"sheet.png", "sheet.xml", "sheet.json"}) {
+        EXPECT_EQ(test::readFileBytes(dir / file), test::readFileBytes(dir / "cli" / file)) << file;
+    }
+}
+
+}  // namespace
+}  // namespace vorlim::testing
