@@ -38,6 +38,15 @@ std::string openedPath(const std::string& stored, const std::string& folder) {
     return (fs::path(folder) / path).lexically_normal().generic_string();
 }
 
+// Whole numbers as 64, not 64.0, as a person would write them.
+Json numberOf(float value) {
+    const double exact = value;
+    if (std::abs(exact) < 1e15 && std::trunc(exact) == exact) {
+        return Json(static_cast<long long>(exact));
+    }
+    return Json(exact);
+}
+
 std::string wrongType(std::string_view key, std::string_view wanted, const Json& value) {
     return vorlim::quoted(key) + " must be " + std::string(wanted) + ", not " + value.dump();
 }
@@ -139,10 +148,10 @@ std::optional<std::string> projectFileText(const Project& project, const std::st
     for (const ProjectSprite& s : project.sprites) {
         sprites.push_back({{"path", storedPath(s.path, folder)},
                            {"name", s.name},
-                           {"x", s.x},
-                           {"y", s.y},
-                           {"width", s.width},
-                           {"height", s.height},
+                           {"x", numberOf(s.x)},
+                           {"y", numberOf(s.y)},
+                           {"width", numberOf(s.width)},
+                           {"height", numberOf(s.height)},
                            {"lockAspect", s.lockAspect}});
     }
     root["sprites"] = std::move(sprites);
