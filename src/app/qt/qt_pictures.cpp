@@ -1,4 +1,5 @@
 // The message box of QtPlatform that shows pictures under its text (the sheets of a build).
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QImage>
 #include <QLabel>
@@ -44,9 +45,13 @@ void QtPlatform::showPictures(const std::string& title, const std::string& text,
     auto* scroll = new QScrollArea;
     scroll->setWidget(strip);
     scroll->setMinimumSize(std::min(width + 30, kShownSide), std::min(height + 30, kShownSide));
-    // Under the text, across the whole box.
+    // Under the text and above the OK button, across the whole box.
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-        grid->addWidget(scroll, grid->rowCount(), 0, 1, grid->columnCount());
+        auto* buttons = box.findChild<QDialogButtonBox*>();
+        if (buttons) grid->removeWidget(buttons);
+        const int row = grid->rowCount();
+        grid->addWidget(scroll, row, 0, 1, grid->columnCount());
+        if (buttons) grid->addWidget(buttons, row + 1, 0, 1, grid->columnCount());
     }
     runMessageBox(box);
 }
