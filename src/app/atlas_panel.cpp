@@ -71,7 +71,7 @@ constexpr int kHeaderWidth = 55;  // labels are right-aligned: a narrow one read
 constexpr int kRowStep = 24;
 constexpr int kRowHeight = 22;
 
-ControlSpec spec(int id, ControlKind kind, int parent, PixelRect geometry, std::string text) {
+ControlSpec control(int id, ControlKind kind, int parent, PixelRect geometry, std::string text) {
     ControlSpec s;
     s.id = id;
     s.kind = kind;
@@ -89,17 +89,17 @@ struct Panel {
 const Panel& panel() {
     static const Panel built = [] {
         Panel p;
-        p.controls.push_back(spec(kAtlasPage, ControlKind::TabPage, sidePanel, {}, "Atlas"));
+        p.controls.push_back(control(kAtlasPage, ControlKind::TabPage, sidePanel, {}, "Atlas"));
         int id = kAtlasPage + 1;
         int y = 5;
         const auto add = [&](AtlasField field, ControlKind kind, PixelRect geometry,
                              std::string text) {
             field.id = id++;
-            p.controls.push_back(spec(field.id, kind, kAtlasPage, geometry, std::move(text)));
+            p.controls.push_back(control(field.id, kind, kAtlasPage, geometry, std::move(text)));
             p.fields.push_back(std::move(field));
         };
         for (const Group& group : groups()) {
-            p.controls.push_back(spec(kNoControl, ControlKind::Label, kAtlasPage,
+            p.controls.push_back(control(kNoControl, ControlKind::Label, kAtlasPage,
                                       {kLeft, y, kHeaderWidth, kRowHeight}, group.caption));
             y += kRowStep;
             for (const Row& row : group.rows) {
@@ -136,7 +136,7 @@ const Panel& panel() {
                         break;
                     }
                     default: {
-                        p.controls.push_back(spec(kNoControl, ControlKind::Label, kAtlasPage,
+                        p.controls.push_back(control(kNoControl, ControlKind::Label, kAtlasPage,
                                                   {kLeft, y, kLabelWidth, kRowHeight},
                                                   row.caption));
                         const ControlKind kind = row.kind == Kind::Choice ? ControlKind::ChoiceBox
