@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "app/app_context.h"
 #include "document/undo.h"
@@ -100,7 +101,7 @@ const Panel& panel() {
         };
         for (const Group& group : groups()) {
             p.controls.push_back(control(kNoControl, ControlKind::Label, kAtlasPage,
-                                      {kLeft, y, kHeaderWidth, kRowHeight}, group.caption));
+                                         {kLeft, y, kHeaderWidth, kRowHeight}, group.caption));
             y += kRowStep;
             for (const Row& row : group.rows) {
                 AtlasField field{kNoControl, row.key, row.caption, row.kind, row.shown};
@@ -137,8 +138,8 @@ const Panel& panel() {
                     }
                     default: {
                         p.controls.push_back(control(kNoControl, ControlKind::Label, kAtlasPage,
-                                                  {kLeft, y, kLabelWidth, kRowHeight},
-                                                  row.caption));
+                                                     {kLeft, y, kLabelWidth, kRowHeight},
+                                                     row.caption));
                         const ControlKind kind = row.kind == Kind::Choice ? ControlKind::ChoiceBox
                                                                           : ControlKind::TextField;
                         add(field, kind, {kFieldX, y, kFieldWidth, kRowHeight}, row.shown);
@@ -177,8 +178,9 @@ std::optional<Json> numberValue(const std::string& text) {
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-    const auto whole = static_cast<long long>(value);
-    if (static_cast<double>(whole) == value) return Json(whole);
+    if (std::abs(value) < 1e15 && std::trunc(value) == value) {
+        return Json(static_cast<long long>(value));
+    }
     return Json(value);
 }
 

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include "atlas/atlas_messages.h"
 #include "document/io/file_read.h"
@@ -53,21 +54,21 @@ std::string wrongType(std::string_view key, std::string_view wanted, const Json&
 
 std::optional<std::string> readCanvas(const Json& canvas, int& side) {
     if (!canvas.is_object()) return wrongType("canvas", "an object", canvas);
-    int width = side;
-    int height = side;
+    long long width = side;
+    long long height = side;
     for (const auto& [key, value] : canvas.items()) {
         if (key != "width" && key != "height") {
             return "unknown key " + vorlim::quoted(key) + " in " + vorlim::quoted("canvas");
         }
         if (!value.is_number_integer()) return wrongType(key, "a whole number", value);
-        (key == "width" ? width : height) = value.get<int>();
+        (key == "width" ? width : height) = value.get<long long>();
     }
     if (width != height ||
         std::find(kCanvasSides.begin(), kCanvasSides.end(), width) == kCanvasSides.end()) {
         return "the canvas must be square, of 512, 1024, 2048 or 4096 pixels, not " +
                std::to_string(width) + "x" + std::to_string(height);
     }
-    side = width;
+    side = static_cast<int>(width);
     return std::nullopt;
 }
 
@@ -83,7 +84,7 @@ std::optional<std::string> readSprite(const Json& entry, const std::string& fold
         } else if (key == "x" || key == "y" || key == "width" || key == "height") {
             if (!value.is_number()) return wrongType(key, "a number", value);
             const double number = value.get<double>();
-            if (!std::isfinite(static_cast<float>(number)) ||
+            if (!(std::abs(number) <= std::numeric_limits<float>::max()) ||
                 ((key == "width" || key == "height") && number < 0)) {
                 return "the sprite " + vorlim::quoted(sprite.name) + " has " + vorlim::quoted(key) +
                        " " + value.dump();

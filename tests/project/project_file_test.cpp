@@ -148,6 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "must be square"},
         Refused{"SpriteWithoutPath", R"({"version": 1, "sprites": [{"name": "a"}]})",
                 "no \"path\""},
+        Refused{"PositionBeyondAnyCanvas",
+                R"({"version": 1, "sprites": [{"path": "a.png", "x": 1e300}]})", "'x' 1e+300"},
         Refused{"NegativeWidth", R"({"version": 1, "sprites": [{"path": "a.png", "width": -4}]})",
                 "'width' -4"}),
     [](const testing::TestParamInfo<Refused>& param) { return param.param.label; });
