@@ -172,6 +172,9 @@ std::variant<Project, std::string> parseProjectText(std::string_view text,
     } catch (const nlohmann::json::parse_error& error) {
         return "it is not a project file: the JSON breaks off or is damaged at byte " +
                std::to_string(error.byte);
+    } catch (const nlohmann::json::exception&) {
+        // Numbers too large for any value, the one other way the parser refuses text.
+        return std::string("it is not a project file: it holds a number beyond any value's range");
     }
     Project project;
     if (auto error = readProject(root, folder, project)) return *error;

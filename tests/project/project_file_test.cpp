@@ -113,6 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"NewerVersion", R"({"version": 2})", "version 2; this program reads version 1"},
         Refused{"NoVersion", R"({"sprites": []})", "no \"version\""},
         Refused{"BrokenOff", R"({"version": 1, "sprites": [{"path": "a.png")", "damaged at byte"},
+        Refused{"NumberBeyondAnyRange", R"({"version": 1, "canvas": {"width": 7e5555}})",
+                "a number beyond any value's range"},
         Refused{"NotJsonAtAll", "\x89PNG\r\n", "not a project file"},
         Refused{"NotAnObject", "[1, 2]", "no JSON object"},
         Refused{"UnknownKey", R"({"version": 1, "sprite": []})", "unknown key 'sprite'"},
