@@ -55,6 +55,7 @@ const std::vector<Group>& groups() {
           {"png-level", "PNG level:", Kind::Number, "9"},
           {"png-filter", "PNG filter:", Kind::Choice, "none\nadaptive\nsmallest"},
           {"output", "Output:", Kind::Text, ""},
+          {"variants", "Variants:", Kind::Variants, ""},
           {"premultiply", "Premultiplied alpha", Kind::Switch, ""},
           {"strict", "Stop on any warning", Kind::Switch, ""}}},
     };
@@ -165,13 +166,10 @@ std::string firstLine(const std::string& lines) {
     return lines.substr(0, lines.find('\n'));
 }
 
-// What the field shows for settings whose JSON (non-defaults only) is `atlas`.
-std::string shownText(const AtlasField& field, const Json& atlas) {
-    const auto value = atlas.find(field.key);
-    if (value == atlas.end()) {
-        return field.kind == Kind::Choice ? firstLine(field.shown) : field.shown;
-    }
-    return value->is_string() ? value->get<std::string>() : value->dump();
+std::string trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
 }
 
 std::optional<Json> numberValue(const std::string& text) {
@@ -182,6 +180,43 @@ std::optional<Json> numberValue(const std::string& text) {
         return Json(static_cast<long long>(value));
     }
     return Json(value);
+}
+
+std::string variantsText(const Json& atlas) {
+    std::string text;
+    for (const Json& variant : atlas.value("variants", Json::array())) {
+        if (!text.empty()) text += ", ";
+        text += variant.value("suffix", "") + "=" + variant.value("scale", Json(1)).dump();
+    }
+    return text;
+}
+
+// "@2x=1, @1x=0.5" as the project file's list; none when a part is not SUFFIX=SCALE.
+std::optional<Json> variantsValue(const std::string& text) {
+    Json variants = Json::array();
+    if (trimmed(text).empty()) return variants;
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        const std::string part = trimmed(std::string_view(text).substr(start, comma - start));
+        const std::size_t equals = part.rfind('=');
+        if (equals == std::string::npos) return std::nullopt;
+        const auto scale = numberValue(trimmed(std::string_view(part).substr(equals + 1)));
+        if (!scale) return std::nullopt;
+        variants.push_back(
+            {{"suffix", trimmed(std::string_view(part).substr(0, equals))}, {"scale", *scale}});
+        start = comma + 1;
+    }
+    return variants;
+}
+
+// What the field shows for settings whose JSON (non-defaults only) is `atlas`.
+std::string shownText(const AtlasField& field, const Json& atlas) {
+    const auto value = atlas.find(field.key);
+    if (field.kind == Kind::Variants) return variantsText(atlas);
+    if (value == atlas.end()) {
+        return field.kind == Kind::Choice ? firstLine(field.shown) : field.shown;
+    }
+    return value->is_string() ? value->get<std::string>() : value->dump();
 }
 
 }  // namespace
@@ -257,6 +292,18 @@ std::variant<AtlasSettings, std::string> editedSettings(const AtlasSettings& cur
                 atlas[field.key] = text;
             }
             break;
+        case Kind::Variants: {
+            const auto variants = variantsValue(text);
+            if (!variants) {
+                return "'variants' takes SUFFIX=SCALE, ... (as @2x=1, @1x=0.5), not '" + text + "'";
+            }
+            if (variants->empty()) {
+                atlas.erase(field.key);
+            } else {
+                atlas[field.key] = *variants;
+            }
+            break;
+        }
     }
     return atlasSettingsFromJson(atlas);
 }
@@ -264,7 +311,8 @@ std::variant<AtlasSettings, std::string> editedSettings(const AtlasSettings& cur
 void onAtlasFieldEvent(AppContext& app, const Event& event) {
     const AtlasField* field = fieldWith(event.source);
     if (!field) return;
-    const bool typed = field->kind == Kind::Number || field->kind == Kind::Text;
+    const bool typed =
+        field->kind == Kind::Number || field->kind == Kind::Text || field->kind == Kind::Variants;
     const ControlEventType wanted = typed ? ControlEventType::LostFocus
                                     : field->kind == Kind::Choice
                                         ? ControlEventType::SelectionChanged

@@ -16,7 +16,14 @@ struct AppContext;
 // know them, each a control of its own numbered from kAtlasPage on.
 inline constexpr int kAtlasPage = 100;
 
-enum class AtlasFieldKind { Switch, Number, Choice, Text, Format };
+enum class AtlasFieldKind {
+    Switch,
+    Number,
+    Choice,
+    Text,
+    Format,
+    Variants,  // "@2x=1, @1x=0.5": each variant's suffix and scale
+};
 
 struct AtlasField {
     int id = kNoControl;

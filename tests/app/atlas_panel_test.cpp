@@ -130,8 +130,25 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"RotateWithRows", "rotate", "", "--rotate needs --algorithm maxrects"},
         Refusal{"ScaleTooLarge", "scale", "5", "above 0 and at most 4"},
         Refusal{"MaxSizeWithoutAutomaticSize", "max-size", "2048", "needs --size auto"},
-        Refusal{"PivotWithTheXml", "pivot", "0.5,1", "has no pivot"}),
+        Refusal{"PivotWithTheXml", "pivot", "0.5,1", "has no pivot"},
+        Refusal{"VariantWithoutAScale", "variants", "@2x", "takes SUFFIX=SCALE"},
+        Refusal{"TwoVariantsOfOneSuffix", "variants", "@1x=1, @1x=0.5", "two variants"}),
     [](const ::testing::TestParamInfo<Refusal>& param) { return param.param.label; });
+
+TEST_F(AtlasPanelTest, ScaleVariantsTypedInTheTabAreBuilt) {
+    addFiles({writePng("a.png", 30, 20), writePng("b.png", 12, 40)});
+    choose("algorithm", "rows");
+    type("variants", "@2x=1, @1x = 0.5");
+    EXPECT_TRUE(fake.messages.empty()) << fake.messages.front().text;
+    EXPECT_EQ(fake.at(idOf("variants")).text, "@2x=1.0, @1x=0.5");
+    fake.saveAnswers.push_back(pathOf("level"));
+    send(FakePlatform::menu(kCommandBuildAtlas));
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_EQ(fake.messages[0].title, "Success") << fake.messages[0].text;
+    EXPECT_EQ(fake.messages[0].pictures.size(), 2u);
+    EXPECT_TRUE(fs::exists(dir / "level@2x.png"));
+    EXPECT_TRUE(fs::exists(dir / "level@1x.xml"));
+}
 
 TEST_F(AtlasPanelTest, TrimIsRefusedWhileTheSpritesStayOnTheCanvas) {
     toggle("trim");
