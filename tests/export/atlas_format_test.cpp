@@ -174,6 +174,13 @@ TEST(AtlasFormats, JsonHashKeepsTheFirstFrameOfARepeatedName) {
     EXPECT_EQ(nlohmann::json::parse(jsonArrayText(data, 0))["frames"].size(), 3u);
 }
 
+// A trim that cut into a sprite's corners leaves nothing of them to keep: never a negative size.
+TEST(AtlasFormats, BordersInsideARegionTrimmedIntoThemAreZeroNotNegative) {
+    AtlasFrame frame = test::trimmed(test::frameAt("s", 0, 0, 0, 10, 10), 4, 0, 16, 12);
+    const AtlasInsets inside = insetsInRegion(frame, {3, 1, 6, 1});
+    EXPECT_EQ(inside, (AtlasInsets{0, 1, 4, 0}));
+}
+
 TEST(AtlasFormats, LibgdxRefusesNamesItsReadersWouldCutOrTakeForAField) {
     struct Case {
         std::string_view name;
