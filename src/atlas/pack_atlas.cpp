@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include "atlas/atlas_messages.h"
@@ -19,9 +20,11 @@
 #include "document/layout_text.h"
 #include "document/path_text.h"
 #include "document/quoted_text.h"
+#include "export/animation_names.h"
 #include "export/atlas_build.h"
 #include "export/atlas_data_files.h"
 #include "export/atlas_export.h"
+#include "export/nine_patch.h"
 #include "export/sheet_compose.h"
 #include "pack/identical.h"
 #include "pack/pack_sheets.h"
@@ -41,8 +44,10 @@ AtlasFailure failureOf(AtlasFailureKind kind, std::string message) {
 struct Sprite {
     std::string path;
     std::string name;
-    std::shared_ptr<const Image> image;  // shared by every sprite of the same file
-    PixelRect region;                    // the part that is packed
+    std::shared_ptr<const Image> image;       // shared by every sprite of the same file
+    PixelRect region;                         // the part that is packed
+    std::optional<AtlasInsets> borders = {};  // of a 9-patch image, with its padding
+    std::optional<AtlasInsets> padding = {};
 };
 
 // Each file decoded once, all of them together; the ones that do not decode are reported in
@@ -97,6 +102,72 @@ void warnAboutSameNames(const std::vector<Sprite>& sprites, std::vector<AtlasWar
                             std::to_string(count) + " sprites are named " + quoted(s.name) +
                                 "; every reader of the atlas keeps only one of them"});
         count = 0;  // once per name
+    }
+}
+
+// A 9-patch image is packed as its picture without the markers, with the borders and padding
+// they give, named without its ".9"; one whose markers do not read is skipped with the reason.
+void readNinePatches(std::vector<Sprite>& sprites, std::vector<AtlasWarning>& warnings) {
+    using Read = std::variant<std::shared_ptr<const NinePatch>, std::string>;
+    std::map<std::shared_ptr<const Image>, Read> read;  // each file once
+    std::vector<Sprite> kept;
+    for (Sprite& s : sprites) {
+        if (!isNinePatchPath(s.path)) {
+            kept.push_back(std::move(s));
+            continue;
+        }
+        auto [at, fresh] = read.try_emplace(s.image);
+        if (fresh) {
+            auto patch = readNinePatch(*s.image);
+            if (auto* reason = std::get_if<std::string>(&patch)) {
+                at->second = std::move(*reason);
+            } else {
+                at->second =
+                    std::make_shared<const NinePatch>(std::get<NinePatch>(std::move(patch)));
+            }
+        }
+        if (const auto* reason = std::get_if<std::string>(&at->second)) {
+            warnings.push_back(
+                {"images were skipped", "skipped " + quoted(s.path) + ": " + *reason});
+            continue;
+        }
+        const auto& patch = std::get<std::shared_ptr<const NinePatch>>(at->second);
+        s.image = std::shared_ptr<const Image>(patch, &patch->picture);
+        s.region = boundsOf(*s.image);
+        s.borders = patch->borders;
+        s.padding = patch->padding;
+        s.name = std::string(withoutNinePatchMark(s.name));
+        kept.push_back(std::move(s));
+    }
+    sprites = std::move(kept);
+}
+
+// The borders of resampled 9-patch images, in the pixels of the picture that is packed.
+void scaleBorders(std::vector<Sprite>& sprites, double factor) {
+    for (Sprite& s : sprites) {
+        const auto scaled = [&](const AtlasInsets& insets) {
+            return scaledInsets(insets, factor, s.image->width, s.image->height);
+        };
+        if (s.borders) s.borders = scaled(*s.borders);
+        if (s.padding) s.padding = scaled(*s.padding);
+    }
+}
+
+// A per-sheet JSON file lists only the animations whose frames all lie on its sheet.
+void warnAboutSplitAnimations(const AtlasData& data, const FormatOptions& formats,
+                              std::vector<AtlasWarning>& warnings) {
+    const bool perSheet =
+        std::any_of(formats.formats.begin(), formats.formats.end(), [](const AtlasFormat* format) {
+            return format->name == "json-hash" || format->name == "json-array";
+        });
+    if (!perSheet || data.sheets.size() < 2) return;
+    for (const AtlasAnimation& animation : data.animations) {
+        const std::size_t first = data.frames[animation.frames.front()].sheet;
+        if (animationOnSheet(animation, data, first)) continue;
+        warnings.push_back({"animations were left out",
+                            "the animation " + quoted(animation.name) +
+                                " has frames on several sheets; the JSON file of each sheet "
+                                "lists only the animations all on it"});
     }
 }
 
@@ -325,21 +396,34 @@ AtlasOutcome packAtlas(const AtlasRequest& request, const AtlasProgress& progres
         return outcome;
     };
     const PackSettings& settings = request.settings;
+    if (request.layoutPath) {
+        for (const std::string& path : request.imagePaths) {
+            if (!isNinePatchPath(path)) continue;
+            return failed(failureOf(AtlasFailureKind::Refused,
+                                    "a layout cannot keep the markers of the 9-patch image " +
+                                        quoted(path) + "; leave out --layout"));
+        }
+    }
     std::vector<Sprite> sprites = loadSprites(request.imagePaths, progress, outcome.warnings);
+    if (request.formats.names == SpriteNames::Path) {
+        if (auto failure = nameByPaths(sprites, request)) return failed(std::move(*failure));
+    }
+    readNinePatches(sprites, outcome.warnings);
     if (sprites.empty()) {
         return failed(failureOf(AtlasFailureKind::Failed,
                                 "none of the images could be read; nothing to export"));
-    }
-    if (request.formats.names == SpriteNames::Path) {
-        if (auto failure = nameByPaths(sprites, request)) return failed(std::move(*failure));
     }
     warnAboutSameNames(sprites, outcome.warnings);
     if (settings.scale != 1) {
         if (auto failure = scaleSprites(sprites, settings.scale))
             return failed(std::move(*failure));
+        scaleBorders(sprites, settings.scale);
     }
     if (settings.trim) {
-        for (Sprite& s : sprites) s.region = opaqueBounds(*s.image);
+        // A trim would cut into a 9-slice sprite's corners and edges.
+        for (Sprite& s : sprites) {
+            if (!s.borders) s.region = opaqueBounds(*s.image);
+        }
     }
 
     const PackPlan plan = planPacking(sprites, request);
@@ -368,6 +452,16 @@ AtlasOutcome packAtlas(const AtlasRequest& request, const AtlasProgress& progres
     AtlasData data =
         atlasDataFor(packed, std::move(sheets), settings.rotation, settings.premultiply);
     data.pivot = request.formats.pivot;
+    for (std::size_t i = 0; i < sprites.size(); ++i) {
+        data.frames[i].borders = sprites[i].borders;
+        data.frames[i].padding = sprites[i].padding;
+    }
+    if (request.formats.animationsFromNames) {
+        std::vector<std::string> names;
+        for (const Sprite& s : sprites) names.push_back(s.name);
+        data.animations = animationsFromNames(names);
+        warnAboutSplitAnimations(data, request.formats, outcome.warnings);
+    }
     if (std::string refusal = unwritableName(data, request.formats); !refusal.empty()) {
         return failed(failureOf(AtlasFailureKind::Refused, std::move(refusal)));
     }

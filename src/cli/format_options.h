@@ -20,9 +20,10 @@ struct FormatArguments {
     std::vector<std::string> names;
     std::vector<std::string> root;
     std::vector<std::string> pivot;
+    std::vector<std::string> animations;
 };
 
-// --format and --pivot; with `packCommand`, also --names and --root.
+// --format and --pivot; with `packCommand`, also --names, --root and --animations.
 void declareFormatOptions(CLI::App& app, bool packCommand, FormatArguments& into);
 
 // Checks the values and their combination, or says in one line what is wrong; `pngPath` is the

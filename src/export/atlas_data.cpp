@@ -1,8 +1,22 @@
 #include "export/atlas_data.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vorlim {
+
+AtlasInsets scaledInsets(const AtlasInsets& insets, double factor, long long width,
+                         long long height) {
+    const auto scaled = [&](long long inset, long long within) {
+        return std::clamp(std::llround(static_cast<double>(inset) * factor), 0LL, within);
+    };
+    AtlasInsets out;
+    out.left = scaled(insets.left, width);
+    out.right = scaled(insets.right, width - out.left);
+    out.top = scaled(insets.top, height);
+    out.bottom = scaled(insets.bottom, height - out.top);
+    return out;
+}
 
 AtlasInsets insetsInRegion(const AtlasFrame& frame, const AtlasInsets& insets) {
     if (!frame.trimmed) return insets;

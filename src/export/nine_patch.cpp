@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "document/image_import.h"
 #include "document/path_text.h"
 
 namespace vorlim {
@@ -64,9 +63,8 @@ bool isNinePatchPath(std::string_view path) {
     return true;
 }
 
-std::string ninePatchName(std::string_view path) {
-    std::string name = fileNameWithoutExtension(path);
-    if (name.size() >= 2 && name.ends_with(".9")) name.resize(name.size() - 2);
+std::string_view withoutNinePatchMark(std::string_view name) {
+    if (name.ends_with(".9")) name.remove_suffix(2);
     return name;
 }
 

@@ -24,8 +24,9 @@ struct NinePatch {
 // Whether `path` names a 9-patch image: its file name ends in ".9.png", in any letter case.
 bool isNinePatchPath(std::string_view path);
 
-// The sprite name of a 9-patch image: "button" for "ui/button.9.png".
-std::string ninePatchName(std::string_view path);
+// A 9-patch image's sprite name without the ".9" that naming it by its file leaves:
+// "ui/button.9" -> "ui/button".
+std::string_view withoutNinePatchMark(std::string_view name);
 
 // The 9-patch of `marked`, or why it is not one: smaller than 3 x 3 pixels, a marker pixel that
 // is neither opaque black nor transparent, an edge with two separate lines, or no line on the top

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "document/image_import.h"
+
 namespace vorlim {
 namespace {
 
@@ -183,7 +185,7 @@ TEST(NinePatchFiles, AreNamedWithoutTheirDoubleExtension) {
           Case{"button.9.png/inside.png", false, ""}}) {
         EXPECT_EQ(isNinePatchPath(c.path), c.ninePatch) << c.path;
         if (c.ninePatch) {
-            EXPECT_EQ(ninePatchName(c.path), c.name) << c.path;
+            EXPECT_EQ(withoutNinePatchMark(fileNameWithoutExtension(c.path)), c.name) << c.path;
         }
     }
 }
