@@ -5,16 +5,18 @@
 
 namespace vorlim {
 
-AtlasInsets scaledInsets(const AtlasInsets& insets, double factor, long long width,
-                         long long height) {
-    const auto scaled = [&](long long inset, long long within) {
+AtlasInsets scaledInsets(const AtlasInsets& insets, long long fromWidth, long long fromHeight,
+                         long long width, long long height) {
+    const auto scaled = [](long long inset, long long from, long long to, long long within) {
+        if (from <= 0) return 0LL;
+        const double factor = static_cast<double>(to) / static_cast<double>(from);
         return std::clamp(std::llround(static_cast<double>(inset) * factor), 0LL, within);
     };
     AtlasInsets out;
-    out.left = scaled(insets.left, width);
-    out.right = scaled(insets.right, width - out.left);
-    out.top = scaled(insets.top, height);
-    out.bottom = scaled(insets.bottom, height - out.top);
+    out.left = scaled(insets.left, fromWidth, width, width);
+    out.right = scaled(insets.right, fromWidth, width, width - out.left);
+    out.top = scaled(insets.top, fromHeight, height, height);
+    out.bottom = scaled(insets.bottom, fromHeight, height, height - out.top);
     return out;
 }
 

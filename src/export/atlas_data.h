@@ -100,10 +100,10 @@ inline const AtlasPivot* pivotOf(const AtlasFrame& frame, const AtlasData& data)
     return data.pivot ? &*data.pivot : nullptr;
 }
 
-// `insets` of a picture resampled by `factor` to `width` x `height`: rounded, and never together
-// wider or taller than the picture.
-AtlasInsets scaledInsets(const AtlasInsets& insets, double factor, long long width,
-                         long long height);
+// `insets` of a picture of `fromWidth` x `fromHeight` resampled to `width` x `height`: rounded,
+// and never together wider or taller than the picture.
+AtlasInsets scaledInsets(const AtlasInsets& insets, long long fromWidth, long long fromHeight,
+                         long long width, long long height);
 
 // `insets` measured from the edges of the region that is packed: a trim moves every edge inward,
 // so that they still mean the same pixels of the picture (never less than 0).
