@@ -21,6 +21,7 @@ struct LoadedSprite {
     // A 9-slice sprite's borders and padding, in the pixels of `image`.
     std::optional<AtlasInsets> borders = {};
     std::optional<AtlasInsets> padding = {};
+    std::optional<AtlasPivot> pivot = {};
 };
 
 // Each file decoded once, all of them together, and named; the ones that do not decode are

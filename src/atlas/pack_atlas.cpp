@@ -224,7 +224,7 @@ std::variant<PlannedAtlas, AtlasFailure> planAtlas(std::vector<LoadedSprite> spr
     }
     atlas.data = atlasDataFor(packed, std::move(sheets), settings.rotation, settings.premultiply);
     atlas.data.pivot = request.formats.pivot;
-    addSliceData(atlas.data, sprites, request.formats, warnings);
+    addSliceData(atlas.data, sprites, request.formats, request.animations, warnings);
     if (std::string refusal = unwritableName(atlas.data, request.formats); !refusal.empty()) {
         return failureOf(AtlasFailureKind::Refused, std::move(refusal));
     }

@@ -4,6 +4,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <variant>
 
 #include "document/quoted_text.h"
@@ -90,6 +92,7 @@ void warnAboutSplitAnimations(const AtlasData& data, const FormatOptions& format
         });
     if (!perSheet || data.sheets.size() < 2) return;
     for (const AtlasAnimation& animation : data.animations) {
+        if (animation.frames.empty()) continue;
         const std::size_t first = data.frames[animation.frames.front()].sheet;
         if (animationOnSheet(animation, data, first)) continue;
         warnings.push_back({"animations were left out",
@@ -101,17 +104,46 @@ void warnAboutSplitAnimations(const AtlasData& data, const FormatOptions& format
 
 }  // namespace
 
+void addAnimations(AtlasData& data, const FormatOptions& formats,
+                   const std::vector<NamedAnimation>& named, std::vector<AtlasWarning>& warnings) {
+    std::unordered_map<std::string_view, std::size_t> frameOf;
+    for (std::size_t i = data.frames.size(); i-- > 0;) frameOf[data.frames[i].name] = i;
+    data.animations.clear();
+    for (const NamedAnimation& n : named) {
+        AtlasAnimation animation{n.name, {}, n.framesPerSecond, n.loops};
+        for (const std::string& frame : n.frames) {
+            if (const auto at = frameOf.find(frame); at != frameOf.end()) {
+                animation.frames.push_back(at->second);
+                continue;
+            }
+            warnings.push_back({"animation frames were left out",
+                                "the animation " + quoted(n.name) + " has a frame " +
+                                    quoted(frame) + " that no sprite is named; it is left out"});
+        }
+        data.animations.push_back(std::move(animation));
+    }
+    if (formats.animationsFromNames) {
+        std::vector<std::string> names;
+        for (const AtlasFrame& frame : data.frames) names.push_back(frame.name);
+        for (AtlasAnimation& found : animationsFromNames(names)) {
+            const bool taken =
+                std::any_of(data.animations.begin(), data.animations.end(),
+                            [&](const AtlasAnimation& a) { return a.name == found.name; });
+            if (!taken) data.animations.push_back(std::move(found));
+        }
+    }
+    warnAboutSplitAnimations(data, formats, warnings);
+}
+
 void addSliceData(AtlasData& data, const std::vector<LoadedSprite>& sprites,
-                  const FormatOptions& formats, std::vector<AtlasWarning>& warnings) {
+                  const FormatOptions& formats, const std::vector<NamedAnimation>& named,
+                  std::vector<AtlasWarning>& warnings) {
     for (std::size_t i = 0; i < sprites.size(); ++i) {
+        data.frames[i].pivot = sprites[i].pivot;
         data.frames[i].borders = sprites[i].borders;
         data.frames[i].padding = sprites[i].padding;
     }
-    if (!formats.animationsFromNames) return;
-    std::vector<std::string> names;
-    for (const LoadedSprite& s : sprites) names.push_back(s.name);
-    data.animations = animationsFromNames(names);
-    warnAboutSplitAnimations(data, formats, warnings);
+    addAnimations(data, formats, named, warnings);
 }
 
 }  // namespace vorlim

@@ -23,9 +23,16 @@ std::vector<SpriteSize> imageSizes(const std::vector<LoadedSprite>& sprites);
 // The borders and padding of sprites resampled from `before`, in the pixels of their image now.
 void scaleBorders(std::vector<LoadedSprite>& sprites, const std::vector<SpriteSize>& before);
 
-// Each frame's borders and padding from its sprite, and with `formats.animationsFromNames` the
-// animations its name makes; a warning for each animation that a per-sheet JSON file cannot list.
+// The animations of `named`, each frame name taken as the first frame of that name (one that
+// names no frame is left out, with a warning), and with `formats.animationsFromNames` those the
+// frames' names make, unless `named` has one of the same name; a warning for each animation that
+// a per-sheet JSON file cannot list.
+void addAnimations(AtlasData& data, const FormatOptions& formats,
+                   const std::vector<NamedAnimation>& named, std::vector<AtlasWarning>& warnings);
+
+// Each frame's pivot, borders and padding from its sprite, and the animations.
 void addSliceData(AtlasData& data, const std::vector<LoadedSprite>& sprites,
-                  const FormatOptions& formats, std::vector<AtlasWarning>& warnings);
+                  const FormatOptions& formats, const std::vector<NamedAnimation>& named,
+                  std::vector<AtlasWarning>& warnings);
 
 }  // namespace vorlim
