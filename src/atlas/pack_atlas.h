@@ -57,7 +57,7 @@ struct AtlasRequest {
     PackSettings settings{};
     FormatOptions formats = defaultFormatOptions();
     PngOptions png = {};
-    // Written besides any that formats.animationsFromNames makes, which yield to them by name.
+    // Written beside any that formats.animationsFromNames makes, which yield to them by name.
     std::vector<NamedAnimation> animations = {};
     // A layout of the packed sprites written with the sheets, as the editor's Add... makes them.
     std::optional<std::string> layoutPath;
