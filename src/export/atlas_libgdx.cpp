@@ -1,6 +1,8 @@
 #include <charconv>
 #include <initializer_list>
 #include <optional>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "document/utf8_text.h"
@@ -57,20 +59,25 @@ void appendRegion(std::string& out, const AtlasFrame& frame, std::string_view na
 
 // Frames of an animation are listed under its name instead of their own, after the page's other
 // frames, in play order with their place in it as the index: libGDX's findRegions then gives
-// them in that order.
+// them in that order. A name given to two animations keeps the first, as in the JSON formats.
 void appendPage(std::string& out, const AtlasData& data, std::size_t sheet) {
-    std::vector<bool> animated(data.frames.size());
+    std::vector<const AtlasAnimation*> listed;
+    std::unordered_set<std::string> names;
     for (const AtlasAnimation& animation : data.animations) {
-        for (const std::size_t frame : animation.frames) animated.at(frame) = true;
+        if (names.insert(sanitizeUtf8(animation.name)).second) listed.push_back(&animation);
+    }
+    std::vector<bool> animated(data.frames.size());
+    for (const AtlasAnimation* animation : listed) {
+        for (const std::size_t frame : animation->frames) animated.at(frame) = true;
     }
     for (std::size_t i = 0; i < data.frames.size(); ++i) {
         const AtlasFrame& frame = data.frames[i];
         if (frame.sheet == sheet && !animated[i]) appendRegion(out, frame, frame.name, {});
     }
-    for (const AtlasAnimation& animation : data.animations) {
-        for (std::size_t index = 0; index < animation.frames.size(); ++index) {
-            const AtlasFrame& frame = data.frames[animation.frames[index]];
-            if (frame.sheet == sheet) appendRegion(out, frame, animation.name, index);
+    for (const AtlasAnimation* animation : listed) {
+        for (std::size_t index = 0; index < animation->frames.size(); ++index) {
+            const AtlasFrame& frame = data.frames[animation->frames[index]];
+            if (frame.sheet == sheet) appendRegion(out, frame, animation->name, index);
         }
     }
 }

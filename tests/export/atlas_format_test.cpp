@@ -181,6 +181,22 @@ TEST(AtlasFormats, BordersInsideARegionTrimmedIntoThemAreZeroNotNegative) {
     EXPECT_EQ(inside, (AtlasInsets{0, 1, 4, 0}));
 }
 
+// An animation's frames are looked up by its name, so a second animation of that name is left out
+// rather than mixed into the first.
+TEST(AtlasFormats, ANameGivenToTwoAnimationsKeepsTheFirst) {
+    AtlasData data =
+        test::oneSheet({test::frameAt("a", 0, 0, 0, 4, 4), test::frameAt("b", 0, 4, 0, 4, 4),
+                        test::frameAt("c", 0, 8, 0, 4, 4)});
+    data.animations = {{"run", {0, 1}, 12, true}, {"run", {2}, 5, false}};
+    const auto json = nlohmann::json::parse(jsonHashText(data, 0));
+    EXPECT_EQ(json["animations"], nlohmann::json::parse(R"({"run":["a","b"]})"));
+    EXPECT_EQ(json["meta"]["animations"]["run"]["frameRate"], 12);
+    const std::string atlas = libgdxText(data, 0);
+    EXPECT_NE(atlas.find("c\nbounds: 8, 0, 4, 4\n"), std::string::npos) << atlas;
+    EXPECT_EQ(atlas.find("index: 2"), std::string::npos) << atlas;
+    EXPECT_EQ(atlas.find("run\nbounds: 8"), std::string::npos) << atlas;
+}
+
 TEST(AtlasFormats, LibgdxRefusesNamesItsReadersWouldCutOrTakeForAField) {
     struct Case {
         std::string_view name;
