@@ -123,6 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"NewerVersion", R"({"version": 2})", "version 2; this program reads version 1"},
         Refused{"NoVersion", R"({"sprites": []})", "no \"version\""},
         Refused{"BrokenOff", R"({"version": 1, "sprites": [{"path": "a.png")", "damaged at byte"},
+        Refused{"NumberBeyondAnyRange", R"({"version": 1, "canvas": {"width": 7e5555}})",
+                "a number beyond any value's range"},
         Refused{"NotJsonAtAll", "\x89PNG\r\n", "not a project file"},
         Refused{"NotAnObject", "[1, 2]", "no JSON object"},
         Refused{"UnknownKey", R"({"version": 1, "sprite": []})", "unknown key 'sprite'"},
@@ -177,6 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "'frames' must be a list of sprite names"},
         Refused{"AnimationsNotOffered", R"({"version": 1, "atlas": {"animations": "names"}})",
                 "animations must be none or auto, not 'names'"},
+        Refused{"PositionBeyondAnyCanvas",
+                R"({"version": 1, "sprites": [{"path": "a.png", "x": 1e300}]})", "'x' 1e+300"},
         Refused{"NegativeWidth", R"({"version": 1, "sprites": [{"path": "a.png", "width": -4}]})",
                 "'width' -4"}),
     [](const testing::TestParamInfo<Refused>& param) { return param.param.label; });
