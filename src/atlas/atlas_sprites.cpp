@@ -57,6 +57,11 @@ std::optional<AtlasFailure> loadSprites(const AtlasRequest& request, const Atlas
                                     std::string(reason.empty() ? "not a readable image" : reason)});
             continue;
         }
+        if (!decoded.badMarkers[i].empty()) {
+            warnings.push_back({"images were skipped",
+                                "skipped " + quoted(s.path) + ": " + decoded.badMarkers[i]});
+            continue;
+        }
         for (std::size_t v = 0; v < rules.factors.size(); ++v) {
             const SpriteImage& image = decoded.images[i][v];
             if (!image.tooLargeToScale) continue;

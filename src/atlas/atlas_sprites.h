@@ -20,8 +20,8 @@ struct LoadedSprite {
 SpriteImageRules imageRulesFor(const AtlasRequest& request);
 
 // Each file decoded once, all of them together, scaled and trimmed for every variant at once,
-// and named; the ones that do not decode are reported in the order given. The failure when
-// memory ran out or an image is too large to scale.
+// and named; the ones that do not decode, and 9-patch images whose markers do not read, are
+// reported in the order given. The failure when memory ran out or an image is too large to scale.
 std::optional<AtlasFailure> loadSprites(const AtlasRequest& request, const AtlasProgress& progress,
                                         std::vector<LoadedSprite>& sprites,
                                         std::vector<AtlasWarning>& warnings);

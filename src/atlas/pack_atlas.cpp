@@ -11,6 +11,7 @@
 #include "atlas/atlas_messages.h"
 #include "atlas/atlas_sprites.h"
 #include "atlas/output_clash.h"
+#include "atlas/sprite_slices.h"
 #include "document/imaging/png_writer.h"
 #include "document/io/file_identity.h"
 #include "document/io/output_set.h"
@@ -239,6 +240,7 @@ std::variant<PlannedAtlas, AtlasFailure> planAtlas(const std::vector<LoadedSprit
     }
     atlas.data = atlasDataFor(packed, std::move(sheets), settings.rotation, settings.premultiply);
     atlas.data.pivot = request.formats.pivot;
+    addSliceData(atlas.data, sprites, index, request.formats, request.animations, warnings);
     if (std::string refusal = unwritableName(atlas.data, request.formats); !refusal.empty()) {
         return failureOf(AtlasFailureKind::Refused, std::move(refusal));
     }
@@ -369,6 +371,7 @@ AtlasOutcome packAtlas(const AtlasRequest& request, const AtlasProgress& progres
         outcome.failure = std::move(failure);
         return outcome;
     };
+    if (auto failure = refuseNinePatchLayout(request)) return failed(std::move(*failure));
     std::vector<LoadedSprite> sprites;
     if (auto failure = loadSprites(request, progress, sprites, outcome.warnings)) {
         return failed(std::move(*failure));
@@ -380,6 +383,7 @@ AtlasOutcome packAtlas(const AtlasRequest& request, const AtlasProgress& progres
     if (request.formats.names == SpriteNames::Path) {
         if (auto failure = nameByPaths(sprites, request)) return failed(std::move(*failure));
     }
+    nameNinePatches(sprites);
     warnAboutSameNames(sprites, outcome.warnings);
 
     const std::vector<AtlasVariant> variants =

@@ -5,10 +5,14 @@
 #include <cmath>
 #include <map>
 #include <new>
+#include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
+#include <variant>
 
 #include "document/picture_memory.h"
+#include "export/nine_patch.h"
 #include "pack/trim.h"
 
 namespace vorlim {
@@ -55,6 +59,24 @@ bool samePixels(const Image& a, const Image& b) {
     return true;
 }
 
+// A decoded file as its sprites show it: a 9-patch image without its markers, with the borders
+// and padding they give.
+struct SpritePicture {
+    Image pixels;
+    std::optional<AtlasInsets> borders;
+    std::optional<AtlasInsets> padding;
+};
+
+// The reason when the markers of a 9-patch image do not read.
+std::variant<SpritePicture, std::string> spritePicture(std::string_view path, Image&& decoded) {
+    if (!isNinePatchPath(path)) return SpritePicture{std::move(decoded), {}, {}};
+    auto read = readNinePatch(decoded);
+    if (auto* reason = std::get_if<std::string>(&read)) return std::move(*reason);
+    decoded = Image{};  // the marked picture is not needed any more
+    NinePatch& patch = std::get<NinePatch>(read);
+    return SpritePicture{std::move(patch.picture), patch.borders, patch.padding};
+}
+
 // Every sprite index of each path, in order.
 std::unordered_map<std::string_view, std::vector<std::size_t>> spritesByPath(
     std::span<const AtlasSprite> sprites, const std::vector<bool>& wanted) {
@@ -80,26 +102,39 @@ SpriteImages decodeSpriteImages(std::span<const AtlasSprite> sprites, const Spri
                                 WorkProgress& progress) {
     SpriteImages result;
     result.images.assign(sprites.size(), std::vector<SpriteImage>(rules.factors.size()));
+    result.badMarkers.resize(sprites.size());
     const auto byPath = spritesByPath(sprites, std::vector<bool>(sprites.size(), true));
     std::vector<std::string> paths;
     for (const AtlasSprite& s : sprites) paths.push_back(s.path);
     std::atomic<std::uint64_t> held{0};
     const auto keep = [&](std::size_t first, Image&& decoded) {
-        // Each size of the file is made once, for every sprite and atlas that asks for it.
-        std::map<std::pair<int, int>, SpriteImage> made;
-        for (const std::size_t i : byPath.at(sprites[first].path)) {
+        const std::vector<std::size_t>& same = byPath.at(sprites[first].path);
+        auto read = spritePicture(sprites[first].path, std::move(decoded));
+        if (auto* reason = std::get_if<std::string>(&read)) {
+            for (const std::size_t i : same) result.badMarkers[i] = *reason;
+            return;
+        }
+        const SpritePicture& picture = std::get<SpritePicture>(read);
+        const Image& natural = picture.pixels;
+        // Each size of the file is made once, for every sprite and atlas that asks for it; a
+        // trim would cut into a 9-slice sprite's corners and edges.
+        std::map<std::tuple<int, int, bool>, SpriteImage> made;
+        for (const std::size_t i : same) {
+            const std::optional<AtlasInsets> borders =
+                picture.borders ? picture.borders : sprites[i].borders;
+            const bool trim = rules.trim && !borders;
             for (std::size_t v = 0; v < rules.factors.size(); ++v) {
                 const auto [width, height] =
-                    scaledSize(decoded.width, decoded.height, sprites[i].size, rules.factors[v]);
-                auto [at, isNew] = made.try_emplace({width, height});
+                    scaledSize(natural.width, natural.height, sprites[i].size, rules.factors[v]);
+                auto [at, isNew] = made.try_emplace({width, height, trim});
                 SpriteImage& image = at->second;
                 if (isNew) {
                     image.width = width;
                     image.height = height;
                     Image scaled;
-                    const Image* source = &decoded;
-                    if (width != decoded.width || height != decoded.height) {
-                        std::optional<Image> resampled = resampleMitchell(decoded, width, height);
+                    const Image* source = &natural;
+                    if (width != natural.width || height != natural.height) {
+                        std::optional<Image> resampled = resampleMitchell(natural, width, height);
                         if (!resampled) {
                             image.tooLargeToScale = true;
                         } else {
@@ -108,7 +143,7 @@ SpriteImages decodeSpriteImages(std::span<const AtlasSprite> sprites, const Spri
                         }
                     }
                     if (!image.tooLargeToScale) {
-                        image.region = rules.trim ? opaqueBounds(*source) : boundsOf(*source);
+                        image.region = trim ? opaqueBounds(*source) : boundsOf(*source);
                         if (rules.identity) image.digest = digestOf(*source, image.region);
                         const std::uint64_t bytes =
                             std::uint64_t(image.region.width) * image.region.height * 4;
@@ -121,7 +156,13 @@ SpriteImages decodeSpriteImages(std::span<const AtlasSprite> sprites, const Spri
                         }
                     }
                 }
-                result.images[i][v] = image;
+                SpriteImage& own = result.images[i][v];
+                own = image;
+                const auto scaledToImage = [&](const AtlasInsets& insets) {
+                    return scaledInsets(insets, natural.width, natural.height, width, height);
+                };
+                if (borders) own.borders = scaledToImage(*borders);
+                if (picture.padding) own.padding = scaledToImage(*picture.padding);
             }
         }
     };
@@ -197,14 +238,17 @@ SheetSources sheetSources(std::span<const AtlasSprite> sprites, std::span<const 
     LongWork atOnce;
     atOnce.run("", [&](WorkProgress& steps) {
         ends = decodeEachImageFile(paths, budget, steps, [&](std::size_t first, Image&& decoded) {
+            auto read = spritePicture(sprites[first].path, std::move(decoded));
+            if (!std::holds_alternative<SpritePicture>(read)) return;
+            const Image& natural = std::get<SpritePicture>(read).pixels;
             for (const std::size_t k : byPath.at(sprites[first].path)) {
                 const auto [width, height] =
-                    scaledSize(decoded.width, decoded.height, sprites[k].size, factor);
+                    scaledSize(natural.width, natural.height, sprites[k].size, factor);
                 if (width != images[k].width || height != images[k].height) return;
                 Image scaled;
-                const Image* source = &decoded;
-                if (width != decoded.width || height != decoded.height) {
-                    std::optional<Image> resampled = resampleMitchell(decoded, width, height);
+                const Image* source = &natural;
+                if (width != natural.width || height != natural.height) {
+                    std::optional<Image> resampled = resampleMitchell(natural, width, height);
                     if (!resampled) return;
                     scaled = std::move(*resampled);
                     source = &scaled;

@@ -36,6 +36,10 @@ struct SpriteImage {
     std::shared_ptr<const Image> pixels;
     std::array<std::uint64_t, 2> digest{};  // of the region's pixels, with `identity`
     bool tooLargeToScale = false;           // to width x height
+    // A 9-slice image's borders and padding, in its pixels after scaling; such an image is not
+    // trimmed.
+    std::optional<AtlasInsets> borders;
+    std::optional<AtlasInsets> padding;
 };
 
 // The size an image of `width` x `height` is packed at: `asked` (none: its own) times `factor`,
@@ -46,6 +50,9 @@ std::pair<int, int> scaledSize(int width, int height, const std::optional<Sprite
 struct SpriteImages {
     std::vector<std::vector<SpriteImage>> images;  // per sprite, one per factor
     std::vector<DecodeEnd> ends;                   // per sprite
+    // Per sprite: why the markers of its 9-patch image do not read; empty when they do or it has
+    // none.
+    std::vector<std::string> badMarkers;
 };
 
 // Regions above this are not held for the whole run but decoded again for their sheet, which
@@ -54,7 +61,9 @@ inline constexpr std::uint64_t kLargestHeldRegionBytes = std::uint64_t{64} << 20
 
 // Decodes each file of `sprites` once, within the memory budget, and at once scales and trims it
 // for every atlas; a region's pixels are kept while they are no larger than
-// kLargestHeldRegionBytes and all kept regions stay within the budget.
+// kLargestHeldRegionBytes and all kept regions stay within the budget. A 9-patch image loses its
+// markers first, which give its borders in place of the sprite's own; borders scale with the
+// picture.
 SpriteImages decodeSpriteImages(std::span<const AtlasSprite> sprites, const SpriteImageRules& rules,
                                 WorkProgress& progress);
 
@@ -64,10 +73,10 @@ SpriteImages decodeSpriteImages(std::span<const AtlasSprite> sprites, const Spri
 std::vector<std::optional<std::size_t>> identicalSpriteImages(
     std::span<const SpriteImage* const> images);
 
-// What composeSheet draws `sheet` from: the held regions, and the images not held decoded again,
-// each cut to the part of its region the sheet shows. `data`'s frames are changed to match (a
-// source holds its frame's region alone). `unreadable` names an image that no longer decodes as
-// it did.
+// What composeSheet draws `sheet` from: the held regions, and the images not held decoded again
+// (a 9-patch image without its markers), each cut to the part of its region the sheet shows.
+// `data`'s frames are changed to match (a source holds its frame's region alone). `unreadable`
+// names an image that no longer decodes as it did.
 struct SheetSources {
     std::vector<std::shared_ptr<const Image>> images;  // one per frame, null to draw nothing
     std::optional<std::string> unreadable;
