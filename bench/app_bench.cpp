@@ -60,21 +60,28 @@ class NullPlatform final : public GuiPlatform {
     void setCanvasZoom(int, Zoom) override {}
     ScrollView scrollView(int) const override { return {}; }
     void setScrollPosition(int, int, int) override {}
-    std::vector<std::string> chooseFilesToOpen(const std::string&,
-                                               const std::vector<FileFilter>&) override {
+    std::vector<std::string> chooseFilesToOpen(const std::string&, const std::vector<FileFilter>&,
+                                               const std::string&) override {
         return {};
     }
     std::string chooseFileToOpen(const std::string&, const std::string&,
-                                 const std::vector<FileFilter>&) override {
+                                 const std::vector<FileFilter>&, const std::string&) override {
         return {};
     }
     std::string chooseFileToSave(const std::string&, const std::string&,
-                                 const std::vector<FileFilter>&) override {
+                                 const std::vector<FileFilter>&, const std::string&) override {
         return {};
     }
     bool showMessage(const std::string&, const std::string&, MessageButtons, MessageIcon) override {
         return true;
     }
+    SaveChoice askToSaveChanges(const std::string&, const std::string&) override {
+        return SaveChoice::Discard;
+    }
+    void setStatusText(StatusField, const std::string&) override {}
+    Settings& settings() override { return settings_; }
+    void setWindowTitle(const std::string&) override {}
+    void setSubmenu(int, const std::vector<MenuItemSpec>&) override {}
     void runWithProgress(const std::string&, const Work& work) override {
         WorkProgress progress;
         work(progress);
@@ -84,6 +91,7 @@ class NullPlatform final : public GuiPlatform {
     void userTypes(int id, const std::string& text) { texts_[id] = text; }
 
   private:
+    MemorySettings settings_;
     std::map<int, std::string> texts_;
     std::vector<int> rows_;
     int highlighted_ = -1;

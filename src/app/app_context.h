@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "app/gui_platform.h"
 #include "app/sprite_icons.h"
 #include "canvas/canvas_render.h"
@@ -50,6 +52,20 @@ class AppWork final : public LongWork {
     GuiPlatform& gui_;
 };
 
+// The file the document was opened from or saved to, and the sprites as it holds them.
+struct OpenFile {
+    std::string path;  // empty for a new document
+    std::string savedText;
+    std::string shownTitle;
+};
+
+// What the status bar shows, so that only changes reach the toolkit.
+struct StatusShown {
+    int zoomStep = -1;
+    int canvasWidth = -1;
+    int canvasHeight = -1;
+};
+
 // Everything the application's commands work on: the toolkit, the editor state and the views.
 struct AppContext {
     explicit AppContext(GuiPlatform& platform) : gui(platform), views(*this), work(platform) {
@@ -68,6 +84,8 @@ struct AppContext {
     SpriteIconCache icons;
     AppViews views;
     AppWork work;
+    OpenFile file;
+    StatusShown status;
 };
 
 }  // namespace vorlim

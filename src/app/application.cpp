@@ -2,8 +2,13 @@
 
 #include "app/app_context.h"
 #include "app/event_loop.h"
+#include "app/file_commands.h"
 #include "app/import_command.h"
+#include "app/keyboard_shortcuts.h"
 #include "app/main_window.h"
+#include "app/recent_files.h"
+#include "app/save_prompt.h"
+#include "app/status_bar.h"
 #include "canvas/canvas_render.h"
 #include "document/undo.h"
 
@@ -27,13 +32,9 @@ bool Application::start() {
 
     gui.setMenuBar(mainMenuBar());
     gui.setMenuChecked(kCommandGrid, true);
-    gui.addShortcut("Ctrl+Z", kCommandUndo);
-    gui.addShortcut("Ctrl+Y", kCommandRedo);
-    gui.addShortcut("Ctrl++", kCommandZoomIn);
-    gui.addShortcut("Ctrl+=", kCommandZoomIn);
-    gui.addShortcut("Ctrl+-", kCommandZoomOut);
-    gui.addShortcut("Ctrl+0", kCommandActualSize);
-    gui.addShortcut("Ctrl+9", kCommandFitCanvas);
+    for (const MenuShortcut& shortcut : menuShortcuts()) {
+        gui.addShortcut(shortcut.keys, shortcut.command);
+    }
 
     const WindowSize size = gui.windowSize();
     for (const ControlSpec& controlSpec : mainWindowControls(
@@ -48,24 +49,39 @@ bool Application::start() {
     app.views.setCanvasSizeChecks(doc.canvasWidth);
     pushUndoSnapshot(app.editor);
     app.views.redrawCanvas();
+    markSaved(app, {});
+    refreshRecentFilesMenu(app);
+    refreshStatusBar(app);
     return true;
 }
 
 bool Application::handleEvent(const Event& event) {
-    return dispatchEvent(state_->app, event);
+    AppContext& app = state_->app;
+    const bool goOn = dispatchEvent(app, event);
+    // Pointer moves change the title only through a drag, and that once, at the release.
+    if (goOn && event.type != ControlEventType::MouseMove) refreshWindowTitle(app);
+    refreshStatusBar(app);
+    return goOn;
 }
 
 void Application::handleDrop(const std::vector<std::string>& paths) {
     addImagePaths(state_->app, paths);
+    refreshWindowTitle(state_->app);
+}
+
+void Application::openFiles(const std::vector<std::string>& paths) {
+    openStartFiles(state_->app, paths);
+    refreshWindowTitle(state_->app);
 }
 
 Editor& Application::editor() {
     return state_->app.editor;
 }
 
-int runApplication(GuiPlatform& gui) {
+int runApplication(GuiPlatform& gui, const std::vector<std::string>& files) {
     Application application(gui);
     if (!application.start()) return 0;
+    application.openFiles(files);
     gui.run([&](const Event& event) { return application.handleEvent(event); },
             [&](const std::vector<std::string>& paths) { application.handleDrop(paths); });
     return 0;

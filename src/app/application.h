@@ -13,7 +13,7 @@ inline constexpr const char* kWindowTitle = "Vorlim Spritesheet Generator (v1.2)
 
 // The editor over one toolkit: start-up, the event dispatcher and the views.
 class Application {
-public:
+  public:
     explicit Application(GuiPlatform& gui);
     ~Application();
     Application(const Application&) = delete;
@@ -29,14 +29,18 @@ public:
     // Image files dropped onto the main window: added as the Add dialog would add them.
     void handleDrop(const std::vector<std::string>& paths);
 
+    // Files named on the command line: a layout is opened, image files are added.
+    void openFiles(const std::vector<std::string>& paths);
+
     Editor& editor();
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> state_;
 };
 
-// start(), the event loop until it ends, shutdown. The process exit status: always 0.
-int runApplication(GuiPlatform& gui);
+// start(), `files` opened, the event loop until it ends, shutdown. The process exit status:
+// always 0.
+int runApplication(GuiPlatform& gui, const std::vector<std::string>& files = {});
 
 }  // namespace vorlim

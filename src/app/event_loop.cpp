@@ -3,8 +3,12 @@
 #include "app/export_command.h"
 #include "app/file_commands.h"
 #include "app/import_command.h"
+#include "app/keyboard_shortcuts.h"
 #include "app/main_window.h"
+#include "app/recent_files.h"
+#include "app/save_prompt.h"
 #include "app/sprite_panel.h"
+#include "app/status_bar.h"
 #include "app/view_commands.h"
 #include "canvas/canvas_mouse.h"
 #include "canvas/canvas_nudge.h"
@@ -25,13 +29,13 @@ bool dispatchMenuCommand(AppContext& app, int command) {
             openLayout(app);
             break;
         case kCommandSaveLayout:
-            saveLayout(app);
+            saveLayoutAs(app);
             break;
         case kCommandExport:
             exportSpritesheet(app);
             break;
         case kCommandExit:
-            return false;
+            return !confirmUnsavedChanges(app);
         case kCommandUndo:
             undo(app.editor);
             break;
@@ -56,6 +60,9 @@ bool dispatchMenuCommand(AppContext& app, int command) {
         case kCommandAbout:
             showAbout(app.gui);
             break;
+        case kCommandKeyboardShortcuts:
+            showKeyboardShortcuts(app.gui);
+            break;
         case kCommandZoomIn:
             zoomIn(app);
             break;
@@ -69,6 +76,10 @@ bool dispatchMenuCommand(AppContext& app, int command) {
             fitCanvas(app);
             break;
         default:
+            if (command >= kCommandRecentFile &&
+                command < kCommandRecentFile + static_cast<int>(kRecentFileLimit)) {
+                openRecentFile(app, static_cast<std::size_t>(command - kCommandRecentFile));
+            }
             break;
     }
     return true;
@@ -81,6 +92,7 @@ void dispatchCanvasEvent(AppContext& app, const Event& event) {
             onCanvasLeftButtonDown(app.editor, event.x, event.y, app.zoom());
             break;
         case ControlEventType::MouseMove:
+            app.gui.setStatusText(StatusField::Pointer, pointerText(event.x, event.y));
             onCanvasPointerMove(app.editor, event.x, event.y,
                                 PointerModifiers{event.centreModifier});
             break;
@@ -152,7 +164,7 @@ bool dispatchEvent(AppContext& app, const Event& event) {
             if (!event.minimized) relayout(app.gui);
             return true;
         case EventKind::WindowClose:
-            return false;
+            return !confirmUnsavedChanges(app);
         case EventKind::Other:
             return true;
     }

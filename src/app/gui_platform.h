@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/settings.h"
 #include "canvas/canvas_view.h"
 #include "document/image.h"
 #include "document/imaging/image_ops.h"
@@ -49,12 +50,16 @@ enum MenuCommand : int {
     kCommandZoomOut = 20,
     kCommandActualSize = 21,
     kCommandFitCanvas = 22,
+    kCommandOpenRecent = 23,  // the submenu's own item; its entries are kCommandRecentFile + i
+    kCommandKeyboardShortcuts = 24,
+    kCommandRecentFile = 100,
 };
 
 struct MenuItemSpec {
     int command = 0;   // 0 for a separator
     std::string text;  // "&" marks the access key; "\t" precedes the shortcut text
     bool checked = false;
+    bool submenu = false;  // its items are set with setSubmenu
 };
 
 struct MenuSpec {
@@ -122,6 +127,7 @@ struct FileFilter {
 };
 
 enum class MessageButtons { Ok, YesNo };
+enum class SaveChoice { Save, Discard, Cancel };
 enum class MessageIcon { None, Warning };
 
 // Where a scroll area stands: its scroll position and its view (the visible part, the room it
@@ -133,6 +139,9 @@ struct ScrollView {
     int viewHeight = 0;
     ViewSpace space;
 };
+
+// The parts of the status bar under the window.
+enum class StatusField { Message, Pointer, CanvasSize, Zoom };
 
 struct WindowSize {
     int innerWidth = 0;
@@ -149,8 +158,12 @@ class GuiPlatform {
     // Window: inner area innerWidth x innerHeight counting the menu bar, centred, sizeable,
     // with the application icon. False when it cannot be created.
     virtual bool openMainWindow(int innerWidth, int innerHeight, const std::string& title) = 0;
+    // The inner area without the status bar, which the window adds below it.
     virtual WindowSize windowSize() const = 0;
+    virtual void setWindowTitle(const std::string& title) = 0;
     virtual void setMenuBar(const std::vector<MenuSpec>& menus) = 0;
+    // Replaces the items of the submenu that menu item `command` opens.
+    virtual void setSubmenu(int command, const std::vector<MenuItemSpec>& items) = 0;
     virtual void setMenuChecked(int command, bool checked) = 0;
     virtual void setMenuEnabled(int command, bool enabled) = 0;
     // Matched before the focused control sees the keys ("Ctrl+Z").
@@ -187,16 +200,26 @@ class GuiPlatform {
     // Clamped to the scroll range.
     virtual void setScrollPosition(int id, int x, int y) = 0;
 
-    // Dialogs. Empty results on cancel.
+    // Dialogs. Empty results on cancel. `folder` is where the dialog starts (empty: the
+    // toolkit's choice).
     virtual std::vector<std::string> chooseFilesToOpen(const std::string& title,
-                                                       const std::vector<FileFilter>& filters) = 0;
+                                                       const std::vector<FileFilter>& filters,
+                                                       const std::string& folder) = 0;
     virtual std::string chooseFileToOpen(const std::string& title, const std::string& initialName,
-                                         const std::vector<FileFilter>& filters) = 0;
+                                         const std::vector<FileFilter>& filters,
+                                         const std::string& folder) = 0;
     virtual std::string chooseFileToSave(const std::string& title, const std::string& initialName,
-                                         const std::vector<FileFilter>& filters) = 0;
+                                         const std::vector<FileFilter>& filters,
+                                         const std::string& folder) = 0;
     // True for Yes (and for OK).
     virtual bool showMessage(const std::string& title, const std::string& text,
                              MessageButtons buttons, MessageIcon icon) = 0;
+    // A warning with Save, Discard and Cancel; Escape and closing the box cancel.
+    virtual SaveChoice askToSaveChanges(const std::string& title, const std::string& text) = 0;
+
+    virtual void setStatusText(StatusField field, const std::string& text) = 0;
+    // Kept between runs.
+    virtual Settings& settings() = 0;
 
     // Calls `work` on another thread and returns when it has ended. Meanwhile the window keeps
     // repainting and takes no input; once the work has run for about half a second, a modal

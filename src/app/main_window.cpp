@@ -52,11 +52,12 @@ std::vector<MenuSpec> mainMenuBar() {
     const MenuItemSpec separator{};
     return {
         {"File",
-         {{kCommandNew, "&New"},
-          {kCommandOpen, "&Open..."},
-          {kCommandSaveLayout, "&Save Layout..."},
+         {{kCommandNew, "&New\tCtrl+N"},
+          {kCommandOpen, "&Open...\tCtrl+O"},
+          {kCommandOpenRecent, "Open &Recent", false, true},
+          {kCommandSaveLayout, "&Save Layout...\tCtrl+S"},
           separator,
-          {kCommandExport, "&Export Spritesheet..."},
+          {kCommandExport, "&Export Spritesheet...\tCtrl+E"},
           separator,
           {kCommandExit, "E&xit"}}},
         {"Edit", {{kCommandUndo, "&Undo\tCtrl+Z"}, {kCommandRedo, "&Redo\tCtrl+Y"}}},
@@ -72,7 +73,8 @@ std::vector<MenuSpec> mainMenuBar() {
           {kCommandCanvas1024, "1024 x 1024", true},
           {kCommandCanvas2048, "2048 x 2048"},
           {kCommandCanvas4096, "4096 x 4096"}}},
-        {"Help", {{kCommandAbout, "&About..."}}},
+        {"Help",
+         {{kCommandKeyboardShortcuts, "&Keyboard Shortcuts"}, {kCommandAbout, "&About..."}}},
     };
 }
 

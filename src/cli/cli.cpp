@@ -13,6 +13,7 @@
 #include "document/layout_text.h"
 #include "document/worker_threads.h"
 #include "export/atlas_export.h"
+#include "export/cut_off.h"
 
 namespace vorlim::cli {
 
@@ -99,6 +100,15 @@ int exportLayout(const ExportCommand& command, std::ostream& err, ProgressLine& 
     if (doc.elements.empty()) {
         error(err) << "the layout " << quoted(path) << " holds no sprites; nothing to export\n";
         return kExitFailure;
+    }
+    // As the editor's export, the sheet keeps its size and cuts off what crosses its edge.
+    if (const std::size_t cut = countCutOffSprites(doc.elements, doc.canvasWidth, doc.canvasHeight);
+        cut > 0) {
+        const std::string side = std::to_string(command.canvasSide);
+        warnings.warn("cut-off warnings were given",
+                      std::to_string(cut) + " of " + std::to_string(doc.elements.size()) +
+                          " sprites do not fit on the " + side + "x" + side +
+                          " sheet and are cut off at its edge");
     }
     return writeAtlas(doc, command.output, command.formats, command.png, err, progress, warnings,
                       command.strict);

@@ -240,25 +240,28 @@ void FakePlatform::presentCanvas(int id, const Image& picture, const PixelRect& 
 }
 
 std::vector<std::string> FakePlatform::chooseFilesToOpen(const std::string& dialogTitle,
-                                                         const std::vector<FileFilter>& filters) {
+                                                         const std::vector<FileFilter>& filters,
+                                                         const std::string& folder) {
     record("dialog " + dialogTitle);
-    dialogs.push_back({"open-many", dialogTitle, "", filters});
+    dialogs.push_back({"open-many", dialogTitle, "", filters, folder});
     return takeFront(openManyAnswers);
 }
 
 std::string FakePlatform::chooseFileToOpen(const std::string& dialogTitle,
                                            const std::string& initialName,
-                                           const std::vector<FileFilter>& filters) {
+                                           const std::vector<FileFilter>& filters,
+                                           const std::string& folder) {
     record("dialog " + dialogTitle);
-    dialogs.push_back({"open", dialogTitle, initialName, filters});
+    dialogs.push_back({"open", dialogTitle, initialName, filters, folder});
     return takeFront(openAnswers);
 }
 
 std::string FakePlatform::chooseFileToSave(const std::string& dialogTitle,
                                            const std::string& initialName,
-                                           const std::vector<FileFilter>& filters) {
+                                           const std::vector<FileFilter>& filters,
+                                           const std::string& folder) {
     record("dialog " + dialogTitle);
-    dialogs.push_back({"save", dialogTitle, initialName, filters});
+    dialogs.push_back({"save", dialogTitle, initialName, filters, folder});
     return takeFront(saveAnswers);
 }
 
@@ -268,6 +271,16 @@ bool FakePlatform::showMessage(const std::string& messageTitle, const std::strin
     messages.push_back({messageTitle, messageText, buttons, icon});
     if (buttons == MessageButtons::Ok) return true;
     return takeFront(yesNoAnswers);
+}
+
+SaveChoice FakePlatform::askToSaveChanges(const std::string& promptTitle,
+                                          const std::string& promptText) {
+    record("ask " + promptTitle);
+    savePrompts.push_back({promptTitle, promptText, MessageButtons::YesNo, MessageIcon::Warning});
+    if (saveChoices.empty()) return SaveChoice::Cancel;
+    const SaveChoice choice = saveChoices.front();
+    saveChoices.pop_front();
+    return choice;
 }
 
 namespace {

@@ -43,6 +43,7 @@ class FakePlatform final : public GuiPlatform {
         std::string title;
         std::string initialName;
         std::vector<FileFilter> filters;
+        std::string folder;
     };
     struct Presentation {
         PixelRect changed;
@@ -60,6 +61,7 @@ class FakePlatform final : public GuiPlatform {
     std::deque<std::vector<std::string>> openManyAnswers;
     std::deque<std::string> openAnswers;
     std::deque<std::string> saveAnswers;
+    std::deque<SaveChoice> saveChoices;  // an empty queue answers Cancel
     std::deque<UserAction> userActions;
     // The canvas area's view; its scroll position follows setScrollPosition.
     ScrollView view{0, 0, 1000, 700, {1000, 700, 15}};
@@ -78,6 +80,10 @@ class FakePlatform final : public GuiPlatform {
     std::vector<ControlSpec> created;  // labels included, in creation order
     std::map<int, Control> controls;
     std::vector<Message> messages;
+    std::vector<Message> savePrompts;  // the Save, Discard, Cancel questions
+    std::map<int, std::vector<MenuItemSpec>> submenus;
+    std::map<StatusField, std::string> status;
+    MemorySettings storedSettings;
     std::vector<Dialog> dialogs;
     std::vector<Presentation> presentations;
     std::optional<Image> shownPicture;
@@ -102,7 +108,11 @@ class FakePlatform final : public GuiPlatform {
     // GuiPlatform
     bool openMainWindow(int innerWidth, int innerHeight, const std::string& windowTitle) override;
     WindowSize windowSize() const override { return size; }
+    void setWindowTitle(const std::string& windowTitle) override { title = windowTitle; }
     void setMenuBar(const std::vector<MenuSpec>& menuBar) override;
+    void setSubmenu(int command, const std::vector<MenuItemSpec>& items) override {
+        submenus[command] = items;
+    }
     void setMenuChecked(int command, bool checked) override;
     void setMenuEnabled(int command, bool enabled) override;
     void addShortcut(const std::string& keys, int command) override;
@@ -128,13 +138,22 @@ class FakePlatform final : public GuiPlatform {
     ScrollView scrollView(int id) const override;
     void setScrollPosition(int id, int x, int y) override;
     std::vector<std::string> chooseFilesToOpen(const std::string& dialogTitle,
-                                               const std::vector<FileFilter>& filters) override;
+                                               const std::vector<FileFilter>& filters,
+                                               const std::string& folder) override;
     std::string chooseFileToOpen(const std::string& dialogTitle, const std::string& initialName,
-                                 const std::vector<FileFilter>& filters) override;
+                                 const std::vector<FileFilter>& filters,
+                                 const std::string& folder) override;
     std::string chooseFileToSave(const std::string& dialogTitle, const std::string& initialName,
-                                 const std::vector<FileFilter>& filters) override;
+                                 const std::vector<FileFilter>& filters,
+                                 const std::string& folder) override;
     bool showMessage(const std::string& messageTitle, const std::string& messageText,
                      MessageButtons buttons, MessageIcon icon) override;
+    SaveChoice askToSaveChanges(const std::string& promptTitle,
+                                const std::string& promptText) override;
+    void setStatusText(StatusField field, const std::string& statusText) override {
+        status[field] = statusText;
+    }
+    Settings& settings() override { return storedSettings; }
     void runWithProgress(const std::string& label, const Work& work) override;
     void run(const EventHandler& onEvent, const DropHandler& onDrop) override;
 

@@ -23,11 +23,12 @@ TEST_F(MainWindowTest, MenuBarHasTheItemsInOrder) {
         std::string text;
     };
     const std::vector<Item> expected = {
-        {"File", 1, "&New"},
-        {"File", 2, "&Open..."},
-        {"File", 3, "&Save Layout..."},
+        {"File", 1, "&New\tCtrl+N"},
+        {"File", 2, "&Open...\tCtrl+O"},
+        {"File", 23, "Open &Recent"},
+        {"File", 3, "&Save Layout...\tCtrl+S"},
         {"File", 0, ""},
-        {"File", 5, "&Export Spritesheet..."},
+        {"File", 5, "&Export Spritesheet...\tCtrl+E"},
         {"File", 0, ""},
         {"File", 7, "E&xit"},
         {"Edit", 9, "&Undo\tCtrl+Z"},
@@ -42,6 +43,7 @@ TEST_F(MainWindowTest, MenuBarHasTheItemsInOrder) {
         {"Canvas", 16, "1024 x 1024"},
         {"Canvas", 17, "2048 x 2048"},
         {"Canvas", 18, "4096 x 4096"},
+        {"Help", 24, "&Keyboard Shortcuts"},
         {"Help", 13, "&About..."},
     };
     std::vector<Item> actual;
@@ -74,7 +76,13 @@ TEST_F(MainWindowTest, StartStateOfMenusAndShortcuts) {
                                                                         {"Ctrl+=", 19},
                                                                         {"Ctrl+-", 20},
                                                                         {"Ctrl+0", 21},
-                                                                        {"Ctrl+9", 22}}));
+                                                                        {"Ctrl+9", 22},
+                                                                        {"Ctrl+N", 1},
+                                                                        {"Ctrl+O", 2},
+                                                                        {"Ctrl+S", 3},
+                                                                        {"Ctrl+E", 5}}));
+    // No file was opened yet: Open Recent has nothing to offer.
+    EXPECT_FALSE(fake.menuEnabled[kCommandOpenRecent]);
 }
 
 TEST_F(MainWindowTest, ControlsInCreationOrderWithParentsGeometryAndTexts) {

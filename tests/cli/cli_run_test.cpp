@@ -193,6 +193,34 @@ TEST_F(CliRunTest, ExportDrawsTheLayoutAndWritesNamesAnXmlParserReadsBack) {
     EXPECT_EQ(imagePath, "Scene.PNG");
 }
 
+TEST_F(CliRunTest, ExportWarnsAboutSpritesCutOffAndStrictFailsOnIt) {
+    ElementList elements(2);
+    for (SpriteElement& e : elements) {
+        e.tag = 1;
+        e.width = 32;
+        e.height = 32;
+        e.sourcePath = kRgbaPng;
+        e.name = "s";
+    }
+    elements[1].x = 500;  // crosses the right edge of a 512 sheet
+    writeFile(file("edge.layout"), serializeLayout(elements));
+
+    ASSERT_EQ(run({"export", file("edge.layout"), "--canvas", "512", "-o", file("sheet")}),
+              kExitSuccess)
+        << err.str();
+    EXPECT_EQ(err.str(),
+              "vorlim-pack: warning: 1 of 2 sprites do not fit on the 512x512 sheet and are cut "
+              "off at its edge\n");
+    ASSERT_EQ(run({"export", file("edge.layout"), "--canvas", "1024", "-o", file("wide")}),
+              kExitSuccess);
+    EXPECT_EQ(err.str(), "");
+
+    EXPECT_EQ(
+        run({"export", file("edge.layout"), "--canvas", "512", "--strict", "-o", file("strict")}),
+        kExitFailure);
+    EXPECT_FALSE(fs::exists(file("strict.png")));
+}
+
 TEST_F(CliRunTest, FailuresExitWithOneAndNameTheFile) {
     writeFile(file("empty.layout"), "");
     const std::string missing = file("missing.layout");

@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
@@ -62,8 +63,13 @@ class QtPlatform::ProgramChange {
     QtPlatform& platform_;
 };
 
-QtPlatform::QtPlatform() {
+QtPlatform::QtPlatform(const QString& settingsFile) : settingsFile_(settingsFile) {
     initVorlimResources();
+}
+
+Settings& QtPlatform::settings() {
+    if (!settings_) settings_ = std::make_unique<QtSettings>(settingsFile_);
+    return *settings_;
 }
 
 QtPlatform::~QtPlatform() {
@@ -86,7 +92,9 @@ bool QtPlatform::openMainWindow(int innerWidth, int innerHeight, const std::stri
     window_->setWindowTitle(toQString(title));
     auto* central = new QWidget(window_.get());
     window_->setCentralWidget(central);
-    window_->resize(innerWidth, innerHeight);
+    makeStatusBar();
+    // The status bar is added below the described inner area, which keeps its size.
+    window_->resize(innerWidth, innerHeight + statusBarHeight());
 
     shortcuts_ = new ShortcutFilter(window_.get(), [this](int command) {
         Event event;
@@ -110,7 +118,11 @@ bool QtPlatform::openMainWindow(int innerWidth, int innerHeight, const std::stri
 WindowSize QtPlatform::windowSize() const {
     if (!window_) return {};
     // The menu bar sits inside QMainWindow, so its height counts the menu bar.
-    return {window_->width(), window_->height()};
+    return {window_->width(), window_->height() - statusBarHeight()};
+}
+
+void QtPlatform::setWindowTitle(const std::string& title) {
+    if (window_) window_->setWindowTitle(toQString(title));
 }
 
 void QtPlatform::setMenuBar(const std::vector<MenuSpec>& menus) {
@@ -124,9 +136,15 @@ void QtPlatform::setMenuBar(const std::vector<MenuSpec>& menus) {
                 menu->addSeparator();
                 continue;
             }
+            const int command = item.command;
+            if (item.submenu) {
+                QMenu* sub = menu->addMenu(toQString(item.text));
+                submenus_[command] = sub;
+                actions_[command] = sub->menuAction();
+                continue;
+            }
             // QMenu shows the text after "\t" as the item's shortcut text.
             QAction* action = menu->addAction(toQString(item.text));
-            const int command = item.command;
             if (item.checked) {
                 action->setCheckable(true);
                 action->setChecked(true);
@@ -146,6 +164,31 @@ void QtPlatform::setMenuBar(const std::vector<MenuSpec>& menus) {
         }
     }
     window_->setMenuBar(bar);
+}
+
+void QtPlatform::setSubmenu(int command, const std::vector<MenuItemSpec>& items) {
+    QMenu* menu = submenu(command);
+    if (!menu) return;
+    ProgramChange change(*this);
+    for (QAction* old : menu->actions()) actions_.erase(old->data().toInt());
+    menu->clear();
+    for (const MenuItemSpec& item : items) {
+        QAction* action = menu->addAction(toQString(item.text));
+        const int itemCommand = item.command;
+        action->setData(itemCommand);
+        QObject::connect(action, &QAction::triggered, action, [this, itemCommand] {
+            Event event;
+            event.kind = EventKind::Menu;
+            event.source = itemCommand;
+            raise(event);
+        });
+        actions_[itemCommand] = action;
+    }
+}
+
+QMenu* QtPlatform::submenu(int command) const {
+    const auto it = submenus_.find(command);
+    return it == submenus_.end() ? nullptr : it->second;
 }
 
 void QtPlatform::setMenuChecked(int command, bool checked) {
