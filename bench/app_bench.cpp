@@ -82,6 +82,13 @@ class NullPlatform final : public GuiPlatform {
     Settings& settings() override { return settings_; }
     void setWindowTitle(const std::string&) override {}
     void setSubmenu(int, const std::vector<MenuItemSpec>&) override {}
+    std::vector<int> selectedRows(int) const override {
+        return highlighted_ < 0 ? std::vector<int>{} : std::vector<int>{highlighted_};
+    }
+    void setSelectedRows(int, const std::vector<int>& rows) override {
+        highlighted_ = rows.empty() ? -1 : rows.front();
+    }
+    void setCanvasBand(int, const PixelRect&) override {}
     void runWithProgress(const std::string&, const Work& work) override {
         WorkProgress progress;
         work(progress);

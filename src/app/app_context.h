@@ -24,6 +24,7 @@ class AppViews final : public EditorViews {
     void setScrollExtent(int innerWidth, int innerHeight) override;
     void resizeCanvasView(int width, int height) override;
     void setCanvasSizeChecks(int checkedWidth) override;
+    void showSelectionBand(const PixelRect& band) override;
 
     // Re-applies the canvas size and the scroll extent at the present zoom.
     void applyZoom();

@@ -52,6 +52,10 @@ void AppViews::applyZoom() {
     setScrollExtent(extentWidth_, extentHeight_);
 }
 
+void AppViews::showSelectionBand(const PixelRect& band) {
+    context_.gui.setCanvasBand(canvasView, band);
+}
+
 void AppViews::setCanvasSizeChecks(int checkedWidth) {
     constexpr std::pair<int, int> kSizes[] = {{kCommandCanvas512, 512},
                                               {kCommandCanvas1024, 1024},

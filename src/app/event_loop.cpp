@@ -8,10 +8,12 @@
 #include "app/recent_files.h"
 #include "app/save_prompt.h"
 #include "app/sprite_panel.h"
+#include "app/sprite_selection.h"
 #include "app/status_bar.h"
 #include "app/view_commands.h"
 #include "canvas/canvas_mouse.h"
 #include "canvas/canvas_nudge.h"
+#include "canvas/canvas_selection.h"
 #include "document/undo.h"
 #include "export/auto_arrange.h"
 
@@ -89,7 +91,8 @@ void dispatchCanvasEvent(AppContext& app, const Event& event) {
     switch (event.type) {
         case ControlEventType::LeftButtonDown:
             endNudge(app.editor);  // an arrow key still held: its edit is complete
-            onCanvasLeftButtonDown(app.editor, event.x, event.y, app.zoom());
+            onCanvasLeftButtonDown(app.editor, event.x, event.y, app.zoom(),
+                                   PointerModifiers{false, event.addModifier});
             break;
         case ControlEventType::MouseMove:
             app.gui.setStatusText(StatusField::Pointer, pointerText(event.x, event.y));
@@ -108,6 +111,10 @@ void dispatchCanvasEvent(AppContext& app, const Event& event) {
             break;
         case ControlEventType::NudgeEnd:
             endNudge(app.editor);
+            break;
+        case ControlEventType::DeleteKey:
+            endNudge(app.editor);
+            deleteSelectedSprite(app);
             break;
         default:
             break;
@@ -144,6 +151,9 @@ void dispatchControlEvent(AppContext& app, const Event& event) {
         case lockAspectBox:
             onLockAspectToggle(app);
             break;
+        case filterField:
+            if (event.type == ControlEventType::Changed) rebuildSpriteList(app);
+            break;
         default:
             break;
     }
@@ -173,6 +183,10 @@ bool dispatchEvent(AppContext& app, const Event& event) {
 
 void deleteSelectedSprite(AppContext& app) {
     Document& doc = app.editor.doc;
+    if (selectedCount(doc) > 1) {
+        deleteSelectedSprites(app);
+        return;
+    }
     const int index = doc.selectedIndex;
     if (index < 0 || static_cast<std::size_t>(index) >= doc.elements.size()) return;
     const std::string path = doc.elements[static_cast<std::size_t>(index)].sourcePath;

@@ -29,6 +29,7 @@ enum ControlId : int {
     widthField = 11,
     heightField = 12,
     lockAspectBox = 13,
+    filterField = 14,  // above the sprite list: shows only the sprites whose name holds its text
 };
 
 // Menu command numbers.
@@ -102,9 +103,10 @@ enum class ControlEventType {
     LeftButtonUp,
     ZoomIn,  // Ctrl+wheel or a pinch; x and y: the pointer in the canvas area's view
     ZoomOut,
-    Nudge,     // an arrow key on the canvas; x and y: the step in canvas pixels
-    NudgeEnd,  // that key released, or the canvas lost the focus while it was held
-    Other,     // right button, plain wheel, double-click reports, ...
+    Nudge,      // an arrow key on the canvas; x and y: the step in canvas pixels
+    NudgeEnd,   // that key released, or the canvas lost the focus while it was held
+    DeleteKey,  // Delete pressed on the canvas
+    Other,      // right button, plain wheel, double-click reports, ...
 };
 
 struct Event {
@@ -114,6 +116,7 @@ struct Event {
     int x = 0;  // canvas mouse events: pointer position in canvas pixels (others: their type's)
     int y = 0;
     bool centreModifier = false;  // canvas events: the centre-anchored resize key is held
+    bool addModifier = false;     // canvas presses: Ctrl is held (adds to the selection)
     bool minimized = false;       // WindowSize: the window was minimised
 };
 
@@ -185,6 +188,10 @@ class GuiPlatform {
     virtual int rowCount(int id) const = 0;
     virtual int highlightedRow(int id) const = 0;  // -1 for none
     virtual void setHighlightedRow(int id, int row) = 0;
+    // Every selected row, in row order: Ctrl+click and Shift+click select several.
+    virtual std::vector<int> selectedRows(int id) const = 0;
+    // Selects exactly `rows`; the first of them becomes the current row and is scrolled to.
+    virtual void setSelectedRows(int id, const std::vector<int>& rows) = 0;
     virtual int rowItemData(int id, int row) const = 0;
     virtual int smallIconSize() const = 0;
 
@@ -199,6 +206,8 @@ class GuiPlatform {
     virtual ScrollView scrollView(int id) const = 0;
     // Clamped to the scroll range.
     virtual void setScrollPosition(int id, int x, int y) = 0;
+    // A dashed rubber band over the canvas picture, in canvas pixels; an empty one hides it.
+    virtual void setCanvasBand(int id, const PixelRect& band) = 0;
 
     // Dialogs. Empty results on cancel. `folder` is where the dialog starts (empty: the
     // toolkit's choice).

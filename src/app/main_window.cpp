@@ -82,7 +82,7 @@ ResizableGeometry resizableGeometry(int w, int h) {
     return {
         placed(5, 5, 215, h - 10),
         placed(225, 5, w - 235, h - 30),
-        placed(5, 40, 200, h - 390),
+        placed(5, 70, 200, h - 420),
         placed(5, h - 345, 200, 300),
     };
 }
@@ -97,6 +97,7 @@ std::vector<ControlSpec> mainWindowControls(int w, int h, int canvasWidth, int c
         control(deleteButton, ControlKind::PushButton, sidePanel, {75, 5, 65, 30}, "Delete"));
     controls.push_back(
         control(layoutButton, ControlKind::PushButton, sidePanel, {145, 5, 65, 30}, "Layout"));
+    controls.push_back(control(filterField, ControlKind::TextField, sidePanel, {5, 40, 200, 25}));
     controls.push_back(control(spriteList, ControlKind::RowList, sidePanel, g.spriteList));
     controls.push_back(
         control(propertyFrame, ControlKind::FramedContainer, sidePanel, g.propertyFrame));

@@ -16,4 +16,8 @@ void fitCanvas(AppContext& app);
 // (viewX, viewY) stays under it.
 void zoomAtPointer(AppContext& app, bool in, int viewX, int viewY);
 
+// Scrolls the canvas so that sprite `index` is in the middle of the view, unless all of it is in
+// view already.
+void scrollToSprite(AppContext& app, int index);
+
 }  // namespace vorlim

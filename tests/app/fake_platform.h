@@ -29,6 +29,7 @@ class FakePlatform final : public GuiPlatform {
         bool checked = false;
         std::vector<Row> rows;
         int highlighted = -1;
+        std::vector<int> selectedRows;  // set when several are selected
         int scrollWidth = 0;
         int scrollHeight = 0;
     };
@@ -83,6 +84,7 @@ class FakePlatform final : public GuiPlatform {
     std::vector<Message> savePrompts;  // the Save, Discard, Cancel questions
     std::map<int, std::vector<MenuItemSpec>> submenus;
     std::map<StatusField, std::string> status;
+    PixelRect canvasBand;
     MemorySettings storedSettings;
     std::vector<Dialog> dialogs;
     std::vector<Presentation> presentations;
@@ -98,6 +100,8 @@ class FakePlatform final : public GuiPlatform {
     Event userTypes(int field, const std::string& text);
     Event userLeaves(int field);
     Event userHighlights(int row);
+    // Ctrl+click and Shift+click in the list: exactly `rows` selected, the last one current.
+    Event userSelectsRows(const std::vector<int>& rows);
     Event userToggles(int checkBox);
     static Event click(int button);
     static Event menu(int command);
@@ -130,6 +134,9 @@ class FakePlatform final : public GuiPlatform {
     int highlightedRow(int id) const override;
     void setHighlightedRow(int id, int row) override;
     int rowItemData(int id, int row) const override;
+    std::vector<int> selectedRows(int id) const override;
+    void setSelectedRows(int id, const std::vector<int>& rows) override;
+    void setCanvasBand(int, const PixelRect& band) override { canvasBand = band; }
     int smallIconSize() const override { return iconSide; }
     void setScrollInnerSize(int id, int innerWidth, int innerHeight) override;
     void resizeCanvas(int id, int width, int height) override;

@@ -100,7 +100,8 @@ TEST_F(MainWindowTest, ControlsInCreationOrderWithParentsGeometryAndTexts) {
         {addButton, K::PushButton, sidePanel, {5, 5, 65, 30}, "Add...", false},
         {deleteButton, K::PushButton, sidePanel, {75, 5, 65, 30}, "Delete", false},
         {layoutButton, K::PushButton, sidePanel, {145, 5, 65, 30}, "Layout", false},
-        {spriteList, K::RowList, sidePanel, {5, 40, 200, 378}, "", false},
+        {filterField, K::TextField, sidePanel, {5, 40, 200, 25}, "", false},
+        {spriteList, K::RowList, sidePanel, {5, 70, 200, 348}, "", false},
         {propertyFrame, K::FramedContainer, sidePanel, {5, 423, 200, 300}, "", false},
         {kNoControl, K::Label, propertyFrame, {5, 12, 55, 20}, "Name:", false},
         {nameField, K::TextField, propertyFrame, {65, 10, 120, 25}, "", false},
@@ -181,10 +182,10 @@ TEST(Relayout, FollowsTheWindowSize) {
         PixelRect side, canvas, list, frame;
     };
     const Case cases[] = {
-        {1280, 768, {5, 5, 215, 758}, {225, 5, 1045, 738}, {5, 40, 200, 378}, {5, 423, 200, 300}},
-        {1000, 600, {5, 5, 215, 590}, {225, 5, 765, 570}, {5, 40, 200, 210}, {5, 255, 200, 300}},
-        {800, 389, {5, 5, 215, 379}, {225, 5, 565, 359}, {5, 40, 200, 0}, {5, 44, 200, 300}},
-        {100, 20, {5, 5, 215, 10}, {225, 5, 0, 0}, {5, 40, 200, 0}, {5, -325, 200, 300}},
+        {1280, 768, {5, 5, 215, 758}, {225, 5, 1045, 738}, {5, 70, 200, 348}, {5, 423, 200, 300}},
+        {1000, 600, {5, 5, 215, 590}, {225, 5, 765, 570}, {5, 70, 200, 180}, {5, 255, 200, 300}},
+        {800, 389, {5, 5, 215, 379}, {225, 5, 565, 359}, {5, 70, 200, 0}, {5, 44, 200, 300}},
+        {100, 20, {5, 5, 215, 10}, {225, 5, 0, 0}, {5, 70, 200, 0}, {5, -325, 200, 300}},
     };
     for (const Case& c : cases) {
         FakePlatform fake;

@@ -431,6 +431,40 @@ int QtPlatform::rowItemData(int id, int row) const {
     return list->item(row)->data(Qt::UserRole).toInt();
 }
 
+std::vector<int> QtPlatform::selectedRows(int id) const {
+    const Control* control = find(id);
+    QListWidget* list = control ? listOf(control->widget) : nullptr;
+    std::vector<int> rows;
+    if (!list) return rows;
+    for (const QListWidgetItem* item : list->selectedItems()) rows.push_back(list->row(item));
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void QtPlatform::setSelectedRows(int id, const std::vector<int>& rows) {
+    const Control* control = find(id);
+    QListWidget* list = control ? listOf(control->widget) : nullptr;
+    if (!list) return;
+    ProgramChange change(*this);
+    list->clearSelection();
+    bool first = true;
+    for (const int row : rows) {
+        if (row < 0 || row >= list->count()) continue;
+        if (first) {
+            list->setCurrentRow(row, QItemSelectionModel::Select);
+            list->scrollToItem(list->item(row));
+            first = false;
+        }
+        list->item(row)->setSelected(true);
+    }
+}
+
+void QtPlatform::setCanvasBand(int id, const PixelRect& band) {
+    const Control* control = find(id);
+    auto* canvas = control ? qobject_cast<CanvasWidget*>(control->widget) : nullptr;
+    if (canvas) canvas->setBand(band);
+}
+
 int QtPlatform::smallIconSize() const {
     return QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize);
 }

@@ -54,6 +54,8 @@ class QtPlatform : public GuiPlatform {
     int highlightedRow(int id) const override;
     void setHighlightedRow(int id, int row) override;
     int rowItemData(int id, int row) const override;
+    std::vector<int> selectedRows(int id) const override;
+    void setSelectedRows(int id, const std::vector<int>& rows) override;
     int smallIconSize() const override;
 
     void setScrollInnerSize(int id, int innerWidth, int innerHeight) override;
@@ -62,6 +64,7 @@ class QtPlatform : public GuiPlatform {
     void setCanvasZoom(int id, Zoom zoom) override;
     ScrollView scrollView(int id) const override;
     void setScrollPosition(int id, int x, int y) override;
+    void setCanvasBand(int id, const PixelRect& band) override;
 
     std::vector<std::string> chooseFilesToOpen(const std::string& title,
                                                const std::vector<FileFilter>& filters,

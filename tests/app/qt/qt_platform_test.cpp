@@ -340,7 +340,7 @@ TEST_F(QtPlatformTest, RelayoutFollowsTheWindowSize) {
     relayout(*platform);
     EXPECT_EQ(widget(sidePanel).geometry(), QRect(5, 5, 215, 590));
     EXPECT_EQ(widget(canvasArea).geometry(), QRect(225, 5, 765, 570));
-    EXPECT_EQ(widget(spriteList).geometry(), QRect(5, 40, 200, 210));
+    EXPECT_EQ(widget(spriteList).geometry(), QRect(5, 70, 200, 180));
     EXPECT_EQ(widget(propertyFrame).geometry(), QRect(5, 255, 200, 300));
 
     platform->mainWindow()->resize(1000, 380);
