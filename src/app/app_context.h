@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/gui_platform.h"
+#include "app/main_window.h"
 #include "app/sprite_icons.h"
 #include "canvas/canvas_render.h"
 #include "document/editor.h"
@@ -87,6 +88,7 @@ struct AppContext {
     AppWork work;
     OpenFile file;
     StatusShown status;
+    int sidePanelWidth = kSidePanelWidth;
 };
 
 }  // namespace vorlim

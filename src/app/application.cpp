@@ -8,6 +8,7 @@
 #include "app/main_window.h"
 #include "app/recent_files.h"
 #include "app/save_prompt.h"
+#include "app/side_splitter.h"
 #include "app/status_bar.h"
 #include "canvas/canvas_render.h"
 #include "document/undo.h"
@@ -43,6 +44,7 @@ bool Application::start() {
         // The frame is hidden before the scroll area and the canvas are made.
         if (controlSpec.id == lockAspectBox) gui.setVisible(propertyFrame, false);
     }
+    restoreSidePanelWidth(app);
     updateScrollExtent(app.editor);
 
     gui.setEnabled(deleteButton, false);

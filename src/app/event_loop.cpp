@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "app/recent_files.h"
 #include "app/save_prompt.h"
+#include "app/side_splitter.h"
 #include "app/sprite_panel.h"
 #include "app/sprite_selection.h"
 #include "app/status_bar.h"
@@ -151,6 +152,9 @@ void dispatchControlEvent(AppContext& app, const Event& event) {
         case lockAspectBox:
             onLockAspectToggle(app);
             break;
+        case sideSplitter:
+            onSplitterEvent(app, event);
+            break;
         case filterField:
             if (event.type == ControlEventType::Changed) rebuildSpriteList(app);
             break;
@@ -171,7 +175,7 @@ bool dispatchEvent(AppContext& app, const Event& event) {
             dispatchControlEvent(app, event);
             return true;
         case EventKind::WindowSize:
-            if (!event.minimized) relayout(app.gui);
+            if (!event.minimized) relayout(app.gui, app.sidePanelWidth);
             return true;
         case EventKind::WindowClose:
             return !confirmUnsavedChanges(app);

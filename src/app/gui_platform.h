@@ -29,7 +29,8 @@ enum ControlId : int {
     widthField = 11,
     heightField = 12,
     lockAspectBox = 13,
-    filterField = 14,  // above the sprite list: shows only the sprites whose name holds its text
+    filterField = 14,   // above the sprite list: shows only the sprites whose name holds its text
+    sideSplitter = 15,  // the handle between the side panel and the canvas area
 };
 
 // Menu command numbers.
@@ -79,6 +80,8 @@ enum class ControlKind {
     ScrollArea,  // both scroll bars, sunken border, scroll step 16
     Canvas,      // shows the picture at its zoom (1:1 at first), captures the pointer while
                  // the left button is down
+    Splitter,    // a handle dragged sideways: LeftButtonDown, MouseMove and LeftButtonUp with x
+                 // the pointer's x in the main window
 };
 
 struct ControlSpec {

@@ -107,5 +107,50 @@ TEST_F(LongListTest, ChoosingASpriteOutOfViewScrollsTheCanvasToIt) {
     EXPECT_EQ(fake.view.scrollY, 2005 - fake.view.viewHeight / 2);
 }
 
+TEST_F(LongListTest, TheSplitterWidensTheSidePanelWithinBoundsAndTheWidthIsKept) {
+    const auto dragTo = [&](int x) {
+        Event move = FakePlatform::control(sideSplitter, ControlEventType::MouseMove);
+        move.x = x;
+        send(move);
+    };
+    send(FakePlatform::control(sideSplitter, ControlEventType::LeftButtonDown));
+    dragTo(325);  // the panel is 320 wide
+    EXPECT_EQ(fake.at(sidePanel).geometry, (PixelRect{5, 5, 320, 758}));
+    EXPECT_EQ(fake.at(spriteList).geometry, (PixelRect{5, 70, 305, 348}));
+    EXPECT_EQ(fake.at(filterField).geometry, (PixelRect{5, 40, 305, 25}));
+    EXPECT_EQ(fake.at(sideSplitter).geometry, (PixelRect{325, 5, 5, 758}));
+    EXPECT_EQ(fake.at(canvasArea).geometry, (PixelRect{330, 5, 940, 738}));
+    EXPECT_EQ(fake.at(propertyFrame).geometry, (PixelRect{5, 423, 200, 300}));
+    dragTo(10);  // never narrower than at start
+    EXPECT_EQ(fake.at(sidePanel).geometry.width, 215);
+    dragTo(5000);  // at most half the window
+    EXPECT_EQ(fake.at(sidePanel).geometry.width, 640);
+    dragTo(405);
+    Event release = FakePlatform::control(sideSplitter, ControlEventType::LeftButtonUp);
+    send(release);
+
+    // A window resize keeps the width; so does the next run.
+    fake.size = {1000, 600};
+    Event resized;
+    resized.kind = EventKind::WindowSize;
+    send(resized);
+    EXPECT_EQ(fake.at(sidePanel).geometry, (PixelRect{5, 5, 400, 590}));
+    FakePlatform restarted;
+    restarted.storedSettings = fake.storedSettings;
+    Application again(restarted);
+    ASSERT_TRUE(again.start());
+    EXPECT_EQ(restarted.at(sidePanel).geometry, (PixelRect{5, 5, 400, 758}));
+
+    // A kept width that makes no sense is bounded like a drag.
+    const std::pair<const char*, int> odd[] = {{"99999", 640}, {"-3", 215}, {"wide", 215}};
+    for (const auto& [kept, width] : odd) {
+        FakePlatform oddFake;
+        oddFake.storedSettings.setValue("window/sidePanelWidth", kept);
+        Application oddApp(oddFake);
+        ASSERT_TRUE(oddApp.start());
+        EXPECT_EQ(oddFake.at(sidePanel).geometry.width, width) << kept;
+    }
+}
+
 }  // namespace
 }  // namespace vorlim::testing

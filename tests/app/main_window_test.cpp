@@ -114,6 +114,7 @@ TEST_F(MainWindowTest, ControlsInCreationOrderWithParentsGeometryAndTexts) {
         {kNoControl, K::Label, propertyFrame, {5, 132, 55, 20}, "Height:", false},
         {heightField, K::TextField, propertyFrame, {65, 130, 120, 25}, "", true},
         {lockAspectBox, K::CheckBox, propertyFrame, {65, 160, 130, 25}, "Lock aspect ratio", false},
+        {sideSplitter, K::Splitter, kNoControl, {220, 5, 5, 758}, "", false},
         {canvasArea, K::ScrollArea, kNoControl, {225, 5, 1045, 738}, "", false},
         {canvasView, K::Canvas, canvasArea, {0, 0, 1024, 1024}, "", false},
     };

@@ -21,6 +21,7 @@
 #include "app/qt/qt_text.h"
 #include "app/qt/row_list.h"
 #include "app/qt/shortcut_filter.h"
+#include "app/qt/splitter_handle.h"
 #include "app/qt/text_field.h"
 
 // The resources live in a static library; this keeps the linker from dropping them.
@@ -284,6 +285,17 @@ QWidget* QtPlatform::makeWidget(const ControlSpec& controlSpec, QWidget* contain
             area->verticalScrollBar()->setSingleStep(kScrollStep);
             return area;
         }
+        case ControlKind::Splitter:
+            return new SplitterHandle(
+                [this, id](ControlEventType type, int x) {
+                    Event event;
+                    event.kind = EventKind::Control;
+                    event.source = id;
+                    event.type = type;
+                    event.x = x;
+                    raise(event);
+                },
+                container);
         case ControlKind::Canvas:
             return new CanvasWidget(
                 [this, id](Event event) {

@@ -156,6 +156,22 @@ TEST_F(EditorFilesTest, RecentFilesAndFoldersSurviveARestart) {
     EXPECT_EQ(title(), QString("first.layout - ") + kPlainTitle);
 }
 
+TEST_F(EditorFilesTest, TheSplitterDragWidensTheSidePanelAndTheNextRunKeepsIt) {
+    QWidget& handle = *platform->widgetFor(sideSplitter);
+    EXPECT_EQ(handle.cursor().shape(), Qt::SplitHCursor);
+    // The pointer as the user moves it, in the window; the handle follows it.
+    const auto at = [&](int x) { return handle.mapFromParent(QPoint(x, 100)); };
+    QTest::mousePress(&handle, Qt::LeftButton, {}, at(222));
+    QTest::mouseMove(&handle, at(272));
+    QTest::mouseMove(&handle, at(320));
+    QTest::mouseRelease(&handle, Qt::LeftButton, {}, at(320));
+    EXPECT_EQ(platform->widgetFor(sidePanel)->width(), 315);
+    EXPECT_EQ(platform->widgetFor(canvasArea)->x(), 325);
+    restart();
+    EXPECT_EQ(platform->widgetFor(sidePanel)->width(), 315);
+    EXPECT_EQ(platform->widgetFor(spriteList)->width(), 300);
+}
+
 TEST_F(EditorFilesTest, StatusBarShowsZoomCanvasSizeAndMessages) {
     QStatusBar* bar = platform->mainWindow()->statusBar();
     ASSERT_TRUE(bar->isVisible());
