@@ -206,6 +206,39 @@ void warnAboutCutOff(const PackPlan& plan, const AtlasRequest& request,
                             " sheet and are cut off at its edge"});
 }
 
+// Each sheet's sprites and how much of it their regions cover; packed regions never overlap, so
+// their clipped areas add up.
+std::vector<WrittenSheet> writtenSheets(const PackPlan& plan,
+                                        const std::vector<std::optional<SheetPlacement>>& places,
+                                        const std::vector<ExportPaths>& paths) {
+    std::vector<WrittenSheet> sheets(plan.result.sheets.size());
+    std::vector<double> covered(sheets.size(), 0);
+    for (std::size_t k = 0; k < sheets.size(); ++k) {
+        sheets[k].png = paths[k].png;
+        sheets[k].width = plan.result.sheets[k].width;
+        sheets[k].height = plan.result.sheets[k].height;
+    }
+    for (const auto& place : places) {
+        if (place && place->sheet < sheets.size()) ++sheets[place->sheet].sprites;
+    }
+    for (std::size_t k = 0; k < plan.packed.size(); ++k) {
+        const std::optional<SheetPlacement>& at = plan.result.sprites[k];
+        if (!at || at->sheet >= sheets.size()) continue;
+        const WrittenSheet& sheet = sheets[at->sheet];
+        const double w = at->placement.rotated ? plan.sizes[k].height : plan.sizes[k].width;
+        const double h = at->placement.rotated ? plan.sizes[k].width : plan.sizes[k].height;
+        const double x = at->placement.x, y = at->placement.y;
+        const double across = std::min(x + w, double{sheet.width}) - std::max(x, 0.0);
+        const double down = std::min(y + h, double{sheet.height}) - std::max(y, 0.0);
+        if (across > 0 && down > 0) covered[at->sheet] += across * down;
+    }
+    for (std::size_t k = 0; k < sheets.size(); ++k) {
+        const double area = double{sheets[k].width} * sheets[k].height;
+        sheets[k].filled = area > 0 ? std::min(1.0, covered[k] / area) : 0;
+    }
+    return sheets;
+}
+
 AtlasFailure notFitting(const PackPlan& plan, std::size_t unplaced, const AtlasRequest& request) {
     const PackSettings& settings = request.settings;
     SheetLimits largest = sheetLimitsFor(request);
@@ -387,6 +420,7 @@ AtlasOutcome packAtlas(const AtlasRequest& request, const AtlasProgress& progres
             writeSheets(data, sprites, paths, request, progress, files, std::move(alongside))) {
         return failed(std::move(*failure));
     }
+    outcome.written = writtenSheets(plan, places, paths);
     return outcome;
 }
 

@@ -61,9 +61,20 @@ struct AtlasFailure {
     std::optional<SpritesNotFitting> notFitting;
 };
 
+// A sheet as written: its PNG, size, the sprites it lists (identical ones each counted) and the
+// part of its area the sprites' regions cover, from 0 to 1.
+struct WrittenSheet {
+    std::string png;
+    int width = 0;
+    int height = 0;
+    std::size_t sprites = 0;
+    double filled = 0;
+};
+
 struct AtlasOutcome {
     std::vector<AtlasWarning> warnings;  // in the order they arose
     std::optional<AtlasFailure> failure;
+    std::vector<WrittenSheet> written;  // in sheet order; empty unless every file was written
 };
 
 // Decodes each image once, names, scales and trims the sprites, finds identical ones, packs

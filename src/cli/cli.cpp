@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include <algorithm>
 #include <ostream>
 #include <string_view>
 
@@ -21,9 +22,23 @@ namespace vorlim::cli {
 namespace {
 
 // Writes the PNG and its data files together: all of them or none.
+// The share of the sheet the sprites' drawn rectangles cover; overlaps count twice, so it is
+// capped at the whole sheet.
+double filledShare(const Document& doc) {
+    double covered = 0;
+    for (const SpriteElement& sprite : doc.elements) {
+        const std::optional<PixelRect> rect = sheetRectOf(sprite);
+        if (!rect) continue;
+        const PixelRect inside = rect->intersected({0, 0, doc.canvasWidth, doc.canvasHeight});
+        if (!inside.empty()) covered += double{inside.width} * inside.height;
+    }
+    const double area = double{doc.canvasWidth} * doc.canvasHeight;
+    return area > 0 ? std::min(1.0, covered / area) : 0;
+}
+
 int writeAtlas(const Document& doc, const std::string& output, const FormatOptions& options,
                const PngOptions& png, std::ostream& err, ProgressLine& progress,
-               WarningLog& warnings, bool strict) {
+               WarningLog& warnings, bool strict, bool quiet) {
     const ExportPaths paths = exportPathsFor(output);
     AtlasData data = atlasDataOf(doc.elements, paths.png, doc.canvasWidth, doc.canvasHeight);
     data.pivot = options.pivot;
@@ -57,6 +72,10 @@ int writeAtlas(const Document& doc, const std::string& output, const FormatOptio
     progress.clear();
     switch (result) {
         case ExportResult::Success:
+            if (!quiet) {
+                reportSheetWritten(err, paths.png, doc.canvasWidth, doc.canvasHeight,
+                                   doc.elements.size(), filledShare(doc));
+            }
             return kExitSuccess;
         case ExportResult::Cancelled:  // only --strict cancels here
             return strictFailure(err, warnings);
@@ -112,15 +131,15 @@ int exportLayout(const ExportCommand& command, std::ostream& err, ProgressLine& 
                           " sheet and are cut off at its edge");
     }
     return writeAtlas(doc, command.output, command.formats, command.png, err, progress, warnings,
-                      command.strict);
+                      command.strict, command.quiet);
 }
 
 }  // namespace
 
 int runCommand(const Options& options, std::ostream& out, std::ostream& err, bool showProgress) {
     ProgressLine progress(err, showProgress);
-    if (std::holds_alternative<ShowHelp>(options)) {
-        out << usageText();
+    if (const auto* help = std::get_if<ShowHelp>(&options)) {
+        out << usageText(help->command);
         return kExitSuccess;
     }
     if (std::holds_alternative<ShowVersion>(options)) {

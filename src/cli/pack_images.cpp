@@ -78,7 +78,15 @@ int packImages(const PackCommand& command, std::ostream& err, ProgressLine& prog
     const AtlasOutcome outcome = packAtlas(requestOf(command), steps);
     progress.clear();
     for (const AtlasWarning& warning : outcome.warnings) warnings.warn(warning.kind, warning.text);
-    if (!outcome.failure) return kExitSuccess;
+    if (!outcome.failure) {
+        if (!command.quiet) {
+            for (const WrittenSheet& sheet : outcome.written) {
+                reportSheetWritten(err, sheet.png, sheet.width, sheet.height, sheet.sprites,
+                                   sheet.filled);
+            }
+        }
+        return kExitSuccess;
+    }
     const AtlasFailure& failure = *outcome.failure;
     switch (failure.kind) {
         case AtlasFailureKind::StoppedByWarnings:
