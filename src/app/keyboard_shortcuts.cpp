@@ -29,6 +29,10 @@ std::string keyboardShortcutsText() {
         {"Middle button or Space+drag", "Pan"},
         {"Arrow keys", "Move the selected sprite by 1 pixel (click the canvas first)"},
         {"Shift+arrow keys", "Move the selected sprite by 16 pixels"},
+        {"Delete (on the canvas)", "Delete the selected sprites"},
+        {"Ctrl+click", "Add a sprite to the selection or take it out (list and canvas)"},
+        {"Shift+click (list)", "Select the rows between"},
+        {"Ctrl+drag on empty canvas", "Add every sprite the band touches to the selection"},
         {"Alt or Ctrl+corner drag", "Resize around the centre"},
     };
     std::string text;
