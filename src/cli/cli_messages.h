@@ -32,8 +32,8 @@ inline int strictFailure(std::ostream& err, const WarningLog& warnings) {
 }
 
 // "vorlim-pack: wrote 'ui.png': 1024x1024, 37 sprites, 81.2 % filled".
-inline void reportSheetWritten(std::ostream& err, const std::string& png, int width, int height,
-                               std::size_t sprites, double filled) {
+inline void reportSheetWritten(std::ostream& err, const std::string& png, long long width,
+                               long long height, std::size_t sprites, double filled) {
     const long long tenths = std::llround(std::clamp(filled, 0.0, 1.0) * 1000);
     error(err) << "wrote " << quoted(png) << ": " << width << "x" << height << ", " << sprites
                << (sprites == 1 ? " sprite, " : " sprites, ") << tenths / 10 << "." << tenths % 10

@@ -79,19 +79,9 @@ UsageError oneLine(const CLI::Error& error) {
     return UsageError{text.substr(1, text.size() - 2)};
 }
 
-std::optional<UsageError> parseInto(const std::vector<std::string>& args, bool packCommand,
-                                    Collected& into) {
-    CLI::App app;
-    declareOptions(app, packCommand, into);
-    // CLI11 takes the arguments last first.
-    std::vector<std::string> reversed(args.rbegin(), args.rend() - 1);
-    try {
-        app.parse(reversed);
-    } catch (const CLI::ArgumentMismatch&) {
-        return missingValue(args);
-    } catch (const CLI::Error& error) {
-        return oneLine(error);
-    }
+// The first argument left over that is not "--", with the nearest known option when one is
+// close.
+std::optional<UsageError> unknownOption(const CLI::App& app) {
     for (const std::string& extra : app.remaining()) {
         if (extra == "--") continue;
         std::vector<std::string> known;
@@ -105,6 +95,22 @@ std::optional<UsageError> parseInto(const std::vector<std::string>& args, bool p
         return UsageError{std::move(message)};
     }
     return std::nullopt;
+}
+
+std::optional<UsageError> parseInto(const std::vector<std::string>& args, bool packCommand,
+                                    Collected& into) {
+    CLI::App app;
+    declareOptions(app, packCommand, into);
+    // CLI11 takes the arguments last first.
+    std::vector<std::string> reversed(args.rbegin(), args.rend() - 1);
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ArgumentMismatch&) {
+        return missingValue(args);
+    } catch (const CLI::Error& error) {
+        return oneLine(error);
+    }
+    return unknownOption(app);
 }
 
 // Insertions, deletions and substitutions between the two.
@@ -148,31 +154,6 @@ std::optional<int> wholeNumber(std::string_view text) {
     return value;
 }
 
-std::optional<UsageError> pngOptions(const Collected& found, PngOptions& png) {
-    if (found.pngLevel.size() > 1) return UsageError{"option '--png-level' given twice"};
-    if (found.pngFilter.size() > 1) return UsageError{"option '--png-filter' given twice"};
-    if (!found.pngLevel.empty()) {
-        const std::string& text = found.pngLevel[0];
-        const std::optional<int> level = text.size() == 1 ? wholeNumber(text) : std::nullopt;
-        if (!level) return UsageError{"PNG level must be 0 to 9, not " + vorlim::quoted(text)};
-        png.level = *level;
-    }
-    if (!found.pngFilter.empty()) {
-        const std::string& name = found.pngFilter[0];
-        if (name == "none") {
-            png.filter = PngFilter::None;
-        } else if (name == "adaptive") {
-            png.filter = PngFilter::Adaptive;
-        } else if (name == "smallest") {
-            png.filter = PngFilter::Smallest;
-        } else {
-            return UsageError{"PNG filter must be none, adaptive or smallest, not " +
-                              vorlim::quoted(name)};
-        }
-    }
-    return std::nullopt;
-}
-
 std::variant<int, UsageError> jobCount(const std::vector<std::string>& values) {
     if (values.empty()) return 0;
     if (values.size() > 1) return UsageError{"option '--jobs' given twice"};
@@ -183,6 +164,42 @@ std::variant<int, UsageError> jobCount(const std::vector<std::string>& values) {
     return *jobs;
 }
 
+std::variant<Options, UsageError> parseBuild(const std::vector<std::string>& args) {
+    CLI::App app;
+    app.set_help_flag();
+    app.allow_extras();
+    bool help = false;
+    BuildCommand command;
+    std::vector<std::string> output, jobs, operands;
+    app.add_flag("-h,--help", help);
+    app.add_flag("--force", command.force);
+    app.add_flag("--watch", command.watch);
+    addRepeatable(app, "-o,--output", output);
+    addRepeatable(app, "-j,--jobs", jobs);
+    app.add_option("operands", operands);
+    std::vector<std::string> reversed(args.rbegin(), args.rend() - 1);
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ArgumentMismatch&) {
+        return missingValue(args);
+    } catch (const CLI::Error& error) {
+        return oneLine(error);
+    }
+    if (auto unknown = unknownOption(app)) return *unknown;
+    if (help) return Options{ShowHelp{"build"}};
+    if (auto error = singleFileName(output, "--output")) return *error;
+    if (!output.empty()) command.output = output[0];
+    const auto jobCountGiven = jobCount(jobs);
+    if (const auto* error = std::get_if<UsageError>(&jobCountGiven)) return *error;
+    command.jobs = std::get<int>(jobCountGiven);
+    if (operands.empty()) return UsageError{"the project file is missing"};
+    if (operands.size() > 1) {
+        return UsageError{"build takes one project file, not also " + vorlim::quoted(operands[1])};
+    }
+    command.projectPath = operands[0];
+    return Options{command};
+}
+
 }  // namespace
 
 std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string>& args) {
@@ -190,10 +207,12 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
     const std::string& command = args[0];
     if (command == "-h" || command == "--help") return Options{ShowHelp{}};
     if (command == "help") {
-        const bool named = args.size() > 1 && (args[1] == "export" || args[1] == "pack");
+        const bool named =
+            args.size() > 1 && (args[1] == "export" || args[1] == "pack" || args[1] == "build");
         return Options{ShowHelp{named ? args[1] : std::string()}};
     }
     if (command == "--version") return Options{ShowVersion{}};
+    if (command == "build") return parseBuild(args);
     const bool isExport = command == "export";
     const bool isPack = command == "pack";
     if (!isExport && !isPack) return UsageError{"unknown command " + vorlim::quoted(command)};
@@ -206,7 +225,8 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
     const auto side = canvasSide(found.canvas);
     if (const auto* error = std::get_if<UsageError>(&side)) return *error;
     PngOptions png;
-    if (auto error = pngOptions(found, png)) return *error;
+    if (auto error = pngOptionsFrom(found.pngLevel, found.pngFilter, png))
+        return UsageError{*error};
     const auto jobs = jobCount(found.jobs);
     if (const auto* error = std::get_if<UsageError>(&jobs)) return *error;
     if (found.output.empty()) return UsageError{"the output file is missing (-o OUTPUT)"};
@@ -258,6 +278,8 @@ std::string nearestOption(const std::string& written, const std::vector<std::str
 namespace {
 
 constexpr const char* kExportUsage = "  vorlim-pack export LAYOUT -o OUTPUT [--canvas SIZE]\n";
+constexpr const char* kBuildUsage =
+    "  vorlim-pack build PROJECT [-o OUTPUT] [-j N] [--force] [--watch]\n";
 constexpr const char* kPackUsage =
     "  vorlim-pack pack [--canvas SIZE] [--layout OUT.layout] -o OUTPUT IMAGE...\n"
     "  vorlim-pack pack [--size auto] [packing options] -o OUTPUT IMAGE...\n";
@@ -309,6 +331,20 @@ constexpr const char* kPngOptionsHelp =
 }  // namespace
 
 std::string usageText(const std::string& command) {
+    if (command == "build") {
+        return std::string("Usage:\n") + kBuildUsage +
+               "\n"
+               "Writes what a .vorlim project file describes, unless it is up to date.\n"
+               "\n"
+               "Options:\n"
+               "  -o, --output OUTPUT  the first sheet's PNG, in place of the project's own\n"
+               "  -j, --jobs N         work on N threads (every hardware thread)\n"
+               "  --force              build even when the outputs are up to date\n"
+               "  --watch              build again whenever the project or one of its images\n"
+               "                       changes, until Ctrl+C\n"
+               "\n"
+               "Exit status: 0 success, 1 the work failed, 2 bad arguments.\n";
+    }
     if (command == "export") {
         return std::string("Usage:\n") + kExportUsage +
                "\n"
@@ -328,7 +364,7 @@ std::string usageText(const std::string& command) {
                commonOptionsHelp(true) + packOptionsHelp() + formatOptionsHelp(true) +
                kPngOptionsHelp;
     }
-    return std::string("Usage:\n") + kExportUsage + kPackUsage +
+    return std::string("Usage:\n") + kExportUsage + kPackUsage + kBuildUsage +
            "  vorlim-pack --help | --version\n"
            "  vorlim-pack COMMAND --help  (that command's options only)\n"
            "\n"
@@ -336,6 +372,9 @@ std::string usageText(const std::string& command) {
            "atlas data files that --format names.\n"
            "  export   renders the sprites of a .layout file\n"
            "  pack     adds the images at their natural size and packs them into rows\n"
+           "  build    writes what a .vorlim project file describes, unless it is up to\n"
+           "           date (--force builds anyway); --watch builds again whenever the\n"
+           "           project or one of its images changes, until Ctrl+C\n"
            "\n"
            "Options:\n" +
            commonOptionsHelp(true) + packOptionsHelp() + formatOptionsHelp(true) + kPngOptionsHelp;

@@ -6,6 +6,7 @@
 #include "atlas/pack_atlas.h"
 #include "cli/cli.h"
 #include "cli/cli_messages.h"
+#include "cli/sheet_summary.h"
 #include "document/io/file_identity.h"
 #include "document/quoted_text.h"
 #include "export/atlas_export.h"
@@ -30,7 +31,7 @@ std::string layoutClash(const PackCommand& command) {
 
 AtlasRequest requestOf(const PackCommand& command) {
     AtlasRequest request;
-    request.imagePaths = command.imagePaths;
+    for (const std::string& path : command.imagePaths) request.sprites.push_back({path, {}, {}});
     request.output = command.output;
     request.canvasSide = command.canvasSide;
     request.settings = command.settings;
@@ -66,24 +67,31 @@ int packImages(const PackCommand& command, std::ostream& err, ProgressLine& prog
         }
     }
     ProgressLineWork decoding(progress, "adding image");
+    const AtlasProgress steps = progressSteps(progress, decoding);
+    return reportAtlasOutcome(packAtlas(requestOf(command), steps), command.settings, err, progress,
+                              warnings, !command.quiet);
+}
+
+AtlasProgress progressSteps(ProgressLine& progress, LongWork& decoding) {
     AtlasProgress steps;
     steps.decoding = &decoding;
-    steps.decoded = [&] { progress.clear(); };
-    steps.composing = [&](std::size_t sheet, std::size_t sheets) {
+    steps.decoded = [&progress] { progress.clear(); };
+    steps.composing = [&progress](std::size_t sheet, std::size_t sheets) {
         progress.update("composing sheet", sheet + 1, sheets);
     };
-    steps.writingLarge = [&](const std::string& png) {
+    steps.writingLarge = [&progress](const std::string& png) {
         progress.announce("writing " + quoted(png));
     };
-    const AtlasOutcome outcome = packAtlas(requestOf(command), steps);
+    return steps;
+}
+
+int reportAtlasOutcome(const AtlasOutcome& outcome, const PackSettings& settings, std::ostream& err,
+                       ProgressLine& progress, WarningLog& warnings, bool summarize) {
     progress.clear();
     for (const AtlasWarning& warning : outcome.warnings) warnings.warn(warning.kind, warning.text);
     if (!outcome.failure) {
-        if (!command.quiet) {
-            for (const WrittenSheet& sheet : outcome.written) {
-                reportSheetWritten(err, sheet.png, sheet.width, sheet.height, sheet.sprites,
-                                   sheet.filled);
-            }
+        if (summarize) {
+            for (const BuiltAtlas& atlas : outcome.atlases) reportSheetsWritten(err, atlas);
         }
         return kExitSuccess;
     }
@@ -98,7 +106,7 @@ int packImages(const PackCommand& command, std::ostream& err, ProgressLine& prog
             break;
     }
     if (failure.notFitting) {
-        reportNotFitting(err, failure, command.settings);
+        reportNotFitting(err, failure, settings);
     } else {
         error(err) << failure.message << "\n";
     }

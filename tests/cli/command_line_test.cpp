@@ -53,6 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"HelpAfterCommand", {"pack", "--help"}, ShowHelp{"pack"}},
         GoodCase{"HelpOfExport", {"export", "-h"}, ShowHelp{"export"}},
         GoodCase{"HelpCommand", {"help", "export"}, ShowHelp{"export"}},
+        GoodCase{"HelpOfBuild", {"build", "--help"}, ShowHelp{"build"}},
         GoodCase{"Version", {"--version"}, ShowVersion{}},
         GoodCase{"ExportDefaultCanvas",
                  {"export", "a.layout", "-o", "out"},
@@ -81,6 +82,12 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"DashDashEndsOptions",
                  {"pack", "-o", "o", "--", "-odd.png", "--canvas"},
                  PackCommand{{"-odd.png", "--canvas"}, "o", std::nullopt, 1024}},
+        GoodCase{"Build",
+                 {"build", "level.vorlim"},
+                 BuildCommand{"level.vorlim", std::nullopt, 0, false}},
+        GoodCase{"BuildWithEveryOption",
+                 {"build", "--force", "-j", "2", "level.vorlim", "--output=out/sheet"},
+                 BuildCommand{"level.vorlim", "out/sheet", 2, true}},
         GoodCase{"StrictExport",
                  {"export", "--strict", "a.layout", "-o", "o"},
                  ExportCommand{"a.layout", "o", 1024, {}, 0, defaultFormatOptions(), true}},
@@ -164,7 +171,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ParseBad,
     testing::Values(
         BadCase{"Nothing", {}, "no command"},
-        BadCase{"UnknownCommand", {"build", "x"}, "unknown command 'build'"},
+        BadCase{"UnknownCommand", {"deploy", "x"}, "unknown command 'deploy'"},
+        BadCase{"BuildWithoutProject", {"build", "--force"}, "project file is missing"},
+        BadCase{"BuildTwoProjects", {"build", "a.vorlim", "b.vorlim"}, "'b.vorlim'"},
+        BadCase{"BuildTakesNoPackOptions", {"build", "a.vorlim", "--trim"}, "'--trim'"},
+        BadCase{"BuildOutputTwice", {"build", "a.vorlim", "-o", "x", "-o", "y"}, "given twice"},
         BadCase{"UnknownOption", {"export", "a.layout", "-o", "o", "--fast"}, "'--fast'"},
         BadCase{"MisspeltOption",
                 {"pack", "-o", "o", "--paddin", "2", "a.png"},
@@ -172,6 +183,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"MisspeltOptionWithValue",
                 {"pack", "-o", "o", "--algoritm=maxrects", "a.png"},
                 "(did you mean '--algorithm'?)"},
+        BadCase{"MisspeltBuildOption",
+                {"build", "game.vorlim", "--forse"},
+                "(did you mean '--force'?)"},
         BadCase{"MisspeltExportOption",
                 {"export", "a.layout", "-o", "o", "--stirct"},
                 "(did you mean '--strict'?)"},
@@ -316,8 +330,13 @@ TEST(RunCli, EachCommandsHelpShowsItsOwnOptions) {
     // --rotate says that libGDX turns sprites the other way.
     EXPECT_NE(packHelp.find("counter-clockwise with --format libgdx"), std::string::npos);
     out.str("");
+    EXPECT_EQ(runCli({"build", "--help"}, out, err, false), kExitSuccess);
+    EXPECT_NE(out.str().find("--watch"), std::string::npos);
+    EXPECT_EQ(out.str().find("--padding"), std::string::npos);
+    out.str("");
     EXPECT_EQ(runCli({"--help"}, out, err, false), kExitSuccess);
     EXPECT_NE(out.str().find("vorlim-pack COMMAND --help"), std::string::npos);
+    EXPECT_NE(out.str().find("vorlim-pack build PROJECT"), std::string::npos);
     EXPECT_NE(out.str().find("vorlim-pack export LAYOUT"), std::string::npos);
     EXPECT_NE(out.str().find("--padding"), std::string::npos);
     EXPECT_TRUE(err.str().empty());
