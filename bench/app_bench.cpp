@@ -261,6 +261,34 @@ void BM_NameKeystroke1000Sprites(benchmark::State& state) {
 }
 BENCHMARK(BM_NameKeystroke1000Sprites)->Unit(benchmark::kMillisecond);
 
+// What every event costs beyond its handler while a 1000-sprite layout is open: the check for
+// unsaved changes behind the title's mark, and the status bar.
+void BM_EventTitleCheck1000Sprites(benchmark::State& state) {
+    ElementList elements;
+    for (int i = 0; i < 1000; ++i) {
+        SpriteElement e;
+        e.tag = 1;
+        e.x = static_cast<float>((i % 32) * 128);
+        e.y = static_cast<float>((i / 32) * 128);
+        e.width = e.height = 100;
+        e.sourcePath = "/missing/art/level1/sprite" + std::to_string(i) + ".png";
+        e.name = "sprite" + std::to_string(i);
+        elements.push_back(e);
+    }
+    const std::filesystem::path layout =
+        std::filesystem::temp_directory_path() / "vorlim-title-bench.layout";
+    std::ofstream(layout, std::ios::binary) << serializeLayout(elements);
+    NullPlatform gui;
+    Application app(gui);
+    app.start();
+    app.openFiles({layout.string()});
+    std::filesystem::remove(layout);
+    Event idle;
+    idle.kind = EventKind::Other;
+    for (auto _ : state) benchmark::DoNotOptimize(app.handleEvent(idle));
+}
+BENCHMARK(BM_EventTitleCheck1000Sprites)->Unit(benchmark::kMicrosecond);
+
 // The first rebuild after an import or an Open, when no icon is scaled yet.
 void BM_ListRebuildColdIcons1000Sprites(benchmark::State& state) {
     for (auto _ : state) {

@@ -95,6 +95,27 @@ void BM_MoveDragStep(benchmark::State& state) {
 }
 BENCHMARK(BM_MoveDragStep)->Unit(benchmark::kMillisecond);
 
+// One pointer move of a drag of all 1000 sprites selected together, then the render.
+void BM_GroupMoveDragStep(benchmark::State& state) {
+    Editor editor;
+    fillEditor(editor, 4096, 1000);
+    for (SpriteElement& e : editor.doc.elements) e.selected = 1;
+    CanvasRenderer renderer;
+    renderer.render(editor.doc);
+    const SpriteElement& target = editor.doc.elements.back();
+    const int startX = static_cast<int>(target.x) + 10;
+    const int startY = static_cast<int>(target.y) + 10;
+    onCanvasLeftButtonDown(editor, startX, startY);
+    renderer.render(editor.doc);
+    int step = 0;
+    for (auto _ : state) {
+        const int offset = ++step % 64;
+        onCanvasPointerMove(editor, startX + offset, startY + offset / 2);
+        benchmark::DoNotOptimize(renderer.render(editor.doc));
+    }
+}
+BENCHMARK(BM_GroupMoveDragStep)->Unit(benchmark::kMillisecond);
+
 // One pointer move of a corner drag: a size never drawn before, so its thumbnail is scaled anew.
 void BM_ResizeDragStep(benchmark::State& state) {
     Editor editor;

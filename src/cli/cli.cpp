@@ -31,9 +31,9 @@ double filledShare(const Document& doc) {
         const std::optional<PixelRect> rect = sheetRectOf(sprite);
         if (!rect) continue;
         const PixelRect inside = rect->intersected({0, 0, doc.canvasWidth, doc.canvasHeight});
-        if (!inside.empty()) covered += double{inside.width} * inside.height;
+        if (!inside.empty()) covered += static_cast<double>(inside.width) * inside.height;
     }
-    const double area = double{doc.canvasWidth} * doc.canvasHeight;
+    const double area = static_cast<double>(doc.canvasWidth) * doc.canvasHeight;
     return area > 0 ? std::min(1.0, covered / area) : 0;
 }
 

@@ -17,7 +17,7 @@ constexpr PointerModifiers kCtrl{false, true};
 class CanvasSelectionTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        for (int i = 0; i < 3; ++i) doc().elements.push_back(sprite(100.0f * i, 0, 20, 20));
+        for (int i = 0; i < 3; ++i) doc().elements.push_back(sprite(100.0f * static_cast<float>(i), 0, 20, 20));
         selectOnly(doc(), {0}, 0);
         pushUndoSnapshot(editor);
     }
@@ -67,7 +67,7 @@ TEST_F(CanvasSelectionTest, ArrowKeysMoveEverySelectedSpriteOnePressOneStep) {
     click(210, 10, kCtrl);
     for (int i = 0; i < 3; ++i) nudgeSelectedSprite(editor, 1, 0);
     endNudge(editor);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(doc().elements[i].x, 100.0f * i + 3) << i;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(doc().elements[i].x, 100.0f * static_cast<float>(i) + 3) << i;
     EXPECT_EQ(editor.history.undoStack.size(), 2u);
 }
 
