@@ -89,6 +89,7 @@ class NullPlatform final : public GuiPlatform {
         highlighted_ = rows.empty() ? -1 : rows.front();
     }
     void setCanvasBand(int, const PixelRect&) override {}
+    void postBackgroundEvent() override {}
     void runWithProgress(const std::string&, const Work& work) override {
         WorkProgress progress;
         work(progress);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "app/gui_platform.h"
 #include "app/main_window.h"
 #include "app/sprite_icons.h"
 #include "canvas/canvas_render.h"
+#include "canvas/sharp_pictures.h"
 #include "document/editor.h"
 
 namespace vorlim {
@@ -83,6 +85,8 @@ struct AppContext {
     Editor editor;
     int zoomStep = kActualSizeStep;  // into kZoomSteps
     CanvasRenderer renderer;
+    // View > Full-Resolution Sprites on: the canvas draws the sources' own pixels from here.
+    std::unique_ptr<SharpPictures> sharp;
     SpriteIconCache icons;
     AppViews views;
     AppWork work;

@@ -13,6 +13,7 @@ void AppViews::showProperties(int index) {
 
 void AppViews::redrawCanvas() {
     const PixelRect changed = context_.renderer.render(context_.editor.doc);
+    if (context_.sharp) context_.sharp->startWanted();
     const Image& picture = context_.renderer.picture();
     // The toolkit has nothing to keep yet at first, nor after the canvas changed its size.
     const bool whole =

@@ -10,6 +10,7 @@
 #include "app/save_prompt.h"
 #include "app/side_splitter.h"
 #include "app/status_bar.h"
+#include "app/view_commands.h"
 #include "canvas/canvas_render.h"
 #include "document/undo.h"
 
@@ -51,6 +52,7 @@ bool Application::start() {
     app.views.setCanvasSizeChecks(doc.canvasWidth);
     pushUndoSnapshot(app.editor);
     app.views.redrawCanvas();
+    restoreFullResolution(app);
     markSaved(app, {});
     refreshRecentFilesMenu(app);
     refreshStatusBar(app);
@@ -61,7 +63,9 @@ bool Application::handleEvent(const Event& event) {
     AppContext& app = state_->app;
     const bool goOn = dispatchEvent(app, event);
     // Pointer moves change the title only through a drag, and that once, at the release.
-    if (goOn && event.type != ControlEventType::MouseMove) refreshWindowTitle(app);
+    if (goOn && event.type != ControlEventType::MouseMove && event.kind != EventKind::Background) {
+        refreshWindowTitle(app);
+    }
     refreshStatusBar(app);
     return goOn;
 }

@@ -66,6 +66,9 @@ bool dispatchMenuCommand(AppContext& app, int command) {
         case kCommandKeyboardShortcuts:
             showKeyboardShortcuts(app.gui);
             break;
+        case kCommandFullResolution:
+            setFullResolution(app, app.sharp == nullptr);
+            break;
         case kCommandZoomIn:
             zoomIn(app);
             break;
@@ -179,6 +182,9 @@ bool dispatchEvent(AppContext& app, const Event& event) {
             return true;
         case EventKind::WindowClose:
             return !confirmUnsavedChanges(app);
+        case EventKind::Background:
+            showFinishedSharpPictures(app);
+            return true;
         case EventKind::Other:
             return true;
     }

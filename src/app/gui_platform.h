@@ -54,6 +54,7 @@ enum MenuCommand : int {
     kCommandFitCanvas = 22,
     kCommandOpenRecent = 23,  // the submenu's own item; its entries are kCommandRecentFile + i
     kCommandKeyboardShortcuts = 24,
+    kCommandFullResolution = 25,
     kCommandRecentFile = 100,
 };
 
@@ -93,7 +94,8 @@ struct ControlSpec {
     bool digitsOnly = false;  // text fields: typed characters other than 0-9 are refused
 };
 
-enum class EventKind { Control, Menu, WindowSize, WindowClose, Other };
+// Background: work on another thread has results to take (see postBackgroundEvent).
+enum class EventKind { Control, Menu, WindowSize, WindowClose, Background, Other };
 
 enum class ControlEventType {
     None,
@@ -238,6 +240,9 @@ class GuiPlatform {
     // progress dialog shows `label`, the steps done and a Cancel button, which requests the
     // work's cancel.
     virtual void runWithProgress(const std::string& label, const Work& work) = 0;
+
+    // From any thread: a Background event is delivered, like any event, between handlers.
+    virtual void postBackgroundEvent() = 0;
 
     // Delivers events one at a time until `onEvent` returns false; events that arrive while a
     // handler runs (inside a modal dialog, say) wait until it has returned.

@@ -63,6 +63,7 @@ std::vector<MenuSpec> mainMenuBar() {
         {"Edit", {{kCommandUndo, "&Undo\tCtrl+Z"}, {kCommandRedo, "&Redo\tCtrl+Y"}}},
         {"View",
          {{kCommandGrid, "&Grid", true},
+          {kCommandFullResolution, "Full-&Resolution Sprites"},
           separator,
           {kCommandZoomIn, "Zoom &In\tCtrl++"},
           {kCommandZoomOut, "Zoom &Out\tCtrl+-"},

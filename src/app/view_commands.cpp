@@ -59,6 +59,36 @@ void zoomAtPointer(AppContext& app, bool in, int viewX, int viewY) {
     zoomTo(app, in ? zoomInStep(app.zoomStep) : zoomOutStep(app.zoomStep), viewX, viewY);
 }
 
+namespace {
+constexpr const char* kFullResolutionKey = "view/fullResolution";
+}  // namespace
+
+void setFullResolution(AppContext& app, bool on) {
+    if (on != (app.sharp != nullptr)) {
+        if (on) {
+            SharpPictures::Options options;
+            GuiPlatform* gui = &app.gui;
+            options.onReady = [gui] { gui->postBackgroundEvent(); };
+            app.sharp = std::make_unique<SharpPictures>(std::move(options));
+            app.renderer.setSharpPictures(app.sharp.get());
+        } else {
+            app.renderer.setSharpPictures(nullptr);
+            app.sharp.reset();
+        }
+        app.gui.settings().setValue(kFullResolutionKey, on ? "1" : "0");
+        app.views.redrawCanvas();
+    }
+    app.gui.setMenuChecked(kCommandFullResolution, on);
+}
+
+void restoreFullResolution(AppContext& app) {
+    if (app.gui.settings().value(kFullResolutionKey) == "1") setFullResolution(app, true);
+}
+
+void showFinishedSharpPictures(AppContext& app) {
+    if (app.sharp && app.sharp->collectFinished()) app.views.redrawCanvas();
+}
+
 void scrollToSprite(AppContext& app, int index) {
     const Document& doc = app.editor.doc;
     if (index < 0 || static_cast<std::size_t>(index) >= doc.elements.size()) return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <optional>
@@ -85,6 +86,7 @@ class FakePlatform final : public GuiPlatform {
     std::map<int, std::vector<MenuItemSpec>> submenus;
     std::map<StatusField, std::string> status;
     PixelRect canvasBand;
+    std::atomic<int> backgroundPosts = 0;
     MemorySettings storedSettings;
     std::vector<Dialog> dialogs;
     std::vector<Presentation> presentations;
@@ -161,6 +163,7 @@ class FakePlatform final : public GuiPlatform {
         status[field] = statusText;
     }
     Settings& settings() override { return storedSettings; }
+    void postBackgroundEvent() override { ++backgroundPosts; }
     void runWithProgress(const std::string& label, const Work& work) override;
     void run(const EventHandler& onEvent, const DropHandler& onDrop) override;
 

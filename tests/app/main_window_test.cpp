@@ -34,6 +34,7 @@ TEST_F(MainWindowTest, MenuBarHasTheItemsInOrder) {
         {"Edit", 9, "&Undo\tCtrl+Z"},
         {"Edit", 10, "&Redo\tCtrl+Y"},
         {"View", 12, "&Grid"},
+        {"View", 25, "Full-&Resolution Sprites"},
         {"View", 0, ""},
         {"View", 19, "Zoom &In\tCtrl++"},
         {"View", 20, "Zoom &Out\tCtrl+-"},

@@ -502,6 +502,18 @@ void QtPlatform::presentCanvas(int id, const Image& picture, const PixelRect& ch
     if (canvas) canvas->present(picture, changed);
 }
 
+void QtPlatform::postBackgroundEvent() {
+    // Queued to the window's thread; dropped if the window is gone by then.
+    QMetaObject::invokeMethod(
+        window_.get(),
+        [this] {
+            Event event;
+            event.kind = EventKind::Background;
+            raise(event);
+        },
+        Qt::QueuedConnection);
+}
+
 void QtPlatform::attach(const EventHandler& onEvent, const DropHandler& onDrop) {
     onEvent_ = onEvent;
     onDrop_ = onDrop;

@@ -82,6 +82,7 @@ class QtPlatform : public GuiPlatform {
     Settings& settings() override;
 
     void runWithProgress(const std::string& label, const Work& work) override;
+    void postBackgroundEvent() override;
     void run(const EventHandler& onEvent, const DropHandler& onDrop) override;
 
     // Test seams.

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "app/application.h"
+#include "app/qt/canvas_widget.h"
 #include "qt_test_support.h"
 
 namespace vorlim::qt::testing {
@@ -170,6 +171,37 @@ TEST_F(EditorFilesTest, TheSplitterDragWidensTheSidePanelAndTheNextRunKeepsIt) {
     restart();
     EXPECT_EQ(platform->widgetFor(sidePanel)->width(), 315);
     EXPECT_EQ(platform->widgetFor(spriteList)->width(), 300);
+}
+
+// The sharp picture is made on another thread and reaches the window through its event queue.
+TEST_F(EditorFilesTest, FullResolutionSpritesShowTheSourcesPixelsOnTheRealWindow) {
+    QImage detail(200, 150, QImage::Format_ARGB32);
+    for (int y = 0; y < 150; ++y) {
+        for (int x = 0; x < 200; ++x) detail.setPixel(x, y, (x + y) % 2 ? 0xff2020f0 : 0xfff02020);
+    }
+    const QString path = folder.filePath("detail.png");
+    ASSERT_TRUE(detail.save(path, "PNG"));
+    platform->fileAnswers.push_back([path](QFileDialog&) { return QStringList{path}; });
+    QTest::mouseClick(platform->widgetFor(addButton), Qt::LeftButton);
+    auto& canvas = *qobject_cast<CanvasWidget*>(platform->widgetFor(canvasView));
+    const auto sharp = [&] {
+        for (int y = 10; y < 140; ++y) {
+            for (int x = 10; x < 190; ++x) {
+                if (canvas.shownPicture().pixel(x, y) != detail.pixel(x, y)) return false;
+            }
+        }
+        return true;
+    };
+    EXPECT_FALSE(sharp());
+
+    platform->menuAction(kCommandFullResolution)->trigger();
+    EXPECT_TRUE(platform->menuAction(kCommandFullResolution)->isChecked());
+    EXPECT_TRUE(QTest::qWaitFor(sharp, 20000));
+
+    restart();
+    EXPECT_TRUE(platform->menuAction(kCommandFullResolution)->isChecked());
+    platform->menuAction(kCommandFullResolution)->trigger();
+    EXPECT_FALSE(platform->menuAction(kCommandFullResolution)->isChecked());
 }
 
 TEST_F(EditorFilesTest, StatusBarShowsZoomCanvasSizeAndMessages) {
