@@ -82,7 +82,8 @@ void setFullResolution(AppContext& app, bool on) {
 }
 
 void restoreFullResolution(AppContext& app) {
-    if (app.gui.settings().value(kFullResolutionKey) == "1") setFullResolution(app, true);
+    // Either way the item shows as a check item from the start.
+    setFullResolution(app, app.gui.settings().value(kFullResolutionKey) == "1");
 }
 
 void showFinishedSharpPictures(AppContext& app) {

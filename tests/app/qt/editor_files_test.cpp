@@ -193,6 +193,8 @@ TEST_F(EditorFilesTest, FullResolutionSpritesShowTheSourcesPixelsOnTheRealWindow
         return true;
     };
     EXPECT_FALSE(sharp());
+    EXPECT_TRUE(platform->menuAction(kCommandFullResolution)->isCheckable());
+    EXPECT_FALSE(platform->menuAction(kCommandFullResolution)->isChecked());
 
     platform->menuAction(kCommandFullResolution)->trigger();
     EXPECT_TRUE(platform->menuAction(kCommandFullResolution)->isChecked());
