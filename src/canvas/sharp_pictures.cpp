@@ -83,7 +83,9 @@ bool SharpPictures::collectFinished() {
     {
         const std::lock_guard lock(mutex_);
         made.swap(finished_);
+        finishedBytes_ = 0;
     }
+    changed_.notify_all();
     bool arrived = false;
     for (Made& m : made) {
         // A file that does not decode keeps its preview.
@@ -100,7 +102,9 @@ bool SharpPictures::collectFinished() {
 
 void SharpPictures::waitUntilIdle() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return stopping_ || (queue_.empty() && !busy_); });
+    changed_.wait(lock, [&] {
+        return stopping_ || (!busy_ && (queue_.empty() || finishedBytes_ >= budgetBytes_));
+    });
 }
 
 void SharpPictures::work() {
@@ -109,7 +113,9 @@ void SharpPictures::work() {
     std::optional<Image> decoded;
     std::unique_lock lock(mutex_);
     while (true) {
-        changed_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        // Pictures nobody collects (a modal dialog is open, say) must not pile up past the budget.
+        changed_.wait(
+            lock, [&] { return stopping_ || (!queue_.empty() && finishedBytes_ < budgetBytes_); });
         if (stopping_) return;
         Key key = std::move(queue_.front());
         queue_.pop_front();
@@ -132,6 +138,7 @@ void SharpPictures::work() {
         lock.lock();
         // One call per batch: the caller collects everything finished by then.
         const bool first = finished_.empty();
+        if (image) finishedBytes_ += image->pixels.size();
         finished_.push_back({std::move(key), std::move(image)});
         making_.reset();
         busy_ = false;

@@ -80,7 +80,7 @@ class SharpPictures {
 
     std::size_t bytesHeld() const { return cache_.bytesHeld(); }
     std::size_t budgetBytes() const { return budgetBytes_; }
-    // Waits until the worker has nothing left to make.
+    // Waits until the worker has nothing left to make, or waits itself for a collect.
     void waitUntilIdle();
 
     // A picture larger than this share of the budget is never made: the preview stays.
@@ -109,6 +109,8 @@ class SharpPictures {
     std::condition_variable changed_;
     std::deque<Key> queue_;
     std::vector<Made> finished_;
+    // The pixels of finished_: past the budget the worker waits for a collect.
+    std::size_t finishedBytes_ = 0;
     std::optional<Key> making_;
     bool busy_ = false;
     bool stopping_ = false;

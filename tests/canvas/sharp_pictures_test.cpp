@@ -109,6 +109,24 @@ TEST(SharpPictures, OnlyWhatIsWantedNowIsMade) {
     EXPECT_FALSE(small.collectFinished());
 }
 
+// Nobody collecting (a modal dialog open, say): the worker stops at the budget, then goes on.
+TEST(SharpPictures, UncollectedPicturesNeverPassTheBudget) {
+    constexpr std::size_t kBudget = 8 * 64 * 64 * 4;
+    SharpPictures sharp({kBudget, fromChecker().decode, {}});
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(sharp.find("art.png", 64, 64 - i), nullptr);
+    sharp.startWanted();
+    int rounds = 0;
+    while (true) {
+        sharp.waitUntilIdle();
+        if (!sharp.collectFinished()) break;
+        ++rounds;
+        EXPECT_LE(sharp.bytesHeld(), kBudget);
+        ASSERT_LT(rounds, 30);
+    }
+    EXPECT_GT(rounds, 1);  // it had to wait for a collect at least once
+    EXPECT_NE(sharp.find("art.png", 64, 64), nullptr);  // the last made (by size) are kept
+}
+
 // 1000 sprites of 2048 x 2048: the cache holds what its budget allows, the newest ones.
 TEST(SharpCache, StaysWithinItsBudgetOnAThousandLargeSprites) {
     constexpr std::size_t kBudget = std::size_t{256} << 20;
