@@ -64,7 +64,10 @@ bool Application::handleEvent(const Event& event) {
     const bool goOn = dispatchEvent(app, event);
     // Pointer moves change the title only through a drag, and that once, at the release.
     if (goOn && event.type != ControlEventType::MouseMove && event.kind != EventKind::Background) {
-        refreshWindowTitle(app);
+        // Only a typed property is an edit that no snapshot holds yet.
+        refreshWindowTitle(app, event.kind == EventKind::Control &&
+                                    event.type == ControlEventType::Changed &&
+                                    event.source != filterField);
     }
     refreshStatusBar(app);
     return goOn;

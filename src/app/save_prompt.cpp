@@ -24,9 +24,14 @@ std::string windowTitleFor(const std::string& path, bool modified) {
     return std::string(fileNameOf(path)) + (modified ? "*" : "") + " - " + kWindowTitle;
 }
 
-void refreshWindowTitle(AppContext& app) {
-    std::string title =
-        windowTitleFor(app.file.path, !app.file.path.empty() && hasUnsavedChanges(app));
+void refreshWindowTitle(AppContext& app, bool exact) {
+    bool modified = false;
+    if (!app.file.path.empty()) {
+        const std::deque<std::string>& recorded = app.editor.history.undoStack;
+        modified = exact || recorded.empty() ? hasUnsavedChanges(app)
+                                             : recorded.front() != app.file.savedText;
+    }
+    std::string title = windowTitleFor(app.file.path, modified);
     if (title == app.file.shownTitle) return;
     app.gui.setWindowTitle(title);
     app.file.shownTitle = std::move(title);

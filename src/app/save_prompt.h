@@ -16,7 +16,9 @@ void markSaved(AppContext& app, const std::string& path);
 // "level1.layout* - Vorlim Spritesheet Generator (v1.2)" while a file is open ("*" while it has
 // unsaved changes); the plain program title for a new document.
 std::string windowTitleFor(const std::string& path, bool modified);
-void refreshWindowTitle(AppContext& app);
+// `exact` compares the sprites as they stand (for an edit not yet recorded, such as a name being
+// typed); otherwise the last recorded edit is compared, which costs nothing with many sprites.
+void refreshWindowTitle(AppContext& app, bool exact = true);
 
 // Asked before the document is closed, replaced or emptied: with unsaved changes, "Save changes
 // to NAME?" with Save, Discard and Cancel. True when the caller may go on (nothing changed, or
