@@ -37,7 +37,7 @@ std::string keyboardShortcutsText() {
     };
     std::string text;
     for (const auto& line : kLines) {
-        text += std::string(line[0]) + "\t" + line[1] + "\r\n";
+        text += std::string(line[0]) + " - " + line[1] + "\r\n";
     }
     return text;
 }
