@@ -109,7 +109,7 @@ PixelRect CanvasRenderer::render(const Document& doc) {
             SpriteFootprint& fp = footprints[i];
             if (fp.body != SpriteBody::Thumbnail || fp.bounds.intersected(canvas).empty()) continue;
             if (auto image = s.sharp->find(doc.elements[i].sourcePath, fp.bodyRect.width,
-                                           fp.bodyRect.height)) {
+                                           fp.bodyRect.height, fp.thumbnail)) {
                 fp.thumbnail = std::move(image);
             }
         }

@@ -49,11 +49,12 @@ SharpPictures::~SharpPictures() {
     worker_.join();
 }
 
-std::shared_ptr<const Image> SharpPictures::find(const std::string& path, int width, int height) {
+std::shared_ptr<const Image> SharpPictures::find(const std::string& path, int width, int height,
+                                                 const std::shared_ptr<const Image>& preview) {
     if (width <= 0 || height <= 0) return nullptr;
-    Key key{path, width, height};
+    Key key{path, width, height, preview};
     if (std::shared_ptr<const Image> image = cache_.find(key)) return image;
-    if (failedPaths_.contains(path)) return nullptr;
+    if (failed_.contains({path, preview})) return nullptr;
     const std::size_t bytes =
         static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
     if (bytes <= budgetBytes_ / kLargestShare) wanted_.push_back(std::move(key));
@@ -90,7 +91,7 @@ bool SharpPictures::collectFinished() {
     for (Made& m : made) {
         // A file that does not decode keeps its preview.
         if (!m.image) {
-            failedPaths_.insert(std::get<0>(m.key));
+            failed_.emplace(std::get<0>(m.key), std::get<3>(m.key));
             continue;
         }
         if (cache_.contains(m.key)) continue;
@@ -123,7 +124,7 @@ void SharpPictures::work() {
         busy_ = true;
         lock.unlock();
 
-        const auto& [path, width, height] = key;
+        const auto& [path, width, height, preview] = key;
         if (path != decodedPath) {
             decoded = decode_(path);
             decodedPath = path;

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "document/image.h"
@@ -20,11 +21,12 @@
 
 namespace vorlim {
 
-// Pictures by file and drawn size, least recently used dropped first once their pixels exceed
-// the budget. Each counts width x height x 4 bytes.
+// Pictures by file, drawn size and preview, least recently used dropped first once their pixels
+// exceed the budget. Each counts width x height x 4 bytes. The preview stands for the file's
+// contents: a file changed and read again gets a new one, so its old pictures are not drawn.
 class SharpCache {
   public:
-    using Key = std::tuple<std::string, int, int>;  // path, width, height
+    using Key = std::tuple<std::string, int, int, std::shared_ptr<const Image>>;
 
     explicit SharpCache(std::size_t budgetBytes) : budgetBytes_(budgetBytes) {}
     // Counted as used; null when absent.
@@ -69,9 +71,10 @@ class SharpPictures {
     SharpPictures(const SharpPictures&) = delete;
     SharpPictures& operator=(const SharpPictures&) = delete;
 
-    // The picture of `path` at width x height when made (counted as used); otherwise null, and
-    // the picture is wanted.
-    std::shared_ptr<const Image> find(const std::string& path, int width, int height);
+    // The picture of `path` (whose preview is `preview`) at width x height when made (counted
+    // as used); otherwise null, and the picture is wanted.
+    std::shared_ptr<const Image> find(const std::string& path, int width, int height,
+                                      const std::shared_ptr<const Image>& preview = nullptr);
     // Hands what was wanted since the last call to the worker, in place of what it had not yet
     // begun: only what is on the canvas now is made.
     void startWanted();
@@ -102,7 +105,8 @@ class SharpPictures {
     // Used on the caller's thread only.
     SharpCache cache_;
     std::vector<Key> wanted_;
-    std::set<std::string> failedPaths_;  // not asked for again
+    // Files (with the preview they had) that did not decode: not asked for again until read anew.
+    std::set<std::pair<std::string, std::shared_ptr<const Image>>> failed_;
 
     // Shared with the worker.
     std::mutex mutex_;

@@ -92,6 +92,22 @@ TEST(SharpPictures, EachFileIsDecodedOnceForAllItsSizesAndAFailureKeepsThePrevie
     EXPECT_EQ(renderer.picture().pixel(305, 305), (Rgba8{1, 2, 3, 255}));
 }
 
+// The file changed and was read again (Undo, Open): its new preview asks for a new picture.
+TEST(SharpPictures, ANewPreviewOfTheFileIsANewPicture) {
+    Document doc = oneSprite();
+    SharpPictures sharp(fromChecker());
+    CanvasRenderer renderer;
+    renderer.setSharpPictures(&sharp);
+    renderer.render(doc);
+    sharp.startWanted();
+    sharp.waitUntilIdle();
+    ASSERT_TRUE(sharp.collectFinished());
+    renderer.render(doc);
+    doc.imageCache["art.png"].thumbnail = solidImage(8, 8, {9, 9, 9, 255});
+    renderer.render(doc);
+    EXPECT_EQ(renderer.picture().pixel(40, 50), (Rgba8{9, 9, 9, 255}));  // its preview, for now
+}
+
 TEST(SharpPictures, OnlyWhatIsWantedNowIsMade) {
     SharpPictures sharp(fromChecker());
     EXPECT_EQ(sharp.find("art.png", 40, 40), nullptr);
@@ -135,18 +151,18 @@ TEST(SharpCache, StaysWithinItsBudgetOnAThousandLargeSprites) {
     // One image stands for every picture: the accounting is by drawn size.
     const auto image = std::make_shared<const Image>(*Image::create(1, 1));
     for (int i = 0; i < 1000; ++i) {
-        cache.insert({"sprite" + std::to_string(i) + ".png", 2048, 2048}, image);
+        cache.insert({"sprite" + std::to_string(i) + ".png", 2048, 2048, nullptr}, image);
         ASSERT_LE(cache.bytesHeld(), kBudget) << i;
     }
     EXPECT_EQ(cache.size(), kBudget / kPicture);
-    EXPECT_TRUE(cache.contains({"sprite999.png", 2048, 2048}));
-    EXPECT_FALSE(cache.contains({"sprite0.png", 2048, 2048}));
+    EXPECT_TRUE(cache.contains({"sprite999.png", 2048, 2048, nullptr}));
+    EXPECT_FALSE(cache.contains({"sprite0.png", 2048, 2048, nullptr}));
 
     // A use keeps an entry from being the next one dropped.
-    ASSERT_NE(cache.find({"sprite984.png", 2048, 2048}), nullptr);
-    cache.insert({"one-more.png", 2048, 2048}, image);
-    EXPECT_TRUE(cache.contains({"sprite984.png", 2048, 2048}));
-    EXPECT_FALSE(cache.contains({"sprite985.png", 2048, 2048}));
+    ASSERT_NE(cache.find({"sprite984.png", 2048, 2048, nullptr}), nullptr);
+    cache.insert({"one-more.png", 2048, 2048, nullptr}, image);
+    EXPECT_TRUE(cache.contains({"sprite984.png", 2048, 2048, nullptr}));
+    EXPECT_FALSE(cache.contains({"sprite985.png", 2048, 2048, nullptr}));
 }
 
 }  // namespace
