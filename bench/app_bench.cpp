@@ -90,6 +90,7 @@ class NullPlatform final : public GuiPlatform {
     }
     void setCanvasBand(int, const PixelRect&) override {}
     void postBackgroundEvent() override {}
+    void showPictures(const std::string&, const std::string&, const std::vector<Image>&) override {}
     void runWithProgress(const std::string&, const Work& work) override {
         WorkProgress progress;
         work(progress);

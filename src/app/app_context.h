@@ -5,6 +5,7 @@
 
 #include "app/gui_platform.h"
 #include "app/main_window.h"
+#include "app/project_state.h"
 #include "app/sprite_icons.h"
 #include "canvas/canvas_render.h"
 #include "canvas/sharp_pictures.h"
@@ -57,9 +58,12 @@ class AppWork final : public LongWork {
 };
 
 // The file the document was opened from or saved to, and the sprites as it holds them.
+// The atlas settings and, for a project, the canvas size are part of what it holds.
 struct OpenFile {
     std::string path;  // empty for a new document
     std::string savedText;
+    std::string savedExtra;  // SnapshotExtra::save() as saved
+    int savedCanvasSide = 0;
     std::string shownTitle;
 };
 
@@ -70,11 +74,24 @@ struct StatusShown {
     int canvasHeight = -1;
 };
 
+// The atlas settings as a part of every undo snapshot (atlas_panel.cpp).
+class AtlasSettingsSnapshot final : public SnapshotExtra {
+  public:
+    explicit AtlasSettingsSnapshot(AppContext& context) : context_(context) {}
+    std::string save() const override;
+    void restore(const std::string& saved) override;
+
+  private:
+    AppContext& context_;
+};
+
 // Everything the application's commands work on: the toolkit, the editor state and the views.
 struct AppContext {
-    explicit AppContext(GuiPlatform& platform) : gui(platform), views(*this), work(platform) {
+    explicit AppContext(GuiPlatform& platform)
+        : gui(platform), views(*this), work(platform), atlasSnapshot(*this) {
         editor.setViews(&views);
         editor.setWork(&work);
+        editor.setSnapshotExtra(&atlasSnapshot);
     }
     AppContext(const AppContext&) = delete;
     AppContext& operator=(const AppContext&) = delete;
@@ -93,6 +110,8 @@ struct AppContext {
     OpenFile file;
     StatusShown status;
     int sidePanelWidth = kSidePanelWidth;
+    ProjectState project;
+    AtlasSettingsSnapshot atlasSnapshot;
 };
 
 }  // namespace vorlim

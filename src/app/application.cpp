@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/app_context.h"
+#include "app/atlas_panel.h"
 #include "app/event_loop.h"
 #include "app/file_commands.h"
 #include "app/import_command.h"
@@ -45,6 +46,9 @@ bool Application::start() {
         // The frame is hidden before the scroll area and the canvas are made.
         if (controlSpec.id == lockAspectBox) gui.setVisible(propertyFrame, false);
     }
+    for (const ControlSpec& controlSpec : atlasPanelControls()) gui.createControl(controlSpec);
+    gui.setText(sidePanel, "Sprites");
+    showAtlasSettings(gui, app.project.atlas);
     restoreSidePanelWidth(app);
     updateScrollExtent(app.editor);
 

@@ -1,10 +1,13 @@
 #include "app/event_loop.h"
 
+#include "app/atlas_layout.h"
+#include "app/atlas_panel.h"
 #include "app/export_command.h"
 #include "app/file_commands.h"
 #include "app/import_command.h"
 #include "app/keyboard_shortcuts.h"
 #include "app/main_window.h"
+#include "app/project_commands.h"
 #include "app/recent_files.h"
 #include "app/save_prompt.h"
 #include "app/side_splitter.h"
@@ -16,7 +19,6 @@
 #include "canvas/canvas_nudge.h"
 #include "canvas/canvas_selection.h"
 #include "document/undo.h"
-#include "export/auto_arrange.h"
 
 namespace vorlim {
 
@@ -36,6 +38,9 @@ bool dispatchMenuCommand(AppContext& app, int command) {
             break;
         case kCommandExport:
             exportSpritesheet(app);
+            break;
+        case kCommandBuildAtlas:
+            buildAtlas(app);
             break;
         case kCommandExit:
             return !confirmUnsavedChanges(app);
@@ -162,6 +167,7 @@ void dispatchControlEvent(AppContext& app, const Event& event) {
             if (event.type == ControlEventType::Changed) rebuildSpriteList(app);
             break;
         default:
+            onAtlasFieldEvent(app, event);
             break;
     }
 }
@@ -219,7 +225,10 @@ void toggleGrid(AppContext& app) {
 }
 
 void arrangeLayout(AppContext& app) {
-    autoArrange(app.editor);
+    if (const auto refusal = arrangeWithSettings(app.editor, app.project.atlas)) {
+        app.gui.showMessage("Error", *refusal, MessageButtons::Ok, MessageIcon::None);
+        return;
+    }
     app.gui.showMessage("Info", "Layout automatically arranged.", MessageButtons::Ok,
                         MessageIcon::None);
 }

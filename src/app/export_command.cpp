@@ -4,7 +4,9 @@
 
 #include "app/dialog_folders.h"
 #include "app/status_bar.h"
+#include "atlas/atlas_settings.h"
 #include "document/path_text.h"
+#include "export/atlas_data_files.h"
 #include "export/cut_off.h"
 
 namespace vorlim {
@@ -13,6 +15,66 @@ namespace {
 
 void show(GuiPlatform& gui, const ExportMessage& message) {
     gui.showMessage(message.title, message.text, MessageButtons::Ok, MessageIcon::None);
+}
+
+// The export's progress, and each distinct file that no longer decodes into `skipped`.
+ExportObserver observerFor(const Document& doc, WorkProgress& progress,
+                           std::vector<std::string>& skipped) {
+    ExportObserver observer;
+    observer.progress = &progress;
+    observer.spriteDone = [&doc, &skipped](std::size_t index, bool decoded) {
+        const std::string& path = doc.elements[index].sourcePath;
+        if (!decoded && std::find(skipped.begin(), skipped.end(), path) == skipped.end()) {
+            skipped.push_back(path);
+        }
+    };
+    return observer;
+}
+
+// A successful export also says how many sprites the sheet cuts off, and the status bar which
+// files were skipped.
+void showSuccess(AppContext& app, ExportMessage message, const std::string& png,
+                 const std::vector<std::string>& skipped) {
+    const Document& doc = app.editor.doc;
+    const std::string warning =
+        cutOffWarning(countCutOffSprites(doc.elements, doc.canvasWidth, doc.canvasHeight),
+                      doc.elements.size(), doc.canvasWidth, doc.canvasHeight);
+    if (!warning.empty()) message.text += "\r\n\r\n" + warning;
+    showStatusMessage(app, skipped.empty() ? "Exported " + std::string(fileNameOf(png))
+                                           : skippedFilesMessage(skipped));
+    show(app.gui, message);
+}
+
+// The Atlas tab's data formats, pivot and PNG options beside the same spritesheet.
+void exportWithSettings(AppContext& app, const std::string& png) {
+    const Document& doc = app.editor.doc;
+    const FormatOptions& formats = app.project.atlas.formats;
+    AtlasData data = atlasDataOf(doc.elements, png, doc.canvasWidth, doc.canvasHeight);
+    data.pivot = formats.pivot;
+    if (const std::string refusal = unwritableName(data, formats); !refusal.empty()) {
+        show(app.gui, {"Error", "Nothing was exported: " + refusal + "."});
+        return;
+    }
+    const std::vector<AtlasDataFile> files = atlasDataFiles(formats.formats, std::span(&png, 1));
+    ExportResult result = ExportResult::Cancelled;
+    std::size_t failed = 0;
+    std::vector<std::string> skipped;
+    app.gui.runWithProgress("Exporting the spritesheet...", [&](WorkProgress& progress) {
+        const ExportObserver observer = observerFor(doc, progress, skipped);
+        result = exportAtlas(doc, png, data, files, observer, failed, app.project.atlas.png);
+    });
+    if (result == ExportResult::Cancelled) return;
+    if (result == ExportResult::Success) {
+        showSuccess(app, {"Success", "Spritesheet and atlas data have been exported successfully!"},
+                    png, skipped);
+        return;
+    }
+    if (result == ExportResult::XmlWriteFailed) {
+        show(app.gui,
+             {"Error", "Could not create the atlas data file at:\r\n" + files[failed].path});
+        return;
+    }
+    show(app.gui, exportMessageFor(result, {}));
 }
 
 }  // namespace
@@ -59,31 +121,23 @@ void exportSpritesheet(AppContext& app) {
     if (chosen.empty()) return;
     rememberDialogFolder(settings, DialogKind::Export, chosen);
     const ExportPaths paths = exportPathsFor(chosen);
-    ExportResult result = ExportResult::Cancelled;
-    std::vector<std::string> skipped;
-    app.gui.runWithProgress("Exporting the spritesheet...", [&](WorkProgress& progress) {
-        ExportObserver observer;
-        observer.progress = &progress;
-        observer.spriteDone = [&](std::size_t index, bool decoded) {
-            const std::string& path = doc.elements[index].sourcePath;
-            if (!decoded && std::find(skipped.begin(), skipped.end(), path) == skipped.end()) {
-                skipped.push_back(path);
-            }
-        };
-        result = exportAtlas(doc, paths, observer);
-    });
-    // The user stopped it before anything was written: there is nothing to report.
-    if (result == ExportResult::Cancelled) return;
-    ExportMessage message = exportMessageFor(result, paths.xml);
-    if (result == ExportResult::Success) {
-        const std::string warning =
-            cutOffWarning(countCutOffSprites(doc.elements, doc.canvasWidth, doc.canvasHeight),
-                          doc.elements.size(), doc.canvasWidth, doc.canvasHeight);
-        if (!warning.empty()) message.text += "\r\n\r\n" + warning;
-        showStatusMessage(app, skipped.empty() ? "Exported " + std::string(fileNameOf(paths.png))
-                                               : skippedFilesMessage(skipped));
+    const AtlasSettings& atlas = app.project.atlas;
+    if (atlas.formats == defaultFormatOptions() && atlas.png == PngOptions{}) {
+        ExportResult result = ExportResult::Cancelled;
+        std::vector<std::string> skipped;
+        app.gui.runWithProgress("Exporting the spritesheet...", [&](WorkProgress& progress) {
+            result = exportAtlas(doc, paths, observerFor(doc, progress, skipped));
+        });
+        // The user stopped it before anything was written: there is nothing to report.
+        if (result == ExportResult::Cancelled) return;
+        if (result == ExportResult::Success) {
+            showSuccess(app, exportMessageFor(result, paths.xml), paths.png, skipped);
+        } else {
+            show(app.gui, exportMessageFor(result, paths.xml));
+        }
+        return;
     }
-    show(app.gui, message);
+    exportWithSettings(app, paths.png);
 }
 
 }  // namespace vorlim

@@ -2,21 +2,33 @@
 
 #include <algorithm>
 
+#include "app/atlas_panel.h"
 #include "app/dialog_folders.h"
 #include "app/import_command.h"
+#include "app/project_commands.h"
 #include "app/recent_files.h"
 #include "app/save_prompt.h"
 #include "app/status_bar.h"
 #include "document/io/file_read.h"
 #include "document/layout_files.h"
 #include "document/path_text.h"
+#include "document/undo.h"
+#include "project/project_file.h"
 
 namespace vorlim {
 
 namespace {
 
-std::vector<FileFilter> layoutFilters() {
-    return {{"SpriteSheet Layout", "*.layout"}, {"All Files", "*.*"}};
+std::vector<FileFilter> openFilters() {
+    return {{"Atlas Projects and Layouts", "*.vorlim;*.layout"},
+            {"Atlas Projects", "*.vorlim"},
+            {"SpriteSheet Layout", "*.layout"},
+            {"All Files", "*.*"}};
+}
+
+std::vector<FileFilter> saveFilters() {
+    return {
+        {"Atlas Projects", "*.vorlim"}, {"SpriteSheet Layout", "*.layout"}, {"All Files", "*.*"}};
 }
 
 void showError(GuiPlatform& gui, const std::string& text) {
@@ -35,29 +47,38 @@ std::vector<std::string> undecodedSources(const Document& doc) {
     return paths;
 }
 
-// Opens without asking; false when nothing was loaded.
-bool openLayoutPath(AppContext& app, const std::string& path) {
-    switch (readLayoutFile(app.editor, path)) {
-        case LayoutReadResult::Loaded:
-            markSaved(app, path);
-            rememberRecentFile(app.gui.settings(), path);
-            refreshRecentFilesMenu(app);
-            if (const std::vector<std::string> skipped = undecodedSources(app.editor.doc);
-                !skipped.empty()) {
-                showStatusMessage(app, "Opened " + std::string(fileNameOf(path)) + ". " +
-                                           skippedFilesMessage(skipped));
-            } else {
-                showStatusMessage(app, "Opened " + std::string(fileNameOf(path)));
-            }
-            return true;
-        case LayoutReadResult::CouldNotRead:
-            showError(app.gui, "Could not read the file.");
-            return false;
-        case LayoutReadResult::NothingToRead:
-        case LayoutReadResult::Cancelled:
-            break;
+// The file is now the open document: the title, Open Recent and the status bar say so.
+void adoptFile(AppContext& app, const std::string& path, const std::string& done) {
+    markSaved(app, path);
+    rememberRecentFile(app.gui.settings(), path);
+    refreshRecentFilesMenu(app);
+    std::string message = done + " " + std::string(fileNameOf(path));
+    if (const std::vector<std::string> skipped = undecodedSources(app.editor.doc);
+        !skipped.empty()) {
+        message += ". " + skippedFilesMessage(skipped);
     }
-    return false;
+    showStatusMessage(app, message);
+}
+
+// Opens a layout or a project without asking; false when nothing was loaded.
+bool openDocumentPath(AppContext& app, const std::string& path) {
+    if (isProjectPath(path)) {
+        if (!openProject(app, path)) return false;
+        adoptFile(app, path, "Opened");
+        return true;
+    }
+    const LayoutReadResult read = readLayoutFile(app.editor, path);
+    if (read == LayoutReadResult::CouldNotRead) showError(app.gui, "Could not read the file.");
+    if (read != LayoutReadResult::Loaded) return false;
+    // A layout holds no settings: what is built from it now is what Export draws.
+    if (!(app.project == ProjectState{})) {
+        app.project = {};
+        showAtlasSettings(app.gui, app.project.atlas);
+        clearUndoHistory(app.editor);
+        pushUndoSnapshot(app.editor);
+    }
+    adoptFile(app, path, "Opened");
+    return true;
 }
 
 }  // namespace
@@ -70,6 +91,8 @@ void newLayout(AppContext& app) {
                                     MessageButtons::YesNo, MessageIcon::Warning)) {
         return;
     }
+    app.project = {};
+    showAtlasSettings(app.gui, app.project.atlas);
     resetToEmptyLayout(app.editor);
     markSaved(app, {});
 }
@@ -77,11 +100,11 @@ void newLayout(AppContext& app) {
 void openLayout(AppContext& app) {
     if (!confirmUnsavedChanges(app)) return;
     Settings& settings = app.gui.settings();
-    const std::string path = app.gui.chooseFileToOpen("Load Layout", "", layoutFilters(),
+    const std::string path = app.gui.chooseFileToOpen("Load Layout", "", openFilters(),
                                                       dialogFolder(settings, DialogKind::Layout));
     if (path.empty()) return;
     rememberDialogFolder(settings, DialogKind::Layout, path);
-    openLayoutPath(app, path);
+    openDocumentPath(app, path);
 }
 
 void openRecentFile(AppContext& app, std::size_t index) {
@@ -96,39 +119,42 @@ void openRecentFile(AppContext& app, std::size_t index) {
         return;
     }
     if (!confirmUnsavedChanges(app)) return;
-    openLayoutPath(app, path);
+    openDocumentPath(app, path);
 }
 
 bool saveLayoutAs(AppContext& app) {
     Settings& settings = app.gui.settings();
-    const std::string chosen = app.gui.chooseFileToSave("Save Layout", "", layoutFilters(),
+    const std::string chosen = app.gui.chooseFileToSave("Save Layout", "", saveFilters(),
                                                         dialogFolder(settings, DialogKind::Layout));
     if (chosen.empty()) return false;
     rememberDialogFolder(settings, DialogKind::Layout, chosen);
+    if (isProjectPath(chosen)) {
+        if (!saveProject(app, chosen)) return false;
+        adoptFile(app, chosen, "Saved");
+        return true;
+    }
     const std::string path = layoutSavePath(chosen);
     if (!writeLayoutFile(app.editor, path)) {
         showError(app.gui, "Could not create the file.");
         return false;
     }
-    markSaved(app, path);
-    rememberRecentFile(settings, path);
-    refreshRecentFilesMenu(app);
-    showStatusMessage(app, "Saved " + std::string(fileNameOf(path)));
+    warnAboutSettingsNotInLayout(app);
+    adoptFile(app, path, "Saved");
     return true;
 }
 
 void openStartFiles(AppContext& app, const std::vector<std::string>& paths) {
     std::vector<std::string> images;
-    bool layoutOpened = false;
+    bool documentOpened = false;
     for (const std::string& path : paths) {
-        if (!hasLayoutExtension(path)) {
+        if (!hasLayoutExtension(path) && !isProjectPath(path)) {
             images.push_back(path);
-        } else if (!layoutOpened) {
-            layoutOpened = true;
+        } else if (!documentOpened) {
+            documentOpened = true;
             if (pathKind(path) != PathKind::RegularFile) {
                 showStatusMessage(app, skippedFilesMessage({path}));
             } else {
-                openLayoutPath(app, path);
+                openDocumentPath(app, path);
             }
         }
     }

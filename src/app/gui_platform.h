@@ -52,9 +52,10 @@ enum MenuCommand : int {
     kCommandZoomOut = 20,
     kCommandActualSize = 21,
     kCommandFitCanvas = 22,
-    kCommandOpenRecent = 23,  // the submenu's own item; its entries are kCommandRecentFile + i
+    kCommandBuildAtlas = 23,
     kCommandKeyboardShortcuts = 24,
     kCommandFullResolution = 25,
+    kCommandOpenRecent = 26,  // the submenu's own item; its entries are kCommandRecentFile + i
     kCommandRecentFile = 100,
 };
 
@@ -83,6 +84,10 @@ enum class ControlKind {
                  // the left button is down
     Splitter,    // a handle dragged sideways: LeftButtonDown, MouseMove and LeftButtonUp with x
                  // the pointer's x in the main window
+    TabPage,     // one more tab of the tab control `parent`, captioned `text`; the parent of its
+                 // children (setText on the tab control captions its first tab)
+    ChoiceBox,   // a drop-down of the lines of `text`; text() and setText() are the chosen line,
+                 // and the user's choice raises SelectionChanged
 };
 
 struct ControlSpec {
@@ -234,6 +239,9 @@ class GuiPlatform {
     virtual void setStatusText(StatusField field, const std::string& text) = 0;
     // Kept between runs.
     virtual Settings& settings() = 0;
+    // An OK box with the text over the pictures, one under the other, scrolled when large.
+    virtual void showPictures(const std::string& title, const std::string& text,
+                              const std::vector<Image>& pictures) = 0;
 
     // Calls `work` on another thread and returns when it has ended. Meanwhile the window keeps
     // repainting and takes no input; once the work has run for about half a second, a modal

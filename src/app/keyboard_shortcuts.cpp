@@ -4,9 +4,11 @@ namespace vorlim {
 
 const std::vector<MenuShortcut>& menuShortcuts() {
     static const std::vector<MenuShortcut> shortcuts = {
-        {"Ctrl+Z", kCommandUndo},       {"Ctrl+Y", kCommandRedo},    {"Ctrl++", kCommandZoomIn},
-        {"Ctrl+=", kCommandZoomIn},     {"Ctrl+-", kCommandZoomOut}, {"Ctrl+0", kCommandActualSize},
-        {"Ctrl+9", kCommandFitCanvas},  {"Ctrl+N", kCommandNew},     {"Ctrl+O", kCommandOpen},
+        {"Ctrl+Z", kCommandUndo},       {"Ctrl+Y", kCommandRedo},
+        {"Ctrl++", kCommandZoomIn},     {"Ctrl+=", kCommandZoomIn},
+        {"Ctrl+-", kCommandZoomOut},    {"Ctrl+0", kCommandActualSize},
+        {"Ctrl+9", kCommandFitCanvas},  {"Ctrl+B", kCommandBuildAtlas},
+        {"Ctrl+N", kCommandNew},        {"Ctrl+O", kCommandOpen},
         {"Ctrl+S", kCommandSaveLayout}, {"Ctrl+E", kCommandExport},
     };
     return shortcuts;
@@ -18,6 +20,7 @@ std::string keyboardShortcutsText() {
         {"Ctrl+O", "Open..."},
         {"Ctrl+S", "Save Layout..."},
         {"Ctrl+E", "Export Spritesheet..."},
+        {"Ctrl+B", "Build Atlas"},
         {"Ctrl+Z", "Undo"},
         {"Ctrl+Y", "Redo"},
         {"Ctrl++ or Ctrl+=", "Zoom In"},

@@ -58,6 +58,7 @@ std::vector<MenuSpec> mainMenuBar() {
           {kCommandSaveLayout, "&Save Layout...\tCtrl+S"},
           separator,
           {kCommandExport, "&Export Spritesheet...\tCtrl+E"},
+          {kCommandBuildAtlas, "Build &Atlas\tCtrl+B"},
           separator,
           {kCommandExit, "E&xit"}}},
         {"Edit", {{kCommandUndo, "&Undo\tCtrl+Z"}, {kCommandRedo, "&Redo\tCtrl+Y"}}},

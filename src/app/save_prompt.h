@@ -6,8 +6,8 @@
 
 namespace vorlim {
 
-// True when the sprites differ from what was last opened, saved or started with (a property
-// typed but not yet confirmed counts).
+// True when the sprites or the atlas settings (and for a project, the canvas size) differ from
+// what was last opened, saved or started with (a property typed but not yet confirmed counts).
 bool hasUnsavedChanges(const AppContext& app);
 
 // The document as it stands is what `path` now holds (empty: a new document, never saved).

@@ -39,6 +39,7 @@ class FakePlatform final : public GuiPlatform {
         std::string text;
         MessageButtons buttons;
         MessageIcon icon;
+        std::vector<Image> pictures = {};
     };
     struct Dialog {
         std::string kind;  // "open-many", "open", "save"
@@ -155,6 +156,8 @@ class FakePlatform final : public GuiPlatform {
     std::string chooseFileToSave(const std::string& dialogTitle, const std::string& initialName,
                                  const std::vector<FileFilter>& filters,
                                  const std::string& folder) override;
+    void showPictures(const std::string& messageTitle, const std::string& messageText,
+                      const std::vector<Image>& pictures) override;
     bool showMessage(const std::string& messageTitle, const std::string& messageText,
                      MessageButtons buttons, MessageIcon icon) override;
     SaveChoice askToSaveChanges(const std::string& promptTitle,

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
+#include "app/atlas_panel.h"
 #include "app/save_prompt.h"
 #include "app_fixture.h"
 
@@ -171,6 +174,49 @@ TEST_F(SavePromptTest, AHeldArrowKeyCountsAsAChange) {
     fake.saveChoices.push_back(SaveChoice::Cancel);
     EXPECT_TRUE(send(closeEvent()));
     EXPECT_EQ(fake.savePrompts.size(), 1u);
+}
+
+// A project holds the Atlas tab's settings and the canvas size too: changing them is unsaved
+// work, and Save in the prompt writes the project again.
+TEST_F(SavePromptTest, AProjectsSettingsAndCanvasCountAndSaveWritesTheProject) {
+    addFiles({writePng("a.png", 10, 10)});
+    fake.saveAnswers.push_back(pathOf("game.vorlim"));
+    send(FakePlatform::menu(kCommandSaveLayout));
+    ASSERT_EQ(fake.title, "game.vorlim - " + std::string(kPlainTitle));
+    const auto written = std::filesystem::last_write_time(pathOf("game.vorlim"));
+
+    send(FakePlatform::menu(kCommandCanvas2048));
+    EXPECT_EQ(fake.title, "game.vorlim* - " + std::string(kPlainTitle));
+    send(FakePlatform::menu(kCommandCanvas1024));
+    EXPECT_EQ(fake.title, "game.vorlim - " + std::string(kPlainTitle));
+
+    int padding = kNoControl;
+    for (const AtlasField& field : atlasFields()) {
+        if (field.key == "padding") padding = field.id;
+    }
+    ASSERT_NE(padding, kNoControl);
+    send(fake.userTypes(padding, "4"));
+    send(fake.userLeaves(padding));
+    EXPECT_EQ(fake.title, "game.vorlim* - " + std::string(kPlainTitle));
+
+    fake.saveChoices.push_back(SaveChoice::Save);
+    EXPECT_FALSE(send(closeEvent()));
+    ASSERT_EQ(fake.savePrompts.size(), 1u);
+    EXPECT_EQ(fake.savePrompts[0].text, "Save changes to game.vorlim?");
+    EXPECT_NE(std::filesystem::last_write_time(pathOf("game.vorlim")), written);
+    std::ifstream in(pathOf("game.vorlim"));
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(saved.find("\"padding\": 4"), std::string::npos) << saved;
+}
+
+// A layout keeps neither: a canvas size change is no unsaved work in it.
+TEST_F(SavePromptTest, ALayoutsCanvasSizeIsNotInIt) {
+    savedThenEdited();
+    send(FakePlatform::menu(kCommandUndo));
+    send(FakePlatform::menu(kCommandCanvas2048));
+    EXPECT_EQ(fake.title, "level.layout - " + std::string(kPlainTitle));
+    EXPECT_FALSE(send(closeEvent()));
+    EXPECT_TRUE(fake.savePrompts.empty());
 }
 
 }  // namespace

@@ -80,6 +80,8 @@ class QtPlatform : public GuiPlatform {
     SaveChoice askToSaveChanges(const std::string& title, const std::string& text) override;
     void setStatusText(StatusField field, const std::string& text) override;
     Settings& settings() override;
+    void showPictures(const std::string& title, const std::string& text,
+                      const std::vector<Image>& pictures) override;
 
     void runWithProgress(const std::string& label, const Work& work) override;
     void postBackgroundEvent() override;

@@ -447,9 +447,9 @@ TEST_F(QtPlatformTest, MenusFollowTheirSpecs) {
     for (QAction* menu : bar.actions()) titles.append(menu->text());
     EXPECT_EQ(titles, QStringList({"File", "Edit", "View", "Canvas", "Help"}));
     const QList<QAction*> file = bar.actions().front()->menu()->actions();
-    ASSERT_EQ(file.size(), 8);
+    ASSERT_EQ(file.size(), 9);
     EXPECT_TRUE(file[4]->isSeparator());
-    EXPECT_TRUE(file[6]->isSeparator());
+    EXPECT_TRUE(file[7]->isSeparator());
     EXPECT_NE(file[2]->menu(), nullptr);  // Open Recent
     EXPECT_EQ(platform->submenu(kCommandOpenRecent), file[2]->menu());
     EXPECT_EQ(platform->menuAction(kCommandExit)->text(), "E&xit");
