@@ -1,5 +1,7 @@
 #include "app/import_command.h"
 
+#include "app/dialog_folders.h"
+#include "app/status_bar.h"
 #include "document/image_import.h"
 #include "document/quoted_text.h"
 #include "export/auto_arrange.h"
@@ -7,9 +9,13 @@
 namespace vorlim {
 
 std::vector<std::string> chooseImageFiles(GuiPlatform& gui) {
-    return gui.chooseFilesToOpen(
-        "Select one or more images",
-        {{"Image Files", "*.png;*.jpg;*.bmp;*.gif"}, {"All Files", "*.*"}});
+    Settings& settings = gui.settings();
+    std::vector<std::string> paths =
+        gui.chooseFilesToOpen("Select one or more images",
+                              {{"Image Files", "*.png;*.jpg;*.bmp;*.gif"}, {"All Files", "*.*"}},
+                              dialogFolder(settings, DialogKind::Images));
+    if (!paths.empty()) rememberDialogFolder(settings, DialogKind::Images, paths.front());
+    return paths;
 }
 
 void addImages(AppContext& app) {
@@ -18,9 +24,17 @@ void addImages(AppContext& app) {
 
 void addImagePaths(AppContext& app, const std::vector<std::string>& paths) {
     if (paths.empty()) return;
+    std::vector<std::string> skipped;
     std::vector<std::string> outOfMemory;
-    if (addImageFiles(app.editor, paths, nullptr, &outOfMemory)) autoArrange(app.editor);
-    // Files that do not decode are skipped without a word; memory running out is not their fault.
+    const bool added = addImageFiles(app.editor, paths, &skipped, &outOfMemory);
+    if (added) autoArrange(app.editor);
+    if (!skipped.empty()) {
+        showStatusMessage(app, skippedFilesMessage(skipped));
+    } else if (added && outOfMemory.empty()) {
+        showStatusMessage(app, "Added " + std::to_string(paths.size()) +
+                                   (paths.size() == 1 ? " sprite" : " sprites"));
+    }
+    // Memory running out is not the files' fault: it is an error, not a skip.
     if (!outOfMemory.empty()) {
         app.gui.showMessage(
             "Error",

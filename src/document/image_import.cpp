@@ -91,8 +91,11 @@ bool addImageFiles(Editor& editor, const std::vector<std::string>& paths,
             appendSprite(doc, path);
             added = true;
         } else {
-            if (skipped) skipped->push_back(path);
-            if (ranOut && outOfMemory) outOfMemory->push_back(path);
+            if (ranOut && outOfMemory) {
+                outOfMemory->push_back(path);
+            } else if (skipped) {
+                skipped->push_back(path);
+            }
         }
     }
     return added;

@@ -21,7 +21,8 @@ bool addSpriteFromFile(Editor& editor, const std::string& path);
 // did not decode are appended to `skipped` when it is given. The caller arranges afterwards.
 // The files not yet cached are decoded together first, through the editor's long work: a cancel
 // there adds nothing and returns false.
-// Those of them that did not decode because memory ran out are appended to `outOfMemory` too.
+// Those of them that did not decode because memory ran out go to `outOfMemory` instead when it is
+// given.
 bool addImageFiles(Editor& editor, const std::vector<std::string>& paths,
                    std::vector<std::string>* skipped = nullptr,
                    std::vector<std::string>* outOfMemory = nullptr);

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <fstream>
+#include <string>
 
 #include "app_fixture.h"
 #include "support/child_decode.h"
@@ -33,7 +34,10 @@ TEST_F(AppMemory, AnImageForWhichMemoryRanOutIsNotAddedAndTheEditorSaysSo) {
         const bool said = fake.messages.size() == 1 && fake.messages[0].title == "Error" &&
                           fake.messages[0].text ==
                               "Memory ran out while reading '" + fax + "'; it was not added.";
-        return test::ChildDecode{said && doc().elements.size() == 1};
+        // Nor is it reported among the unreadable files.
+        const bool notSkipped =
+            fake.status[StatusField::Message].find("fax.tif") == std::string::npos;
+        return test::ChildDecode{said && notSkipped && doc().elements.size() == 1};
     });
     ASSERT_GE(outcome.peakGrowthKb, 0) << "the child did not report";
     EXPECT_TRUE(outcome.decoded);
