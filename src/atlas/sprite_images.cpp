@@ -159,7 +159,8 @@ SpriteImages decodeSpriteImages(std::span<const AtlasSprite> sprites, const Spri
                 SpriteImage& own = result.images[i][v];
                 own = image;
                 const auto scaledToImage = [&](const AtlasInsets& insets) {
-                    return scaledInsets(insets, natural.width, natural.height, width, height);
+                    return scaledInsets(insets, natural.width, natural.height, own.width,
+                                        own.height);
                 };
                 if (borders) own.borders = scaledToImage(*borders);
                 if (picture.padding) own.padding = scaledToImage(*picture.padding);
