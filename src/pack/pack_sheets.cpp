@@ -104,6 +104,30 @@ std::optional<SizedPlacements> smallestSquare(const std::vector<PackSize>& sizes
     return best;
 }
 
+// An area only a little larger than the smallest is worth a sheet that needs no larger texture
+// and is squarer: area alone gives long strips. Among the sheets within 1 % of the smallest
+// area: the shorter longest side, then the squarer, then the earlier (narrower) strip.
+std::optional<SizedPlacements> preferredSheet(std::vector<std::optional<SizedPlacements>>& tried) {
+    const auto area = [](const SheetSize& s) { return std::int64_t{s.width} * s.height; };
+    std::optional<std::int64_t> smallest;
+    for (const std::optional<SizedPlacements>& candidate : tried) {
+        if (candidate) smallest = std::min(smallest.value_or(INT64_MAX), area(candidate->sheet));
+    }
+    const auto better = [](const SheetSize& a, const SheetSize& b) {
+        const std::int64_t longA = std::max(a.width, a.height);
+        const std::int64_t longB = std::max(b.width, b.height);
+        if (longA != longB) return longA < longB;
+        // a.short / a.long > b.short / b.long
+        return std::min(a.width, a.height) * longB > std::min(b.width, b.height) * longA;
+    };
+    std::optional<SizedPlacements> best;
+    for (std::optional<SizedPlacements>& candidate : tried) {
+        if (!candidate || area(candidate->sheet) * 100 > *smallest * 101) continue;
+        if (!best || better(candidate->sheet, best->sheet)) best = std::move(candidate);
+    }
+    return best;
+}
+
 }  // namespace
 
 std::optional<SizedPlacements> packSmallestSheet(const std::vector<PackSize>& sizes,
@@ -138,20 +162,7 @@ std::optional<SizedPlacements> packSmallestSheet(const std::vector<PackSize>& si
         if (sheet.width > maxSide || sheet.height > maxSide) return;
         tried[i] = SizedPlacements{sheet, std::move(*placements)};
     });
-    // The smallest area, then the shorter longest side, then the narrower strip.
-    const auto area = [](const SheetSize& s) { return std::int64_t{s.width} * s.height; };
-    std::optional<SizedPlacements> best;
-    for (std::optional<SizedPlacements>& candidate : tried) {
-        if (!candidate) continue;
-        const SheetSize& sheet = candidate->sheet;
-        if (!best || area(sheet) < area(best->sheet) ||
-            (area(sheet) == area(best->sheet) &&
-             std::max(sheet.width, sheet.height) <
-                 std::max(best->sheet.width, best->sheet.height))) {
-            best = std::move(candidate);
-        }
-    }
-    return best;
+    return preferredSheet(tried);
 }
 
 PackedSheets packSheets(const std::vector<PackSize>& sizes, PackOptions options,

@@ -55,7 +55,8 @@ struct SizedPlacements {
 };
 
 // The smallest sheet within `limits` (its `fixed` and `multipack` ignored) that holds every
-// sprite, with their places; none when the largest allowed does not.
+// sprite, with their places; none when the largest allowed does not. Among sheets within 1 % of
+// the smallest area, the one with the shorter longest side, then the squarer.
 std::optional<SizedPlacements> packSmallestSheet(const std::vector<PackSize>& sizes,
                                                  PackOptions options, const SheetLimits& limits);
 
