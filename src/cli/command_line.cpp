@@ -124,8 +124,10 @@ std::optional<UsageError> pngOptions(const Collected& found, PngOptions& png) {
     if (found.pngFilter.size() > 1) return UsageError{"option '--png-filter' given twice"};
     if (!found.pngLevel.empty()) {
         const std::string& text = found.pngLevel[0];
-        const std::optional<int> level = text.size() == 1 ? wholeNumber(text) : std::nullopt;
-        if (!level) return UsageError{"PNG level must be 0 to 9, not " + cli::quoted(text)};
+        const std::optional<int> level = text.size() <= 2 ? wholeNumber(text) : std::nullopt;
+        if (!level || *level > kMostDeflateLevel) {
+            return UsageError{"PNG level must be 0 to 12, not " + cli::quoted(text)};
+        }
         png.level = *level;
     }
     if (!found.pngFilter.empty()) {
@@ -240,7 +242,8 @@ std::string usageText() {
            "  --                   every later argument is a file, even if it starts with -\n"
            "\n"
            "PNG options (the defaults give an RGBA PNG with filter None at level 9):\n"
-           "  --png-level N        deflate level, 0 (stored, fastest) to 9 (smallest) (9)\n"
+           "  --png-level N        deflate level, 0 (stored, fastest) to 9 (9); 10 to 12 are\n"
+           "                       slower still and a little smaller\n"
            "  --png-filter FILTER  none (the default): no row filter; adaptive: libpng's\n"
            "                       choice of filter per row, smaller for smooth art;\n"
            "                       smallest: encodes both and keeps the smaller file\n"

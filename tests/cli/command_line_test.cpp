@@ -254,8 +254,8 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     PngAndJobs, ParseBad,
     testing::Values(
-        BadCase{"PngLevelAboveNine", {"export", "a", "-o", "o", "--png-level", "10"}, "'10'"},
-        BadCase{"PngLevelNotANumber", {"export", "a", "-o", "o", "--png-level=max"}, "0 to 9"},
+        BadCase{"PngLevelAboveTwelve", {"export", "a", "-o", "o", "--png-level", "13"}, "'13'"},
+        BadCase{"PngLevelNotANumber", {"export", "a", "-o", "o", "--png-level=max"}, "0 to 12"},
         BadCase{"PngLevelTwice",
                 {"pack", "-o", "o", "--png-level", "1", "--png-level=2", "a.png"},
                 "given twice"},

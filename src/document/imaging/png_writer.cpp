@@ -86,7 +86,7 @@ class IdatWriter {
 bool isEncodable(const Image& image, const PngOptions& options) {
     return image.width > 0 && image.height > 0 &&
            image.pixels.size() == image.rowBytes() * static_cast<std::size_t>(image.height) &&
-           options.level >= 0 && options.level <= 9;
+           options.level >= 0 && options.level <= kMostDeflateLevel;
 }
 
 bool encodeInto(const Image& image, int level, bool adaptive, const ByteSink& sink) {

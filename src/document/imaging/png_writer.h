@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/image.h"
+#include "document/imaging/parallel_deflate.h"
 
 namespace vorlim {
 
@@ -18,7 +19,7 @@ enum class PngFilter {
 };
 
 struct PngOptions {
-    int level = 9;  // deflate level, 0 (stored) to 9
+    int level = 9;  // deflate level, 0 (stored) to kMostDeflateLevel
     PngFilter filter = PngFilter::None;
     friend bool operator==(const PngOptions&, const PngOptions&) = default;
 };
