@@ -41,6 +41,7 @@ struct Collected {
     GivenPackOptions pack;
     bool help = false;
     bool strict = false;
+    bool pngOptimize = false;
 };
 
 void declareOptions(CLI::App& app, bool packCommand, Collected& into) {
@@ -54,6 +55,7 @@ void declareOptions(CLI::App& app, bool packCommand, Collected& into) {
     addRepeatable(app, "--canvas", into.canvas);
     addRepeatable(app, "--png-level", into.pngLevel);
     addRepeatable(app, "--png-filter", into.pngFilter);
+    app.add_flag("--png-optimize", into.pngOptimize);
     addRepeatable(app, "-j,--jobs", into.jobs);
     if (packCommand) {
         addRepeatable(app, "--layout", into.layout);
@@ -130,6 +132,9 @@ std::optional<UsageError> pngOptions(const Collected& found, PngOptions& png) {
         }
         png.level = *level;
     }
+    png.optimize = found.pngOptimize;
+    // The smallest file is what the option asks for, unless a filter is chosen.
+    if (png.optimize) png.filter = PngFilter::Smallest;
     if (!found.pngFilter.empty()) {
         const std::string& name = found.pngFilter[0];
         if (name == "none") {
@@ -247,6 +252,8 @@ std::string usageText() {
            "  --png-filter FILTER  none (the default): no row filter; adaptive: libpng's\n"
            "                       choice of filter per row, smaller for smooth art;\n"
            "                       smallest: encodes both and keeps the smaller file\n"
+           "  --png-optimize       the smallest lossless form of the same pixels: a palette,\n"
+           "                       grey or RGB where they allow; filter smallest unless given\n"
            "\n"
            "Exit status: 0 success, 1 the work failed, 2 bad arguments.\n";
 }

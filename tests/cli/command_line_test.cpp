@@ -246,6 +246,14 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"ExportPngOptionsAndJobsAttached",
                  {"export", "a.layout", "-o", "o", "-j1", "--png-filter=adaptive", "--png-level=0"},
                  ExportCommand{"a.layout", "o", 1024, PngOptions{0, PngFilter::Adaptive}, 1}},
+        GoodCase{
+            "OptimizeKeepsTheSmallerFilterUnlessOneIsGiven",
+            {"pack", "--png-optimize", "-o", "o", "a.png"},
+            PackCommand{
+                {"a.png"}, "o", std::nullopt, 1024, PngOptions{9, PngFilter::Smallest, true}, 0}},
+        GoodCase{"OptimizeWithAFilter",
+                 {"export", "a.layout", "-o", "o", "--png-filter", "none", "--png-optimize"},
+                 ExportCommand{"a.layout", "o", 1024, PngOptions{9, PngFilter::None, true}, 0}},
         GoodCase{"LongJobsAndFilterNone",
                  {"export", "a.layout", "-o", "o", "--jobs", "15", "--png-filter", "none"},
                  ExportCommand{"a.layout", "o", 1024, PngOptions{}, 15}}),
