@@ -23,6 +23,7 @@ namespace {
 constexpr std::size_t kDictionaryBytes = 32 * 1024;
 constexpr int kWindowBits = 15;
 constexpr int kMemoryLevel = 8;
+constexpr int kLargerBlocksMemoryLevel = 9;
 constexpr int kZlibMostLevel = 9;
 
 struct CompressedChunk {
@@ -91,10 +92,9 @@ std::optional<StreamEnd> findStreamEnd(std::span<std::uint8_t> stream, std::size
 // zlib, for chunks that compress well: what the chunk before holds matters most there.
 class RawDeflater {
   public:
-    explicit RawDeflater(const DeflateSettings& settings) {
-        ready_ = deflateInit2(&stream_, std::min(settings.level, kZlibMostLevel), Z_DEFLATED,
-                              -kWindowBits, kMemoryLevel,
-                              settings.filteredData ? Z_FILTERED : Z_DEFAULT_STRATEGY) == Z_OK;
+    RawDeflater(int level, int strategy, int memoryLevel) {
+        ready_ = deflateInit2(&stream_, std::min(level, kZlibMostLevel), Z_DEFLATED, -kWindowBits,
+                              memoryLevel, strategy) == Z_OK;
     }
     ~RawDeflater() {
         if (ready_) deflateEnd(&stream_);
@@ -178,21 +178,24 @@ bool compressesWell(std::span<const std::uint8_t> data) {
 }
 
 bool deflateWithHistory(std::span<const std::uint8_t> dictionary,
-                        std::span<const std::uint8_t> data, const DeflateSettings& settings,
-                        bool last, std::vector<std::uint8_t>& out) {
-    RawDeflater deflater(settings);
+                        std::span<const std::uint8_t> data, int level, int strategy,
+                        int memoryLevel, bool last, std::vector<std::uint8_t>& out) {
+    RawDeflater deflater(level, strategy, memoryLevel);
     return (dictionary.empty() || deflater.setDictionary(dictionary)) &&
            deflater.deflateAll(data, last ? Z_FINISH : Z_SYNC_FLUSH, out);
 }
 
-// Every chunk is deflated on its own, the way pigz does. The last one, often short and where
-// what came before weighs the most, is deflated both ways and the smaller kept; so is every
-// chunk above zlib's levels, where libdeflate alone often wins even on data that compresses well.
+// Every chunk is deflated on its own, the way pigz does, in one or more ways, the smallest kept.
+// The last chunk, often short and where what came before weighs the most, goes both through
+// libdeflate and zlib; so does a chunk that compresses well above zlib's levels, where
+// libdeflate alone often wins all the same. Thorough settings take zlib's default strategy, which
+// beats Z_FILTERED on flat art, and also try Huffman codes alone (in larger blocks), which win
+// on grainy photos.
 std::optional<CompressedChunk> compressChunk(std::size_t size, std::size_t index,
                                              const DeflateSource& source,
                                              const DeflateSettings& settings) {
-    const std::size_t begin = index * kDeflateChunkBytes;
-    const std::size_t end = std::min(size, begin + kDeflateChunkBytes);
+    const std::size_t begin = index * settings.chunkBytes;
+    const std::size_t end = std::min(size, begin + settings.chunkBytes);
     const std::size_t dictionaryBytes = std::min(begin, kDictionaryBytes);
     std::vector<std::uint8_t> input(dictionaryBytes + end - begin);
     source(begin - dictionaryBytes, input);
@@ -203,19 +206,34 @@ std::optional<CompressedChunk> compressChunk(std::size_t size, std::size_t index
     chunk.last = end == size;
     chunk.adler = libdeflate_adler32(1, data.data(), data.size());
     chunk.sourceBytes = data.size();
-    const bool both = chunk.last || settings.level > kZlibMostLevel;
     const bool well = compressesWell(data);
+    const bool both = chunk.last || (well && settings.level > kZlibMostLevel);
+    const auto keepSmaller = [&chunk](std::vector<std::uint8_t>&& candidate) {
+        if (chunk.bytes.empty() || candidate.size() < chunk.bytes.size()) {
+            chunk.bytes = std::move(candidate);
+        }
+    };
+    const auto tryZlib = [&](int strategy, int memoryLevel) {
+        std::vector<std::uint8_t> candidate;
+        if (!deflateWithHistory(dictionary, data, settings.level, strategy, memoryLevel, chunk.last,
+                                candidate)) {
+            return false;
+        }
+        keepSmaller(std::move(candidate));
+        return true;
+    };
     if (!well || both) {
-        if (!deflateAlone(data, settings.level, chunk.last, chunk.bytes)) return std::nullopt;
+        std::vector<std::uint8_t> alone;
+        if (!deflateAlone(data, settings.level, chunk.last, alone)) return std::nullopt;
+        keepSmaller(std::move(alone));
     }
-    if (well || both) {
-        std::vector<std::uint8_t> withHistory;
-        if (!deflateWithHistory(dictionary, data, settings, chunk.last, withHistory)) {
-            return std::nullopt;
-        }
-        if (chunk.bytes.empty() || withHistory.size() < chunk.bytes.size()) {
-            chunk.bytes = std::move(withHistory);
-        }
+    const int strategy =
+        settings.filteredData && !settings.thorough ? Z_FILTERED : Z_DEFAULT_STRATEGY;
+    const int memoryLevel = settings.largerBlocks ? kLargerBlocksMemoryLevel : kMemoryLevel;
+    if ((well || both) && !tryZlib(strategy, memoryLevel)) return std::nullopt;
+    if (settings.thorough && settings.level > 0 &&
+        !tryZlib(Z_HUFFMAN_ONLY, kLargerBlocksMemoryLevel)) {
+        return std::nullopt;
     }
     return chunk;
 }
@@ -232,9 +250,12 @@ std::array<std::uint8_t, 2> zlibHeader(int level) {
 
 bool deflateInChunks(std::size_t size, const DeflateSource& source, DeflateSettings settings,
                      const DeflateSink& sink) {
-    if (size == 0 || settings.level < 0 || settings.level > kMostDeflateLevel) return false;
+    if (size == 0 || settings.level < 0 || settings.level > kMostDeflateLevel ||
+        settings.chunkBytes == 0) {
+        return false;
+    }
 
-    const std::size_t chunks = (size + kDeflateChunkBytes - 1) / kDeflateChunkBytes;
+    const std::size_t chunks = (size + settings.chunkBytes - 1) / settings.chunkBytes;
     std::atomic<bool> failed = false;
     std::size_t next = 0;
     uLong adler = adler32(0, nullptr, 0);

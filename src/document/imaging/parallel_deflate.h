@@ -8,7 +8,8 @@
 
 namespace vorlim {
 
-// The data is deflated in pieces of this size, each on its own core. A constant, so that the
+// The data is deflated in pieces of this size (unless the settings say otherwise), each on its
+// own core. A constant, so that the
 // pieces, and with them the compressed bytes, never depend on the number of threads. Smaller
 // pieces cost size: every boundary ends a deflate block early.
 inline constexpr std::size_t kDeflateChunkBytes = 512 * 1024;
@@ -31,6 +32,14 @@ struct DeflateSettings {
     int level = 9;  // 0 to kMostDeflateLevel
     // zlib's Z_FILTERED strategy, which suits data run through PNG's predicting filters.
     bool filteredData = false;
+    // Each chunk also deflated in the other ways that win on some data, the smallest kept, for a
+    // few per cent.
+    bool thorough = false;
+    // zlib's larger blocks, fewer code tables: smaller for data of one byte a pixel (palette,
+    // grey), larger for RGBA.
+    bool largerBlocks = false;
+    // kDeflateChunkBytes, or another constant: the bytes depend on it.
+    std::size_t chunkBytes = kDeflateChunkBytes;
 };
 
 // Writes one zlib stream (32 KiB window) of `size` source bytes, the way pigz does: every chunk

@@ -92,6 +92,8 @@ bool isEncodable(const Image& image, const PngOptions& options) {
 
 // The pixels in the form the file holds them: the image's own rows for RGBA, else packed anew.
 struct PreparedPixels {
+    // The smallest file was asked for: every chunk is deflated thoroughly too.
+    bool optimized = false;
     int width = 0;
     PngPixelForm form;
     std::vector<std::uint8_t> packed;
@@ -100,6 +102,7 @@ struct PreparedPixels {
 
 PreparedPixels prepare(const Image& image, bool optimize) {
     PreparedPixels prepared;
+    prepared.optimized = optimize;
     prepared.width = image.width;
     if (optimize) prepared.form = smallestPixelForm(image);
     if (prepared.form.colourType == PngColourType::Rgba) {
@@ -111,6 +114,9 @@ PreparedPixels prepare(const Image& image, bool optimize) {
                      prepared.form.filterStep()};
     return prepared;
 }
+
+// Fewer chunk ends for the smallest file: each costs a few dozen bytes.
+constexpr std::size_t kThoroughChunkBytes = 2 * 1024 * 1024;
 
 // PLTE, and tRNS up to the last colour that is not opaque, when there is one.
 bool writePalette(const std::vector<Rgba8>& palette, const ByteSink& sink) {
@@ -138,11 +144,19 @@ bool encodeInto(const PreparedPixels& pixels, int level, bool adaptive, const By
 
     const FilteredRows rows(pixels.rows, adaptive);
     IdatWriter idat(sink);
+    // The smallest file spends no 12 bytes on every 8 KiB: one IDAT chunk per deflated piece.
+    const DeflateSink toIdat = [&](DeflatePiece&& piece) {
+        return pixels.optimized ? sink(pngChunk("IDAT", piece)) : idat.append(piece);
+    };
     const bool deflated = deflateInChunks(
         rows.size(),
         [&rows](std::size_t offset, std::span<std::uint8_t> out) { rows.copy(offset, out); },
-        {.level = level, .filteredData = adaptive},
-        [&idat](DeflatePiece&& piece) { return idat.append(piece); });
+        {.level = level,
+         .filteredData = adaptive,
+         .thorough = pixels.optimized,
+         .largerBlocks = pixels.optimized && pixels.form.filterStep() == 1,
+         .chunkBytes = pixels.optimized ? kThoroughChunkBytes : kDeflateChunkBytes},
+        toIdat);
     return deflated && idat.flush() && sink(pngChunk("IEND", {}));
 }
 

@@ -138,6 +138,20 @@ TEST_P(PngOptimizeTest, WithoutTheOptionStaysRgba) {
 INSTANTIATE_TEST_SUITE_P(Sheets, PngOptimizeTest, ::testing::ValuesIn(kForms),
                          [](const auto& testCase) { return testCase.param.name; });
 
+// Thorough deflating goes in chunks of its own size: a palette sheet of several of them, RGB
+// and RGBA sheets of many, each the same for any thread count and read back exactly.
+TEST(PngOptimizeLargeTest, SheetsOfManyChunksAreTheSameForAnyThreadCount) {
+    for (const Image& image : {test::pixelArtSheet(2400, 1800), test::smoothSheet(1200, 900)}) {
+        setWorkerThreads(1);
+        const std::optional<std::vector<std::uint8_t>> oneThread =
+            encodePng(image, {.filter = PngFilter::Smallest, .optimize = true});
+        ASSERT_TRUE(oneThread);
+        EXPECT_EQ(test::rgbaOfPng(*oneThread), image.pixels);
+        setWorkerThreads(0);
+        EXPECT_EQ(encodePng(image, {.filter = PngFilter::Smallest, .optimize = true}), oneThread);
+    }
+}
+
 // tRNS may stop after the last colour that is not opaque, so those come first.
 TEST(PngPixelFormTest, PaletteListsTheColoursThatAreNotOpaqueFirst) {
     const PngPixelForm form = smallestPixelForm(ramp(12, transparentOfManyColours));
