@@ -12,12 +12,6 @@ namespace vorlim {
 
 inline constexpr int kLargestSheetSide = 8192;
 
-struct SheetSize {
-    int width = 0;
-    int height = 0;
-    friend bool operator==(const SheetSize&, const SheetSize&) = default;
-};
-
 struct SheetLimits {
     // Every sheet exactly this size; none: each sheet as small as its sprites allow.
     std::optional<SheetSize> fixed;
