@@ -39,7 +39,7 @@ inline std::shared_ptr<const Image> patternThumbnail(int seed) {
 
 // Pixel art: sprites of 16 x 16 art pixels drawn 4 x 4, each from 8 of 240 colours, with
 // transparent gaps; a palette holds it.
-inline Image pixelArtSheet(int side) {
+inline Image paletteArtSheet(int side) {
     std::mt19937 random(7);
     Image sheet = *Image::create(side, side);
     for (int top = 0; top + 64 <= side; top += 68) {

@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     }
     if (what == "sheets") {
         const std::pair<const char*, Image> sheets[] = {
-            {"pixel-art.png", bench::pixelArtSheet(bench::kSheetSide)},
+            {"pixel-art.png", bench::paletteArtSheet(bench::kSheetSide)},
             {"icons.png", bench::iconSheet(bench::kSheetSide)},
             {"photo.png", bench::photoSheet(bench::kSheetSide)}};
         for (const auto& [name, sheet] : sheets) {
