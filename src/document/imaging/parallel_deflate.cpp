@@ -33,20 +33,20 @@ struct CompressedChunk {
     bool last = false;
 };
 
-// One compressor per thread and level: setting one up costs more than a small chunk's deflate.
+// One compressor per thread and level, kept: setting one up costs more than a small chunk's
+// deflate.
 libdeflate_compressor* compressorFor(int level) {
     struct Cached {
-        int level = -1;
         libdeflate_compressor* compressor = nullptr;
+        Cached() = default;
+        Cached(const Cached&) = delete;
+        Cached& operator=(const Cached&) = delete;
         ~Cached() { libdeflate_free_compressor(compressor); }
     };
-    thread_local Cached cached;
-    if (cached.level != level) {
-        libdeflate_free_compressor(cached.compressor);
-        cached.compressor = libdeflate_alloc_compressor(level);
-        cached.level = cached.compressor ? level : -1;
-    }
-    return cached.compressor;
+    thread_local std::array<Cached, kMostDeflateLevel + 1> cached;
+    Cached& slot = cached.at(static_cast<std::size_t>(level));
+    if (!slot.compressor) slot.compressor = libdeflate_alloc_compressor(level);
+    return slot.compressor;
 }
 
 // Where the last block of a whole raw deflate stream begins and how many bits of its last byte
