@@ -167,6 +167,7 @@ bool deflateAlone(std::span<const std::uint8_t> data, int level, bool last,
 // is several times faster than zlib.
 constexpr std::size_t kWellCompressedShare = 2;
 constexpr std::size_t kProbeBytes = 64 * 1024;
+constexpr int kPoorDataLevel = 1;
 
 bool compressesWell(std::span<const std::uint8_t> data) {
     libdeflate_compressor* fastest = compressorFor(1);
@@ -223,8 +224,13 @@ std::optional<CompressedChunk> compressChunk(std::size_t size, std::size_t index
         return true;
     };
     if (!well || both) {
+        // On data that compresses poorly libdeflate's fastest level is also about its smallest:
+        // a longer search for matches finds none worth their codes.
+        const int level = !well && settings.level <= kZlibMostLevel
+                              ? std::min(settings.level, kPoorDataLevel)
+                              : settings.level;
         std::vector<std::uint8_t> alone;
-        if (!deflateAlone(data, settings.level, chunk.last, alone)) return std::nullopt;
+        if (!deflateAlone(data, level, chunk.last, alone)) return std::nullopt;
         keepSmaller(std::move(alone));
     }
     const int strategy =
