@@ -24,7 +24,7 @@ constexpr std::string_view kEveryField = R"({"version": 1,
             "max-size": 2048, "pot": true, "square": true, "scale": 0.5, "premultiply": true,
             "multipack": true, "format": ["json-hash"], "names": "path",
             "root": "art", "pivot": "0.5,1", "png-level": 3, "png-filter": "adaptive",
-            "strict": true,
+            "png-optimize": true, "strict": true,
             "variants": [{"suffix": "@2x", "scale": 1}, {"suffix": "@1x", "scale": 0.5}]}})";
 
 Project parsed(std::string_view text, const std::string& folder = "proj") {
@@ -57,7 +57,7 @@ TEST(ProjectFile, EveryFieldIsReadAndWrittenBackTheSame) {
     EXPECT_EQ(atlas.formats.names, SpriteNames::Path);
     EXPECT_EQ(atlas.formats.root, "art");
     EXPECT_EQ(atlas.formats.pivot, (AtlasPivot{0.5, 1}));
-    EXPECT_EQ(atlas.png, (PngOptions{3, PngFilter::Adaptive}));
+    EXPECT_EQ(atlas.png, (PngOptions{3, PngFilter::Adaptive, true}));
     EXPECT_TRUE(atlas.strict);
     EXPECT_EQ(atlas.variants, (std::vector<AtlasVariant>{{"@2x", 1}, {"@1x", 0.5}}));
 
@@ -113,6 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"NewerVersion", R"({"version": 2})", "version 2; this program reads version 1"},
         Refused{"NoVersion", R"({"sprites": []})", "no \"version\""},
         Refused{"BrokenOff", R"({"version": 1, "sprites": [{"path": "a.png")", "damaged at byte"},
+        Refused{"NumberBeyondAnyRange", R"({"version": 1, "canvas": {"width": 7e5555}})",
+                "a number beyond any value's range"},
         Refused{"NotJsonAtAll", "\x89PNG\r\n", "not a project file"},
         Refused{"NotAnObject", "[1, 2]", "no JSON object"},
         Refused{"UnknownKey", R"({"version": 1, "sprite": []})", "unknown key 'sprite'"},
@@ -148,6 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "must be square"},
         Refused{"SpriteWithoutPath", R"({"version": 1, "sprites": [{"name": "a"}]})",
                 "no \"path\""},
+        Refused{"PositionBeyondAnyCanvas",
+                R"({"version": 1, "sprites": [{"path": "a.png", "x": 1e300}]})", "'x' 1e+300"},
         Refused{"NegativeWidth", R"({"version": 1, "sprites": [{"path": "a.png", "width": -4}]})",
                 "'width' -4"}),
     [](const testing::TestParamInfo<Refused>& param) { return param.param.label; });
