@@ -45,6 +45,8 @@ struct FormatOptions {
     SpriteNames names = SpriteNames::File;
     std::optional<std::string> root;  // the deepest folder common to the images when not given
     std::optional<AtlasPivot> pivot;
+    // Sprites named BASE_NN, BASE-NN, BASENN or BASE/NN make the animation BASE.
+    bool animationsFromNames = false;
     friend bool operator==(const FormatOptions&, const FormatOptions&) = default;
 };
 
@@ -55,7 +57,8 @@ FormatOptions defaultFormatOptions();
 std::optional<std::string> sheetRotation(const FormatOptions& options, bool rotate,
                                          RotationDirection& direction);
 
-// A name the chosen formats cannot hold (a sprite's or a sheet's), worded; empty when all fit.
+// A name the chosen formats cannot hold (a sprite's, a sheet's or an animation's), worded; empty
+// when all fit.
 std::string unwritableName(const AtlasData& data, const FormatOptions& options);
 
 // What a data file is called in messages: "atlas XML" or "atlas data".

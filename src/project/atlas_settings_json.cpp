@@ -70,6 +70,9 @@ constexpr ValueKey kValueKeys[] = {
 , {"pivot", Kind::Text, [](Given& g) -> auto& {return g.formats.pivot;
 }
 }
+, {"animations", Kind::Text, [](Given& g) -> auto& {return g.formats.animations;
+}
+}
 , {"png-level", Kind::Number, [](Given& g) -> auto& {return g.pngLevel;
 }
 }
@@ -286,6 +289,7 @@ Json atlasSettingsJson(const AtlasSettings& s) {
         if (s.formats.pivot) {
             atlas["pivot"] = numberText(s.formats.pivot->x) + "," + numberText(s.formats.pivot->y);
         }
+        if (s.formats.animationsFromNames) atlas["animations"] = "auto";
     }
     const PngOptions png;
     if (s.png.level != png.level) atlas["png-level"] = s.png.level;
