@@ -32,7 +32,9 @@ Rgba8 unpacked(std::uint32_t value) {
 // order they were added.
 class ColourTable {
   public:
-    ColourTable() { slots_.fill(kEmpty); }
+    // The slots live on the heap: a table on the stack is written right where the wait of the
+    // parallel loop before it lay, which ThreadSanitizer cannot see TBB hand over.
+    ColourTable() : slots_(kSlots, kEmpty) {}
 
     // The colour's index, added if new; none once the table is full.
     std::optional<std::uint16_t> find(std::uint32_t colour, bool add) {
@@ -58,7 +60,7 @@ class ColourTable {
         return (colour * 2654435761U) >> 22;  // the top 10 bits: kSlots
     }
 
-    std::array<std::uint16_t, kSlots> slots_{};
+    std::vector<std::uint16_t> slots_;
     std::vector<std::uint32_t> colours_;
 };
 
