@@ -25,6 +25,7 @@ int writeAtlas(const Document& doc, const std::string& output, const FormatOptio
     const ExportPaths paths = exportPathsFor(output);
     AtlasData data = atlasDataOf(doc.elements, paths.png, doc.canvasWidth, doc.canvasHeight);
     data.pivot = options.pivot;
+    data.godotFolder = options.godotFolder;
     if (const std::string refusal = unwritableName(data, options); !refusal.empty()) {
         error(err) << refusal << "\n";
         return kExitUsage;

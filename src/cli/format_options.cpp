@@ -1,8 +1,11 @@
 #include "cli/format_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include "cli/quoted_text.h"
 #include "cli/repeatable_option.h"
@@ -67,9 +70,40 @@ std::optional<std::string> unsupportedPivot(const std::vector<const AtlasFormat*
     for (const AtlasFormat* format : formats) {
         if (!format->canPivot) {
             return "the " + std::string(format->name) +
-                   " format has no pivot; --pivot needs json-hash, json-array or phaser3";
+                   " format has no pivot; --pivot needs json-hash, json-array, phaser3 or unity";
         }
     }
+    return std::nullopt;
+}
+
+// The sheets' folder as a res:// path of the Godot project at --godot-root, which the godot
+// format needs and no other format takes.
+std::optional<std::string> readGodotRoot(const std::vector<std::string>& given,
+                                         FormatOptions& options, const std::string& pngPath) {
+    const bool godot = std::any_of(options.formats.begin(), options.formats.end(),
+                                   [](const AtlasFormat* f) { return f->name == "godot"; });
+    if (given.size() > 1) return std::string("option '--godot-root' given twice");
+    if (given.empty()) {
+        if (!godot) return std::nullopt;
+        return std::string("the godot format needs --godot-root, the Godot project's folder");
+    }
+    if (!godot) return std::string("option '--godot-root' needs '--format godot'");
+    if (given[0].empty()) return std::string("option '--godot-root' needs a folder");
+    namespace fs = std::filesystem;
+    std::error_code failed;
+    const fs::path root = fs::weakly_canonical(fs::absolute(given[0]), failed);
+    const fs::path folder =
+        failed ? fs::path() : fs::weakly_canonical(fs::absolute(pngPath), failed).parent_path();
+    if (!failed && !fs::is_directory(root, failed)) {
+        return "the Godot project " + cli::quoted(given[0]) + " is not a folder";
+    }
+    const fs::path inside = folder.lexically_relative(root);
+    if (failed || inside.empty() || *inside.begin() == "..") {
+        return "the sheets would lie outside the Godot project " + cli::quoted(given[0]) +
+               ", where its res:// paths cannot reach them";
+    }
+    options.godotFolder = "res://";
+    if (inside != ".") options.godotFolder += inside.generic_string() + "/";
     return std::nullopt;
 }
 
@@ -80,11 +114,11 @@ std::string unwritableName(const AtlasData& data, const FormatOptions& options) 
         if (!format->holdsName) continue;
         const auto refused = [&](const std::string& name, std::string_view what) {
             return "the " + std::string(format->name) + " format cannot hold the " +
-                   std::string(what) + " " + cli::quoted(name) +
-                   ": it must not be empty, begin or end with a blank, or hold ':' or a line end";
+                   std::string(what) + " " + cli::quoted(name) + ": " +
+                   std::string(format->nameRule);
         };
         for (const AtlasSheet& sheet : data.sheets) {
-            if (!format->holdsName(sheet.imageFileName)) {
+            if (format->holdsImageName && !format->holdsImageName(sheet.imageFileName)) {
                 return refused(sheet.imageFileName, "image name");
             }
         }
@@ -102,9 +136,8 @@ std::optional<std::string> sheetRotation(const FormatOptions& options, bool rota
     direction = first->rotation;
     for (const AtlasFormat* format : options.formats) {
         if (!format->canRotate) {
-            return "the " + std::string(format->name) +
-                   " format is read by Phaser 3, which does not draw turned frames; leave out "
-                   "--rotate";
+            return "the " + std::string(format->name) + " format " +
+                   std::string(format->whyNoRotation) + "; leave out --rotate";
         }
         if (format->rotation != direction) {
             return "--rotate cannot serve " + cli::quoted(first->name) + " and " +
@@ -128,6 +161,7 @@ FormatOptions defaultFormatOptions() {
 void declareFormatOptions(CLI::App& app, bool packCommand, FormatArguments& into) {
     addRepeatable(app, "--format", into.format);
     addRepeatable(app, "--pivot", into.pivot);
+    addRepeatable(app, "--godot-root", into.godotRoot);
     if (packCommand) {
         addRepeatable(app, "--names", into.names);
         addRepeatable(app, "--root", into.root);
@@ -166,6 +200,7 @@ std::variant<FormatOptions, std::string> readFormatOptions(const FormatArguments
         }
         if (auto error = unsupportedPivot(options.formats)) return *error;
     }
+    if (auto error = readGodotRoot(given.godotRoot, options, pngPath)) return *error;
     return options;
 }
 

@@ -27,6 +27,8 @@ struct FormatOptions {
     SpriteNames names = SpriteNames::File;
     std::optional<std::string> root;  // the deepest folder common to the images when not given
     std::optional<AtlasPivot> pivot;
+    // The sheets' folder inside the Godot project (--godot-root), as its res:// paths begin.
+    std::string godotFolder = "res://";
     friend bool operator==(const FormatOptions&, const FormatOptions&) = default;
 };
 
@@ -38,9 +40,10 @@ struct FormatArguments {
     std::vector<std::string> names;
     std::vector<std::string> root;
     std::vector<std::string> pivot;
+    std::vector<std::string> godotRoot;
 };
 
-// --format and --pivot; with `packCommand`, also --names and --root.
+// --format, --pivot and --godot-root; with `packCommand`, also --names and --root.
 void declareFormatOptions(CLI::App& app, bool packCommand, FormatArguments& into);
 
 // Checks the values and their combination, or says in one line what is wrong; `pngPath` is the

@@ -380,6 +380,7 @@ int packImages(const PackCommand& command, std::ostream& err, ProgressLine& prog
     AtlasData data =
         atlasDataFor(packed, std::move(sheets), settings.rotation, settings.premultiply);
     data.pivot = command.formats.pivot;
+    data.godotFolder = command.formats.godotFolder;
     if (const std::string refusal = unwritableName(data, command.formats); !refusal.empty()) {
         error(err) << refusal << "\n";
         return kExitUsage;

@@ -55,6 +55,8 @@ struct AtlasData {
     RotationDirection rotation = RotationDirection::Clockwise;
     bool premultipliedAlpha = false;
     std::optional<AtlasPivot> pivot;
+    // The sheets' folder as a Godot project names it, for the godot format's res:// paths.
+    std::string godotFolder = "res://";
 };
 
 }  // namespace vorlim

@@ -1,6 +1,8 @@
 #include "export/atlas_data_files.h"
 
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include "document/image_import.h"
 #include "document/path_text.h"
@@ -10,9 +12,15 @@ namespace vorlim {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 std::string dataPathBeside(std::string_view png, std::string_view extension) {
     const std::string_view folder = png.substr(0, png.size() - fileNameOf(png).size());
     return std::string(folder) + fileNameWithoutExtension(png) + std::string(extension);
+}
+
+std::string basePathOf(const AtlasDataFile& file) {
+    return file.path.substr(0, file.path.size() - file.format->extension.size());
 }
 
 }  // namespace
@@ -61,13 +69,27 @@ std::optional<std::pair<std::size_t, std::size_t>> firstSharedPath(
 
 void addAtlasDataFiles(OutputSet& set, const AtlasData& data,
                        std::span<const AtlasDataFile> files) {
-    for (const AtlasDataFile& file : files) set.add(file.path, file.format->text(data, file.sheet));
+    for (const AtlasDataFile& file : files) {
+        if (!file.format->files) {
+            set.add(file.path, file.format->text(data, file.sheet));
+            continue;
+        }
+        const std::string base = basePathOf(file);
+        for (AtlasFilePart& part : file.format->files(data)) {
+            std::string path = base + part.suffix;
+            // A folder that cannot be made fails the write of its file, with the reason.
+            std::error_code ignored;
+            fs::create_directories(fs::path(path).parent_path(), ignored);
+            set.add(std::move(path), std::move(part.text));
+        }
+    }
 }
 
 std::optional<std::size_t> failedDataFile(std::span<const AtlasDataFile> files,
                                           const FileWriteFailure& failure) {
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (files[i].path == failure.path) return i;
+        if (files[i].format->files && failure.path.starts_with(basePathOf(files[i]))) return i;
     }
     return std::nullopt;
 }

@@ -39,7 +39,8 @@ std::optional<std::pair<std::size_t, std::size_t>> firstSharedPath(
     std::span<const AtlasDataFile> files);
 
 // Adds each file to `set`, in order, so that they replace their targets together with the rest
-// of the set (the sheets' PNGs, a layout).
+// of the set (the sheets' PNGs, a layout). A format that writes several files adds each of them,
+// and the folders they go in are made now.
 void addAtlasDataFiles(OutputSet& set, const AtlasData& data, std::span<const AtlasDataFile> files);
 
 // The index in `files` of the file that `failure` names, if it is one of them.

@@ -32,6 +32,12 @@ FormatOptions formats(std::vector<std::string_view> names,
     return options;
 }
 
+FormatOptions godotFormat(std::string folder) {
+    FormatOptions options = formats({"godot"});
+    options.godotFolder = std::move(folder);
+    return options;
+}
+
 struct GoodCase {
     const char* label;
     Args args;
@@ -133,7 +139,15 @@ INSTANTIATE_TEST_SUITE_P(
                                {},
                                0,
                                formats({"json-array"}, SpriteNames::File, std::nullopt,
-                                       AtlasPivot{-0.25, 2})}}),
+                                       AtlasPivot{-0.25, 2})}},
+        GoodCase{"GodotPathsFromTheProjectFolder",
+                 {"export", "a.layout", "-o", "art/sheets/ui", "--format", "godot", "--godot-root",
+                  "./"},
+                 ExportCommand{
+                     "a.layout", "art/sheets/ui", 1024, {}, 0, godotFormat("res://art/sheets/")}},
+        GoodCase{"GodotSheetsAtTheProjectRoot",
+                 {"export", "a.layout", "-o", "ui", "--format", "godot", "--godot-root", "."},
+                 ExportCommand{"a.layout", "ui", 1024, {}, 0, godotFormat("res://")}}),
     [](const testing::TestParamInfo<GoodCase>& param) { return param.param.label; });
 
 struct BadCase {
@@ -188,7 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"ControlCharactersInCommand", {"\x1b[2Jbuild"}, "'?[2Jbuild'"},
         BadCase{"UnknownFormat",
                 {"pack", "-o", "o", "--format", "xml", "a.png"},
-                "unknown format 'xml' (starling, json-hash, json-array, phaser3, libgdx)"},
+                "unknown format 'xml' (starling, json-hash, json-array, phaser3, libgdx, cocos2d, "
+                "godot, unity, css)"},
         BadCase{"FormatTwice",
                 {"pack", "-o", "o", "--format", "libgdx", "--format=libgdx", "a.png"},
                 "format 'libgdx' given twice"},
@@ -204,6 +219,22 @@ INSTANTIATE_TEST_SUITE_P(
                 {"pack", "-o", "o", "--algorithm", "maxrects", "--rotate", "--format", "phaser3",
                  "a.png"},
                 "the phaser3 format is read by Phaser 3, which does not draw turned frames"},
+        BadCase{"RotateForUnity",
+                {"pack", "-o", "o", "--algorithm", "maxrects", "--rotate", "--format", "unity",
+                 "a.png"},
+                "the unity format is read by Unity's sprite importer, which does not turn sprites"},
+        BadCase{"GodotWithoutItsProject",
+                {"pack", "-o", "o", "--format", "godot", "a.png"},
+                "the godot format needs --godot-root"},
+        BadCase{"GodotRootWithoutGodot",
+                {"export", "a", "-o", "o", "--godot-root", "."},
+                "'--godot-root' needs '--format godot'"},
+        BadCase{"GodotRootNotAFolder",
+                {"pack", "-o", "o", "--format", "godot", "--godot-root", "/dev/null", "a.png"},
+                "the Godot project '/dev/null' is not a folder"},
+        BadCase{"SheetsOutsideTheGodotProject",
+                {"pack", "-o", "o", "--format", "godot", "--godot-root", "/dev", "a.png"},
+                "the sheets would lie outside the Godot project '/dev'"},
         BadCase{"FormatWithoutValue", {"pack", "-o", "o", "a.png", "--format"}, "needs a value"},
         BadCase{"PivotWithTheXml",
                 {"pack", "-o", "o", "--pivot", "0.5,0.5", "a.png"},

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "export/atlas_data.h"
+#include "export/atlas_format.h"
 
 // The fixed atlases every format is written from, in the golden-file and the real-reader tests.
 namespace vorlim::test {
@@ -99,6 +101,22 @@ inline std::vector<AtlasCase> atlasCases() {
         cases.push_back({"pivot", std::move(data)});
     }
     return cases;
+}
+
+// The case with only the frames whose names `format` can hold: it refuses the others.
+inline AtlasCase heldBy(AtlasCase atlas, const AtlasFormat& format) {
+    if (!format.holdsName) return atlas;
+    std::vector<AtlasFrame> kept;
+    std::vector<std::optional<std::size_t>> newIndex;
+    for (AtlasFrame& frame : atlas.data.frames) {
+        newIndex.push_back(std::nullopt);
+        if (!format.holdsName(frame.name)) continue;
+        newIndex.back() = kept.size();
+        if (frame.aliasOf) frame.aliasOf = newIndex[*frame.aliasOf];
+        kept.push_back(std::move(frame));
+    }
+    atlas.data.frames = std::move(kept);
+    return atlas;
 }
 
 }  // namespace vorlim::test

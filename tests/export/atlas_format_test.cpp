@@ -41,6 +41,18 @@ std::vector<std::string> sheetPngs(const fs::path& folder, const AtlasData& data
     return pngs;
 }
 
+// Every file below `folder`, as sorted relative paths: the godot format writes a folder.
+std::vector<std::string> filesBelow(const fs::path& folder) {
+    std::vector<std::string> names;
+    if (!fs::is_directory(folder)) return names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file())
+            names.push_back(entry.path().lexically_relative(folder).generic_string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 struct GoldenCase {
     test::AtlasCase atlas;
     const AtlasFormat* format;
@@ -51,7 +63,7 @@ std::vector<GoldenCase> goldenCases() {
     for (const test::AtlasCase& atlas : test::atlasCases()) {
         for (const AtlasFormat& format : atlasFormats()) {
             if (atlas.data.pivot && !format.canPivot) continue;
-            cases.push_back({atlas, &format});
+            cases.push_back({test::heldBy(atlas, format), &format});
         }
     }
     return cases;
@@ -75,20 +87,14 @@ TEST_P(FormatGolden, WritesTheExpectedFiles) {
     const fs::path golden = kGoldenDir / c.atlas.name / std::string(c.format->name);
     if (std::getenv("VORLIM_UPDATE_GOLDEN")) {
         fs::remove_all(golden);
-        fs::create_directories(golden);
-        for (const std::string& name : dir.entries()) {
+        for (const std::string& name : filesBelow(dir.path())) {
+            fs::create_directories((golden / name).parent_path());
             std::ofstream(golden / name, std::ios::binary)
                 << withVersionMarked(test::readFileText(dir.path() / name));
         }
     }
-    std::vector<std::string> expectedNames;
-    if (fs::is_directory(golden)) {
-        for (const auto& entry : fs::directory_iterator(golden)) {
-            expectedNames.push_back(entry.path().filename().string());
-        }
-    }
-    std::sort(expectedNames.begin(), expectedNames.end());
-    ASSERT_EQ(dir.entries(), expectedNames) << "in " << golden;
+    const std::vector<std::string> expectedNames = filesBelow(golden);
+    ASSERT_EQ(filesBelow(dir.path()), expectedNames) << "in " << golden;
     for (const std::string& name : expectedNames) {
         EXPECT_EQ(withVersionMarked(test::readFileText(dir.path() / name)),
                   test::readFileText(golden / name))
