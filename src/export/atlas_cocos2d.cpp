@@ -98,6 +98,15 @@ void appendFrame(std::string& out, const AtlasFrame& frame,
 
 }  // namespace
 
+bool cocos2dHoldsName(std::string_view name) {
+    // XML 1.0 has no way to write the other control characters.
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+    }
+    return true;
+}
+
 // Property list format 3 of Cocos2d-x's sprite frame cache, also read by Cocos Creator.
 std::string cocos2dText(const AtlasData& data, std::size_t sheet) {
     // A shared region is listed once, its other names as its aliases; the cache files an alias

@@ -19,6 +19,17 @@ std::string dataPathBeside(std::string_view png, std::string_view extension) {
     return std::string(folder) + fileNameWithoutExtension(png) + std::string(extension);
 }
 
+// The folders that `suffix` names below `base` ("/hero/walk.tres": base and base/hero), one at a
+// time: only where the output's own folder exists, as for every other file. A folder that
+// cannot be made fails the write of its file, with the reason.
+void makeFoldersBelow(const std::string& base, std::string_view suffix) {
+    for (std::size_t slash = 0; (slash = suffix.find('/', slash)) != std::string_view::npos;
+         ++slash) {
+        std::error_code ignored;
+        fs::create_directory(base + std::string(suffix.substr(0, slash)), ignored);
+    }
+}
+
 std::string basePathOf(const AtlasDataFile& file) {
     return file.path.substr(0, file.path.size() - file.format->extension.size());
 }
@@ -76,11 +87,8 @@ void addAtlasDataFiles(OutputSet& set, const AtlasData& data,
         }
         const std::string base = basePathOf(file);
         for (AtlasFilePart& part : file.format->files(data)) {
-            std::string path = base + part.suffix;
-            // A folder that cannot be made fails the write of its file, with the reason.
-            std::error_code ignored;
-            fs::create_directories(fs::path(path).parent_path(), ignored);
-            set.add(std::move(path), std::move(part.text));
+            makeFoldersBelow(base, part.suffix);
+            set.add(base + part.suffix, std::move(part.text));
         }
     }
 }

@@ -59,6 +59,7 @@ std::string phaser3Text(const AtlasData& data, std::size_t sheet);
 std::string libgdxText(const AtlasData& data, std::size_t sheet);
 bool libgdxHoldsName(std::string_view name);
 std::string cocos2dText(const AtlasData& data, std::size_t sheet);
+bool cocos2dHoldsName(std::string_view name);
 std::string unityText(const AtlasData& data, std::size_t sheet);
 bool unityHoldsName(std::string_view name);
 std::vector<AtlasFilePart> godotFiles(const AtlasData& data);

@@ -82,7 +82,8 @@ std::vector<AtlasFilePart> godotFiles(const AtlasData& data) {
     std::unordered_set<std::string> seen;
     for (const AtlasFrame& frame : data.frames) {
         std::string name = sanitizeUtf8(frame.name);
-        if (!seen.insert(name).second) continue;
+        // Callers refuse such names first; a name must never lead out of the folder.
+        if (!godotHoldsName(name) || !seen.insert(name).second) continue;
         files.push_back({"/" + name + ".tres", atlasTexture(frame, data)});
     }
     return files;

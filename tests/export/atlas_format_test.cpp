@@ -193,6 +193,63 @@ TEST(AtlasFormats, LibgdxRefusesNamesItsReadersWouldCutOrTakeForAField) {
     }
 }
 
+TEST(AtlasFormats, NewFormatsRefuseNamesTheirEnginesCannotLookUp) {
+    struct Case {
+        std::string_view format;
+        std::string_view name;
+        bool holds;
+    };
+    for (const Case& c : {
+             Case{"cocos2d", "say \"hi\" <&> \t\xE6\xBC\xA2", true},
+             Case{"cocos2d", "bell\x07", false},
+             Case{"godot", "hero/walk_01", true},
+             Case{"godot", "\xC3\xBCn\xC3\xAF c\xC3\xB6d\xC3\xA9", true},
+             Case{"godot", "../outside", false},
+             Case{"godot", "hero/./walk", false},
+             Case{"godot", "/absolute", false},
+             Case{"godot", "folder/", false},
+             Case{"godot", "say \"hi\"", false},
+             Case{"godot", "back\\slash", false},
+             Case{"godot", "100%", false},
+             Case{"godot", " lead", false},
+             Case{"godot", "tab\there", false},
+             Case{"unity", "a;b:c#d%e", true},
+             Case{"unity", "two\nlines", false},
+             Case{"unity", "trail ", false},
+             Case{"css", "hero/walk_01", true},
+             Case{"css", "1st", true},
+             Case{"css", "two words", false},
+             Case{"css", "", false},
+         }) {
+        const AtlasFormat* format = findAtlasFormat(c.format);
+        ASSERT_NE(format, nullptr);
+        EXPECT_EQ(format->holdsName(c.name), c.holds) << c.format << ": " << c.name;
+    }
+}
+
+// The writers never trust that names were checked: none leads out of the folder.
+TEST(AtlasFormats, GodotWritesNoFileOutsideItsFolder) {
+    const AtlasData data = test::oneSheet(
+        {test::frameAt("../up", 0, 0, 0, 1, 1), test::frameAt("in/side", 0, 1, 0, 1, 1)});
+    std::vector<std::string> suffixes;
+    for (const AtlasFilePart& part : godotFiles(data)) suffixes.push_back(part.suffix);
+    EXPECT_EQ(suffixes, std::vector<std::string>{"/in/side.tres"});
+}
+
+TEST(AtlasFormats, Cocos2dListsASharedRegionOnceWithItsOtherNamesAsAliases) {
+    AtlasData data =
+        test::oneSheet({test::frameAt("coin", 0, 0, 0, 8, 8), test::frameAt("coin", 0, 8, 0, 8, 8),
+                        test::frameAt("coin_copy", 0, 0, 0, 8, 8)});
+    data.frames[2].aliasOf = 0;
+    const std::string text = cocos2dText(data, 0);
+    EXPECT_EQ(text.find("<key>coin</key>"), text.rfind("<key>coin</key>")) << text;
+    EXPECT_NE(
+        text.find("<key>aliases</key>\n\t\t\t\t<array>\n\t\t\t\t\t<string>coin_copy</string>"),
+        std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("<key>coin_copy</key>"), std::string::npos) << text;
+}
+
 TEST(AtlasDataFiles, EachBesideItsSheetOrOneForAllSheets) {
     const std::vector<std::string> pngs{"out/Sheet.PNG", "out/Sheet-1.png"};
     std::vector<const AtlasFormat*> formats;

@@ -3,7 +3,9 @@
 // wrote, its rotation, trim and pivot, and drawn from the corners that turn it back upright.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -12,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "atlas_cases.h"
+#include "document/imaging/png_writer.h"
 #include "document/utf8_text.h"
 #include "export/atlas_data_files.h"
 #include "export/atlas_format.h"
@@ -29,12 +32,19 @@ struct Reader {
     std::string_view format;
     std::string_view reader;  // as tests/readers/read-atlas.mjs names it
     bool readsPivot;
+    bool readsPremultiplied = false;
+    // Formats that cannot say "turned" are not given turned frames.
+    bool readsTurned = true;
+    // Unity's sheet has no source size: a trimmed sprite is placed by its pivot alone, a
+    // fraction of the region, which is 0.5, 0.5 of the source unless --pivot says otherwise.
+    bool pivotOfRegion = false;
 };
 
 constexpr Reader kReaders[] = {
-    {"json-hash", "phaser-hash", true},   {"json-hash", "pixi", true},
-    {"json-array", "phaser-array", true}, {"phaser3", "phaser-multiatlas", true},
-    {"libgdx", "spine", false},
+    {"json-hash", "phaser-hash", true},      {"json-hash", "pixi", true},
+    {"json-array", "phaser-array", true},    {"phaser3", "phaser-multiatlas", true},
+    {"libgdx", "spine", false, true},        {"cocos2d", "cocos2d", false, true},
+    {"godot", "godot", false, false, false}, {"unity", "unity", true, false, false, true},
 };
 
 std::string shellQuoted(const std::string& text) {
@@ -72,12 +82,44 @@ json expectedCorners(const AtlasFrame& f, const AtlasData& data, const Reader& r
     return {{"topLeft", Point{f.x, f.y + f.height}}, {"topRight", Point{f.x, f.y}}};
 }
 
+// A frame as Unity's importer sees it: the region alone, its pivot moved to where the source's
+// pivot lies, rounded as the reader prints it.
+json untrimmedWithPivot(const AtlasFrame& f, AtlasPivot pivot) {
+    const auto round6 = [](double v) { return std::round(v * 1e6) / 1e6; };
+    const double sourceWidth = static_cast<double>(f.trimmed ? f.sourceWidth : f.width);
+    const double sourceHeight = static_cast<double>(f.trimmed ? f.sourceHeight : f.height);
+    const double offsetX = static_cast<double>(f.trimmed ? f.offsetX : 0);
+    const double offsetY = static_cast<double>(f.trimmed ? f.offsetY : 0);
+    using Point = std::array<long long, 2>;
+    return {{"name", sanitizeUtf8(f.name)},
+            {"sheet", f.sheet},
+            {"x", f.x},
+            {"y", f.y},
+            {"w", f.width},
+            {"h", f.height},
+            {"rotated", false},
+            {"trimmed", false},
+            {"offsetX", 0},
+            {"offsetY", 0},
+            {"sourceW", f.width},
+            {"sourceH", f.height},
+            {"pivot",
+             {{"x", round6((pivot.x * sourceWidth - offsetX) / static_cast<double>(f.width))},
+              {"y", round6((pivot.y * sourceHeight - offsetY) / static_cast<double>(f.height))}}},
+            {"corners", {{"topLeft", Point{f.x, f.y}}, {"topRight", Point{f.x + f.width, f.y}}}}};
+}
+
+bool hasTurnedFrames(const AtlasData& data) {
+    return std::any_of(data.frames.begin(), data.frames.end(),
+                       [](const AtlasFrame& f) { return f.rotated; });
+}
+
 // What the reader should find, in the terms read-atlas.mjs prints.
 json expectedReading(const AtlasData& data, const Reader& reader) {
     json sheets = json::array();
     for (const AtlasSheet& sheet : data.sheets) {
         json s = {{"image", sheet.imageFileName}, {"w", sheet.width}, {"h", sheet.height}};
-        if (reader.reader == "spine") s["pma"] = data.premultipliedAlpha;
+        if (reader.readsPremultiplied) s["pma"] = data.premultipliedAlpha;
         sheets.push_back(s);
     }
     json frames = json::array();
@@ -86,6 +128,10 @@ json expectedReading(const AtlasData& data, const Reader& reader) {
         const long long ownHeight = f.rotated ? f.width : f.height;
         json pivot = nullptr;
         if (reader.readsPivot && data.pivot) pivot = {{"x", data.pivot->x}, {"y", data.pivot->y}};
+        if (reader.pivotOfRegion) {
+            frames.push_back(untrimmedWithPivot(f, data.pivot.value_or(AtlasPivot{0.5, 0.5})));
+            continue;
+        }
         frames.push_back({{"name", sanitizeUtf8(f.name)},
                           {"sheet", f.sheet},
                           {"x", f.x},
@@ -120,7 +166,10 @@ struct ReaderCase {
 std::vector<ReaderCase> readerCases() {
     std::vector<ReaderCase> cases;
     for (const test::AtlasCase& atlas : test::atlasCases()) {
-        for (const Reader& reader : kReaders) cases.push_back({atlas, reader});
+        for (const Reader& reader : kReaders) {
+            if (!reader.readsTurned && hasTurnedFrames(atlas.data)) continue;
+            cases.push_back({test::heldBy(atlas, *findAtlasFormat(reader.format)), reader});
+        }
     }
     return cases;
 }
@@ -151,7 +200,16 @@ TEST_P(EngineReader, FindsEveryFrameAsWritten) {
 
     std::string command = "node " + shellQuoted((kReadersDir / "read-atlas.mjs").string()) + " " +
                           std::string(c.reader.reader);
+    // Godot's reader takes the project, the resources' folder and the sheets it may name.
+    if (c.reader.format == "godot") command += " " + shellQuoted(dir.path().string());
     for (const AtlasDataFile& file : files) command += " " + shellQuoted(file.path);
+    if (c.reader.format == "godot") {
+        for (std::size_t i = 0; i < data.sheets.size(); ++i) {
+            ASSERT_TRUE(
+                writePngFile(*Image::create(data.sheets[i].width, data.sheets[i].height), pngs[i]));
+            command += " " + shellQuoted(pngs[i]);
+        }
+    }
     const std::string errors = dir.file("stderr.txt");
     const std::string output = runAndCapture(command + " 2>" + shellQuoted(errors));
     const json reading = json::parse(output, nullptr, false);
