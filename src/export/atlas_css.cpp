@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <string>
@@ -154,15 +155,20 @@ std::string previewPage(const AtlasData& data, const std::vector<const AtlasFram
         "<title>";
     out += htmlEscape(sanitizeUtf8(fileNameWithoutExtension(data.sheets.at(0).imageFileName)));
     out += "</title>\n<link rel=\"stylesheet\" href=\"" + urlOf(styleSheetName) + "\">\n";
+    // Whole pixels everywhere: a sprite at a fraction of a pixel would show blurred.
     out +=
-        "<style>figure { display: inline-block; margin: 8px; vertical-align: top; } "
-        "figcaption { font: 12px sans-serif; }</style>\n"
+        "<style>body { display: flex; flex-wrap: wrap; align-items: flex-start; } "
+        "figure { margin: 8px; } "
+        "figcaption { font: 12px/16px sans-serif; overflow-wrap: anywhere; }</style>\n"
         "</head>\n"
         "<body>\n";
     for (const AtlasFrame* frame : frames) {
         const std::string name = htmlEscape(sanitizeUtf8(frame->name));
-        out += "<figure><div class=\"" + name + "\"></div><figcaption>" + name +
-               "</figcaption></figure>\n";
+        const long long width = frame->trimmed ? frame->sourceWidth : frame->width;
+        out += "<figure style=\"width: ";
+        appendPixels(out, std::max(width, 96LL));
+        out +=
+            "\"><div class=\"" + name + "\"></div><figcaption>" + name + "</figcaption></figure>\n";
     }
     out += "</body>\n</html>\n";
     return out;
