@@ -70,7 +70,8 @@ TEST_P(PackedForAnEngine, DrawsEverySpriteFromItsOwnPixels) {
 
     std::string command =
         "node " + shellQuoted((kReadersDir / "read-atlas.mjs").string()) + " " + GetParam().reader;
-    for (const std::string name : {"sheet.json", "sheet-1.json", "sheet-2.json", "sheet.atlas"}) {
+    for (const std::string name : {"sheet.json", "sheet-1.json", "sheet-2.json", "sheet.atlas",
+                                   "sheet.plist", "sheet-1.plist", "sheet-2.plist"}) {
         if (fs::exists(dir.path() / name)) command += " " + shellQuoted(dir.file(name));
     }
     const std::string output = test::outputOf(command + " 2>&1");
@@ -122,7 +123,8 @@ TEST_P(PackedForAnEngine, DrawsEverySpriteFromItsOwnPixels) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, PackedForAnEngine,
                          testing::Values(EngineCase{"json-hash", "pixi"},
-                                         EngineCase{"libgdx", "spine"}),
+                                         EngineCase{"libgdx", "spine"},
+                                         EngineCase{"cocos2d", "cocos2d"}),
                          [](const testing::TestParamInfo<EngineCase>& param) {
                              return std::string(param.param.reader);
                          });
