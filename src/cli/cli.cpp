@@ -3,14 +3,15 @@
 #include <ostream>
 #include <string_view>
 
+#include "atlas/pack_atlas.h"
 #include "cli/cli_messages.h"
 #include "cli/pack_images.h"
 #include "cli/progress_line.h"
-#include "cli/quoted_text.h"
 #include "cli/warning_log.h"
 #include "document/io/file_read.h"
 #include "document/layout_files.h"
 #include "document/layout_text.h"
+#include "document/quoted_text.h"
 #include "document/worker_threads.h"
 #include "export/atlas_export.h"
 

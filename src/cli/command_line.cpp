@@ -1,14 +1,14 @@
 #include "cli/command_line.h"
 
-// std::quoted is in scope through CLI11 (argument-dependent lookup), hence cli::quoted below.
+// std::quoted is in scope through CLI11 (argument-dependent lookup), hence vorlim::quoted below.
 #include <CLI/CLI.hpp>
 
 #include <array>
 #include <charconv>
 #include <string_view>
 
-#include "cli/quoted_text.h"
 #include "cli/repeatable_option.h"
+#include "document/quoted_text.h"
 #include "export/atlas_export.h"
 
 namespace vorlim::cli {
@@ -67,12 +67,12 @@ void declareOptions(CLI::App& app, bool packCommand, Collected& into) {
 UsageError missingValue(const std::vector<std::string>& args) {
     std::string name = args.back();
     if (const std::size_t eq = name.find('='); eq != std::string::npos) name.resize(eq);
-    return UsageError{"option " + cli::quoted(name) + " needs a value"};
+    return UsageError{"option " + vorlim::quoted(name) + " needs a value"};
 }
 
 // CLI11's own words for what it refuses, on one line.
 UsageError oneLine(const CLI::Error& error) {
-    std::string text = cli::quoted(error.what());
+    std::string text = vorlim::quoted(error.what());
     return UsageError{text.substr(1, text.size() - 2)};
 }
 
@@ -90,7 +90,7 @@ std::optional<UsageError> parseInto(const std::vector<std::string>& args, bool p
         return oneLine(error);
     }
     for (const std::string& extra : app.remaining()) {
-        if (extra != "--") return UsageError{"unknown option " + cli::quoted(extra)};
+        if (extra != "--") return UsageError{"unknown option " + vorlim::quoted(extra)};
     }
     return std::nullopt;
 }
@@ -100,7 +100,7 @@ std::optional<UsageError> singleFileName(const std::vector<std::string>& values,
     if (values.size() > 1) return UsageError{"option '" + std::string(name) + "' given twice"};
     if (!values.empty() && (values[0].empty() || namesFolder(values[0]))) {
         return UsageError{"option '" + std::string(name) + "' needs a file name, not " +
-                          cli::quoted(values[0])};
+                          vorlim::quoted(values[0])};
     }
     return std::nullopt;
 }
@@ -109,7 +109,8 @@ std::variant<int, UsageError> canvasSide(const std::vector<std::string>& values)
     if (values.empty()) return kDefaultCanvasSide;
     if (values.size() > 1) return UsageError{"option '--canvas' given twice"};
     if (const auto side = parseCanvasSide(values[0])) return *side;
-    return UsageError{"canvas size must be 512, 1024, 2048 or 4096, not " + cli::quoted(values[0])};
+    return UsageError{"canvas size must be 512, 1024, 2048 or 4096, not " +
+                      vorlim::quoted(values[0])};
 }
 
 std::optional<int> wholeNumber(std::string_view text) {
@@ -125,7 +126,7 @@ std::optional<UsageError> pngOptions(const Collected& found, PngOptions& png) {
     if (!found.pngLevel.empty()) {
         const std::string& text = found.pngLevel[0];
         const std::optional<int> level = text.size() == 1 ? wholeNumber(text) : std::nullopt;
-        if (!level) return UsageError{"PNG level must be 0 to 9, not " + cli::quoted(text)};
+        if (!level) return UsageError{"PNG level must be 0 to 9, not " + vorlim::quoted(text)};
         png.level = *level;
     }
     if (!found.pngFilter.empty()) {
@@ -138,7 +139,7 @@ std::optional<UsageError> pngOptions(const Collected& found, PngOptions& png) {
             png.filter = PngFilter::Smallest;
         } else {
             return UsageError{"PNG filter must be none, adaptive or smallest, not " +
-                              cli::quoted(name)};
+                              vorlim::quoted(name)};
         }
     }
     return std::nullopt;
@@ -149,7 +150,7 @@ std::variant<int, UsageError> jobCount(const std::vector<std::string>& values) {
     if (values.size() > 1) return UsageError{"option '--jobs' given twice"};
     const std::optional<int> jobs = wholeNumber(values[0]);
     if (!jobs || *jobs < 1) {
-        return UsageError{"the number of jobs must be 1 or more, not " + cli::quoted(values[0])};
+        return UsageError{"the number of jobs must be 1 or more, not " + vorlim::quoted(values[0])};
     }
     return *jobs;
 }
@@ -163,7 +164,7 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
     if (command == "--version") return Options{ShowVersion{}};
     const bool isExport = command == "export";
     const bool isPack = command == "pack";
-    if (!isExport && !isPack) return UsageError{"unknown command " + cli::quoted(command)};
+    if (!isExport && !isPack) return UsageError{"unknown command " + vorlim::quoted(command)};
 
     Collected found;
     if (auto error = parseInto(args, isPack, found)) return *error;
@@ -185,7 +186,7 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
         if (found.operands.empty()) return UsageError{"the layout file is missing"};
         if (found.operands.size() > 1) {
             return UsageError{"export takes one layout file, not also " +
-                              cli::quoted(found.operands[1])};
+                              vorlim::quoted(found.operands[1])};
         }
         return Options{ExportCommand{found.operands[0], output, std::get<int>(side), png,
                                      std::get<int>(jobs),

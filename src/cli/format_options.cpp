@@ -7,8 +7,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "cli/quoted_text.h"
 #include "cli/repeatable_option.h"
+#include "document/quoted_text.h"
 #include "export/atlas_data_files.h"
 
 namespace vorlim::cli {
@@ -46,9 +46,9 @@ std::optional<std::string> readFormats(const std::vector<std::string>& given,
                                        std::vector<const AtlasFormat*>& into) {
     for (const std::string& name : given) {
         const AtlasFormat* format = findAtlasFormat(name);
-        if (!format) return "unknown format " + cli::quoted(name) + " (" + formatNames() + ")";
+        if (!format) return "unknown format " + vorlim::quoted(name) + " (" + formatNames() + ")";
         for (const AtlasFormat* earlier : into) {
-            if (earlier == format) return "format " + cli::quoted(name) + " given twice";
+            if (earlier == format) return "format " + vorlim::quoted(name) + " given twice";
         }
         into.push_back(format);
     }
@@ -61,9 +61,9 @@ std::optional<std::string> sharedFile(const std::vector<const AtlasFormat*>& for
     const std::vector<AtlasDataFile> files = atlasDataFiles(formats, std::span(&pngPath, 1));
     const auto shared = firstSharedPath(files);
     if (!shared) return std::nullopt;
-    return "formats " + cli::quoted(files[shared->first].format->name) + " and " +
-           cli::quoted(files[shared->second].format->name) + " would both write " +
-           cli::quoted(files[shared->first].path);
+    return "formats " + vorlim::quoted(files[shared->first].format->name) + " and " +
+           vorlim::quoted(files[shared->second].format->name) + " would both write " +
+           vorlim::quoted(files[shared->first].path);
 }
 
 std::optional<std::string> unsupportedPivot(const std::vector<const AtlasFormat*>& formats) {
@@ -95,11 +95,11 @@ std::optional<std::string> readGodotRoot(const std::vector<std::string>& given,
     const fs::path folder =
         failed ? fs::path() : fs::weakly_canonical(fs::absolute(pngPath), failed).parent_path();
     if (!failed && !fs::is_directory(root, failed)) {
-        return "the Godot project " + cli::quoted(given[0]) + " is not a folder";
+        return "the Godot project " + vorlim::quoted(given[0]) + " is not a folder";
     }
     const fs::path inside = folder.lexically_relative(root);
     if (failed || inside.empty() || *inside.begin() == "..") {
-        return "the sheets would lie outside the Godot project " + cli::quoted(given[0]) +
+        return "the sheets would lie outside the Godot project " + vorlim::quoted(given[0]) +
                ", where its res:// paths cannot reach them";
     }
     options.godotFolder = "res://";
@@ -108,55 +108,6 @@ std::optional<std::string> readGodotRoot(const std::vector<std::string>& given,
 }
 
 }  // namespace
-
-std::string unwritableName(const AtlasData& data, const FormatOptions& options) {
-    for (const AtlasFormat* format : options.formats) {
-        if (!format->holdsName) continue;
-        const auto refused = [&](const std::string& name, std::string_view what) {
-            return "the " + std::string(format->name) + " format cannot hold the " +
-                   std::string(what) + " " + cli::quoted(name) + ": " +
-                   std::string(format->nameRule);
-        };
-        for (const AtlasSheet& sheet : data.sheets) {
-            if (format->holdsImageName && !format->holdsImageName(sheet.imageFileName)) {
-                return refused(sheet.imageFileName, "image name");
-            }
-        }
-        for (const AtlasFrame& frame : data.frames) {
-            if (!format->holdsName(frame.name)) return refused(frame.name, "sprite name");
-        }
-    }
-    return {};
-}
-
-std::optional<std::string> sheetRotation(const FormatOptions& options, bool rotate,
-                                         RotationDirection& direction) {
-    if (!rotate) return std::nullopt;
-    const AtlasFormat* first = options.formats.front();
-    direction = first->rotation;
-    for (const AtlasFormat* format : options.formats) {
-        if (!format->canRotate) {
-            return "the " + std::string(format->name) + " format " +
-                   std::string(format->whyNoRotation) + "; leave out --rotate";
-        }
-        if (format->rotation != direction) {
-            return "--rotate cannot serve " + cli::quoted(first->name) + " and " +
-                   cli::quoted(format->name) +
-                   " at once: they turn sprites opposite ways; write them in two runs";
-        }
-    }
-    return std::nullopt;
-}
-
-std::string_view dataFileKind(const AtlasDataFile& file) {
-    return file.format == &atlasFormats().front() ? "atlas XML" : "atlas data";
-}
-
-FormatOptions defaultFormatOptions() {
-    FormatOptions options;
-    options.formats.push_back(&atlasFormats().front());
-    return options;
-}
 
 void declareFormatOptions(CLI::App& app, bool packCommand, FormatArguments& into) {
     addRepeatable(app, "--format", into.format);
@@ -179,7 +130,7 @@ std::variant<FormatOptions, std::string> readFormatOptions(const FormatArguments
         if (given.names[0] == "path") {
             options.names = SpriteNames::Path;
         } else if (given.names[0] != "file") {
-            return "names must be file or path, not " + cli::quoted(given.names[0]);
+            return "names must be file or path, not " + vorlim::quoted(given.names[0]);
         }
     }
     if (given.root.size() > 1) return std::string("option '--root' given twice");
@@ -196,7 +147,7 @@ std::variant<FormatOptions, std::string> readFormatOptions(const FormatArguments
         options.pivot = parsePivot(given.pivot[0]);
         if (!options.pivot) {
             return "pivot must be two numbers X,Y (0.5,1 is the bottom centre), not " +
-                   cli::quoted(given.pivot[0]);
+                   vorlim::quoted(given.pivot[0]);
         }
         if (auto error = unsupportedPivot(options.formats)) return *error;
     }

@@ -1,6 +1,6 @@
 #include "cli/pack_options.h"
 
-// std::quoted is in scope through CLI11 (argument-dependent lookup), hence cli::quoted below.
+// std::quoted is in scope through CLI11 (argument-dependent lookup), hence vorlim::quoted below.
 #include <CLI/CLI.hpp>
 
 #include <charconv>
@@ -9,7 +9,7 @@
 #include <tuple>
 #include <utility>
 
-#include "cli/quoted_text.h"
+#include "document/quoted_text.h"
 #include "pack/pack_sheets.h"
 
 namespace vorlim::cli {
@@ -46,7 +46,7 @@ Error wholeNumber(const std::vector<std::string>& values, const std::string& nam
     const auto [ptr, ec] = std::from_chars(text->data(), end, value);
     if (ec != std::errc{} || ptr != end || value < low || value > high) {
         return fail("option '" + name + "' takes a whole number from " + std::to_string(low) +
-                    " to " + std::to_string(high) + ", not " + cli::quoted(*text));
+                    " to " + std::to_string(high) + ", not " + vorlim::quoted(*text));
     }
     into = value;
     return std::nullopt;
@@ -60,7 +60,7 @@ Error scaleFactor(const std::vector<std::string>& values, double& into) {
     const auto [ptr, ec] = std::from_chars(text->data(), end, value);
     if (ec != std::errc{} || ptr != end || !std::isfinite(value) || value <= 0 || value > 4) {
         return fail("option '--scale' takes a factor above 0 and at most 4, not " +
-                    cli::quoted(*text));
+                    vorlim::quoted(*text));
     }
     into = value;
     return std::nullopt;
@@ -92,7 +92,8 @@ std::optional<PackSettingsError> packSettingsFrom(const GivenPackOptions& given,
     if (algorithm == "maxrects") {
         settings.algorithm = PackAlgorithm::MaxRects;
     } else if (algorithm && algorithm != "rows") {
-        return fail("option '--algorithm' takes rows or maxrects, not " + cli::quoted(*algorithm));
+        return fail("option '--algorithm' takes rows or maxrects, not " +
+                    vorlim::quoted(*algorithm));
     }
     for (const auto& [values, name, field] :
          {std::tuple{&given.padding, "--padding", &settings.padding},
@@ -105,7 +106,7 @@ std::optional<PackSettingsError> packSettingsFrom(const GivenPackOptions& given,
     std::optional<std::string> size;
     if (auto error = single(given.size, "--size", size)) return error;
     if (size && size != "auto") {
-        return fail("option '--size' takes auto, not " + cli::quoted(*size));
+        return fail("option '--size' takes auto, not " + vorlim::quoted(*size));
     }
     settings.autoSize = size.has_value();
     if (settings.autoSize && canvasGiven)

@@ -1,10 +1,10 @@
-#include "cli/sprite_names.h"
+#include "atlas/sprite_names.h"
 
 #include <filesystem>
 
 #include "document/path_text.h"
 
-namespace vorlim::cli {
+namespace vorlim {
 
 namespace fs = std::filesystem;
 
@@ -53,4 +53,4 @@ std::optional<std::string> pathBelow(const std::string& path, const std::string&
     return name;
 }
 
-}  // namespace vorlim::cli
+}  // namespace vorlim

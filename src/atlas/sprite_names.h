@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace vorlim::cli {
+namespace vorlim {
 
 // The deepest folder that holds every one of `paths`, each made absolute from the current folder
 // and normalised by its text alone (links are not followed).
@@ -14,4 +14,4 @@ std::string commonFolder(const std::vector<std::string>& paths);
 // ("art/hero/walk_01.png" below "art" -> "hero/walk_01"); none when it does not lie below root.
 std::optional<std::string> pathBelow(const std::string& path, const std::string& root);
 
-}  // namespace vorlim::cli
+}  // namespace vorlim

@@ -1,6 +1,6 @@
-#include "cli/quoted_text.h"
+#include "document/quoted_text.h"
 
-namespace vorlim::cli {
+namespace vorlim {
 
 namespace {
 
@@ -44,4 +44,4 @@ std::string quoted(std::string_view text) {
     return out;
 }
 
-}  // namespace vorlim::cli
+}  // namespace vorlim

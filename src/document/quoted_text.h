@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace vorlim::cli {
+namespace vorlim {
 
 // Longer texts are shown as their start and end around "...", so that one message stays one
 // readable line whatever the path.
@@ -15,4 +15,4 @@ inline constexpr std::size_t kShownTextBytes = 300;
 // and last parts (cut between characters, never inside one) with "..." between them.
 std::string quoted(std::string_view text);
 
-}  // namespace vorlim::cli
+}  // namespace vorlim

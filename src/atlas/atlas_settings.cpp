@@ -1,0 +1,54 @@
+#include "atlas/atlas_settings.h"
+
+#include "document/quoted_text.h"
+
+namespace vorlim {
+
+std::string unwritableName(const AtlasData& data, const FormatOptions& options) {
+    for (const AtlasFormat* format : options.formats) {
+        if (!format->holdsName) continue;
+        const auto refused = [&](const std::string& name, std::string_view what) {
+            return "the " + std::string(format->name) + " format cannot hold the " +
+                   std::string(what) + " " + quoted(name) + ": " + std::string(format->nameRule);
+        };
+        for (const AtlasSheet& sheet : data.sheets) {
+            if (format->holdsImageName && !format->holdsImageName(sheet.imageFileName)) {
+                return refused(sheet.imageFileName, "image name");
+            }
+        }
+        for (const AtlasFrame& frame : data.frames) {
+            if (!format->holdsName(frame.name)) return refused(frame.name, "sprite name");
+        }
+    }
+    return {};
+}
+
+std::optional<std::string> sheetRotation(const FormatOptions& options, bool rotate,
+                                         RotationDirection& direction) {
+    if (!rotate) return std::nullopt;
+    const AtlasFormat* first = options.formats.front();
+    direction = first->rotation;
+    for (const AtlasFormat* format : options.formats) {
+        if (!format->canRotate) {
+            return "the " + std::string(format->name) + " format " +
+                   std::string(format->whyNoRotation) + "; leave out --rotate";
+        }
+        if (format->rotation != direction) {
+            return "--rotate cannot serve " + quoted(first->name) + " and " + quoted(format->name) +
+                   " at once: they turn sprites opposite ways; write them in two runs";
+        }
+    }
+    return std::nullopt;
+}
+
+std::string_view dataFileKind(const AtlasDataFile& file) {
+    return file.format == &atlasFormats().front() ? "atlas XML" : "atlas data";
+}
+
+FormatOptions defaultFormatOptions() {
+    FormatOptions options;
+    options.formats.push_back(&atlasFormats().front());
+    return options;
+}
+
+}  // namespace vorlim

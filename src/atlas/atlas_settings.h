@@ -1,0 +1,66 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "export/atlas_data.h"
+#include "export/atlas_data_files.h"
+#include "export/atlas_format.h"
+#include "pack/pack.h"
+
+namespace vorlim {
+
+// How an atlas is packed, beyond the canvas: every field's default is the plain rows of the
+// Layout button on the chosen square canvas.
+struct PackSettings {
+    PackAlgorithm algorithm = PackAlgorithm::Rows;
+    int padding = 0;
+    int border = 0;
+    int extrude = 0;
+    bool trim = false;
+    bool alias = false;
+    bool rotate = false;
+    // How a turned sprite lies in the sheet; the data format decides.
+    RotationDirection rotation = RotationDirection::Clockwise;
+    bool autoSize = false;  // the smallest sheet, up to maxSide
+    int maxSide = 4096;
+    bool powerOfTwo = false;
+    bool square = false;
+    double scale = 1;
+    bool premultiply = false;
+    bool multipack = false;
+    friend bool operator==(const PackSettings&, const PackSettings&) = default;
+};
+
+enum class SpriteNames {
+    File,  // the file name without its extension
+    Path,  // the path below the root folder, without the extension, "/" between folders
+};
+
+// Which atlas data files to write and what goes into them.
+struct FormatOptions {
+    std::vector<const AtlasFormat*> formats;  // never empty: the TextureAtlas XML by default
+    SpriteNames names = SpriteNames::File;
+    std::optional<std::string> root;  // the deepest folder common to the images when not given
+    std::optional<AtlasPivot> pivot;
+    // The sheets' folder inside the Godot project (--godot-root), as its res:// paths begin.
+    std::string godotFolder = "res://";
+    friend bool operator==(const FormatOptions&, const FormatOptions&) = default;
+};
+
+FormatOptions defaultFormatOptions();
+
+// With rotation (`rotate`), how a turned sprite must lie for every chosen format; an error when
+// they turn sprites opposite ways, as one sheet cannot serve both, or one cannot turn them.
+std::optional<std::string> sheetRotation(const FormatOptions& options, bool rotate,
+                                         RotationDirection& direction);
+
+// A name the chosen formats cannot hold (a sprite's or a sheet's), worded; empty when all fit.
+std::string unwritableName(const AtlasData& data, const FormatOptions& options);
+
+// What a data file is called in messages: "atlas XML" or "atlas data".
+std::string_view dataFileKind(const AtlasDataFile& file);
+
+}  // namespace vorlim
