@@ -136,6 +136,12 @@ class BrowserDrawing : public testing::Test {
         return results;
     }
 
+    // The format tests' sprites packed with `extra` options for Phaser (the multi-atlas,
+    // unturned) and for PixiJS (a JSON hash per sheet, turned where that packs tighter), drawn
+    // at 1:1 by every engine and renderer: every frame exactly as its source.
+    void checkExactly(const std::string& chromium, const std::vector<std::string>& extra,
+                      const json& pivot);
+
     test::TempDir dir;
     std::vector<Sprite> sprites;
 };
@@ -171,14 +177,28 @@ int sheetCount(const fs::path& folder, const std::string& stem) {
 TEST_F(BrowserDrawing, EveryEngineDrawsEveryFrameExactlyAtOneToOne) {
     SKIP_WITHOUT_A_BROWSER(chromium);
     makeFormatTestSprites();
-    const std::vector<std::string> common{"--algorithm", "maxrects", "--size", "auto",
-                                          "--max-size",  "48",       "--trim", "--alias",
-                                          "--multipack", "--format"};
+    checkExactly(chromium, {}, nullptr);
+}
+
+// The pivot of the data file, bottom-right here so that every corner falls on a whole pixel:
+// each engine places the frame by it.
+TEST_F(BrowserDrawing, EveryEngineDrawsEveryFrameAroundItsPivot) {
+    SKIP_WITHOUT_A_BROWSER(chromium);
+    makeFormatTestSprites();
+    checkExactly(chromium, {"--pivot", "1,1"}, json::array({1, 1}));
+}
+
+void BrowserDrawing::checkExactly(const std::string& chromium,
+                                  const std::vector<std::string>& extra, const json& pivot) {
+    std::vector<std::string> common{"--algorithm", "maxrects",   "--size",
+                                    "auto",        "--max-size", "48",
+                                    "--trim",      "--alias",    "--multipack"};
+    common.insert(common.end(), extra.begin(), extra.end());
     std::vector<std::string> phaser = common;
-    phaser.insert(phaser.end(), {"phaser3", "-o", dir.file("phaser")});
+    phaser.insert(phaser.end(), {"--format", "phaser3", "-o", dir.file("phaser")});
     pack(phaser);
     std::vector<std::string> pixi = common;
-    pixi.insert(pixi.end(), {"json-hash", "--rotate", "-o", dir.file("pixi")});
+    pixi.insert(pixi.end(), {"--format", "json-hash", "--rotate", "-o", dir.file("pixi")});
     pack(pixi);
     const int pixiSheets = sheetCount(dir.path(), "pixi");
     ASSERT_GE(pixiSheets, 2) << "the sprites should fill more than one sheet";
@@ -202,15 +222,17 @@ TEST_F(BrowserDrawing, EveryEngineDrawsEveryFrameExactlyAtOneToOne) {
                     {"scales", {1}},
                     {"filter", "nearest"},
                     {"mipmaps", false},
+                    {"pivot", pivot},
                     {"frames", framesJson()}});
         runs.push_back(run);
     }
     for (const json& result : draw(chromium, runs)) {
         if (result.contains("error")) continue;
         const std::string label = result["label"];
-        std::cout << label << ": " << result["drawn"] << " of " << result["frames"]
-                  << " frames drawn, " << result["compared"] << " compared, "
-                  << result["differed"].size() << " differed\n";
+        std::cout << label << (pivot.is_null() ? "" : " (pivot " + pivot.dump() + ")") << ": "
+                  << result["drawn"] << " of " << result["frames"] << " frames drawn, "
+                  << result["compared"] << " compared, " << result["differed"].size()
+                  << " differed\n";
         EXPECT_EQ(result["renderer"], label.substr(label.find(' ') + 1)) << label;
         EXPECT_EQ(result["drawn"], sprites.size()) << label;
         EXPECT_EQ(result["compared"], sprites.size()) << label;

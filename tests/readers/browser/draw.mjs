@@ -30,7 +30,7 @@ const decodeUrl = async (url) => decodePng(await (await fetch(url)).blob());
 
 // Where each frame is drawn at each scale: in rows, apart by `gap`, so that no drawing (and no
 // pixel that bleeds from one) reaches another.
-function layOut(frames, sources, scales) {
+function layOut(frames, sources, scales, pivot) {
   const width = 1024;
   const placements = [];
   let y = gap;
@@ -45,7 +45,10 @@ function layOut(frames, sources, scales) {
         y += rowHeight + gap;
         rowHeight = 0;
       }
-      placements.push({ frame: i, name: frame.name, scale, x, y, w, h });
+      // Where the atlas's pivot, if it has one, lies in the drawn frame.
+      const pivotX = pivot ? pivot[0] * w : 0;
+      const pivotY = pivot ? pivot[1] * h : 0;
+      placements.push({ frame: i, name: frame.name, scale, x, y, w, h, pivotX, pivotY });
       x += w + gap;
       rowHeight = Math.max(rowHeight, h);
     });
@@ -89,7 +92,11 @@ async function phaserDraw(run, placements, width, height) {
           const texture = this.textures.get("atlas");
           for (const p of placements) {
             if (!texture.has(p.name)) continue;
-            this.add.image(p.x, p.y, "atlas", p.name).setOrigin(0, 0).setScale(p.scale);
+            // With the atlas's pivot the engine's own origin stays; the frame must still land
+            // with its top-left corner at the cell's.
+            const image = this.add.image(p.x + p.pivotX, p.y + p.pivotY, "atlas", p.name);
+            if (!run.pivot) image.setOrigin(0, 0);
+            image.setScale(p.scale);
             drawn.push(p);
           }
           let frames = 0;
@@ -128,8 +135,8 @@ async function pixiDraw(run, placements, width, height) {
   for (const p of placements) {
     if (!textures[p.name]) continue;
     const sprite = new P.Sprite(textures[p.name]);
-    sprite.anchor.set(0, 0);
-    sprite.position.set(p.x, p.y);
+    if (!run.pivot) sprite.anchor.set(0, 0);
+    sprite.position.set(p.x + p.pivotX, p.y + p.pivotY);
     sprite.scale.set(p.scale);
     app.stage.addChild(sprite);
     drawn.push(p);
@@ -205,7 +212,7 @@ for (const Context of [WebGLRenderingContext, WebGL2RenderingContext]) {
 
 window.drawAtlas = async (run) => {
   const sources = await Promise.all(run.frames.map((f) => decodeUrl(`/atlas/${f.source}`)));
-  const { placements, width, height } = layOut(run.frames, sources, run.scales);
+  const { placements, width, height } = layOut(run.frames, sources, run.scales, run.pivot);
   const draw = run.engine === "pixi" ? pixiDraw : phaserDraw;
   const { renderer, pixels, drawn } = await draw(run, placements, width, height);
   const mipmapped = mipmapCalls.generated > 0 && mipmapCalls.filtered > 0;
