@@ -287,7 +287,7 @@ std::optional<AtlasFailure> writeSheets(const AtlasData& data, const std::vector
                              std::to_string(size.height) + " image in memory");
     }
     std::string_view what = "layout";
-    if (const auto dataFile = failedDataFile(files, *written.failure)) {
+    if (const auto dataFile = failedDataFile(data, files, *written.failure)) {
         what = dataFileKind(files[*dataFile]);
     }
     for (const ExportPaths& sheet : paths) {

@@ -93,11 +93,17 @@ void addAtlasDataFiles(OutputSet& set, const AtlasData& data,
     }
 }
 
-std::optional<std::size_t> failedDataFile(std::span<const AtlasDataFile> files,
+std::optional<std::size_t> failedDataFile(const AtlasData& data,
+                                          std::span<const AtlasDataFile> files,
                                           const FileWriteFailure& failure) {
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (files[i].path == failure.path) return i;
-        if (files[i].format->files && failure.path.starts_with(basePathOf(files[i]))) return i;
+        if (!files[i].format->files) continue;
+        // Made again: this happens once, when a write has failed.
+        const std::string base = basePathOf(files[i]);
+        for (const AtlasFilePart& part : files[i].format->files(data)) {
+            if (base + part.suffix == failure.path) return i;
+        }
     }
     return std::nullopt;
 }
@@ -108,7 +114,7 @@ std::optional<std::size_t> writeAtlasDataFiles(const AtlasData& data,
     addAtlasDataFiles(set, data, files);
     const FileWriteResult written = set.write();
     if (written) return std::nullopt;
-    return failedDataFile(files, *written.failure);
+    return failedDataFile(data, files, *written.failure);
 }
 
 }  // namespace vorlim

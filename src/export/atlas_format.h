@@ -30,7 +30,7 @@ struct AtlasFormat {
     // array and the multi-atlas, parses "rotated" but draws such a frame mirrored and stretched.
     bool canRotate = true;
     // Why not, for the message that refuses --rotate: "is read by Phaser 3, which ...".
-    std::string_view whyNoRotation;
+    std::string_view whyNoRotation{};
     bool canPivot = false;
     // A name the format's readers would cut, split or mistake for a field is refused, not mangled:
     // a game looks its sprites up by name. Null when every name can be written.
@@ -38,7 +38,7 @@ struct AtlasFormat {
     // The same for the sheets' image names, where the format writes them as they are.
     bool (*holdsImageName)(std::string_view name) = nullptr;
     // What a name must be, for the message that refuses one: "it must not be empty, ...".
-    std::string_view nameRule;
+    std::string_view nameRule{};
     // The text of the data file for `sheet` (ignored by a format that lists every sheet).
     std::string (*text)(const AtlasData& data, std::size_t sheet) = nullptr;
     // Instead of `text`, for a format that writes several files for all sheets (filePerSheet

@@ -269,12 +269,12 @@ TEST_F(BrowserDrawing, PaddingAndExtrusionKeepNeighboursOutUnderLinearFiltering)
     makeOneColourSprites();
     // Power-of-two sheets, which WebGL 1 needs for mipmaps.
     const std::vector<std::string> sheet{"--algorithm", "maxrects", "--size", "auto", "--pot"};
-    const std::vector<std::string> apart{"--padding", "2", "--extrude", "1"};
+    const std::vector<std::string> separated{"--padding", "2", "--extrude", "1"};
     for (const std::string stem : {"touching", "apart"}) {
         for (const auto& [format, engine] :
              {std::pair{"phaser3", "phaser"}, {"json-hash", "pixi"}}) {
             std::vector<std::string> args = sheet;
-            if (stem == "apart") args.insert(args.end(), apart.begin(), apart.end());
+            if (stem == "apart") args.insert(args.end(), separated.begin(), separated.end());
             args.insert(args.end(), {"--format", format, "-o", dir.file(stem + "-" + engine)});
             pack(args);
         }

@@ -203,7 +203,10 @@ TEST(AtlasFormats, NewFormatsRefuseNamesTheirEnginesCannotLookUp) {
              Case{"cocos2d", "say \"hi\" <&> \t\xE6\xBC\xA2", true},
              Case{"cocos2d", "bell\x07", false},
              Case{"godot", "hero/walk_01", true},
-             Case{"godot", "\xC3\xBCn\xC3\xAF c\xC3\xB6d\xC3\xA9", true},
+             Case{"godot",
+                  "\xC3\xBCn\xC3\xAF c\xC3\xB6"
+                  "d\xC3\xA9",
+                  true},
              Case{"godot", "../outside", false},
              Case{"godot", "hero/./walk", false},
              Case{"godot", "/absolute", false},
@@ -248,6 +251,28 @@ TEST(AtlasFormats, Cocos2dListsASharedRegionOnceWithItsOtherNamesAsAliases) {
         std::string::npos)
         << text;
     EXPECT_EQ(text.find("<key>coin_copy</key>"), std::string::npos) << text;
+}
+
+TEST(AtlasDataFiles, AFormatOfSeveralFilesIsNamedWhenOneOfThemCannotBeWritten) {
+    test::TempDir dir;
+    AtlasData data = test::oneSheet(
+        {test::frameAt("hero/walk", 0, 0, 0, 4, 4), test::frameAt("coin", 0, 4, 0, 4, 4)});
+    const std::vector<std::string> pngs{dir.file("sheet.png")};
+    const std::vector<const AtlasFormat*> formats{findAtlasFormat("css"), findAtlasFormat("godot")};
+    // A file where the resources' folder would go.
+    std::ofstream(dir.path() / "sheet") << "in the way";
+    EXPECT_EQ(writeAtlasDataFiles(data, atlasDataFiles(formats, pngs)),
+              std::optional<std::size_t>(1));
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"sheet"});
+    // The sheet beside them is none of them, though its name begins like theirs.
+    EXPECT_EQ(failedDataFile(data, atlasDataFiles(formats, pngs), {dir.file("sheet.png")}),
+              std::nullopt);
+
+    fs::remove(dir.path() / "sheet");
+    EXPECT_EQ(writeAtlasDataFiles(data, atlasDataFiles(formats, pngs)), std::nullopt);
+    EXPECT_EQ(filesBelow(dir.path()),
+              (std::vector<std::string>{"sheet.css", "sheet.html", "sheet/coin.tres",
+                                        "sheet/hero/walk.tres"}));
 }
 
 TEST(AtlasDataFiles, EachBesideItsSheetOrOneForAllSheets) {

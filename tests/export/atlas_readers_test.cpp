@@ -205,8 +205,9 @@ TEST_P(EngineReader, FindsEveryFrameAsWritten) {
     for (const AtlasDataFile& file : files) command += " " + shellQuoted(file.path);
     if (c.reader.format == "godot") {
         for (std::size_t i = 0; i < data.sheets.size(); ++i) {
-            ASSERT_TRUE(
-                writePngFile(*Image::create(data.sheets[i].width, data.sheets[i].height), pngs[i]));
+            const auto width = static_cast<int>(data.sheets[i].width);
+            const auto height = static_cast<int>(data.sheets[i].height);
+            ASSERT_TRUE(writePngFile(*Image::create(width, height), pngs[i]));
             command += " " + shellQuoted(pngs[i]);
         }
     }
