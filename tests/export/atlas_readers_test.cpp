@@ -18,6 +18,7 @@
 #include "document/utf8_text.h"
 #include "export/atlas_data_files.h"
 #include "export/atlas_format.h"
+#include "support/engine_runs.h"
 #include "support/test_files.h"
 
 namespace vorlim {
@@ -26,7 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-const fs::path kReadersDir = VORLIM_READERS_DIR;
+using test::kReadersDir;
+using test::shellQuoted;
 
 struct Reader {
     std::string_view format;
@@ -46,26 +48,6 @@ constexpr Reader kReaders[] = {
     {"libgdx", "spine", false, true},        {"cocos2d", "cocos2d", false, true},
     {"godot", "godot", false, false, false}, {"unity", "unity", true, false, false, true},
 };
-
-std::string shellQuoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-bool haveNode() {
-    return std::system("node --version >/dev/null 2>&1") == 0;
-}
-
-std::string runAndCapture(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
 
 // The points of the sheet the sprite's top-left and top-right corners are drawn from: its top
 // edge runs down the region's right edge when turned clockwise, up its left edge when turned
@@ -181,10 +163,8 @@ void PrintTo(const ReaderCase& c, std::ostream* os) {
 class EngineReader : public testing::TestWithParam<ReaderCase> {};
 
 TEST_P(EngineReader, FindsEveryFrameAsWritten) {
-    if (!haveNode()) GTEST_SKIP() << "Node.js is not installed; the engine readers were not run";
-    if (!fs::is_directory(kReadersDir / "node_modules")) {
-        GTEST_SKIP() << "the engine readers are not installed (npm ci in tests/readers); "
-                        "they were not run";
+    if (const std::string missing = test::enginesMissing(); !missing.empty()) {
+        GTEST_SKIP() << missing << "; the engine readers were not run";
     }
     const ReaderCase& c = GetParam();
     AtlasData data = c.atlas.data;
@@ -212,7 +192,7 @@ TEST_P(EngineReader, FindsEveryFrameAsWritten) {
         }
     }
     const std::string errors = dir.file("stderr.txt");
-    const std::string output = runAndCapture(command + " 2>" + shellQuoted(errors));
+    const std::string output = test::outputOf(command + " 2>" + shellQuoted(errors));
     const json reading = json::parse(output, nullptr, false);
     ASSERT_FALSE(reading.is_discarded()) << "the reader printed no result:\n"
                                          << test::readFileText(errors);
@@ -223,6 +203,75 @@ TEST_P(EngineReader, FindsEveryFrameAsWritten) {
     EXPECT_EQ(found, expected) << "found:\n"
                                << found.dump(1) << "\nexpected:\n"
                                << expected.dump(1);
+}
+
+// The readers written for the tests are only worth their passes if they refuse what the engines
+// would not read.
+TEST(TestReaders, RefuseFilesTheirEnginesWouldNotRead) {
+    if (const std::string missing = test::enginesMissing(); !missing.empty()) {
+        GTEST_SKIP() << missing << "; the readers were not run";
+    }
+    const std::string godot =
+        "[gd_resource type=\"AtlasTexture\" load_steps=2 format=3]\n\n"
+        "[ext_resource type=\"Texture2D\" path=\"res://sheet.png\" id=\"1_sheet\"]\n\n"
+        "[resource]\natlas = ExtResource(\"1_sheet\")\nregion = Rect2(0, 0, 4, 4)\n";
+    const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        return text.replace(text.find(from), from.size(), to);
+    };
+    const std::string tpsheet =
+        ":format=40300\n:texture=sheet.png\n:size=8x8\n:pivotpoints=enabled\n\n"
+        "a;0;4;4;4; 0.5;0.5; 0;0;0;0\n";
+    const std::string plist =
+        test::readFileText(fs::path(VORLIM_TEST_DATA_DIR) / "formats/plain/cocos2d/sheet.plist");
+    struct Case {
+        std::string what;
+        std::string reader;
+        std::string text;
+    };
+    const std::vector<Case> cases{
+        {"a well-formed resource", "godot", godot},
+        {"an unterminated string", "godot", replaced(godot, "1_sheet\")\n", "1_sheet)\n")},
+        {"an unknown escape", "godot", replaced(godot, "res://", "res:\\q//")},
+        {"load_steps that do not count", "godot", replaced(godot, "load_steps=2", "load_steps=3")},
+        {"Godot 3's format", "godot", replaced(godot, "format=3", "format=2")},
+        {"another resource type", "godot", replaced(godot, "\"AtlasTexture\"", "\"Texture2D\"")},
+        {"an atlas of no resource", "godot",
+         replaced(godot, "ExtResource(\"1_sheet\")", "ExtResource(\"2\")")},
+        {"a path outside res://", "godot", replaced(godot, "res://", "/")},
+        {"a region of three numbers", "godot",
+         replaced(godot, "Rect2(0, 0, 4, 4)", "Rect2(0, 0, 4)")},
+        {"an unknown property", "godot", godot + "offset = Vector2(1, 1)\n"},
+        {"a well-formed sheet", "unity", tpsheet},
+        {"a missing field", "unity", replaced(tpsheet, " 0;0;0;0", " 0;0;0")},
+        {"a word for a number", "unity", replaced(tpsheet, ";0;4;", ";zero;4;")},
+        {"another format", "unity", replaced(tpsheet, "40300", "30302")},
+        {"a well-formed list", "cocos2d", plist},
+        {"format 2", "cocos2d", replaced(plist, "<integer>3</integer>", "<integer>2</integer>")},
+        {"a rectangle of three numbers", "cocos2d",
+         replaced(plist, "{{0,0},{16,24}}", "{{0,0},{16}}")},
+        {"a frame without its size", "cocos2d",
+         replaced(plist, "<key>spriteSize</key>", "<key>size</key>")},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        const std::string file = c.reader == "godot"   ? "frames/a.tres"
+                                 : c.reader == "unity" ? "sheet.tpsheet"
+                                                       : "sheet.plist";
+        fs::create_directories((dir.path() / file).parent_path());
+        std::ofstream(dir.path() / file, std::ios::binary) << c.text;
+        ASSERT_TRUE(writePngFile(*Image::create(8, 8), dir.file("sheet.png")));
+        std::string command =
+            "node " + shellQuoted((kReadersDir / "read-atlas.mjs").string()) + " " + c.reader;
+        if (c.reader == "godot") {
+            command += " " + shellQuoted(dir.path().string()) + " " +
+                       shellQuoted(dir.file("frames")) + " " + shellQuoted(dir.file("sheet.png"));
+        } else {
+            command += " " + shellQuoted(dir.file(file));
+        }
+        const json reading = json::parse(test::outputOf(command + " 2>/dev/null"), nullptr, false);
+        const bool wellFormed = c.what.starts_with("a well-formed");
+        EXPECT_EQ(!reading.is_discarded(), wellFormed) << c.reader << ": " << c.what;
+    }
 }
 
 std::string readerTestName(const testing::TestParamInfo<ReaderCase>& param) {
