@@ -26,7 +26,7 @@ inline std::string_view unreadableReason(const std::string& path) {
 
 // "could not write the spritesheet 'a.png': No space left on device; no file was replaced".
 inline std::string writeFailureMessage(std::string_view what, const FileWriteFailure& failure) {
-    return "could not write the " + std::string(what) + " " + quoted(failure.path) + ": " +
+    return "could not write the " + std::string(what) + " " + vorlim::quoted(failure.path) + ": " +
            fileWriteReason(failure) +
            (failure.partlyWritten ? "; it was rewritten in place and may be incomplete"
                                   : "; no file was replaced");

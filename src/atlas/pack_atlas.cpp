@@ -2,17 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include "atlas/atlas_messages.h"
-#include "atlas/sprite_names.h"
-#include "document/image_batch.h"
-#include "document/image_import.h"
+#include "atlas/atlas_sprites.h"
 #include "document/imaging/png_writer.h"
 #include "document/io/file_identity.h"
 #include "document/io/output_set.h"
@@ -30,99 +27,6 @@
 namespace vorlim {
 
 namespace {
-
-AtlasFailure failureOf(AtlasFailureKind kind, std::string message) {
-    AtlasFailure failure;
-    failure.kind = kind;
-    failure.message = std::move(message);
-    return failure;
-}
-
-struct Sprite {
-    std::string path;
-    std::string name;
-    std::shared_ptr<const Image> image;  // shared by every sprite of the same file
-    PixelRect region;                    // the part that is packed
-};
-
-// Each file decoded once, all of them together; the ones that do not decode are reported in
-// the order given.
-std::vector<Sprite> loadSprites(const std::vector<std::string>& paths,
-                                const AtlasProgress& progress,
-                                std::vector<AtlasWarning>& warnings) {
-    std::vector<std::shared_ptr<const Image>> images;
-    LongWork atOnce;
-    (progress.decoding ? *progress.decoding : atOnce)
-        .run("Adding images...",
-             [&](WorkProgress& steps) { images = decodeImageFiles(paths, steps); });
-    if (progress.decoded) progress.decoded();
-    std::vector<Sprite> sprites;
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        const std::string& path = paths[i];
-        if (images[i]) {
-            sprites.push_back(
-                {path, fileNameWithoutExtension(path), images[i], boundsOf(*images[i])});
-        } else {
-            const std::string_view reason = unreadableReason(path);
-            warnings.push_back({"images were skipped",
-                                "skipped " + quoted(path) + ": " +
-                                    std::string(reason.empty() ? "not a readable image" : reason)});
-        }
-    }
-    return sprites;
-}
-
-// Named by their paths below the root folder; the refusal when one lies outside it.
-std::optional<AtlasFailure> nameByPaths(std::vector<Sprite>& sprites, const AtlasRequest& request) {
-    const std::string root = request.formats.root.value_or(commonFolder(request.imagePaths));
-    for (Sprite& s : sprites) {
-        const std::optional<std::string> name = pathBelow(s.path, root);
-        if (!name) {
-            return failureOf(
-                AtlasFailureKind::Refused,
-                "the image " + quoted(s.path) + " is not inside the root folder " + quoted(root));
-        }
-        s.name = *name;
-    }
-    return std::nullopt;
-}
-
-void warnAboutSameNames(const std::vector<Sprite>& sprites, std::vector<AtlasWarning>& warnings) {
-    std::map<std::string, std::size_t> counts;
-    for (const Sprite& s : sprites) ++counts[s.name];
-    for (const Sprite& s : sprites) {
-        std::size_t& count = counts[s.name];
-        if (count < 2) continue;
-        warnings.push_back({"names were given to several sprites",
-                            std::to_string(count) + " sprites are named " + quoted(s.name) +
-                                "; every reader of the atlas keeps only one of them"});
-        count = 0;  // once per name
-    }
-}
-
-// Resampled as the export scales, each file once.
-std::optional<AtlasFailure> scaleSprites(std::vector<Sprite>& sprites, double factor) {
-    std::unordered_map<const Image*, std::shared_ptr<const Image>> scaled;
-    for (Sprite& s : sprites) {
-        auto& done = scaled[s.image.get()];
-        if (!done) {
-            const auto side = [&](int n) {
-                return static_cast<int>(std::max(1.0, std::round(n * factor)));
-            };
-            std::optional<Image> image =
-                resampleMitchell(*s.image, side(s.image->width), side(s.image->height));
-            if (!image) {
-                std::ostringstream message;
-                message << "the image " << quoted(s.path) << " is too large to scale by " << factor;
-                return failureOf(AtlasFailureKind::Failed, message.str());
-            }
-            done = std::make_shared<const Image>(std::move(*image));
-        }
-        s.image = done;
-        s.region = boundsOf(*done);
-    }
-    return std::nullopt;
-}
 
 PackOptions packOptionsFor(const PackSettings& settings) {
     PackOptions options;
@@ -153,12 +57,12 @@ struct PackPlan {
     PackedSheets result;
 };
 
-PackPlan planPacking(const std::vector<Sprite>& sprites, const AtlasRequest& request) {
+PackPlan planPacking(const std::vector<LoadedSprite>& sprites, const AtlasRequest& request) {
     PackPlan plan;
     plan.aliasOf.resize(sprites.size());
     if (request.settings.alias) {
         std::vector<ImageRegion> regions;
-        for (const Sprite& s : sprites) regions.push_back({s.image.get(), s.region});
+        for (const LoadedSprite& s : sprites) regions.push_back({s.image.get(), s.region});
         plan.aliasOf = findIdenticalRegions(regions);
     }
     for (std::size_t i = 0; i < sprites.size(); ++i) {
@@ -248,56 +152,8 @@ ExportPaths sheetPaths(const std::string& output, std::size_t sheet) {
     return exportPathsFor(png);
 }
 
-// Every sheet's PNG, then `alongside` (the data files `files`, a layout), as one set: all of them
-// replace their targets or none does. Each sheet is composed only when its PNG is written, so
-// one is held at a time.
-std::optional<AtlasFailure> writeSheets(const AtlasData& data, const std::vector<Sprite>& sprites,
-                                        const std::vector<ExportPaths>& paths,
-                                        const AtlasRequest& request, const AtlasProgress& progress,
-                                        std::span<const AtlasDataFile> files, OutputSet alongside) {
-    const PackSettings& settings = request.settings;
-    std::vector<const Image*> sources;
-    for (const Sprite& s : sprites) sources.push_back(s.image.get());
-    std::optional<std::size_t> notComposed;
-    OutputSet outputs;
-    for (std::size_t sheet = 0; sheet < data.sheets.size(); ++sheet) {
-        outputs.add(paths[sheet].png, [&, sheet](FileSink& file) {
-            const AtlasSheet& size = data.sheets[sheet];
-            if (progress.composing) progress.composing(sheet, data.sheets.size());
-            std::optional<Image> image = composeSheet(data, sheet, sources, settings.extrude);
-            if (!image) {
-                notComposed = sheet;
-                return false;
-            }
-            if (settings.premultiply) premultiplyAlpha(*image);
-            // Writing a large sheet is the last step that takes a while; say what is being written.
-            if (std::max(size.width, size.height) >= kSlowPngSide && progress.writingLarge) {
-                progress.writingLarge(paths[sheet].png);
-            }
-            return writePng(*image, file, request.png);
-        });
-    }
-    outputs.append(std::move(alongside));
-    const FileWriteResult written = outputs.write();
-    if (written) return std::nullopt;
-    if (notComposed) {
-        const AtlasSheet& size = data.sheets[*notComposed];
-        return failureOf(AtlasFailureKind::Failed,
-                         "could not create the " + std::to_string(size.width) + "x" +
-                             std::to_string(size.height) + " image in memory");
-    }
-    std::string_view what = "layout";
-    if (const auto dataFile = failedDataFile(data, files, *written.failure)) {
-        what = dataFileKind(files[*dataFile]);
-    }
-    for (const ExportPaths& sheet : paths) {
-        if (written.failure->path == sheet.png) what = "spritesheet";
-    }
-    return failureOf(AtlasFailureKind::Failed, writeFailureMessage(what, *written.failure));
-}
-
 // As the editor's Add... makes them: the last one selected, aspect locked.
-ElementList layoutElements(const std::vector<Sprite>& sprites, const AtlasData& data,
+ElementList layoutElements(const std::vector<LoadedSprite>& sprites, const AtlasData& data,
                            const std::vector<std::optional<SheetPlacement>>& places) {
     ElementList elements;
     for (std::size_t i = 0; i < sprites.size(); ++i) {
@@ -316,46 +172,41 @@ ElementList layoutElements(const std::vector<Sprite>& sprites, const AtlasData& 
     return elements;
 }
 
-}  // namespace
+// One variant, packed and ready to compose.
+struct PlannedAtlas {
+    std::vector<LoadedSprite> sprites;  // scaled and trimmed, holding their images
+    AtlasData data;
+    std::vector<std::string> pngs;
+    std::vector<AtlasDataFile> files;
+    std::string layoutText;  // when the request asks for a layout
+};
 
-AtlasOutcome packAtlas(const AtlasRequest& request, const AtlasProgress& progress) {
-    AtlasOutcome outcome;
-    const auto failed = [&](AtlasFailure failure) {
-        outcome.failure = std::move(failure);
-        return outcome;
-    };
+std::variant<PlannedAtlas, AtlasFailure> planAtlas(std::vector<LoadedSprite> sprites,
+                                                   const AtlasRequest& request,
+                                                   const AtlasVariant& variant,
+                                                   std::vector<AtlasWarning>& warnings) {
     const PackSettings& settings = request.settings;
-    std::vector<Sprite> sprites = loadSprites(request.imagePaths, progress, outcome.warnings);
-    if (sprites.empty()) {
-        return failed(failureOf(AtlasFailureKind::Failed,
-                                "none of the images could be read; nothing to export"));
-    }
-    if (request.formats.names == SpriteNames::Path) {
-        if (auto failure = nameByPaths(sprites, request)) return failed(std::move(*failure));
-    }
-    warnAboutSameNames(sprites, outcome.warnings);
-    if (settings.scale != 1) {
-        if (auto failure = scaleSprites(sprites, settings.scale))
-            return failed(std::move(*failure));
-    }
+    const double scale = settings.scale * variant.scale;
+    if (auto failure = scaleSprites(sprites, scale)) return std::move(*failure);
     if (settings.trim) {
-        for (Sprite& s : sprites) s.region = opaqueBounds(*s.image);
+        for (LoadedSprite& s : sprites) s.region = opaqueBounds(*s.image);
     }
 
     const PackPlan plan = planPacking(sprites, request);
     const std::vector<std::optional<SheetPlacement>> places = placementsOf(plan);
     std::size_t unplaced = 0;
     for (const auto& place : places) unplaced += place ? 0 : 1;
-    if (unplaced > 0) return failed(notFitting(plan, unplaced, request));
+    if (unplaced > 0) return notFitting(plan, unplaced, request);
     if (settings.algorithm == PackAlgorithm::Rows && !settings.autoSize && !settings.multipack) {
-        warnAboutCutOff(plan, request, outcome.warnings);
+        warnAboutCutOff(plan, request, warnings);
     }
 
-    std::vector<ExportPaths> paths;
+    PlannedAtlas atlas;
+    const std::string output = variantOutput(request.output, variant.suffix);
     std::vector<AtlasSheet> sheets;
     for (std::size_t k = 0; k < plan.result.sheets.size(); ++k) {
-        paths.push_back(sheetPaths(request.output, k));
-        sheets.push_back({std::string(fileNameOf(paths[k].png)), plan.result.sheets[k].width,
+        atlas.pngs.push_back(sheetPaths(output, k).png);
+        sheets.push_back({std::string(fileNameOf(atlas.pngs[k])), plan.result.sheets[k].width,
                           plan.result.sheets[k].height});
     }
     std::vector<PackedSprite> packed;
@@ -365,28 +216,132 @@ AtlasOutcome packAtlas(const AtlasRequest& request, const AtlasProgress& progres
                           sprites[i].region, at.sheet, atlasCoordinate(at.placement.x),
                           atlasCoordinate(at.placement.y), at.placement.rotated, plan.aliasOf[i]});
     }
-    AtlasData data =
-        atlasDataFor(packed, std::move(sheets), settings.rotation, settings.premultiply);
-    data.pivot = request.formats.pivot;
-    data.godotFolder = request.formats.godotFolder;
-    if (std::string refusal = unwritableName(data, request.formats); !refusal.empty()) {
-        return failed(failureOf(AtlasFailureKind::Refused, std::move(refusal)));
+    atlas.data = atlasDataFor(packed, std::move(sheets), settings.rotation, settings.premultiply);
+    atlas.data.pivot = request.formats.pivot;
+    atlas.data.godotFolder = request.formats.godotFolder;
+    if (std::string refusal = unwritableName(atlas.data, request.formats); !refusal.empty()) {
+        return failureOf(AtlasFailureKind::Refused, std::move(refusal));
+    }
+    atlas.files = atlasDataFiles(request.formats.formats, atlas.pngs);
+    if (request.layoutPath) {
+        atlas.layoutText = serializeLayout(layoutElements(sprites, atlas.data, places));
+    }
+    atlas.sprites = std::move(sprites);
+    return atlas;
+}
+
+// What a file of the set is called in messages.
+std::string_view fileKind(const std::vector<PlannedAtlas>& atlases, const std::string& path) {
+    for (const PlannedAtlas& atlas : atlases) {
+        for (const std::string& png : atlas.pngs) {
+            if (path == png) return "spritesheet";
+        }
+        if (const auto file = failedDataFile(atlas.data, atlas.files, {path})) {
+            return dataFileKind(atlas.files[*file]);
+        }
+    }
+    return "layout";
+}
+
+// Every sheet's PNG, then the data files and the layout, as one set: all of them replace their
+// targets or none does. Each sheet is composed only when its PNG is written, so one is held at
+// a time.
+std::optional<AtlasFailure> writeAtlases(const std::vector<PlannedAtlas>& atlases,
+                                         const AtlasRequest& request, const AtlasProgress& progress,
+                                         std::vector<std::string>& written) {
+    const PackSettings& settings = request.settings;
+    std::size_t sheetCount = 0;
+    for (const PlannedAtlas& atlas : atlases) sheetCount += atlas.pngs.size();
+    std::optional<std::pair<long long, long long>> notComposed;
+    OutputSet outputs;
+    std::size_t shown = 0;
+    for (const PlannedAtlas& atlas : atlases) {
+        for (std::size_t sheet = 0; sheet < atlas.pngs.size(); ++sheet) {
+            written.push_back(atlas.pngs[sheet]);
+            outputs.add(atlas.pngs[sheet], [&, sheet, index = shown++](FileSink& file) {
+                const AtlasSheet& size = atlas.data.sheets[sheet];
+                if (progress.composing) progress.composing(index, sheetCount);
+                std::vector<const Image*> sources;
+                for (const LoadedSprite& s : atlas.sprites) sources.push_back(s.image.get());
+                std::optional<Image> image =
+                    composeSheet(atlas.data, sheet, sources, settings.extrude);
+                if (!image) {
+                    notComposed = {size.width, size.height};
+                    return false;
+                }
+                if (settings.premultiply) premultiplyAlpha(*image);
+                // Writing a large sheet is the last step that takes a while; say what is being
+                // written.
+                if (std::max(size.width, size.height) >= kSlowPngSide && progress.writingLarge) {
+                    progress.writingLarge(atlas.pngs[sheet]);
+                }
+                return writePng(*image, file, request.png);
+            });
+        }
+    }
+    for (const PlannedAtlas& atlas : atlases) {
+        addAtlasDataFiles(outputs, atlas.data, atlas.files);
+        for (std::string& path : atlasDataFilePaths(atlas.data, atlas.files))
+            written.push_back(std::move(path));
+    }
+    if (request.layoutPath) {
+        outputs.add(*request.layoutPath, atlases.front().layoutText);
+        written.push_back(*request.layoutPath);
+    }
+    const FileWriteResult result = outputs.write();
+    if (result) return std::nullopt;
+    written.clear();
+    if (notComposed) {
+        return failureOf(AtlasFailureKind::Failed,
+                         "could not create the " + std::to_string(notComposed->first) + "x" +
+                             std::to_string(notComposed->second) + " image in memory");
+    }
+    return failureOf(AtlasFailureKind::Failed,
+                     writeFailureMessage(fileKind(atlases, result.failure->path), *result.failure));
+}
+
+}  // namespace
+
+std::string variantOutput(const std::string& output, const std::string& suffix) {
+    if (suffix.empty()) return output;
+    std::string png = exportPathsFor(output).png;
+    png.insert(png.size() - 4, suffix);
+    return png;
+}
+
+AtlasOutcome packAtlas(const AtlasRequest& request, const AtlasProgress& progress) {
+    AtlasOutcome outcome;
+    const auto failed = [&](AtlasFailure failure) {
+        outcome.failure = std::move(failure);
+        return outcome;
+    };
+    std::vector<LoadedSprite> sprites = loadSprites(request, progress, outcome.warnings);
+    if (sprites.empty()) {
+        return failed(failureOf(AtlasFailureKind::Failed,
+                                "none of the images could be read; nothing to export"));
+    }
+    if (request.formats.names == SpriteNames::Path) {
+        if (auto failure = nameByPaths(sprites, request)) return failed(std::move(*failure));
+    }
+    warnAboutSameNames(sprites, outcome.warnings);
+
+    const std::vector<AtlasVariant> variants =
+        request.variants.empty() ? std::vector<AtlasVariant>{{}} : request.variants;
+    std::vector<PlannedAtlas> atlases;
+    for (const AtlasVariant& variant : variants) {
+        auto planned = planAtlas(sprites, request, variant, outcome.warnings);
+        if (auto* failure = std::get_if<AtlasFailure>(&planned)) return failed(std::move(*failure));
+        atlases.push_back(std::get<PlannedAtlas>(std::move(planned)));
     }
 
     if (request.stopOnWarnings && !outcome.warnings.empty()) {
         return failed(failureOf(AtlasFailureKind::StoppedByWarnings, {}));
     }
-    std::vector<std::string> pngs;
-    for (const ExportPaths& sheet : paths) pngs.push_back(sheet.png);
-    const std::vector<AtlasDataFile> files = atlasDataFiles(request.formats.formats, pngs);
-    OutputSet alongside;
-    addAtlasDataFiles(alongside, data, files);
-    if (request.layoutPath) {
-        alongside.add(*request.layoutPath, serializeLayout(layoutElements(sprites, data, places)));
-    }
-    if (auto failure =
-            writeSheets(data, sprites, paths, request, progress, files, std::move(alongside))) {
+    if (auto failure = writeAtlases(atlases, request, progress, outcome.written)) {
         return failed(std::move(*failure));
+    }
+    for (PlannedAtlas& atlas : atlases) {
+        outcome.atlases.push_back({std::move(atlas.data), std::move(atlas.pngs)});
     }
     return outcome;
 }

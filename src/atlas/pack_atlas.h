@@ -15,11 +15,34 @@ namespace vorlim {
 // From this side on, writing a sheet takes long enough to announce.
 inline constexpr int kSlowPngSide = 2048;
 
+struct SpriteSize {
+    float width = 0;
+    float height = 0;
+    friend bool operator==(const SpriteSize&, const SpriteSize&) = default;
+};
+
+// One image to pack.
+struct AtlasSprite {
+    std::string path;
+    std::optional<std::string> name;  // none: the file's name without its extension
+    std::optional<SpriteSize> size;   // resampled to it first; none: the natural size
+};
+
+// One more atlas of the same sprites: written as the output with `suffix` before ".png", at
+// the settings' scale times `scale`.
+struct AtlasVariant {
+    std::string suffix;
+    double scale = 1;
+    friend bool operator==(const AtlasVariant&, const AtlasVariant&) = default;
+};
+
 // Images to pack into sheets, and the files to write.
 struct AtlasRequest {
-    std::vector<std::string> imagePaths;  // in order; each file is decoded once
-    std::string output;                   // the first sheet's PNG, with or without ".png"
-    int canvasSide = 1024;                // the square sheet unless the size is automatic
+    std::vector<AtlasSprite> sprites;  // in order; each file is decoded once
+    std::string output;                // the first sheet's PNG, with or without ".png"
+    // None: one atlas at `output`. Every variant is packed from the same decoded images.
+    std::vector<AtlasVariant> variants;
+    int canvasSide = 1024;  // the square sheet unless the size is automatic
     PackSettings settings{};
     FormatOptions formats = defaultFormatOptions();
     PngOptions png = {};
@@ -61,14 +84,25 @@ struct AtlasFailure {
     std::optional<SpritesNotFitting> notFitting;
 };
 
+// One atlas as written: its data and the PNG of each of its sheets.
+struct BuiltAtlas {
+    AtlasData data;
+    std::vector<std::string> sheetPaths;
+};
+
 struct AtlasOutcome {
     std::vector<AtlasWarning> warnings;  // in the order they arose
     std::optional<AtlasFailure> failure;
+    std::vector<BuiltAtlas> atlases;   // one per variant, when nothing failed
+    std::vector<std::string> written;  // every file written, sheets first
 };
 
+// `output` with `suffix` before its ".png", if it has one.
+std::string variantOutput(const std::string& output, const std::string& suffix);
+
 // Decodes each image once, names, scales and trims the sprites, finds identical ones, packs
-// them as the settings say and writes every sheet with its data files (and the layout when
-// asked) as one set of files: all of them replace their targets or none does.
+// them as the settings say and writes every sheet of every variant with its data files (and the
+// layout when asked) as one set of files: all of them replace their targets or none does.
 AtlasOutcome packAtlas(const AtlasRequest& request, const AtlasProgress& progress = {});
 
 }  // namespace vorlim

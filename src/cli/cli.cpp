@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "atlas/pack_atlas.h"
+#include "cli/build_project.h"
 #include "cli/cli_messages.h"
 #include "cli/pack_images.h"
 #include "cli/progress_line.h"
@@ -122,6 +123,10 @@ int runCommand(const Options& options, std::ostream& out, std::ostream& err, boo
     if (const auto* command = std::get_if<ExportCommand>(&options)) {
         setWorkerThreads(command->jobs);
         return exportLayout(*command, err, progress, warnings);
+    }
+    if (const auto* command = std::get_if<BuildCommand>(&options)) {
+        setWorkerThreads(command->jobs);
+        return buildProjectFile(*command, out, err, progress, warnings);
     }
     const auto& command = std::get<PackCommand>(options);
     setWorkerThreads(command.jobs);

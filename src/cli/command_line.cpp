@@ -120,31 +120,6 @@ std::optional<int> wholeNumber(std::string_view text) {
     return value;
 }
 
-std::optional<UsageError> pngOptions(const Collected& found, PngOptions& png) {
-    if (found.pngLevel.size() > 1) return UsageError{"option '--png-level' given twice"};
-    if (found.pngFilter.size() > 1) return UsageError{"option '--png-filter' given twice"};
-    if (!found.pngLevel.empty()) {
-        const std::string& text = found.pngLevel[0];
-        const std::optional<int> level = text.size() == 1 ? wholeNumber(text) : std::nullopt;
-        if (!level) return UsageError{"PNG level must be 0 to 9, not " + vorlim::quoted(text)};
-        png.level = *level;
-    }
-    if (!found.pngFilter.empty()) {
-        const std::string& name = found.pngFilter[0];
-        if (name == "none") {
-            png.filter = PngFilter::None;
-        } else if (name == "adaptive") {
-            png.filter = PngFilter::Adaptive;
-        } else if (name == "smallest") {
-            png.filter = PngFilter::Smallest;
-        } else {
-            return UsageError{"PNG filter must be none, adaptive or smallest, not " +
-                              vorlim::quoted(name)};
-        }
-    }
-    return std::nullopt;
-}
-
 std::variant<int, UsageError> jobCount(const std::vector<std::string>& values) {
     if (values.empty()) return 0;
     if (values.size() > 1) return UsageError{"option '--jobs' given twice"};
@@ -155,6 +130,44 @@ std::variant<int, UsageError> jobCount(const std::vector<std::string>& values) {
     return *jobs;
 }
 
+std::variant<Options, UsageError> parseBuild(const std::vector<std::string>& args) {
+    CLI::App app;
+    app.set_help_flag();
+    app.allow_extras();
+    bool help = false;
+    BuildCommand command;
+    std::vector<std::string> output, jobs, operands;
+    app.add_flag("-h,--help", help);
+    app.add_flag("--force", command.force);
+    app.add_flag("--watch", command.watch);
+    addRepeatable(app, "-o,--output", output);
+    addRepeatable(app, "-j,--jobs", jobs);
+    app.add_option("operands", operands);
+    std::vector<std::string> reversed(args.rbegin(), args.rend() - 1);
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ArgumentMismatch&) {
+        return missingValue(args);
+    } catch (const CLI::Error& error) {
+        return oneLine(error);
+    }
+    for (const std::string& extra : app.remaining()) {
+        if (extra != "--") return UsageError{"unknown option " + vorlim::quoted(extra)};
+    }
+    if (help) return Options{ShowHelp{}};
+    if (auto error = singleFileName(output, "--output")) return *error;
+    if (!output.empty()) command.output = output[0];
+    const auto jobCountGiven = jobCount(jobs);
+    if (const auto* error = std::get_if<UsageError>(&jobCountGiven)) return *error;
+    command.jobs = std::get<int>(jobCountGiven);
+    if (operands.empty()) return UsageError{"the project file is missing"};
+    if (operands.size() > 1) {
+        return UsageError{"build takes one project file, not also " + vorlim::quoted(operands[1])};
+    }
+    command.projectPath = operands[0];
+    return Options{command};
+}
+
 }  // namespace
 
 std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string>& args) {
@@ -162,6 +175,7 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
     const std::string& command = args[0];
     if (command == "-h" || command == "--help" || command == "help") return Options{ShowHelp{}};
     if (command == "--version") return Options{ShowVersion{}};
+    if (command == "build") return parseBuild(args);
     const bool isExport = command == "export";
     const bool isPack = command == "pack";
     if (!isExport && !isPack) return UsageError{"unknown command " + vorlim::quoted(command)};
@@ -174,7 +188,8 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
     const auto side = canvasSide(found.canvas);
     if (const auto* error = std::get_if<UsageError>(&side)) return *error;
     PngOptions png;
-    if (auto error = pngOptions(found, png)) return *error;
+    if (auto error = pngOptionsFrom(found.pngLevel, found.pngFilter, png))
+        return UsageError{*error};
     const auto jobs = jobCount(found.jobs);
     if (const auto* error = std::get_if<UsageError>(&jobs)) return *error;
     if (found.output.empty()) return UsageError{"the output file is missing (-o OUTPUT)"};
@@ -213,12 +228,16 @@ std::string usageText() {
            "  vorlim-pack export LAYOUT -o OUTPUT [--canvas SIZE]\n"
            "  vorlim-pack pack [--canvas SIZE] [--layout OUT.layout] -o OUTPUT IMAGE...\n"
            "  vorlim-pack pack [--size auto] [packing options] -o OUTPUT IMAGE...\n"
+           "  vorlim-pack build PROJECT [-o OUTPUT] [-j N] [--force] [--watch]\n"
            "  vorlim-pack --help | --version\n"
            "\n"
            "Writes a spritesheet PNG and its TextureAtlas XML (Sparrow/Starling), or the\n"
            "atlas data files that --format names.\n"
            "  export   renders the sprites of a .layout file\n"
            "  pack     adds the images at their natural size and packs them into rows\n"
+           "  build    writes what a .vorlim project file describes, unless it is up to\n"
+           "           date (--force builds anyway); --watch builds again whenever the\n"
+           "           project or one of its images changes, until Ctrl+C\n"
            "\n"
            "Options:\n"
            "  -o, --output OUTPUT  the PNG; \".png\" is appended unless OUTPUT ends in .png,\n"

@@ -44,7 +44,17 @@ struct PackCommand {
     friend bool operator==(const PackCommand&, const PackCommand&) = default;
 };
 
-using Options = std::variant<ShowHelp, ShowVersion, ExportCommand, PackCommand>;
+// `build`: the outputs of a project file.
+struct BuildCommand {
+    std::string projectPath;
+    std::optional<std::string> output;  // in place of the project's own
+    int jobs = 0;                       // worker threads; 0: every hardware thread
+    bool force = false;                 // build even when the outputs are up to date
+    bool watch = false;                 // build again whenever an input changes, until stopped
+    friend bool operator==(const BuildCommand&, const BuildCommand&) = default;
+};
+
+using Options = std::variant<ShowHelp, ShowVersion, ExportCommand, PackCommand, BuildCommand>;
 
 struct UsageError {
     std::string message;  // one line, without the program name

@@ -30,7 +30,7 @@ std::string layoutClash(const PackCommand& command) {
 
 AtlasRequest requestOf(const PackCommand& command) {
     AtlasRequest request;
-    request.imagePaths = command.imagePaths;
+    for (const std::string& path : command.imagePaths) request.sprites.push_back({path, {}, {}});
     request.output = command.output;
     request.canvasSide = command.canvasSide;
     request.settings = command.settings;
@@ -66,16 +66,26 @@ int packImages(const PackCommand& command, std::ostream& err, ProgressLine& prog
         }
     }
     ProgressLineWork decoding(progress, "adding image");
+    const AtlasProgress steps = progressSteps(progress, decoding);
+    return reportAtlasOutcome(packAtlas(requestOf(command), steps), command.settings, err, progress,
+                              warnings);
+}
+
+AtlasProgress progressSteps(ProgressLine& progress, LongWork& decoding) {
     AtlasProgress steps;
     steps.decoding = &decoding;
-    steps.decoded = [&] { progress.clear(); };
-    steps.composing = [&](std::size_t sheet, std::size_t sheets) {
+    steps.decoded = [&progress] { progress.clear(); };
+    steps.composing = [&progress](std::size_t sheet, std::size_t sheets) {
         progress.update("composing sheet", sheet + 1, sheets);
     };
-    steps.writingLarge = [&](const std::string& png) {
+    steps.writingLarge = [&progress](const std::string& png) {
         progress.announce("writing " + quoted(png));
     };
-    const AtlasOutcome outcome = packAtlas(requestOf(command), steps);
+    return steps;
+}
+
+int reportAtlasOutcome(const AtlasOutcome& outcome, const PackSettings& settings, std::ostream& err,
+                       ProgressLine& progress, WarningLog& warnings) {
     progress.clear();
     for (const AtlasWarning& warning : outcome.warnings) warnings.warn(warning.kind, warning.text);
     if (!outcome.failure) return kExitSuccess;
@@ -90,7 +100,7 @@ int packImages(const PackCommand& command, std::ostream& err, ProgressLine& prog
             break;
     }
     if (failure.notFitting) {
-        reportNotFitting(err, failure, command.settings);
+        reportNotFitting(err, failure, settings);
     } else {
         error(err) << failure.message << "\n";
     }

@@ -2,6 +2,7 @@
 
 #include <iosfwd>
 
+#include "atlas/pack_atlas.h"
 #include "cli/command_line.h"
 #include "cli/progress_line.h"
 #include "cli/warning_log.h"
@@ -13,5 +14,12 @@ namespace vorlim::cli {
 // status.
 int packImages(const PackCommand& command, std::ostream& err, ProgressLine& progress,
                WarningLog& warnings);
+
+// The steps of an atlas run shown on the progress line, the decoding run by `decoding`.
+AtlasProgress progressSteps(ProgressLine& progress, LongWork& decoding);
+
+// Prints the warnings and the failure of an atlas run; returns the exit status.
+int reportAtlasOutcome(const AtlasOutcome& outcome, const PackSettings& settings, std::ostream& err,
+                       ProgressLine& progress, WarningLog& warnings);
 
 }  // namespace vorlim::cli

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "atlas/atlas_settings.h"
+#include "atlas/atlas_options.h"
 
 namespace CLI {
 class App;
@@ -12,23 +12,8 @@ class App;
 
 namespace vorlim::cli {
 
-// The pack options as given, each value in order, checked by packSettingsFrom.
-struct GivenPackOptions {
-    std::vector<std::string> algorithm, padding, border, extrude, size, maxSize, scale;
-    bool trim = false, alias = false, rotate = false, pot = false, square = false,
-         premultiply = false, multipack = false;
-};
-
+// --algorithm, --padding and the other pack options, collected for packSettingsFrom.
 void declarePackOptions(CLI::App& app, GivenPackOptions& into);
-
-struct PackSettingsError {
-    std::string message;  // one line, without the program name
-};
-
-// Checks values and combinations; `canvasGiven` and `layoutGiven` say whether --canvas and
-// --layout were given.
-std::optional<PackSettingsError> packSettingsFrom(const GivenPackOptions& given, bool canvasGiven,
-                                                  bool layoutGiven, PackSettings& settings);
 
 // The option lines of the usage text.
 std::string packOptionsHelp();

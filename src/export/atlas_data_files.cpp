@@ -93,6 +93,21 @@ void addAtlasDataFiles(OutputSet& set, const AtlasData& data,
     }
 }
 
+std::vector<std::string> atlasDataFilePaths(const AtlasData& data,
+                                            std::span<const AtlasDataFile> files) {
+    std::vector<std::string> paths;
+    for (const AtlasDataFile& file : files) {
+        if (!file.format->files) {
+            paths.push_back(file.path);
+            continue;
+        }
+        const std::string base = basePathOf(file);
+        for (const AtlasFilePart& part : file.format->files(data))
+            paths.push_back(base + part.suffix);
+    }
+    return paths;
+}
+
 std::optional<std::size_t> failedDataFile(const AtlasData& data,
                                           std::span<const AtlasDataFile> files,
                                           const FileWriteFailure& failure) {

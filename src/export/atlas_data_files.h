@@ -43,6 +43,10 @@ std::optional<std::pair<std::size_t, std::size_t>> firstSharedPath(
 // and the folders they go in are made now.
 void addAtlasDataFiles(OutputSet& set, const AtlasData& data, std::span<const AtlasDataFile> files);
 
+// Every path that `files` write: a format that writes several files has each of them listed.
+std::vector<std::string> atlasDataFilePaths(const AtlasData& data,
+                                            std::span<const AtlasDataFile> files);
+
 // The index in `files` of the file that `failure` names, if it is one of them (or one of the
 // files of a format that writes several, made from `data`).
 std::optional<std::size_t> failedDataFile(const AtlasData& data,

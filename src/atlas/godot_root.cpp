@@ -1,0 +1,40 @@
+#include "atlas/godot_root.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "document/quoted_text.h"
+
+namespace vorlim {
+
+std::optional<std::string> readGodotRoot(const std::vector<std::string>& given,
+                                         FormatOptions& options, const std::string& pngPath) {
+    const bool godot = std::any_of(options.formats.begin(), options.formats.end(),
+                                   [](const AtlasFormat* f) { return f->name == "godot"; });
+    if (given.size() > 1) return std::string("option '--godot-root' given twice");
+    if (given.empty()) {
+        if (!godot) return std::nullopt;
+        return std::string("the godot format needs --godot-root, the Godot project's folder");
+    }
+    if (!godot) return std::string("option '--godot-root' needs '--format godot'");
+    if (given[0].empty()) return std::string("option '--godot-root' needs a folder");
+    namespace fs = std::filesystem;
+    std::error_code failed;
+    const fs::path root = fs::weakly_canonical(fs::absolute(given[0]), failed);
+    const fs::path folder =
+        failed ? fs::path() : fs::weakly_canonical(fs::absolute(pngPath), failed).parent_path();
+    if (!failed && !fs::is_directory(root, failed)) {
+        return "the Godot project " + vorlim::quoted(given[0]) + " is not a folder";
+    }
+    const fs::path inside = folder.lexically_relative(root);
+    if (failed || inside.empty() || *inside.begin() == "..") {
+        return "the sheets would lie outside the Godot project " + vorlim::quoted(given[0]) +
+               ", where its res:// paths cannot reach them";
+    }
+    options.godotFolder = "res://";
+    if (inside != ".") options.godotFolder += inside.generic_string() + "/";
+    return std::nullopt;
+}
+
+}  // namespace vorlim

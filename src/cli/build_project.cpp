@@ -1,0 +1,80 @@
+#include "cli/build_project.h"
+
+#include <functional>
+#include <ostream>
+#include <variant>
+
+#include "cli/cli.h"
+#include "cli/cli_messages.h"
+#include "cli/pack_images.h"
+#include "document/image_import.h"
+#include "document/quoted_text.h"
+#include "project/project_build.h"
+#include "project/project_file.h"
+#include "project/project_watch.h"
+
+namespace vorlim::cli {
+
+namespace {
+
+// One build of the project as its file now reads; the sprites' files are kept in `inputs` for
+// a watch. Returns the exit status.
+int buildOnce(const BuildCommand& command, std::ostream& out, std::ostream& err,
+              ProgressLine& progress, WarningLog& warnings, std::vector<std::string>& inputs) {
+    auto read = readProjectFile(command.projectPath);
+    if (const auto* reason = std::get_if<std::string>(&read)) {
+        error(err) << "cannot read the project " << quoted(command.projectPath) << ": " << *reason
+                   << "\n";
+        return kExitFailure;
+    }
+    BuildRequest request;
+    request.project = std::get<Project>(std::move(read));
+    request.folder = projectFolder(command.projectPath);
+    request.output = command.output;
+    request.force = command.force;
+    inputs.clear();
+    for (const ProjectSprite& sprite : request.project.sprites) inputs.push_back(sprite.path);
+    const std::string output = buildOutput(request, fileNameWithoutExtension(command.projectPath));
+
+    ProgressLineWork decoding(progress, "adding image");
+    const BuildOutcome outcome = buildProject(request, output, progressSteps(progress, decoding));
+    if (outcome.upToDate) {
+        out << "vorlim-pack: " << quoted(output) << " is up to date; nothing was built (--force "
+            << "builds anyway)\n";
+        return kExitSuccess;
+    }
+    const int status =
+        reportAtlasOutcome(outcome.atlas, request.project.atlas.pack, err, progress, warnings);
+    if (command.watch && status == kExitSuccess)
+        out << "vorlim-pack: built " << quoted(output) << "\n";
+    return status;
+}
+
+}  // namespace
+
+int buildProjectFile(const BuildCommand& command, std::ostream& out, std::ostream& err,
+                     ProgressLine& progress, WarningLog& warnings,
+                     const std::function<bool()>& stopWatching) {
+    std::vector<std::string> inputs;
+    if (!command.watch) return buildOnce(command, out, err, progress, warnings, inputs);
+    WatchLoop loop;
+    loop.files = [&] {
+        std::vector<std::string> files{command.projectPath};
+        files.insert(files.end(), inputs.begin(), inputs.end());
+        return files;
+    };
+    loop.build = [&] {
+        // Each build counts its own warnings.
+        WarningLog each(err, progress);
+        buildOnce(command, out, err, progress, each, inputs);
+        out << "vorlim-pack: watching " << quoted(command.projectPath) << " and its "
+            << inputs.size() << (inputs.size() == 1 ? " image" : " images")
+            << " for changes; Ctrl+C ends the watch\n"
+            << std::flush;
+    };
+    loop.stop = stopWatching;
+    watchAndBuild(loop);
+    return kExitSuccess;
+}
+
+}  // namespace vorlim::cli

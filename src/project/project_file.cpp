@@ -1,0 +1,195 @@
+#include "project/project_file.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+
+#include "atlas/atlas_messages.h"
+#include "document/io/file_read.h"
+#include "document/quoted_text.h"
+#include "project/atlas_settings_json.h"
+
+// std::quoted is in scope through <iomanip> (argument-dependent lookup), hence vorlim::quoted.
+namespace vorlim {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+// A project file larger than this is not one a person or the editor made.
+constexpr std::uint64_t kLargestProjectBytes = std::uint64_t{1} << 30;
+constexpr std::array kCanvasSides{512, 1024, 2048, 4096};
+
+std::string storedPath(const std::string& path, const std::string& folder) {
+    const fs::path base = fs::absolute(folder.empty() ? "." : folder).lexically_normal();
+    const fs::path file = fs::absolute(path).lexically_normal();
+    const fs::path relative = file.lexically_relative(base);
+    return (relative.empty() ? file : relative).generic_string();
+}
+
+std::string openedPath(const std::string& stored, const std::string& folder) {
+    const fs::path path(stored);
+    if (path.is_absolute() || folder.empty()) return path.lexically_normal().generic_string();
+    return (fs::path(folder) / path).lexically_normal().generic_string();
+}
+
+std::string wrongType(std::string_view key, std::string_view wanted, const Json& value) {
+    return vorlim::quoted(key) + " must be " + std::string(wanted) + ", not " + value.dump();
+}
+
+std::optional<std::string> readCanvas(const Json& canvas, int& side) {
+    if (!canvas.is_object()) return wrongType("canvas", "an object", canvas);
+    int width = side;
+    int height = side;
+    for (const auto& [key, value] : canvas.items()) {
+        if (key != "width" && key != "height") {
+            return "unknown key " + vorlim::quoted(key) + " in " + vorlim::quoted("canvas");
+        }
+        if (!value.is_number_integer()) return wrongType(key, "a whole number", value);
+        (key == "width" ? width : height) = value.get<int>();
+    }
+    if (width != height ||
+        std::find(kCanvasSides.begin(), kCanvasSides.end(), width) == kCanvasSides.end()) {
+        return "the canvas must be square, of 512, 1024, 2048 or 4096 pixels, not " +
+               std::to_string(width) + "x" + std::to_string(height);
+    }
+    side = width;
+    return std::nullopt;
+}
+
+std::optional<std::string> readSprite(const Json& entry, const std::string& folder,
+                                      ProjectSprite& sprite) {
+    if (!entry.is_object()) return wrongType("sprites", "a list of objects", entry);
+    bool hasPath = false;
+    for (const auto& [key, value] : entry.items()) {
+        if (key == "path" || key == "name") {
+            if (!value.is_string()) return wrongType(key, "text", value);
+            (key == "path" ? sprite.path : sprite.name) = value.get<std::string>();
+            hasPath = hasPath || key == "path";
+        } else if (key == "x" || key == "y" || key == "width" || key == "height") {
+            if (!value.is_number()) return wrongType(key, "a number", value);
+            const double number = value.get<double>();
+            if (!std::isfinite(static_cast<float>(number)) ||
+                ((key == "width" || key == "height") && number < 0)) {
+                return "the sprite " + vorlim::quoted(sprite.name) + " has " + vorlim::quoted(key) +
+                       " " + value.dump();
+            }
+            float& field = key == "x"       ? sprite.x
+                           : key == "y"     ? sprite.y
+                           : key == "width" ? sprite.width
+                                            : sprite.height;
+            field = static_cast<float>(number);
+        } else if (key == "lockAspect") {
+            if (!value.is_boolean()) return wrongType(key, "true or false", value);
+            sprite.lockAspect = value.get<bool>();
+        } else {
+            return "unknown key " + vorlim::quoted(key) + " in a sprite";
+        }
+    }
+    if (!hasPath || sprite.path.empty()) return std::string("a sprite has no \"path\"");
+    sprite.path = openedPath(sprite.path, folder);
+    return std::nullopt;
+}
+
+std::optional<std::string> readProject(const Json& root, const std::string& folder,
+                                       Project& project) {
+    if (!root.is_object()) return std::string("it holds no JSON object");
+    const auto version = root.find("version");
+    if (version == root.end()) return std::string("it has no \"version\"");
+    if (!version->is_number_integer()) return wrongType("version", "a whole number", *version);
+    if (version->get<long long>() > kProjectVersion) {
+        return "it is of version " + version->dump() + "; this program reads version " +
+               std::to_string(kProjectVersion) + " and older";
+    }
+    if (version->get<long long>() < 1) return wrongType("version", "1 or more", *version);
+    for (const auto& [key, value] : root.items()) {
+        if (key == "version") continue;
+        if (key == "canvas") {
+            if (auto error = readCanvas(value, project.canvasSide)) return error;
+        } else if (key == "sprites") {
+            if (!value.is_array()) return wrongType(key, "a list", value);
+            for (const Json& entry : value) {
+                ProjectSprite sprite;
+                if (auto error = readSprite(entry, folder, sprite)) return error;
+                project.sprites.push_back(std::move(sprite));
+            }
+        } else if (key == "atlas") {
+            auto settings = atlasSettingsFromJson(value);
+            if (auto* error = std::get_if<std::string>(&settings)) return "atlas: " + *error;
+            project.atlas = std::get<AtlasSettings>(std::move(settings));
+        } else {
+            return "unknown key " + vorlim::quoted(key);
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> projectFileText(const Project& project, const std::string& folder) {
+    Json root = Json::object();
+    root["version"] = kProjectVersion;
+    root["canvas"] = {{"width", project.canvasSide}, {"height", project.canvasSide}};
+    Json sprites = Json::array();
+    for (const ProjectSprite& s : project.sprites) {
+        sprites.push_back({{"path", storedPath(s.path, folder)},
+                           {"name", s.name},
+                           {"x", s.x},
+                           {"y", s.y},
+                           {"width", s.width},
+                           {"height", s.height},
+                           {"lockAspect", s.lockAspect}});
+    }
+    root["sprites"] = std::move(sprites);
+    root["atlas"] = atlasSettingsJson(project.atlas);
+    try {
+        return root.dump(2) + "\n";
+    } catch (const nlohmann::json::type_error&) {
+        return std::nullopt;
+    }
+}
+
+std::variant<Project, std::string> parseProjectText(std::string_view text,
+                                                    const std::string& folder) {
+    Json root;
+    try {
+        root = Json::parse(text);
+    } catch (const nlohmann::json::parse_error& error) {
+        return "it is not a project file: the JSON breaks off or is damaged at byte " +
+               std::to_string(error.byte);
+    }
+    Project project;
+    if (auto error = readProject(root, folder, project)) return *error;
+    return project;
+}
+
+std::variant<Project, std::string> readProjectFile(const std::string& path) {
+    if (const std::string_view reason = unreadableReason(path); !reason.empty()) {
+        return std::string(reason);
+    }
+    const auto bytes = readWholeFile(path, kLargestProjectBytes);
+    if (!bytes) return std::string("it could not be read");
+    return parseProjectText(
+        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+        projectFolder(path));
+}
+
+bool isProjectPath(std::string_view path) {
+    constexpr std::string_view kExtension = ".vorlim";
+    if (path.size() < kExtension.size()) return false;
+    const std::string_view tail = path.substr(path.size() - kExtension.size());
+    return std::equal(tail.begin(), tail.end(), kExtension.begin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == b;
+    });
+}
+
+std::string projectFolder(const std::string& path) {
+    return fs::path(path).parent_path().generic_string();
+}
+
+}  // namespace vorlim

@@ -1,0 +1,169 @@
+#include "project/project_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/test_files.h"
+
+namespace vorlim {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every key of a project file, none at its default.
+constexpr std::string_view kEveryField = R"({"version": 1,
+  "canvas": {"width": 2048, "height": 2048},
+  "sprites": [{"path": "art/hero.png", "name": "h\u00e9ro|1", "x": 10.5, "y": -3, "width": 64,
+               "height": 32.25, "lockAspect": true},
+              {"path": "art/ui/coin.png", "name": "coin", "x": 0, "y": 0, "width": 8,
+               "height": 8, "lockAspect": false}],
+  "atlas": {"output": "build/level1", "algorithm": "maxrects", "padding": 2, "border": 1,
+            "extrude": 1, "trim": true, "alias": true, "rotate": true, "size": "auto",
+            "max-size": 2048, "pot": true, "square": true, "scale": 0.5, "premultiply": true,
+            "multipack": true, "format": ["json-hash"], "names": "path",
+            "root": "art", "pivot": "0.5,1", "png-level": 3, "png-filter": "adaptive",
+            "strict": true,
+            "variants": [{"suffix": "@2x", "scale": 1}, {"suffix": "@1x", "scale": 0.5}]}})";
+
+Project parsed(std::string_view text, const std::string& folder = "proj") {
+    auto project = parseProjectText(text, folder);
+    EXPECT_TRUE(std::holds_alternative<Project>(project)) << std::get<std::string>(project);
+    return std::holds_alternative<Project>(project) ? std::get<Project>(project) : Project{};
+}
+
+TEST(ProjectFile, EveryFieldIsReadAndWrittenBackTheSame) {
+    const Project project = parsed(kEveryField);
+    EXPECT_EQ(project.canvasSide, 2048);
+    ASSERT_EQ(project.sprites.size(), 2u);
+    EXPECT_EQ(project.sprites[0],
+              (ProjectSprite{"proj/art/hero.png", "h\u00e9ro|1", 10.5f, -3, 64, 32.25f, true}));
+    const AtlasSettings& atlas = project.atlas;
+    EXPECT_EQ(atlas.output, "build/level1");
+    EXPECT_EQ(atlas.algorithm, AtlasAlgorithm::MaxRects);
+    PackSettings pack;
+    pack.algorithm = PackAlgorithm::MaxRects;
+    pack.padding = 2;
+    pack.border = 1;
+    pack.extrude = 1;
+    pack.trim = pack.alias = pack.rotate = pack.autoSize = pack.powerOfTwo = pack.square = true;
+    pack.maxSide = 2048;
+    pack.scale = 0.5;
+    pack.premultiply = pack.multipack = true;
+    EXPECT_EQ(atlas.pack, pack);
+    ASSERT_EQ(atlas.formats.formats.size(), 1u);
+    EXPECT_EQ(atlas.formats.formats[0]->name, "json-hash");
+    EXPECT_EQ(atlas.formats.names, SpriteNames::Path);
+    EXPECT_EQ(atlas.formats.root, "art");
+    EXPECT_EQ(atlas.formats.pivot, (AtlasPivot{0.5, 1}));
+    EXPECT_EQ(atlas.png, (PngOptions{3, PngFilter::Adaptive}));
+    EXPECT_TRUE(atlas.strict);
+    EXPECT_EQ(atlas.variants, (std::vector<AtlasVariant>{{"@2x", 1}, {"@1x", 0.5}}));
+
+    const std::optional<std::string> text = projectFileText(project, "proj");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(parsed(*text), project);
+    EXPECT_EQ(projectFileText(parsed(*text), "proj"), text) << "the text is stable";
+}
+
+TEST(ProjectFile, MissingKeysTakeTheDefaults) {
+    const Project project = parsed(R"({"version": 1})");
+    EXPECT_EQ(project, Project{});
+    EXPECT_EQ(parsed(*projectFileText(project, "")), Project{});
+}
+
+TEST(ProjectFile, PathsAreRelativeToTheFolderSoAMovedProjectOpensTheSame) {
+    test::TempDir tmp;
+    const fs::path before = tmp.path() / "before";
+    fs::create_directories(before / "art");
+    Project project;
+    project.sprites.push_back({(before / "art/hero.png").string(), "hero", 0, 0, 4, 4, false});
+    const std::string text = *projectFileText(project, before.string());
+    EXPECT_NE(text.find("\"art/hero.png\""), std::string::npos) << text;
+    test::writeFileText(before / "p.vorlim", text);
+
+    const fs::path after = tmp.path() / "moved" / "after";
+    fs::create_directories(after.parent_path());
+    fs::rename(before, after);
+    auto opened = readProjectFile((after / "p.vorlim").string());
+    ASSERT_TRUE(std::holds_alternative<Project>(opened));
+    EXPECT_EQ(std::get<Project>(opened).sprites[0].path, (after / "art/hero.png").string());
+}
+
+struct Refused {
+    const char* label;
+    std::string text;
+    std::string messagePart;
+};
+
+class RefusedProject : public testing::TestWithParam<Refused> {};
+
+TEST_P(RefusedProject, SaysWhyInOneLine) {
+    const auto project = parseProjectText(GetParam().text, "");
+    ASSERT_TRUE(std::holds_alternative<std::string>(project));
+    const std::string& message = std::get<std::string>(project);
+    EXPECT_NE(message.find(GetParam().messagePart), std::string::npos) << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedProject,
+    testing::Values(
+        Refused{"NewerVersion", R"({"version": 2})", "version 2; this program reads version 1"},
+        Refused{"NoVersion", R"({"sprites": []})", "no \"version\""},
+        Refused{"BrokenOff", R"({"version": 1, "sprites": [{"path": "a.png")", "damaged at byte"},
+        Refused{"NotJsonAtAll", "\x89PNG\r\n", "not a project file"},
+        Refused{"NotAnObject", "[1, 2]", "no JSON object"},
+        Refused{"UnknownKey", R"({"version": 1, "sprite": []})", "unknown key 'sprite'"},
+        Refused{"UnknownAtlasKey", R"({"version": 1, "atlas": {"jobs": 4}})",
+                "unknown key 'jobs' in 'atlas'"},
+        Refused{"WrongType", R"({"version": 1, "atlas": {"padding": "2"}})",
+                "'padding' must be a number, not \"2\""},
+        Refused{"SwitchAsNumber", R"({"version": 1, "atlas": {"trim": 1}})",
+                "'trim' must be true or false"},
+        Refused{"FormatNotAList", R"({"version": 1, "atlas": {"format": "libgdx"}})",
+                "'format' must be a list"},
+        Refused{"ValueTheCommandLineRefuses", R"({"version": 1, "atlas": {"padding": -1}})",
+                "whole number from 0 to 8192, not '-1'"},
+        Refused{"CombinationTheCommandLineRefuses",
+                R"({"version": 1, "atlas": {"algorithm": "rows", "rotate": true}})",
+                "--rotate needs --algorithm maxrects"},
+        Refused{"UnknownAlgorithm", R"({"version": 1, "atlas": {"algorithm": "tight"}})",
+                "canvas, rows or maxrects, not 'tight'"},
+        Refused{"TrimOnTheCanvas", R"({"version": 1, "atlas": {"trim": true}})",
+                "'trim' needs the algorithm rows or maxrects"},
+        Refused{"VariantsOnTheCanvas",
+                R"({"version": 1, "atlas": {"variants": [{"suffix": "@1x", "scale": 0.5}]}})",
+                "'variants' needs the algorithm rows or maxrects"},
+        Refused{"TwoVariantsOneSuffix",
+                R"({"version": 1, "atlas": {"algorithm": "rows", "variants": [
+                     {"suffix": "@1x", "scale": 0.5}, {"suffix": "@1x", "scale": 1}]}})",
+                "two variants have the suffix '@1x'"},
+        Refused{"VariantScaleZero",
+                R"({"version": 1, "atlas": {"algorithm": "rows", "variants": [
+                     {"suffix": "@0x", "scale": 0}]}})",
+                "scale above 0 and at most 4"},
+        Refused{"CanvasNotSquare", R"({"version": 1, "canvas": {"width": 1024, "height": 512}})",
+                "must be square"},
+        Refused{"SpriteWithoutPath", R"({"version": 1, "sprites": [{"name": "a"}]})",
+                "no \"path\""},
+        Refused{"NegativeWidth", R"({"version": 1, "sprites": [{"path": "a.png", "width": -4}]})",
+                "'width' -4"}),
+    [](const testing::TestParamInfo<Refused>& param) { return param.param.label; });
+
+TEST(ProjectFile, ANameThatIsNotUtf8CannotBeStored) {
+    Project project;
+    project.sprites.push_back({"a.png", "bad \xff name", 0, 0, 1, 1, false});
+    EXPECT_FALSE(projectFileText(project, ""));
+}
+
+TEST(ProjectFile, IsKnownByItsExtensionInAnyCase) {
+    EXPECT_TRUE(isProjectPath("a/level1.vorlim"));
+    EXPECT_TRUE(isProjectPath("LEVEL1.VORLIM"));
+    EXPECT_FALSE(isProjectPath("level1.layout"));
+    EXPECT_FALSE(isProjectPath("vorlim"));
+}
+
+}  // namespace
+}  // namespace vorlim
