@@ -164,7 +164,7 @@ json atlasOf(const std::string& engine, const std::string& stem, int sheets) {
         files.push_back(stem + (i == 0 ? "" : "-" + std::to_string(i)) + ".json");
     }
     if (engine != "pixi") files = json::array({stem + ".json"});
-    return {{"atlas", files}, {"kind", engine == "pixi" ? "hash" : "multiatlas"}};
+    return {{"atlas", files}};
 }
 
 int sheetCount(const fs::path& folder, const std::string& stem) {

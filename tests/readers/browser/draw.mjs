@@ -85,8 +85,7 @@ async function phaserDraw(run, placements, width, height) {
       scene: {
         preload() {
           this.load.setPath("/atlas/");
-          if (run.kind === "multiatlas") this.load.multiatlas("atlas", run.atlas[0]);
-          else this.load.atlas("atlas", run.atlas[0]);
+          this.load.multiatlas("atlas", run.atlas[0]);
         },
         create() {
           const texture = this.textures.get("atlas");
