@@ -212,7 +212,7 @@ std::variant<FormatOptions, std::string> readFormatOptions(const FormatArguments
         }
         if (auto error = unsupportedPivot(options.formats)) return *error;
     }
-    if (auto error = readGodotRoot(given.godotRoot, options, pngPath)) return *error;
+    if (auto error = readGodotRoot(given.godotRoot, options)) return *error;
     return options;
 }
 

@@ -45,8 +45,9 @@ struct FormatOptions {
     SpriteNames names = SpriteNames::File;
     std::optional<std::string> root;  // the deepest folder common to the images when not given
     std::optional<AtlasPivot> pivot;
-    // The sheets' folder inside the Godot project (--godot-root), as its res:// paths begin.
-    std::string godotFolder = "res://";
+    // The Godot project's folder (--godot-root), which the godot format's res:// paths start
+    // from.
+    std::optional<std::string> godotRoot;
     friend bool operator==(const FormatOptions&, const FormatOptions&) = default;
 };
 

@@ -9,7 +9,7 @@
 namespace vorlim {
 
 std::optional<std::string> readGodotRoot(const std::vector<std::string>& given,
-                                         FormatOptions& options, const std::string& pngPath) {
+                                         FormatOptions& options) {
     const bool godot = std::any_of(options.formats.begin(), options.formats.end(),
                                    [](const AtlasFormat* f) { return f->name == "godot"; });
     if (given.size() > 1) return std::string("option '--godot-root' given twice");
@@ -19,21 +19,28 @@ std::optional<std::string> readGodotRoot(const std::vector<std::string>& given,
     }
     if (!godot) return std::string("option '--godot-root' needs '--format godot'");
     if (given[0].empty()) return std::string("option '--godot-root' needs a folder");
+    options.godotRoot = given[0];
+    return std::nullopt;
+}
+
+std::optional<std::string> placeInGodotProject(const FormatOptions& options,
+                                               const std::string& pngPath, AtlasData& data) {
+    if (!options.godotRoot) return std::nullopt;
     namespace fs = std::filesystem;
     std::error_code failed;
-    const fs::path root = fs::weakly_canonical(fs::absolute(given[0]), failed);
+    const fs::path root = fs::weakly_canonical(fs::absolute(*options.godotRoot), failed);
     const fs::path folder =
         failed ? fs::path() : fs::weakly_canonical(fs::absolute(pngPath), failed).parent_path();
     if (!failed && !fs::is_directory(root, failed)) {
-        return "the Godot project " + vorlim::quoted(given[0]) + " is not a folder";
+        return "the Godot project " + vorlim::quoted(*options.godotRoot) + " is not a folder";
     }
     const fs::path inside = folder.lexically_relative(root);
     if (failed || inside.empty() || *inside.begin() == "..") {
-        return "the sheets would lie outside the Godot project " + vorlim::quoted(given[0]) +
-               ", where its res:// paths cannot reach them";
+        return "the sheets would lie outside the Godot project " +
+               vorlim::quoted(*options.godotRoot) + ", where its res:// paths cannot reach them";
     }
-    options.godotFolder = "res://";
-    if (inside != ".") options.godotFolder += inside.generic_string() + "/";
+    data.godotFolder = "res://";
+    if (inside != ".") data.godotFolder += inside.generic_string() + "/";
     return std::nullopt;
 }
 

@@ -5,13 +5,19 @@
 #include <vector>
 
 #include "atlas/atlas_settings.h"
+#include "export/atlas_data.h"
 
 namespace vorlim {
 
-// --godot-root, which the godot format needs and no other format takes: sets the sheets' folder
-// as a res:// path of the Godot project there (`pngPath` is the first sheet), or says in one
-// line what is wrong (sheets outside the project cannot be named by it).
+// --godot-root, which the godot format needs and no other format takes, into `options`; what is
+// wrong with it, in one line.
 std::optional<std::string> readGodotRoot(const std::vector<std::string>& given,
-                                         FormatOptions& options, const std::string& pngPath);
+                                         FormatOptions& options);
+
+// With a Godot project in `options`, the sheets' folder as its res:// paths name it, into
+// `data`: `pngPath` is the first sheet. A refusal, in one line, when the sheets lie outside the
+// project, where no res:// path reaches.
+std::optional<std::string> placeInGodotProject(const FormatOptions& options,
+                                               const std::string& pngPath, AtlasData& data);
 
 }  // namespace vorlim

@@ -10,6 +10,7 @@
 
 #include "atlas/atlas_messages.h"
 #include "atlas/atlas_sprites.h"
+#include "atlas/godot_root.h"
 #include "document/imaging/png_writer.h"
 #include "document/io/file_identity.h"
 #include "document/io/output_set.h"
@@ -218,7 +219,9 @@ std::variant<PlannedAtlas, AtlasFailure> planAtlas(std::vector<LoadedSprite> spr
     }
     atlas.data = atlasDataFor(packed, std::move(sheets), settings.rotation, settings.premultiply);
     atlas.data.pivot = request.formats.pivot;
-    atlas.data.godotFolder = request.formats.godotFolder;
+    if (auto refusal = placeInGodotProject(request.formats, atlas.pngs.front(), atlas.data)) {
+        return failureOf(AtlasFailureKind::Refused, std::move(*refusal));
+    }
     if (std::string refusal = unwritableName(atlas.data, request.formats); !refusal.empty()) {
         return failureOf(AtlasFailureKind::Refused, std::move(refusal));
     }

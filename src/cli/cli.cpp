@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "atlas/godot_root.h"
 #include "atlas/pack_atlas.h"
 #include "cli/build_project.h"
 #include "cli/cli_messages.h"
@@ -27,9 +28,12 @@ int writeAtlas(const Document& doc, const std::string& output, const FormatOptio
     const ExportPaths paths = exportPathsFor(output);
     AtlasData data = atlasDataOf(doc.elements, paths.png, doc.canvasWidth, doc.canvasHeight);
     data.pivot = options.pivot;
-    data.godotFolder = options.godotFolder;
     if (const std::string refusal = unwritableName(data, options); !refusal.empty()) {
         error(err) << refusal << "\n";
+        return kExitUsage;
+    }
+    if (const auto refusal = placeInGodotProject(options, paths.png, data)) {
+        error(err) << *refusal << "\n";
         return kExitUsage;
     }
     const std::vector<AtlasDataFile> files =

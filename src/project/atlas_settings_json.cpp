@@ -69,6 +69,9 @@ constexpr ValueKey kValueKeys[] = {
 , {"pivot", Kind::Text, [](Given& g) -> auto& {return g.formats.pivot;
 }
 }
+, {"godot-root", Kind::Text, [](Given& g) -> auto& {return g.formats.godotRoot;
+}
+}
 , {"png-level", Kind::Number, [](Given& g) -> auto& {return g.pngLevel;
 }
 }
@@ -279,6 +282,7 @@ Json atlasSettingsJson(const AtlasSettings& s) {
         if (s.formats.pivot) {
             atlas["pivot"] = numberText(s.formats.pivot->x) + "," + numberText(s.formats.pivot->y);
         }
+        if (s.formats.godotRoot) atlas["godot-root"] = *s.formats.godotRoot;
     }
     const PngOptions png;
     if (s.png.level != png.level) atlas["png-level"] = s.png.level;

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "atlas/atlas_messages.h"
+#include "atlas/godot_root.h"
 #include "document/document.h"
 #include "document/quoted_text.h"
 #include "export/atlas_data_files.h"
@@ -45,7 +46,12 @@ AtlasOutcome buildOnCanvas(const BuildRequest& request, const std::string& outpu
     AtlasOutcome outcome;
     AtlasData data = atlasDataOf(doc.elements, png, doc.canvasWidth, doc.canvasHeight);
     data.pivot = settings.formats.pivot;
-    data.godotFolder = settings.formats.godotFolder;
+    FormatOptions formats = settings.formats;
+    if (formats.godotRoot) formats.godotRoot = joined(request.folder, *formats.godotRoot);
+    if (auto refusal = placeInGodotProject(formats, png, data)) {
+        outcome.failure = failure(AtlasFailureKind::Refused, std::move(*refusal));
+        return outcome;
+    }
     if (std::string refusal = unwritableName(data, settings.formats); !refusal.empty()) {
         outcome.failure = failure(AtlasFailureKind::Refused, std::move(refusal));
         return outcome;
@@ -123,6 +129,9 @@ AtlasRequest packRequest(const BuildRequest& request, const std::string& output)
                                    : PackAlgorithm::Rows;
     atlas.formats = settings.formats;
     if (atlas.formats.root) atlas.formats.root = joined(request.folder, *atlas.formats.root);
+    if (atlas.formats.godotRoot) {
+        atlas.formats.godotRoot = joined(request.folder, *atlas.formats.godotRoot);
+    }
     atlas.png = settings.png;
     atlas.stopOnWarnings = settings.strict;
     return atlas;

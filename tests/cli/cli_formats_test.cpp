@@ -206,6 +206,8 @@ TEST_F(CliFormatsTest, RefusalsExitWithTwoAndWriteNothing) {
          "the image '" + outside + "' is not inside the root folder '" + file("in") + "'"},
         {{"pack", "-o", file("s"), "--format", "godot", "--godot-root", file("in"), plain},
          "the sheets would lie outside the Godot project '" + file("in") + "'"},
+        {{"pack", "-o", file("s"), "--format", "godot", "--godot-root", plain, plain},
+         "the Godot project '" + plain + "' is not a folder"},
         {{"pack", "-o", file("s"), "--format", "css", "--format", "godot", "--godot-root",
           tmp.path().string(), plain, colon},
          "the css format cannot hold the sprite name 'key: value': it is a class name"},

@@ -32,9 +32,9 @@ FormatOptions formats(std::vector<std::string_view> names,
     return options;
 }
 
-FormatOptions godotFormat(std::string folder) {
+FormatOptions godotFormat(std::string root) {
     FormatOptions options = formats({"godot"});
-    options.godotFolder = std::move(folder);
+    options.godotRoot = std::move(root);
     return options;
 }
 
@@ -146,14 +146,10 @@ INSTANTIATE_TEST_SUITE_P(
                                0,
                                formats({"json-array"}, SpriteNames::File, std::nullopt,
                                        AtlasPivot{-0.25, 2})}},
-        GoodCase{"GodotPathsFromTheProjectFolder",
-                 {"export", "a.layout", "-o", "art/sheets/ui", "--format", "godot", "--godot-root",
-                  "./"},
-                 ExportCommand{
-                     "a.layout", "art/sheets/ui", 1024, {}, 0, godotFormat("res://art/sheets/")}},
-        GoodCase{"GodotSheetsAtTheProjectRoot",
-                 {"export", "a.layout", "-o", "ui", "--format", "godot", "--godot-root", "."},
-                 ExportCommand{"a.layout", "ui", 1024, {}, 0, godotFormat("res://")}}),
+        GoodCase{
+            "GodotRootAsGiven",
+            {"export", "a.layout", "-o", "art/ui", "--format", "godot", "--godot-root", "art/"},
+            ExportCommand{"a.layout", "art/ui", 1024, {}, 0, godotFormat("art/")}}),
     [](const testing::TestParamInfo<GoodCase>& param) { return param.param.label; });
 
 struct BadCase {
@@ -239,12 +235,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"GodotRootWithoutGodot",
                 {"export", "a", "-o", "o", "--godot-root", "."},
                 "'--godot-root' needs '--format godot'"},
-        BadCase{"GodotRootNotAFolder",
-                {"pack", "-o", "o", "--format", "godot", "--godot-root", "/dev/null", "a.png"},
-                "the Godot project '/dev/null' is not a folder"},
-        BadCase{"SheetsOutsideTheGodotProject",
-                {"pack", "-o", "o", "--format", "godot", "--godot-root", "/dev", "a.png"},
-                "the sheets would lie outside the Godot project '/dev'"},
         BadCase{"FormatWithoutValue", {"pack", "-o", "o", "a.png", "--format"}, "needs a value"},
         BadCase{"PivotWithTheXml",
                 {"pack", "-o", "o", "--pivot", "0.5,0.5", "a.png"},
