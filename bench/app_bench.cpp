@@ -75,6 +75,7 @@ class NullPlatform final : public GuiPlatform {
     bool showMessage(const std::string&, const std::string&, MessageButtons, MessageIcon) override {
         return true;
     }
+    void showPictures(const std::string&, const std::string&, const std::vector<Image>&) override {}
     void runWithProgress(const std::string&, const Work& work) override {
         WorkProgress progress;
         work(progress);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/gui_platform.h"
+#include "app/project_state.h"
 #include "app/sprite_icons.h"
 #include "canvas/canvas_render.h"
 #include "document/editor.h"
@@ -50,11 +51,24 @@ class AppWork final : public LongWork {
     GuiPlatform& gui_;
 };
 
+// The atlas settings as a part of every undo snapshot (atlas_panel.cpp).
+class AtlasSettingsSnapshot final : public SnapshotExtra {
+  public:
+    explicit AtlasSettingsSnapshot(AppContext& context) : context_(context) {}
+    std::string save() const override;
+    void restore(const std::string& saved) override;
+
+  private:
+    AppContext& context_;
+};
+
 // Everything the application's commands work on: the toolkit, the editor state and the views.
 struct AppContext {
-    explicit AppContext(GuiPlatform& platform) : gui(platform), views(*this), work(platform) {
+    explicit AppContext(GuiPlatform& platform)
+        : gui(platform), views(*this), work(platform), atlasSnapshot(*this) {
         editor.setViews(&views);
         editor.setWork(&work);
+        editor.setSnapshotExtra(&atlasSnapshot);
     }
     AppContext(const AppContext&) = delete;
     AppContext& operator=(const AppContext&) = delete;
@@ -68,6 +82,8 @@ struct AppContext {
     SpriteIconCache icons;
     AppViews views;
     AppWork work;
+    ProjectState project;
+    AtlasSettingsSnapshot atlasSnapshot;
 };
 
 }  // namespace vorlim

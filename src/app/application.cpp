@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/app_context.h"
+#include "app/atlas_panel.h"
 #include "app/event_loop.h"
 #include "app/import_command.h"
 #include "app/main_window.h"
@@ -34,6 +35,7 @@ bool Application::start() {
     gui.addShortcut("Ctrl+-", kCommandZoomOut);
     gui.addShortcut("Ctrl+0", kCommandActualSize);
     gui.addShortcut("Ctrl+9", kCommandFitCanvas);
+    gui.addShortcut("Ctrl+B", kCommandBuildAtlas);
 
     const WindowSize size = gui.windowSize();
     for (const ControlSpec& controlSpec : mainWindowControls(
@@ -42,6 +44,9 @@ bool Application::start() {
         // The frame is hidden before the scroll area and the canvas are made.
         if (controlSpec.id == lockAspectBox) gui.setVisible(propertyFrame, false);
     }
+    for (const ControlSpec& controlSpec : atlasPanelControls()) gui.createControl(controlSpec);
+    gui.setText(sidePanel, "Sprites");
+    showAtlasSettings(gui, app.project.atlas);
     updateScrollExtent(app.editor);
 
     gui.setEnabled(deleteButton, false);

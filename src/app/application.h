@@ -13,7 +13,7 @@ inline constexpr const char* kWindowTitle = "Vorlim Spritesheet Generator (v1.2)
 
 // The editor over one toolkit: start-up, the event dispatcher and the views.
 class Application {
-public:
+  public:
     explicit Application(GuiPlatform& gui);
     ~Application();
     Application(const Application&) = delete;
@@ -31,7 +31,7 @@ public:
 
     Editor& editor();
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -1,15 +1,17 @@
 #include "app/event_loop.h"
 
+#include "app/atlas_layout.h"
+#include "app/atlas_panel.h"
 #include "app/export_command.h"
 #include "app/file_commands.h"
 #include "app/import_command.h"
 #include "app/main_window.h"
+#include "app/project_commands.h"
 #include "app/sprite_panel.h"
 #include "app/view_commands.h"
 #include "canvas/canvas_mouse.h"
 #include "canvas/canvas_nudge.h"
 #include "document/undo.h"
-#include "export/auto_arrange.h"
 
 namespace vorlim {
 
@@ -29,6 +31,9 @@ bool dispatchMenuCommand(AppContext& app, int command) {
             break;
         case kCommandExport:
             exportSpritesheet(app);
+            break;
+        case kCommandBuildAtlas:
+            buildAtlas(app);
             break;
         case kCommandExit:
             return false;
@@ -133,6 +138,7 @@ void dispatchControlEvent(AppContext& app, const Event& event) {
             onLockAspectToggle(app);
             break;
         default:
+            onAtlasFieldEvent(app, event);
             break;
     }
 }
@@ -183,7 +189,10 @@ void toggleGrid(AppContext& app) {
 }
 
 void arrangeLayout(AppContext& app) {
-    autoArrange(app.editor);
+    if (const auto refusal = arrangeWithSettings(app.editor, app.project.atlas)) {
+        app.gui.showMessage("Error", *refusal, MessageButtons::Ok, MessageIcon::None);
+        return;
+    }
     app.gui.showMessage("Info", "Layout automatically arranged.", MessageButtons::Ok,
                         MessageIcon::None);
 }

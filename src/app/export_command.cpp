@@ -1,11 +1,45 @@
 #include "app/export_command.h"
 
+#include "atlas/atlas_settings.h"
+#include "export/atlas_data_files.h"
+
 namespace vorlim {
 
 namespace {
 
 void show(GuiPlatform& gui, const ExportMessage& message) {
     gui.showMessage(message.title, message.text, MessageButtons::Ok, MessageIcon::None);
+}
+
+// The Atlas tab's data formats, pivot and PNG options beside the same spritesheet.
+void exportWithSettings(AppContext& app, const std::string& png) {
+    const Document& doc = app.editor.doc;
+    const FormatOptions& formats = app.project.atlas.formats;
+    AtlasData data = atlasDataOf(doc.elements, png, doc.canvasWidth, doc.canvasHeight);
+    data.pivot = formats.pivot;
+    if (const std::string refusal = unwritableName(data, formats); !refusal.empty()) {
+        show(app.gui, {"Error", "Nothing was exported: " + refusal + "."});
+        return;
+    }
+    const std::vector<AtlasDataFile> files = atlasDataFiles(formats.formats, std::span(&png, 1));
+    ExportResult result = ExportResult::Cancelled;
+    std::size_t failed = 0;
+    app.gui.runWithProgress("Exporting the spritesheet...", [&](WorkProgress& progress) {
+        ExportObserver observer;
+        observer.progress = &progress;
+        result = exportAtlas(doc, png, data, files, observer, failed, app.project.atlas.png);
+    });
+    if (result == ExportResult::Cancelled) return;
+    if (result == ExportResult::Success) {
+        show(app.gui, {"Success", "Spritesheet and atlas data have been exported successfully!"});
+        return;
+    }
+    if (result == ExportResult::XmlWriteFailed) {
+        show(app.gui,
+             {"Error", "Could not create the atlas data file at:\r\n" + files[failed].path});
+        return;
+    }
+    show(app.gui, exportMessageFor(result, {}));
 }
 
 }  // namespace
@@ -41,15 +75,20 @@ void exportSpritesheet(AppContext& app) {
                                                         {{"PNG Image", "*.png"}});
     if (chosen.empty()) return;
     const ExportPaths paths = exportPathsFor(chosen);
-    ExportResult result = ExportResult::Cancelled;
-    app.gui.runWithProgress("Exporting the spritesheet...", [&](WorkProgress& progress) {
-        ExportObserver observer;
-        observer.progress = &progress;
-        result = exportAtlas(doc, paths, observer);
-    });
-    // The user stopped it before anything was written: there is nothing to report.
-    if (result == ExportResult::Cancelled) return;
-    show(app.gui, exportMessageFor(result, paths.xml));
+    const AtlasSettings& atlas = app.project.atlas;
+    if (atlas.formats == defaultFormatOptions() && atlas.png == PngOptions{}) {
+        ExportResult result = ExportResult::Cancelled;
+        app.gui.runWithProgress("Exporting the spritesheet...", [&](WorkProgress& progress) {
+            ExportObserver observer;
+            observer.progress = &progress;
+            result = exportAtlas(doc, paths, observer);
+        });
+        // The user stopped it before anything was written: there is nothing to report.
+        if (result == ExportResult::Cancelled) return;
+        show(app.gui, exportMessageFor(result, paths.xml));
+        return;
+    }
+    exportWithSettings(app, paths.png);
 }
 
 }  // namespace vorlim

@@ -49,6 +49,7 @@ enum MenuCommand : int {
     kCommandZoomOut = 20,
     kCommandActualSize = 21,
     kCommandFitCanvas = 22,
+    kCommandBuildAtlas = 23,
 };
 
 struct MenuItemSpec {
@@ -73,6 +74,10 @@ enum class ControlKind {
     ScrollArea,  // both scroll bars, sunken border, scroll step 16
     Canvas,      // shows the picture at its zoom (1:1 at first), captures the pointer while
                  // the left button is down
+    TabPage,     // one more tab of the tab control `parent`, captioned `text`; the parent of its
+                 // children (setText on the tab control captions its first tab)
+    ChoiceBox,   // a drop-down of the lines of `text`; text() and setText() are the chosen line,
+                 // and the user's choice raises SelectionChanged
 };
 
 struct ControlSpec {
@@ -197,6 +202,9 @@ class GuiPlatform {
     // True for Yes (and for OK).
     virtual bool showMessage(const std::string& title, const std::string& text,
                              MessageButtons buttons, MessageIcon icon) = 0;
+    // An OK box with the text over the pictures, one under the other, scrolled when large.
+    virtual void showPictures(const std::string& title, const std::string& text,
+                              const std::vector<Image>& pictures) = 0;
 
     // Calls `work` on another thread and returns when it has ended. Meanwhile the window keeps
     // repainting and takes no input; once the work has run for about half a second, a modal

@@ -57,6 +57,7 @@ std::vector<MenuSpec> mainMenuBar() {
           {kCommandSaveLayout, "&Save Layout..."},
           separator,
           {kCommandExport, "&Export Spritesheet..."},
+          {kCommandBuildAtlas, "Build &Atlas\tCtrl+B"},
           separator,
           {kCommandExit, "E&xit"}}},
         {"Edit", {{kCommandUndo, "&Undo\tCtrl+Z"}, {kCommandRedo, "&Redo\tCtrl+Y"}}},

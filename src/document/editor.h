@@ -24,10 +24,22 @@ class EditorViews {
     virtual void setCanvasSizeChecks(int /*checkedWidth*/) {}
 };
 
+// State beyond the sprites that edits change and Undo brings back (the editor's atlas
+// settings), kept as text with each snapshot. Headless users keep the empty default.
+class SnapshotExtra {
+  public:
+    virtual ~SnapshotExtra() = default;
+    virtual std::string save() const { return {}; }
+    virtual void restore(const std::string& /*saved*/) {}
+};
+
 // Snapshots of the document as LayoutText, newest first. undoStack.front() is the present.
 struct UndoHistory {
     std::deque<std::string> undoStack;
     std::deque<std::string> redoStack;
+    // SnapshotExtra::save of each snapshot, in step with the stacks.
+    std::deque<std::string> undoExtras;
+    std::deque<std::string> redoExtras;
 };
 
 inline constexpr std::size_t kUndoLimit = 50;
@@ -60,12 +72,16 @@ struct Editor {
     // Decoding many files goes through it, so that the editor can show progress and a Cancel.
     LongWork& work() { return *workPtr; }
     void setWork(LongWork* w) { workPtr = w ? w : &atOnce; }
+    SnapshotExtra& snapshotExtra() { return *extraPtr; }
+    void setSnapshotExtra(SnapshotExtra* e) { extraPtr = e ? e : &noExtra; }
 
   private:
     EditorViews noViews;
     EditorViews* viewsPtr = &noViews;
     LongWork atOnce;
     LongWork* workPtr = &atOnce;
+    SnapshotExtra noExtra;
+    SnapshotExtra* extraPtr = &noExtra;
 };
 
 }  // namespace vorlim

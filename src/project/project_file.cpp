@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include "atlas/atlas_messages.h"
 #include "document/io/file_read.h"
@@ -38,27 +39,36 @@ std::string openedPath(const std::string& stored, const std::string& folder) {
     return (fs::path(folder) / path).lexically_normal().generic_string();
 }
 
+// Whole numbers as 64, not 64.0, as a person would write them.
+Json numberOf(float value) {
+    const double exact = value;
+    if (std::abs(exact) < 1e15 && std::trunc(exact) == exact) {
+        return Json(static_cast<long long>(exact));
+    }
+    return Json(exact);
+}
+
 std::string wrongType(std::string_view key, std::string_view wanted, const Json& value) {
     return vorlim::quoted(key) + " must be " + std::string(wanted) + ", not " + value.dump();
 }
 
 std::optional<std::string> readCanvas(const Json& canvas, int& side) {
     if (!canvas.is_object()) return wrongType("canvas", "an object", canvas);
-    int width = side;
-    int height = side;
+    long long width = side;
+    long long height = side;
     for (const auto& [key, value] : canvas.items()) {
         if (key != "width" && key != "height") {
             return "unknown key " + vorlim::quoted(key) + " in " + vorlim::quoted("canvas");
         }
         if (!value.is_number_integer()) return wrongType(key, "a whole number", value);
-        (key == "width" ? width : height) = value.get<int>();
+        (key == "width" ? width : height) = value.get<long long>();
     }
     if (width != height ||
         std::find(kCanvasSides.begin(), kCanvasSides.end(), width) == kCanvasSides.end()) {
         return "the canvas must be square, of 512, 1024, 2048 or 4096 pixels, not " +
                std::to_string(width) + "x" + std::to_string(height);
     }
-    side = width;
+    side = static_cast<int>(width);
     return std::nullopt;
 }
 
@@ -74,7 +84,7 @@ std::optional<std::string> readSprite(const Json& entry, const std::string& fold
         } else if (key == "x" || key == "y" || key == "width" || key == "height") {
             if (!value.is_number()) return wrongType(key, "a number", value);
             const double number = value.get<double>();
-            if (!std::isfinite(static_cast<float>(number)) ||
+            if (!(std::abs(number) <= std::numeric_limits<float>::max()) ||
                 ((key == "width" || key == "height") && number < 0)) {
                 return "the sprite " + vorlim::quoted(sprite.name) + " has " + vorlim::quoted(key) +
                        " " + value.dump();
@@ -139,10 +149,10 @@ std::optional<std::string> projectFileText(const Project& project, const std::st
     for (const ProjectSprite& s : project.sprites) {
         sprites.push_back({{"path", storedPath(s.path, folder)},
                            {"name", s.name},
-                           {"x", s.x},
-                           {"y", s.y},
-                           {"width", s.width},
-                           {"height", s.height},
+                           {"x", numberOf(s.x)},
+                           {"y", numberOf(s.y)},
+                           {"width", numberOf(s.width)},
+                           {"height", numberOf(s.height)},
                            {"lockAspect", s.lockAspect}});
     }
     root["sprites"] = std::move(sprites);
@@ -162,6 +172,9 @@ std::variant<Project, std::string> parseProjectText(std::string_view text,
     } catch (const nlohmann::json::parse_error& error) {
         return "it is not a project file: the JSON breaks off or is damaged at byte " +
                std::to_string(error.byte);
+    } catch (const nlohmann::json::exception&) {
+        // Numbers too large for any value, the one other way the parser refuses text.
+        return std::string("it is not a project file: it holds a number beyond any value's range");
     }
     Project project;
     if (auto error = readProject(root, folder, project)) return *error;

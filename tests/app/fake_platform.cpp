@@ -262,6 +262,13 @@ std::string FakePlatform::chooseFileToSave(const std::string& dialogTitle,
     return takeFront(saveAnswers);
 }
 
+void FakePlatform::showPictures(const std::string& messageTitle, const std::string& messageText,
+                                const std::vector<Image>& pictures) {
+    record("pictures " + messageTitle);
+    messages.push_back(
+        {messageTitle, messageText, MessageButtons::Ok, MessageIcon::None, pictures});
+}
+
 bool FakePlatform::showMessage(const std::string& messageTitle, const std::string& messageText,
                                MessageButtons buttons, MessageIcon icon) {
     record("message " + messageTitle);

@@ -37,6 +37,7 @@ class FakePlatform final : public GuiPlatform {
         std::string text;
         MessageButtons buttons;
         MessageIcon icon;
+        std::vector<Image> pictures = {};
     };
     struct Dialog {
         std::string kind;  // "open-many", "open", "save"
@@ -133,6 +134,8 @@ class FakePlatform final : public GuiPlatform {
                                  const std::vector<FileFilter>& filters) override;
     std::string chooseFileToSave(const std::string& dialogTitle, const std::string& initialName,
                                  const std::vector<FileFilter>& filters) override;
+    void showPictures(const std::string& messageTitle, const std::string& messageText,
+                      const std::vector<Image>& pictures) override;
     bool showMessage(const std::string& messageTitle, const std::string& messageText,
                      MessageButtons buttons, MessageIcon icon) override;
     void runWithProgress(const std::string& label, const Work& work) override;

@@ -18,14 +18,20 @@ class FileCommandsTest : public AppTest {
         bytes << in.rdbuf();
         return bytes.str();
     }
+    // Atlas projects first, then layouts, then every file.
     void expectLayoutDialog(const FakePlatform::Dialog& d, const std::string& title) {
         EXPECT_EQ(d.title, title);
         EXPECT_EQ(d.initialName, "");
-        ASSERT_EQ(d.filters.size(), 2u);
-        EXPECT_EQ(d.filters[0].text, "SpriteSheet Layout");
-        EXPECT_EQ(d.filters[0].patterns, "*.layout");
-        EXPECT_EQ(d.filters[1].text, "All Files");
-        EXPECT_EQ(d.filters[1].patterns, "*.*");
+        std::vector<std::pair<std::string, std::string>> filters;
+        for (const FileFilter& f : d.filters) filters.emplace_back(f.text, f.patterns);
+        std::vector<std::pair<std::string, std::string>> expected{
+            {"Atlas Projects", "*.vorlim"},
+            {"SpriteSheet Layout", "*.layout"},
+            {"All Files", "*.*"}};
+        if (d.kind == "open") {
+            expected.insert(expected.begin(), {"Atlas Projects and Layouts", "*.vorlim;*.layout"});
+        }
+        EXPECT_EQ(filters, expected);
     }
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/atlas_panel.h"
 #include "app/main_window.h"
 #include "app_fixture.h"
 #include "canvas/canvas_render.h"
@@ -28,6 +29,7 @@ TEST_F(MainWindowTest, MenuBarHasTheItemsInOrder) {
         {"File", 3, "&Save Layout..."},
         {"File", 0, ""},
         {"File", 5, "&Export Spritesheet..."},
+        {"File", 23, "Build &Atlas\tCtrl+B"},
         {"File", 0, ""},
         {"File", 7, "E&xit"},
         {"Edit", 9, "&Undo\tCtrl+Z"},
@@ -74,7 +76,8 @@ TEST_F(MainWindowTest, StartStateOfMenusAndShortcuts) {
                                                                         {"Ctrl+=", 19},
                                                                         {"Ctrl+-", 20},
                                                                         {"Ctrl+0", 21},
-                                                                        {"Ctrl+9", 22}}));
+                                                                        {"Ctrl+9", 22},
+                                                                        {"Ctrl+B", 23}}));
 }
 
 TEST_F(MainWindowTest, ControlsInCreationOrderWithParentsGeometryAndTexts) {
@@ -108,7 +111,16 @@ TEST_F(MainWindowTest, ControlsInCreationOrderWithParentsGeometryAndTexts) {
         {canvasArea, K::ScrollArea, kNoControl, {225, 5, 1045, 738}, "", false},
         {canvasView, K::Canvas, canvasArea, {0, 0, 1024, 1024}, "", false},
     };
-    ASSERT_EQ(fake.created.size(), expected.size());
+    // Then the Atlas tab, on a page of the side panel's own.
+    const std::vector<ControlSpec> atlas = atlasPanelControls();
+    ASSERT_EQ(fake.created.size(), expected.size() + atlas.size());
+    EXPECT_EQ(atlas.front().kind, K::TabPage);
+    EXPECT_EQ(atlas.front().parent, sidePanel);
+    EXPECT_EQ(atlas.front().text, "Atlas");
+    for (std::size_t i = 1; i < atlas.size(); ++i) {
+        EXPECT_EQ(fake.created[expected.size() + i].parent, kAtlasPage) << i;
+    }
+    EXPECT_EQ(fake.at(sidePanel).text, "Sprites");
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const ControlSpec& c = fake.created[i];
         EXPECT_EQ(c.id, expected[i].id) << i;

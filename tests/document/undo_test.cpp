@@ -145,3 +145,44 @@ TEST_F(UndoTest, ASpriteWhoseFileWasDeletedComesBackAsAPlaceholder) {
 
 }  // namespace
 }  // namespace vorlim
+
+namespace vorlim {
+namespace {
+
+// What an application keeps beside the sprites; "" until set.
+class RecordedExtra final : public SnapshotExtra {
+  public:
+    std::string value;
+    std::string save() const override { return value; }
+    void restore(const std::string& saved) override { value = saved; }
+};
+
+TEST(UndoExtra, EachSnapshotBringsBackWhatWasSavedWithIt) {
+    Editor editor;
+    RecordedExtra extra;
+    editor.setSnapshotExtra(&extra);
+    pushUndoSnapshot(editor);
+    for (const char* value : {"padding 2", "padding 4"}) {
+        extra.value = value;
+        pushUndoSnapshot(editor);  // an edit of the extra alone: the same layout text
+    }
+    undo(editor);
+    EXPECT_EQ(extra.value, "padding 2");
+    undo(editor);
+    EXPECT_EQ(extra.value, "");
+    redo(editor);
+    redo(editor);
+    EXPECT_EQ(extra.value, "padding 4");
+
+    // Past the limit, the oldest snapshot goes with its extra.
+    for (std::size_t i = 0; i < kUndoLimit + 5; ++i) {
+        extra.value = std::to_string(i);
+        pushUndoSnapshot(editor);
+    }
+    EXPECT_EQ(editor.history.undoExtras.size(), editor.history.undoStack.size());
+    while (editor.history.undoStack.size() > 1) undo(editor);
+    EXPECT_EQ(extra.value, "5") << "the five oldest went";
+}
+
+}  // namespace
+}  // namespace vorlim

@@ -113,6 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"NewerVersion", R"({"version": 2})", "version 2; this program reads version 1"},
         Refused{"NoVersion", R"({"sprites": []})", "no \"version\""},
         Refused{"BrokenOff", R"({"version": 1, "sprites": [{"path": "a.png")", "damaged at byte"},
+        Refused{"NumberBeyondAnyRange", R"({"version": 1, "canvas": {"width": 7e5555}})",
+                "a number beyond any value's range"},
         Refused{"NotJsonAtAll", "\x89PNG\r\n", "not a project file"},
         Refused{"NotAnObject", "[1, 2]", "no JSON object"},
         Refused{"UnknownKey", R"({"version": 1, "sprite": []})", "unknown key 'sprite'"},
@@ -148,6 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "must be square"},
         Refused{"SpriteWithoutPath", R"({"version": 1, "sprites": [{"name": "a"}]})",
                 "no \"path\""},
+        Refused{"PositionBeyondAnyCanvas",
+                R"({"version": 1, "sprites": [{"path": "a.png", "x": 1e300}]})", "'x' 1e+300"},
         Refused{"NegativeWidth", R"({"version": 1, "sprites": [{"path": "a.png", "width": -4}]})",
                 "'width' -4"}),
     [](const testing::TestParamInfo<Refused>& param) { return param.param.label; });

@@ -10,6 +10,7 @@
 #include "cli/command_line.h"
 #include "document/codecs/image_codecs.h"
 #include "document/layout_text.h"
+#include "project/project_file.h"
 #include "support/test_files.h"
 
 namespace vorlim {
@@ -42,7 +43,8 @@ bool sameSprites(const ElementList& a, const ElementList& b) {
 TEST(FuzzRegressions, EveryFolderBelongsToAReplayedEntryPoint) {
     for (const auto& folder : fs::directory_iterator(kRegressions)) {
         const std::string name = folder.path().filename().string();
-        EXPECT_TRUE(name.starts_with("decode_") || name == "layout_text" || name == "command_line")
+        EXPECT_TRUE(name.starts_with("decode_") || name == "layout_text" ||
+                    name == "command_line" || name == "project_file")
             << name << " is not replayed by any test";
     }
 }
@@ -59,6 +61,21 @@ TEST(FuzzRegressions, ImagesDecodeToWholeImagesOrToNothing) {
         EXPECT_GT(image->height, 0) << input;
         EXPECT_EQ(image->pixels.size(), static_cast<std::size_t>(image->width) * image->height * 4)
             << input;
+    }
+}
+
+TEST(FuzzRegressions, ProjectFilesAreReadOrRefusedWithAReason) {
+    for (const fs::path& input : inputsOf("project_file")) {
+        const auto project = parseProjectText(test::readFileText(input.string()), "proj");
+        if (const auto* refusal = std::get_if<std::string>(&project)) {
+            EXPECT_FALSE(refusal->empty()) << input;
+            continue;
+        }
+        const auto written = projectFileText(std::get<Project>(project), "proj");
+        if (written) {
+            EXPECT_TRUE(std::holds_alternative<Project>(parseProjectText(*written, "proj")))
+                << input;
+        }
     }
 }
 

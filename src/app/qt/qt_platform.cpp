@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
@@ -241,6 +242,21 @@ QWidget* QtPlatform::makeWidget(const ControlSpec& controlSpec, QWidget* contain
             area->verticalScrollBar()->setSingleStep(kScrollStep);
             return area;
         }
+        case ControlKind::TabPage: {
+            const Control* tabControl = find(controlSpec.parent);
+            auto* tabs = tabControl ? qobject_cast<QTabWidget*>(tabControl->widget) : nullptr;
+            if (!tabs) return nullptr;
+            auto* page = new QWidget;
+            tabs->addTab(page, text);
+            return page;
+        }
+        case ControlKind::ChoiceBox: {
+            auto* box = new QComboBox(container);
+            box->addItems(text.split('\n'));
+            QObject::connect(box, &QComboBox::activated, box,
+                             [this, id] { raiseControl(id, ControlEventType::SelectionChanged); });
+            return box;
+        }
         case ControlKind::Canvas:
             return new CanvasWidget(
                 [this, id](Event event) {
@@ -259,8 +275,11 @@ void QtPlatform::createControl(const ControlSpec& controlSpec) {
     ProgramChange change(*this);
     QWidget* widget = makeWidget(controlSpec, container);
     if (!widget) return;
-    widget->setGeometry(toQRect(controlSpec.geometry));
-    widget->show();
+    // A tab page is placed and shown by its tab control.
+    if (controlSpec.kind != ControlKind::TabPage) {
+        widget->setGeometry(toQRect(controlSpec.geometry));
+        widget->show();
+    }
     if (controlSpec.id != kNoControl) controls_[controlSpec.id] = {controlSpec.kind, widget};
 }
 
@@ -296,6 +315,10 @@ void QtPlatform::setText(int id, const std::string& text) {
         button->setText(qtext);
     } else if (auto* label = qobject_cast<QLabel*>(control->widget)) {
         label->setText(qtext);
+    } else if (auto* choice = qobject_cast<QComboBox*>(control->widget)) {
+        choice->setCurrentText(qtext);
+    } else if (auto* tabs = qobject_cast<QTabWidget*>(control->widget)) {
+        tabs->setTabText(0, qtext);
     }
 }
 
@@ -307,6 +330,9 @@ std::string QtPlatform::text(int id) const {
         return toUtf8(button->text());
     }
     if (auto* label = qobject_cast<QLabel*>(control->widget)) return toUtf8(label->text());
+    if (auto* choice = qobject_cast<QComboBox*>(control->widget)) {
+        return toUtf8(choice->currentText());
+    }
     return {};
 }
 

@@ -65,6 +65,8 @@ class QtPlatform : public GuiPlatform {
                                  const std::vector<FileFilter>& filters) override;
     bool showMessage(const std::string& title, const std::string& text, MessageButtons buttons,
                      MessageIcon icon) override;
+    void showPictures(const std::string& title, const std::string& text,
+                      const std::vector<Image>& pictures) override;
 
     void runWithProgress(const std::string& label, const Work& work) override;
     void run(const EventHandler& onEvent, const DropHandler& onDrop) override;

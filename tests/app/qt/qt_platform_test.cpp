@@ -442,9 +442,9 @@ TEST_F(QtPlatformTest, MenusFollowTheirSpecs) {
     for (QAction* menu : bar.actions()) titles.append(menu->text());
     EXPECT_EQ(titles, QStringList({"File", "Edit", "View", "Canvas", "Help"}));
     const QList<QAction*> file = bar.actions().front()->menu()->actions();
-    ASSERT_EQ(file.size(), 7);
+    ASSERT_EQ(file.size(), 8);
     EXPECT_TRUE(file[3]->isSeparator());
-    EXPECT_TRUE(file[5]->isSeparator());
+    EXPECT_TRUE(file[6]->isSeparator());
     EXPECT_EQ(platform->menuAction(kCommandExit)->text(), "E&xit");
     EXPECT_EQ(platform->menuAction(kCommandUndo)->text(), "&Undo\tCtrl+Z");
     // The shortcut text is only shown: the keys are bound once, by addShortcut.

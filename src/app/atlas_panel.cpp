@@ -1,0 +1,347 @@
+#include "app/atlas_panel.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "app/app_context.h"
+#include "document/undo.h"
+#include "project/atlas_settings_json.h"
+
+namespace vorlim {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using Kind = AtlasFieldKind;
+
+struct Row {
+    const char* key;
+    const char* caption;
+    Kind kind;
+    const char* shown;
+    bool besidePrevious = false;  // a check box sharing the row of the one before
+};
+
+struct Group {
+    const char* caption;
+    std::vector<Row> rows;
+};
+
+const std::vector<Group>& groups() {
+    static const std::vector<Group> all = {
+        {"Packing",
+         {{"algorithm", "Algorithm:", Kind::Choice, "canvas\nrows\nmaxrects"},
+          {"padding", "Padding:", Kind::Number, "0"},
+          {"border", "Border:", Kind::Number, "0"},
+          {"rotate", "Rotate", Kind::Switch, ""},
+          {"trim", "Trim", Kind::Switch, "", true},
+          {"alias", "Merge identical sprites", Kind::Switch, ""}}},
+        {"Sheet",
+         {{"size", "Size:", Kind::Choice, "canvas\nauto"},
+          {"max-size", "Max size:", Kind::Number, "4096"},
+          {"square", "Square", Kind::Switch, ""},
+          {"pot", "Power of two", Kind::Switch, "", true},
+          {"multipack", "Several sheets", Kind::Switch, ""}}},
+        {"Output",
+         {{"format", "", Kind::Format, ""},
+          {"names", "Names by:", Kind::Choice, "file\npath"},
+          {"root", "Root:", Kind::Text, ""},
+          {"pivot", "Pivot:", Kind::Text, ""},
+          {"scale", "Scale:", Kind::Number, "1"},
+          {"extrude", "Extrude:", Kind::Number, "0"},
+          {"png-level", "PNG level:", Kind::Number, "9"},
+          {"png-filter", "PNG filter:", Kind::Choice, "none\nadaptive\nsmallest"},
+          {"output", "Output:", Kind::Text, ""},
+          {"variants", "Variants:", Kind::Variants, ""},
+          {"premultiply", "Premultiplied alpha", Kind::Switch, ""},
+          {"strict", "Stop on any warning", Kind::Switch, ""}}},
+    };
+    return all;
+}
+
+constexpr int kLeft = 5;
+constexpr int kLabelWidth = 75;
+constexpr int kFieldX = kLeft + kLabelWidth + 5;
+constexpr int kFieldWidth = 110;
+constexpr int kFirstHalf = 90;  // the second check box of a row starts here
+constexpr int kSecondHalf = 110;
+constexpr int kWholeRow = kFirstHalf + kSecondHalf;
+constexpr int kHeaderWidth = 55;  // labels are right-aligned: a narrow one reads as a heading
+constexpr int kRowStep = 24;
+constexpr int kRowHeight = 22;
+
+ControlSpec control(int id, ControlKind kind, int parent, PixelRect geometry, std::string text) {
+    ControlSpec s;
+    s.id = id;
+    s.kind = kind;
+    s.parent = parent;
+    s.geometry = geometry;
+    s.text = std::move(text);
+    return s;
+}
+
+struct Panel {
+    std::vector<AtlasField> fields;
+    std::vector<ControlSpec> controls;
+};
+
+const Panel& panel() {
+    static const Panel built = [] {
+        Panel p;
+        p.controls.push_back(control(kAtlasPage, ControlKind::TabPage, sidePanel, {}, "Atlas"));
+        int id = kAtlasPage + 1;
+        int y = 5;
+        const auto add = [&](AtlasField field, ControlKind kind, PixelRect geometry,
+                             std::string text) {
+            field.id = id++;
+            p.controls.push_back(control(field.id, kind, kAtlasPage, geometry, std::move(text)));
+            p.fields.push_back(std::move(field));
+        };
+        for (const Group& group : groups()) {
+            p.controls.push_back(control(kNoControl, ControlKind::Label, kAtlasPage,
+                                         {kLeft, y, kHeaderWidth, kRowHeight}, group.caption));
+            y += kRowStep;
+            for (const Row& row : group.rows) {
+                AtlasField field{kNoControl, row.key, row.caption, row.kind, row.shown};
+                switch (row.kind) {
+                    case Kind::Switch: {
+                        // A check box alone on its row takes the whole row.
+                        const bool paired = row.besidePrevious || (&row != &group.rows.back() &&
+                                                                   (&row + 1)->besidePrevious);
+                        if (row.besidePrevious) y -= kRowStep;
+                        const int x = row.besidePrevious ? kLeft + kFirstHalf : kLeft;
+                        const int width = !paired              ? kWholeRow
+                                          : row.besidePrevious ? kSecondHalf
+                                                               : kFirstHalf;
+                        add(field, ControlKind::CheckBox, {x, y, width, kRowHeight}, row.caption);
+                        break;
+                    }
+                    case Kind::Format: {
+                        int column = 0;
+                        for (const AtlasFormat& format : atlasFormats()) {
+                            if (column == 2) {
+                                column = 0;
+                                y += kRowStep;
+                            }
+                            AtlasField box = field;
+                            box.caption = std::string(format.name);
+                            box.format = &format;
+                            add(box, ControlKind::CheckBox,
+                                {kLeft + column * kFirstHalf, y,
+                                 column == 0 ? kFirstHalf : kSecondHalf, kRowHeight},
+                                box.caption);
+                            ++column;
+                        }
+                        break;
+                    }
+                    default: {
+                        p.controls.push_back(control(kNoControl, ControlKind::Label, kAtlasPage,
+                                                     {kLeft, y, kLabelWidth, kRowHeight},
+                                                     row.caption));
+                        const ControlKind kind = row.kind == Kind::Choice ? ControlKind::ChoiceBox
+                                                                          : ControlKind::TextField;
+                        add(field, kind, {kFieldX, y, kFieldWidth, kRowHeight}, row.shown);
+                        break;
+                    }
+                }
+                y += kRowStep;
+            }
+        }
+        return p;
+    }();
+    return built;
+}
+
+const AtlasField* fieldWith(int id) {
+    for (const AtlasField& field : atlasFields()) {
+        if (field.id == id) return &field;
+    }
+    return nullptr;
+}
+
+std::string firstLine(const std::string& lines) {
+    return lines.substr(0, lines.find('\n'));
+}
+
+std::string trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+std::optional<Json> numberValue(const std::string& text) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    if (std::abs(value) < 1e15 && std::trunc(value) == value) {
+        return Json(static_cast<long long>(value));
+    }
+    return Json(value);
+}
+
+std::string variantsText(const Json& atlas) {
+    std::string text;
+    for (const Json& variant : atlas.value("variants", Json::array())) {
+        if (!text.empty()) text += ", ";
+        text += variant.value("suffix", "") + "=" + variant.value("scale", Json(1)).dump();
+    }
+    return text;
+}
+
+// "@2x=1, @1x=0.5" as the project file's list; none when a part is not SUFFIX=SCALE.
+std::optional<Json> variantsValue(const std::string& text) {
+    Json variants = Json::array();
+    if (trimmed(text).empty()) return variants;
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        const std::string part = trimmed(std::string_view(text).substr(start, comma - start));
+        const std::size_t equals = part.rfind('=');
+        if (equals == std::string::npos) return std::nullopt;
+        const auto scale = numberValue(trimmed(std::string_view(part).substr(equals + 1)));
+        if (!scale) return std::nullopt;
+        variants.push_back(
+            {{"suffix", trimmed(std::string_view(part).substr(0, equals))}, {"scale", *scale}});
+        start = comma + 1;
+    }
+    return variants;
+}
+
+// What the field shows for settings whose JSON (non-defaults only) is `atlas`.
+std::string shownText(const AtlasField& field, const Json& atlas) {
+    const auto value = atlas.find(field.key);
+    if (field.kind == Kind::Variants) return variantsText(atlas);
+    if (value == atlas.end()) {
+        return field.kind == Kind::Choice ? firstLine(field.shown) : field.shown;
+    }
+    return value->is_string() ? value->get<std::string>() : value->dump();
+}
+
+}  // namespace
+
+const std::vector<AtlasField>& atlasFields() {
+    return panel().fields;
+}
+
+std::vector<ControlSpec> atlasPanelControls() {
+    return panel().controls;
+}
+
+void showAtlasSettings(GuiPlatform& gui, const AtlasSettings& settings) {
+    const Json atlas = atlasSettingsJson(settings);
+    for (const AtlasField& field : atlasFields()) {
+        switch (field.kind) {
+            case Kind::Switch:
+                gui.setChecked(field.id, atlas.value(field.key, false));
+                break;
+            case Kind::Format: {
+                const auto& chosen = settings.formats.formats;
+                gui.setChecked(field.id, std::find(chosen.begin(), chosen.end(), field.format) !=
+                                             chosen.end());
+                break;
+            }
+            default:
+                gui.setText(field.id, shownText(field, atlas));
+                break;
+        }
+    }
+}
+
+std::variant<AtlasSettings, std::string> editedSettings(const AtlasSettings& current,
+                                                        const AtlasField& field,
+                                                        const GuiPlatform& gui) {
+    Json atlas = atlasSettingsJson(current);
+    const std::string text = gui.text(field.id);
+    switch (field.kind) {
+        case Kind::Switch:
+            atlas[field.key] = gui.isChecked(field.id);
+            break;
+        case Kind::Format: {
+            Json names = Json::array();
+            for (const AtlasField& box : atlasFields()) {
+                if (box.kind == Kind::Format && gui.isChecked(box.id)) {
+                    names.push_back(box.format->name);
+                }
+            }
+            atlas[field.key] = names;
+            break;
+        }
+        case Kind::Number:
+            if (text.empty()) {
+                atlas.erase(field.key);
+            } else if (const auto number = numberValue(text)) {
+                atlas[field.key] = *number;
+            } else {
+                return "'" + field.key + "' takes a number, not '" + text + "'";
+            }
+            break;
+        case Kind::Choice:
+            // The first choice is the option left out.
+            if (text == firstLine(field.shown) && field.key != "algorithm") {
+                atlas.erase(field.key);
+            } else {
+                atlas[field.key] = text;
+            }
+            break;
+        case Kind::Text:
+            if (text.empty()) {
+                atlas.erase(field.key);
+            } else {
+                atlas[field.key] = text;
+            }
+            break;
+        case Kind::Variants: {
+            const auto variants = variantsValue(text);
+            if (!variants) {
+                return "'variants' takes SUFFIX=SCALE, ... (as @2x=1, @1x=0.5), not '" + text + "'";
+            }
+            if (variants->empty()) {
+                atlas.erase(field.key);
+            } else {
+                atlas[field.key] = *variants;
+            }
+            break;
+        }
+    }
+    return atlasSettingsFromJson(atlas);
+}
+
+void onAtlasFieldEvent(AppContext& app, const Event& event) {
+    const AtlasField* field = fieldWith(event.source);
+    if (!field) return;
+    const bool typed =
+        field->kind == Kind::Number || field->kind == Kind::Text || field->kind == Kind::Variants;
+    const ControlEventType wanted = typed ? ControlEventType::LostFocus
+                                    : field->kind == Kind::Choice
+                                        ? ControlEventType::SelectionChanged
+                                        : ControlEventType::Click;
+    if (event.type != wanted) return;
+    auto edited = editedSettings(app.project.atlas, *field, app.gui);
+    if (auto* refusal = std::get_if<std::string>(&edited)) {
+        showAtlasSettings(app.gui, app.project.atlas);
+        app.gui.showMessage("Error", "The value is refused: " + *refusal, MessageButtons::Ok,
+                            MessageIcon::None);
+        return;
+    }
+    AtlasSettings& settings = std::get<AtlasSettings>(edited);
+    showAtlasSettings(app.gui, settings);
+    if (settings == app.project.atlas) return;
+    app.project.atlas = std::move(settings);
+    pushUndoSnapshot(app.editor);
+}
+
+std::string AtlasSettingsSnapshot::save() const {
+    return atlasSettingsJson(context_.project.atlas).dump();
+}
+
+void AtlasSettingsSnapshot::restore(const std::string& saved) {
+    auto settings = atlasSettingsFromJson(Json::parse(saved, nullptr, false));
+    if (auto* restored = std::get_if<AtlasSettings>(&settings)) {
+        context_.project.atlas = std::move(*restored);
+        showAtlasSettings(context_.gui, context_.project.atlas);
+    }
+}
+
+}  // namespace vorlim

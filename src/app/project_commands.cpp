@@ -1,0 +1,205 @@
+#include "app/project_commands.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <variant>
+
+#include "app/atlas_panel.h"
+#include "canvas/canvas_render.h"
+#include "document/codecs/image_codecs.h"
+#include "document/image_import.h"
+#include "document/imaging/image_ops.h"
+#include "document/io/file_write.h"
+#include "document/layout_text.h"
+#include "document/path_text.h"
+#include "document/undo.h"
+#include "project/project_file.h"
+
+namespace vorlim {
+
+namespace {
+
+void showError(GuiPlatform& gui, const std::string& text) {
+    gui.showMessage("Error", text, MessageButtons::Ok, MessageIcon::None);
+}
+
+ElementList elementsOf(const Project& project) {
+    ElementList elements;
+    for (const ProjectSprite& s : project.sprites) {
+        elements.push_back({1, s.x, s.y, s.width, s.height, s.path, s.name, 0,
+                            static_cast<std::uint8_t>(s.lockAspect ? 1 : 0)});
+    }
+    return elements;
+}
+
+// The long work of a build runs inside one progress dialog; the decoding is one of its steps.
+class WithinProgress final : public LongWork {
+  public:
+    explicit WithinProgress(WorkProgress& progress) : progress_(progress) {}
+    void run(const std::string& /*label*/, const Work& work) override { work(progress_); }
+
+  private:
+    WorkProgress& progress_;
+};
+
+constexpr int kPictureSide = 512;  // a sheet is shown at most this large
+constexpr Rgba8 kFrameColour{255, 0, 255, 255};
+
+// Each sheet as it was written, read back from its file, shrunk to be seen whole, with every
+// sprite's frame outlined.
+std::vector<Image> sheetPictures(const AtlasOutcome& outcome) {
+    std::vector<Image> pictures;
+    for (const BuiltAtlas& atlas : outcome.atlases) {
+        for (std::size_t sheet = 0; sheet < atlas.sheetPaths.size(); ++sheet) {
+            std::optional<Image> written = loadImageFile(atlas.sheetPaths[sheet]);
+            if (!written) continue;
+            const double scale = std::min(
+                1.0, static_cast<double>(kPictureSide) / std::max(written->width, written->height));
+            const auto scaled = [&](long long n) {
+                return static_cast<int>(std::lround(static_cast<double>(n) * scale));
+            };
+            std::optional<Image> picture =
+                scale < 1 ? resampleMitchell(*written, std::max(1, scaled(written->width)),
+                                             std::max(1, scaled(written->height)))
+                          : std::move(written);
+            if (!picture) continue;
+            const PixelRect clip = boundsOf(*picture);
+            for (const AtlasFrame& frame : atlas.data.frames) {
+                if (frame.sheet != sheet) continue;
+                outlineRect(*picture, scaled(frame.x), scaled(frame.y),
+                            std::max(1, scaled(frame.width)), std::max(1, scaled(frame.height)),
+                            kFrameColour, clip);
+            }
+            pictures.push_back(std::move(*picture));
+        }
+    }
+    return pictures;
+}
+
+std::string percent(double fraction) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f %%", fraction * 100);
+    return text;
+}
+
+}  // namespace
+
+Project projectOf(const Editor& editor, const AtlasSettings& atlas) {
+    Project project;
+    project.canvasSide = editor.doc.canvasWidth;
+    for (const SpriteElement& e : editor.doc.elements) {
+        project.sprites.push_back(
+            {e.sourcePath, e.name, e.x, e.y, e.width, e.height, e.lockAspect != 0});
+    }
+    project.atlas = atlas;
+    return project;
+}
+
+void openProject(AppContext& app, const std::string& path) {
+    auto read = readProjectFile(path);
+    if (const auto* reason = std::get_if<std::string>(&read)) {
+        showError(app.gui, "Could not open the project " + path + ":\r\n" + *reason);
+        return;
+    }
+    const Project& project = std::get<Project>(read);
+    if (!loadLayoutText(app.editor, serializeLayout(elementsOf(project)))) return;
+    setCanvasSize(app.editor, project.canvasSide, project.canvasSide);
+    app.project.path = path;
+    app.project.atlas = project.atlas;
+    showAtlasSettings(app.gui, app.project.atlas);
+    clearUndoHistory(app.editor);
+    pushUndoSnapshot(app.editor);
+}
+
+void saveProject(AppContext& app, const std::string& path) {
+    const std::optional<std::string> text =
+        projectFileText(projectOf(app.editor, app.project.atlas), projectFolder(path));
+    if (!text) {
+        showError(app.gui,
+                  "Could not save the project: a file path or a sprite name is not UTF-8 text, "
+                  "which a project file holds.");
+        return;
+    }
+    if (const FileWriteResult written = writeFileAtomically(path, *text); !written) {
+        showError(app.gui, "Could not create the file:\r\n" + path + "\r\n" +
+                               fileWriteReason(*written.failure));
+        return;
+    }
+    app.project.path = path;
+}
+
+void warnAboutSettingsNotInLayout(AppContext& app) {
+    if (app.project.atlas == AtlasSettings{}) return;
+    app.gui.showMessage("Info",
+                        "The layout keeps only the sprites' paths, names, positions and sizes; "
+                        "the atlas settings are not in it. Save as an Atlas Project (*.vorlim) "
+                        "to keep them.",
+                        MessageButtons::Ok, MessageIcon::None);
+}
+
+std::string buildSummary(const AtlasOutcome& outcome) {
+    std::string text;
+    for (const BuiltAtlas& atlas : outcome.atlases) {
+        for (std::size_t sheet = 0; sheet < atlas.data.sheets.size(); ++sheet) {
+            const AtlasSheet& size = atlas.data.sheets[sheet];
+            std::size_t frames = 0;
+            long long covered = 0;
+            for (const AtlasFrame& frame : atlas.data.frames) {
+                if (frame.sheet != sheet) continue;
+                ++frames;
+                if (!frame.aliasOf) covered += frame.width * frame.height;
+            }
+            const double area = static_cast<double>(size.width) * static_cast<double>(size.height);
+            text += atlas.sheetPaths[sheet] + ": " + std::to_string(size.width) + " x " +
+                    std::to_string(size.height) + ", " + std::to_string(frames) +
+                    (frames == 1 ? " frame, " : " frames, ") +
+                    percent(area > 0 ? static_cast<double>(covered) / area : 0) + " filled\r\n";
+        }
+    }
+    return text;
+}
+
+void buildAtlas(AppContext& app) {
+    if (app.editor.doc.elements.empty()) {
+        app.gui.showMessage("Info", "There are no elements on the canvas to export.",
+                            MessageButtons::Ok, MessageIcon::None);
+        return;
+    }
+    if (app.project.path.empty()) {
+        const std::string chosen = app.gui.chooseFileToSave("Save the Atlas Project", "",
+                                                            {{"Atlas Projects", "*.vorlim"}});
+        if (chosen.empty()) return;
+        saveProject(app, isProjectPath(chosen) ? chosen : chosen + ".vorlim");
+        if (app.project.path.empty()) return;
+    }
+    BuildRequest request;
+    request.project = projectOf(app.editor, app.project.atlas);
+    request.folder = projectFolder(app.project.path);
+    request.force = true;  // the user asked for it, and is shown what was built
+    const std::string output = buildOutput(request, fileNameWithoutExtension(app.project.path));
+    BuildOutcome outcome;
+    std::vector<Image> pictures;
+    app.gui.runWithProgress("Building the atlas...", [&](WorkProgress& progress) {
+        WithinProgress decoding(progress);
+        AtlasProgress steps;
+        steps.decoding = &decoding;
+        outcome = buildProject(request, output, steps);
+        if (!outcome.atlas.failure) pictures = sheetPictures(outcome.atlas);
+    });
+    const AtlasOutcome& atlas = outcome.atlas;
+    std::string warnings;
+    for (const AtlasWarning& warning : atlas.warnings) warnings += warning.text + "\r\n";
+    if (atlas.failure) {
+        std::string text = "The atlas was not built";
+        text += atlas.failure->message.empty() ? "." : ":\r\n" + atlas.failure->message;
+        if (!warnings.empty()) text += "\r\n\r\n" + warnings;
+        showError(app.gui, text);
+        return;
+    }
+    std::string text = "The atlas has been built:\r\n" + buildSummary(atlas);
+    if (!warnings.empty()) text += "\r\n" + warnings;
+    app.gui.showPictures("Success", text, pictures);
+}
+
+}  // namespace vorlim
