@@ -1,7 +1,9 @@
 #include "app/export_command.h"
 
 #include "atlas/atlas_settings.h"
+#include "atlas/godot_root.h"
 #include "export/atlas_data_files.h"
+#include "project/project_file.h"
 
 namespace vorlim {
 
@@ -19,6 +21,12 @@ void exportWithSettings(AppContext& app, const std::string& png) {
     data.pivot = formats.pivot;
     if (const std::string refusal = unwritableName(data, formats); !refusal.empty()) {
         show(app.gui, {"Error", "Nothing was exported: " + refusal + "."});
+        return;
+    }
+    // The Godot project's folder is kept in the project file from that file's own folder.
+    const std::string folder = app.project.path.empty() ? "" : projectFolder(app.project.path);
+    if (const auto refusal = placeInGodotProject(formats, png, data, folder)) {
+        show(app.gui, {"Error", "Nothing was exported: " + *refusal + "."});
         return;
     }
     const std::vector<AtlasDataFile> files = atlasDataFiles(formats.formats, std::span(&png, 1));
