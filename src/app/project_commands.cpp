@@ -85,14 +85,20 @@ std::string percent(double fraction) {
 
 }  // namespace
 
-Project projectOf(const Editor& editor, const AtlasSettings& atlas) {
+Project projectOf(const Editor& editor, const ProjectState& state) {
     Project project;
     project.canvasSide = editor.doc.canvasWidth;
     for (const SpriteElement& e : editor.doc.elements) {
-        project.sprites.push_back(
-            {e.sourcePath, e.name, e.x, e.y, e.width, e.height, e.lockAspect != 0});
+        ProjectSprite& s = project.sprites.emplace_back(
+            ProjectSprite{e.sourcePath, e.name, e.x, e.y, e.width, e.height, e.lockAspect != 0});
+        if (const auto extras = state.spriteExtras.find({e.sourcePath, e.name});
+            extras != state.spriteExtras.end()) {
+            s.pivot = extras->second.pivot;
+            s.borders = extras->second.borders;
+        }
     }
-    project.atlas = atlas;
+    project.atlas = state.atlas;
+    project.animations = state.animations;
     return project;
 }
 
@@ -107,6 +113,11 @@ void openProject(AppContext& app, const std::string& path) {
     setCanvasSize(app.editor, project.canvasSide, project.canvasSide);
     app.project.path = path;
     app.project.atlas = project.atlas;
+    app.project.spriteExtras.clear();
+    for (const ProjectSprite& s : project.sprites) {
+        if (s.pivot || s.borders) app.project.spriteExtras[{s.path, s.name}] = {s.pivot, s.borders};
+    }
+    app.project.animations = project.animations;
     showAtlasSettings(app.gui, app.project.atlas);
     clearUndoHistory(app.editor);
     pushUndoSnapshot(app.editor);
@@ -114,7 +125,7 @@ void openProject(AppContext& app, const std::string& path) {
 
 void saveProject(AppContext& app, const std::string& path) {
     const std::optional<std::string> text =
-        projectFileText(projectOf(app.editor, app.project.atlas), projectFolder(path));
+        projectFileText(projectOf(app.editor, app.project), projectFolder(path));
     if (!text) {
         showError(app.gui,
                   "Could not save the project: a file path or a sprite name is not UTF-8 text, "
@@ -174,7 +185,7 @@ void buildAtlas(AppContext& app) {
         if (app.project.path.empty()) return;
     }
     BuildRequest request;
-    request.project = projectOf(app.editor, app.project.atlas);
+    request.project = projectOf(app.editor, app.project);
     request.folder = projectFolder(app.project.path);
     request.force = true;  // the user asked for it, and is shown what was built
     const std::string output = buildOutput(request, fileNameWithoutExtension(app.project.path));

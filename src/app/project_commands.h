@@ -7,8 +7,9 @@
 
 namespace vorlim {
 
-// The project of the document as it stands, with the editor's atlas settings.
-Project projectOf(const Editor& editor, const AtlasSettings& atlas);
+// The project of the document as it stands, with the editor's atlas settings and what the
+// project file said beside the sprites.
+Project projectOf(const Editor& editor, const ProjectState& state);
 
 // Opens a .vorlim file: its sprites, canvas and settings replace the document, the undo history
 // restarts from it. A damaged or refused file is reported and changes nothing.

@@ -66,6 +66,19 @@ std::string formatNames() {
     return names;
 }
 
+std::string pivotFormatNames() {
+    std::vector<std::string_view> names;
+    for (const AtlasFormat& format : atlasFormats()) {
+        if (format.canPivot) names.push_back(format.name);
+    }
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
+        text += names[i];
+    }
+    return text;
+}
+
 std::optional<double> parseNumber(std::string_view text) {
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -111,8 +124,8 @@ std::optional<std::string> sharedFile(const std::vector<const AtlasFormat*>& for
 std::optional<std::string> unsupportedPivot(const std::vector<const AtlasFormat*>& formats) {
     for (const AtlasFormat* format : formats) {
         if (!format->canPivot) {
-            return "the " + std::string(format->name) +
-                   " format has no pivot; --pivot needs json-hash, json-array, phaser3 or unity";
+            return "the " + std::string(format->name) + " format has no pivot; --pivot needs " +
+                   pivotFormatNames();
         }
     }
     return std::nullopt;
@@ -211,6 +224,15 @@ std::variant<FormatOptions, std::string> readFormatOptions(const FormatArguments
                    quoted(given.pivot[0]);
         }
         if (auto error = unsupportedPivot(options.formats)) return *error;
+    }
+
+    if (given.animations.size() > 1) return std::string("option '--animations' given twice");
+    if (!given.animations.empty()) {
+        if (given.animations[0] == "auto") {
+            options.animationsFromNames = true;
+        } else if (given.animations[0] != "none") {
+            return "animations must be none or auto, not " + quoted(given.animations[0]);
+        }
     }
     if (auto error = readGodotRoot(given.godotRoot, options)) return *error;
     return options;

@@ -36,6 +36,7 @@ struct FormatArguments {
     std::vector<std::string> root;
     std::vector<std::string> pivot;
     std::vector<std::string> godotRoot;
+    std::vector<std::string> animations;
 };
 
 // Checks the values and their combination, or says in one line what is wrong; `pngPath` is the

@@ -19,6 +19,11 @@ std::string unwritableName(const AtlasData& data, const FormatOptions& options) 
         for (const AtlasFrame& frame : data.frames) {
             if (!format->holdsName(frame.name)) return refused(frame.name, "sprite name");
         }
+        for (const AtlasAnimation& animation : data.animations) {
+            if (!format->holdsName(animation.name)) {
+                return refused(animation.name, "animation name");
+            }
+        }
     }
     return {};
 }

@@ -48,6 +48,8 @@ struct FormatOptions {
     // The Godot project's folder (--godot-root), which the godot format's res:// paths start
     // from.
     std::optional<std::string> godotRoot;
+    // Sprites named BASE_NN, BASE-NN, BASENN or BASE/NN make the animation BASE.
+    bool animationsFromNames = false;
     friend bool operator==(const FormatOptions&, const FormatOptions&) = default;
 };
 
@@ -58,7 +60,8 @@ FormatOptions defaultFormatOptions();
 std::optional<std::string> sheetRotation(const FormatOptions& options, bool rotate,
                                          RotationDirection& direction);
 
-// A name the chosen formats cannot hold (a sprite's or a sheet's), worded; empty when all fit.
+// A name the chosen formats cannot hold (a sprite's, a sheet's or an animation's), worded; empty
+// when all fit.
 std::string unwritableName(const AtlasData& data, const FormatOptions& options);
 
 // What a data file is called in messages: "atlas XML" or "atlas data".

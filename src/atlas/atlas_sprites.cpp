@@ -37,7 +37,7 @@ std::vector<LoadedSprite> loadSprites(const AtlasRequest& request, const AtlasPr
         const AtlasSprite& s = request.sprites[i];
         if (images[i]) {
             sprites.push_back({s.path, s.name.value_or(fileNameWithoutExtension(s.path)), s.size,
-                               images[i], boundsOf(*images[i])});
+                               images[i], boundsOf(*images[i]), s.borders, std::nullopt, s.pivot});
         } else {
             const std::string_view reason = unreadableReason(s.path);
             warnings.push_back({"images were skipped",

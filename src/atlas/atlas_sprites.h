@@ -18,6 +18,10 @@ struct LoadedSprite {
     std::optional<SpriteSize> size;      // as requested; none: the natural size
     std::shared_ptr<const Image> image;  // shared by every sprite of the same file
     PixelRect region;                    // the part that is packed
+    // A 9-slice sprite's borders and padding, in the pixels of `image`.
+    std::optional<AtlasInsets> borders = {};
+    std::optional<AtlasInsets> padding = {};
+    std::optional<AtlasPivot> pivot = {};
 };
 
 // Each file decoded once, all of them together, and named; the ones that do not decode are

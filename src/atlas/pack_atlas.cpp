@@ -11,6 +11,7 @@
 #include "atlas/atlas_messages.h"
 #include "atlas/atlas_sprites.h"
 #include "atlas/godot_root.h"
+#include "atlas/sprite_slices.h"
 #include "document/imaging/png_writer.h"
 #include "document/io/file_identity.h"
 #include "document/io/output_set.h"
@@ -188,9 +189,14 @@ std::variant<PlannedAtlas, AtlasFailure> planAtlas(std::vector<LoadedSprite> spr
                                                    std::vector<AtlasWarning>& warnings) {
     const PackSettings& settings = request.settings;
     const double scale = settings.scale * variant.scale;
+    const std::vector<SpriteSize> unscaled = imageSizes(sprites);
     if (auto failure = scaleSprites(sprites, scale)) return std::move(*failure);
+    scaleBorders(sprites, unscaled);
     if (settings.trim) {
-        for (LoadedSprite& s : sprites) s.region = opaqueBounds(*s.image);
+        // A trim would cut into a 9-slice sprite's corners and edges.
+        for (LoadedSprite& s : sprites) {
+            if (!s.borders) s.region = opaqueBounds(*s.image);
+        }
     }
 
     const PackPlan plan = planPacking(sprites, request);
@@ -219,6 +225,7 @@ std::variant<PlannedAtlas, AtlasFailure> planAtlas(std::vector<LoadedSprite> spr
     }
     atlas.data = atlasDataFor(packed, std::move(sheets), settings.rotation, settings.premultiply);
     atlas.data.pivot = request.formats.pivot;
+    addSliceData(atlas.data, sprites, request.formats, request.animations, warnings);
     if (auto refusal = placeInGodotProject(request.formats, atlas.pngs.front(), atlas.data)) {
         return failureOf(AtlasFailureKind::Refused, std::move(*refusal));
     }
@@ -318,13 +325,15 @@ AtlasOutcome packAtlas(const AtlasRequest& request, const AtlasProgress& progres
         outcome.failure = std::move(failure);
         return outcome;
     };
+    if (auto failure = refuseNinePatchLayout(request)) return failed(std::move(*failure));
     std::vector<LoadedSprite> sprites = loadSprites(request, progress, outcome.warnings);
+    if (request.formats.names == SpriteNames::Path) {
+        if (auto failure = nameByPaths(sprites, request)) return failed(std::move(*failure));
+    }
+    readNinePatches(sprites, outcome.warnings);
     if (sprites.empty()) {
         return failed(failureOf(AtlasFailureKind::Failed,
                                 "none of the images could be read; nothing to export"));
-    }
-    if (request.formats.names == SpriteNames::Path) {
-        if (auto failure = nameByPaths(sprites, request)) return failed(std::move(*failure));
     }
     warnAboutSameNames(sprites, outcome.warnings);
 

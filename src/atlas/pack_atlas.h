@@ -24,8 +24,19 @@ struct SpriteSize {
 // One image to pack.
 struct AtlasSprite {
     std::string path;
-    std::optional<std::string> name;  // none: the file's name without its extension
-    std::optional<SpriteSize> size;   // resampled to it first; none: the natural size
+    std::optional<std::string> name;          // none: the file's name without its extension
+    std::optional<SpriteSize> size;           // resampled to it first; none: the natural size
+    std::optional<AtlasPivot> pivot = {};     // its own, as fractions of its size
+    std::optional<AtlasInsets> borders = {};  // 9-slice, in the pixels of its file
+};
+
+// An animation of the sprites of the given names, in play order.
+struct NamedAnimation {
+    std::string name;
+    std::vector<std::string> frames;
+    double framesPerSecond = kDefaultFramesPerSecond;
+    bool loops = true;
+    friend bool operator==(const NamedAnimation&, const NamedAnimation&) = default;
 };
 
 // One more atlas of the same sprites: written as the output with `suffix` before ".png", at
@@ -46,6 +57,8 @@ struct AtlasRequest {
     PackSettings settings{};
     FormatOptions formats = defaultFormatOptions();
     PngOptions png = {};
+    // Written beside any that formats.animationsFromNames makes, which yield to them by name.
+    std::vector<NamedAnimation> animations = {};
     // A layout of the packed sprites written with the sheets, as the editor's Add... makes them.
     std::optional<std::string> layoutPath;
     bool stopOnWarnings = false;  // any warning ends the run before a file is written

@@ -11,6 +11,7 @@ void declareFormatOptions(CLI::App& app, bool packCommand, FormatArguments& into
     if (packCommand) {
         addRepeatable(app, "--names", into.names);
         addRepeatable(app, "--root", into.root);
+        addRepeatable(app, "--animations", into.animations);
     }
 }
 

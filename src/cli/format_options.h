@@ -14,7 +14,7 @@ class App;
 
 namespace vorlim::cli {
 
-// --format, --pivot and --godot-root; with `packCommand`, also --names and --root.
+// --format, --pivot and --godot-root; with `packCommand`, also --names, --root and --animations.
 void declareFormatOptions(CLI::App& app, bool packCommand, FormatArguments& into);
 
 }  // namespace vorlim::cli

@@ -23,6 +23,21 @@ struct AtlasSheet {
     long long height = 0;
 };
 
+struct AtlasPivot {
+    double x = 0;
+    double y = 0;
+    friend bool operator==(const AtlasPivot&, const AtlasPivot&) = default;
+};
+
+// Distances from the four edges of a sprite's own picture (untrimmed and upright), in its pixels.
+struct AtlasInsets {
+    long long left = 0;
+    long long top = 0;
+    long long right = 0;
+    long long bottom = 0;
+    friend bool operator==(const AtlasInsets&, const AtlasInsets&) = default;
+};
+
 struct AtlasFrame {
     std::string name;       // UTF-8
     std::size_t sheet = 0;  // index into AtlasData::sheets
@@ -41,12 +56,23 @@ struct AtlasFrame {
     long long sourceHeight = 0;
     // Set when this frame shares the region of an earlier frame with identical pixels.
     std::optional<std::size_t> aliasOf;
+    // This sprite's own pivot, as fractions of its untrimmed size; AtlasData::pivot when none.
+    std::optional<AtlasPivot> pivot;
+    // 9-slice: the corners and edges that keep their size when the sprite is stretched.
+    std::optional<AtlasInsets> borders;
+    // With borders: where a 9-slice sprite's content goes (the padding of a 9-patch image).
+    std::optional<AtlasInsets> padding;
 };
 
-struct AtlasPivot {
-    double x = 0;
-    double y = 0;
-    friend bool operator==(const AtlasPivot&, const AtlasPivot&) = default;
+inline constexpr double kDefaultFramesPerSecond = 24;
+
+// A sequence of frames played in order.
+struct AtlasAnimation {
+    std::string name;
+    std::vector<std::size_t> frames;  // indices into AtlasData::frames, in play order
+    double framesPerSecond = kDefaultFramesPerSecond;
+    bool loops = true;
+    friend bool operator==(const AtlasAnimation&, const AtlasAnimation&) = default;
 };
 
 struct AtlasData {
@@ -54,9 +80,39 @@ struct AtlasData {
     std::vector<AtlasFrame> frames;
     RotationDirection rotation = RotationDirection::Clockwise;
     bool premultipliedAlpha = false;
-    std::optional<AtlasPivot> pivot;
+    std::optional<AtlasPivot> pivot;  // of every frame that has none of its own
+    std::vector<AtlasAnimation> animations;
     // The sheets' folder as a Godot project names it, for the godot format's res:// paths.
     std::string godotFolder = "res://";
 };
+
+// The sprite's own size, untrimmed and upright.
+inline long long untrimmedWidth(const AtlasFrame& frame) {
+    if (frame.trimmed) return frame.sourceWidth;
+    return frame.rotated ? frame.height : frame.width;
+}
+inline long long untrimmedHeight(const AtlasFrame& frame) {
+    if (frame.trimmed) return frame.sourceHeight;
+    return frame.rotated ? frame.width : frame.height;
+}
+
+// The frame's own pivot or else the atlas's; null when neither is set.
+inline const AtlasPivot* pivotOf(const AtlasFrame& frame, const AtlasData& data) {
+    if (frame.pivot) return &*frame.pivot;
+    return data.pivot ? &*data.pivot : nullptr;
+}
+
+// `insets` of a picture of `fromWidth` x `fromHeight` resampled to `width` x `height`: rounded,
+// and never together wider or taller than the picture.
+AtlasInsets scaledInsets(const AtlasInsets& insets, long long fromWidth, long long fromHeight,
+                         long long width, long long height);
+
+// `insets` measured from the edges of the region that is packed: a trim moves every edge inward,
+// so that they still mean the same pixels of the picture (never less than 0).
+AtlasInsets insetsInRegion(const AtlasFrame& frame, const AtlasInsets& insets);
+
+// Whether `animation` has frames and every one lies on `sheet`: a per-sheet file lists only those,
+// as its readers look frames up in that sheet alone.
+bool animationOnSheet(const AtlasAnimation& animation, const AtlasData& data, std::size_t sheet);
 
 }  // namespace vorlim

@@ -18,7 +18,7 @@ constexpr std::array kFormats{
                 .extension = ".xml",
                 .filePerSheet = true,
                 .rotation = RotationDirection::Clockwise,
-                .canPivot = false,
+                .canPivot = true,
                 .holdsName = nullptr,
                 .text = starlingXml},
     AtlasFormat{.name = "json-hash",

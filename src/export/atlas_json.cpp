@@ -1,6 +1,8 @@
 #include "export/atlas_json.h"
 
+#include <algorithm>
 #include <charconv>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -147,16 +149,42 @@ void writeFrameFields(Writer& out, const AtlasFrame& frame, const AtlasData& dat
         out.key("sourceSize");
         writeSize(out, width, height);
     }
-    if (!data.pivot) return;
+    const AtlasPivot* pivot = pivotOf(frame, data);
+    if (!pivot) return;
     for (const std::string_view key : pivotKeys) {
         out.key(key);
         out.beginObject();
         out.key("x");
-        out.number(data.pivot->x);
+        out.number(pivot->x);
         out.key("y");
-        out.number(data.pivot->y);
+        out.number(pivot->y);
         out.end();
     }
+}
+
+void writePixiBorders(Writer& out, const AtlasFrame& frame) {
+    if (!frame.borders) return;
+    out.key("borders");
+    out.beginObject();
+    out.key("left");
+    out.integer(frame.borders->left);
+    out.key("top");
+    out.integer(frame.borders->top);
+    out.key("right");
+    out.integer(frame.borders->right);
+    out.key("bottom");
+    out.integer(frame.borders->bottom);
+    out.end();
+}
+
+void writeScale9Borders(Writer& out, const AtlasFrame& frame) {
+    if (!frame.borders) return;
+    const AtlasInsets inside = insetsInRegion(frame, *frame.borders);
+    const long long width = frame.rotated ? frame.height : frame.width;
+    const long long height = frame.rotated ? frame.width : frame.height;
+    out.key("scale9Borders");
+    writeRect(out, inside.left, inside.top, std::max(0LL, width - inside.left - inside.right),
+              std::max(0LL, height - inside.top - inside.bottom));
 }
 
 void writeFrameList(Writer& out, const AtlasData& data, std::size_t sheet) {
@@ -167,6 +195,55 @@ void writeFrameList(Writer& out, const AtlasData& data, std::size_t sheet) {
         out.key("filename");
         out.string(frame.name);
         writeFrameFields(out, frame, data, {"pivot"});
+        writeScale9Borders(out, frame);
+        out.end();
+    }
+    out.end();
+}
+
+namespace {
+
+// The animations a file lists, each name once (the first keeps it, as with repeated keys).
+std::vector<const AtlasAnimation*> listedAnimations(const AtlasData& data,
+                                                    std::optional<std::size_t> sheet) {
+    std::vector<const AtlasAnimation*> listed;
+    std::unordered_set<std::string> names;
+    for (const AtlasAnimation& animation : data.animations) {
+        const bool here =
+            sheet ? animationOnSheet(animation, data, *sheet) : !animation.frames.empty();
+        if (here && names.insert(sanitizeUtf8(animation.name)).second) listed.push_back(&animation);
+    }
+    return listed;
+}
+
+}  // namespace
+
+void writeAnimations(Writer& out, const AtlasData& data, std::optional<std::size_t> sheet) {
+    const std::vector<const AtlasAnimation*> listed = listedAnimations(data, sheet);
+    if (listed.empty()) return;
+    out.key("animations");
+    out.beginObject();
+    for (const AtlasAnimation* animation : listed) {
+        out.key(animation->name);
+        out.beginArray();
+        for (const std::size_t frame : animation->frames) out.string(data.frames.at(frame).name);
+        out.end();
+    }
+    out.end();
+}
+
+void writeAnimationSettings(Writer& out, const AtlasData& data, std::optional<std::size_t> sheet) {
+    const std::vector<const AtlasAnimation*> listed = listedAnimations(data, sheet);
+    if (listed.empty()) return;
+    out.key("animations");
+    out.beginObject();
+    for (const AtlasAnimation* animation : listed) {
+        out.key(animation->name);
+        out.beginObject();
+        out.key("frameRate");
+        out.number(animation->framesPerSecond);
+        out.key("repeat");
+        out.integer(animation->loops ? -1 : 0);
         out.end();
     }
     out.end();

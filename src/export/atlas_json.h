@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,8 +50,24 @@ class Writer {
 void writeFrameFields(Writer& out, const AtlasFrame& frame, const AtlasData& data,
                       std::initializer_list<std::string_view> pivotKeys);
 
+// With borders, "borders" as PixiJS reads them: left, top, right and bottom from the edges of the
+// untrimmed sprite; into an open object.
+void writePixiBorders(Writer& out, const AtlasFrame& frame);
+
+// With borders, "scale9Borders" as Phaser reads them: the stretchable middle as x, y, w and h
+// inside the packed region; into an open object.
+void writeScale9Borders(Writer& out, const AtlasFrame& frame);
+
 // The frames of one sheet as the array formats list them, each with its "filename" first.
 void writeFrameList(Writer& out, const AtlasData& data, std::size_t sheet);
+
+// "animations" as PixiJS reads it, each animation's name to its frames' names in play order:
+// those on `sheet`, or every one when none is given. Nothing when there are none.
+void writeAnimations(Writer& out, const AtlasData& data, std::optional<std::size_t> sheet);
+
+// The same animations' "frameRate" and "repeat" (-1 loops, 0 plays once), as Phaser's animation
+// config takes them, under "animations" in the meta object. Nothing when there are none.
+void writeAnimationSettings(Writer& out, const AtlasData& data, std::optional<std::size_t> sheet);
 
 // "app" and "version", into an open object.
 void writeProgramFields(Writer& out);

@@ -23,9 +23,12 @@ std::string jsonHashText(const AtlasData& data, std::size_t sheet) {
         out.key(name);
         out.beginObject();
         atlas_json::writeFrameFields(out, frame, data, {"pivot", "anchor"});
+        atlas_json::writePixiBorders(out, frame);
+        atlas_json::writeScale9Borders(out, frame);
         out.end();
     }
     out.end();
+    atlas_json::writeAnimations(out, data, sheet);
 
     out.key("meta");
     out.beginObject();
@@ -41,6 +44,7 @@ std::string jsonHashText(const AtlasData& data, std::size_t sheet) {
         }
         out.end();
     }
+    atlas_json::writeAnimationSettings(out, data, sheet);
     out.end();
     out.end();
     return out.finish();

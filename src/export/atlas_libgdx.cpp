@@ -1,5 +1,9 @@
 #include <charconv>
 #include <initializer_list>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "document/utf8_text.h"
 #include "export/atlas_format.h"
@@ -23,12 +27,19 @@ void appendNumbers(std::string& out, std::string_view key,
     out += '\n';
 }
 
-void appendRegion(std::string& out, const AtlasFrame& frame) {
+void appendInsets(std::string& out, std::string_view key, const AtlasInsets& insets) {
+    // libGDX's order: left, right, top, bottom.
+    appendNumbers(out, key, {insets.left, insets.right, insets.top, insets.bottom});
+}
+
+// `index` places the frame in the animation its name then names.
+void appendRegion(std::string& out, const AtlasFrame& frame, std::string_view name,
+                  std::optional<std::size_t> index) {
     // Bounds and the original size are in the sprite's own orientation; the readers turn a
     // rotated region's footprint themselves.
     const long long width = frame.rotated ? frame.height : frame.width;
     const long long height = frame.rotated ? frame.width : frame.height;
-    out += sanitizeUtf8(frame.name);
+    out += sanitizeUtf8(name);
     out += '\n';
     appendNumbers(out, "bounds", {frame.x, frame.y, width, height});
     if (frame.trimmed) {
@@ -38,6 +49,37 @@ void appendRegion(std::string& out, const AtlasFrame& frame) {
                       {frame.offsetX, fromBottom, frame.sourceWidth, frame.sourceHeight});
     }
     if (frame.rotated) out += "rotate: 90\n";
+    if (frame.borders) {
+        // Both are measured from the edges of the packed region.
+        appendInsets(out, "split", insetsInRegion(frame, *frame.borders));
+        if (frame.padding) appendInsets(out, "pad", insetsInRegion(frame, *frame.padding));
+    }
+    if (index) appendNumbers(out, "index", {static_cast<long long>(*index)});
+}
+
+// Frames of an animation are listed under its name instead of their own, after the page's other
+// frames, in play order with their place in it as the index: libGDX's findRegions then gives
+// them in that order. A name given to two animations keeps the first, as in the JSON formats.
+void appendPage(std::string& out, const AtlasData& data, std::size_t sheet) {
+    std::vector<const AtlasAnimation*> listed;
+    std::unordered_set<std::string> names;
+    for (const AtlasAnimation& animation : data.animations) {
+        if (names.insert(sanitizeUtf8(animation.name)).second) listed.push_back(&animation);
+    }
+    std::vector<bool> animated(data.frames.size());
+    for (const AtlasAnimation* animation : listed) {
+        for (const std::size_t frame : animation->frames) animated.at(frame) = true;
+    }
+    for (std::size_t i = 0; i < data.frames.size(); ++i) {
+        const AtlasFrame& frame = data.frames[i];
+        if (frame.sheet == sheet && !animated[i]) appendRegion(out, frame, frame.name, {});
+    }
+    for (const AtlasAnimation* animation : listed) {
+        for (std::size_t index = 0; index < animation->frames.size(); ++index) {
+            const AtlasFrame& frame = data.frames[animation->frames[index]];
+            if (frame.sheet == sheet) appendRegion(out, frame, animation->name, index);
+        }
+    }
 }
 
 }  // namespace
@@ -63,9 +105,7 @@ std::string libgdxText(const AtlasData& data, std::size_t) {
         out += "filter: Linear, Linear\n";
         out += "repeat: none\n";
         out += data.premultipliedAlpha ? "pma: true\n" : "pma: false\n";
-        for (const AtlasFrame& frame : data.frames) {
-            if (frame.sheet == sheet) appendRegion(out, frame);
-        }
+        appendPage(out, data, sheet);
     }
     return out;
 }

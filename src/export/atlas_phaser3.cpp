@@ -17,6 +17,7 @@ std::string phaser3Text(const AtlasData& data, std::size_t) {
         out.end();
     }
     out.end();
+    atlas_json::writeAnimations(out, data, std::nullopt);
     out.key("meta");
     out.beginObject();
     atlas_json::writeProgramFields(out);
@@ -24,6 +25,7 @@ std::string phaser3Text(const AtlasData& data, std::size_t) {
     out.string("RGBA8888");
     out.key("scale");
     out.string("1");
+    atlas_json::writeAnimationSettings(out, data, std::nullopt);
     out.end();
     out.end();
     return out.finish();

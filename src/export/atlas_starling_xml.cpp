@@ -19,6 +19,17 @@ void appendAttribute(std::string& out, std::string_view name, long long value) {
     out += '"';
 }
 
+// The shortest text that reads back as the same double, as Starling parses it with parseFloat.
+void appendAttribute(std::string& out, std::string_view name, double value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out += ' ';
+    out += name;
+    out += "=\"";
+    out.append(buffer, result.ptr);
+    out += '"';
+}
+
 }  // namespace
 
 std::string starlingXml(const AtlasData& data, std::size_t sheet) {
@@ -38,6 +49,10 @@ std::string starlingXml(const AtlasData& data, std::size_t sheet) {
             appendAttribute(xml, "frameY", -frame.offsetY);
             appendAttribute(xml, "frameWidth", frame.sourceWidth);
             appendAttribute(xml, "frameHeight", frame.sourceHeight);
+        }
+        if (const AtlasPivot* pivot = pivotOf(frame, data)) {
+            appendAttribute(xml, "pivotX", pivot->x * static_cast<double>(untrimmedWidth(frame)));
+            appendAttribute(xml, "pivotY", pivot->y * static_cast<double>(untrimmedHeight(frame)));
         }
         xml += "/>\r\n";
     }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -59,7 +60,9 @@ bool unityHoldsName(std::string_view name) {
 // the pivot is a fraction of the region, so a trimmed sprite is placed by moving its pivot.
 std::string unityText(const AtlasData& data, std::size_t sheet) {
     const AtlasSheet& page = data.sheets.at(sheet);
-    const AtlasPivot pivot = data.pivot.value_or(AtlasPivot{0.5, 0.5});
+    const bool borders = std::any_of(data.frames.begin(), data.frames.end(), [&](const auto& f) {
+        return f.sheet == sheet && f.borders.has_value();
+    });
     std::string out =
         "#\n"
         "# Sprite sheet data for Unity, made by vorlim-pack.\n"
@@ -71,9 +74,12 @@ std::string unityText(const AtlasData& data, std::size_t sheet) {
     appendInteger(out, page.width);
     out += 'x';
     appendInteger(out, page.height);
-    out += "\n:pivotpoints=enabled\n:borders=disabled\n\n";
+    out += borders ? "\n:pivotpoints=enabled\n:borders=enabled\n\n"
+                   : "\n:pivotpoints=enabled\n:borders=disabled\n\n";
     for (const AtlasFrame& frame : data.frames) {
         if (frame.sheet != sheet) continue;
+        const AtlasPivot* own = pivotOf(frame, data);
+        const AtlasPivot pivot = own ? *own : AtlasPivot{0.5, 0.5};
         const long long sourceWidth = frame.trimmed ? frame.sourceWidth : frame.width;
         const long long sourceHeight = frame.trimmed ? frame.sourceHeight : frame.height;
         const long long offsetX = frame.trimmed ? frame.offsetX : 0;
@@ -97,7 +103,17 @@ std::string unityText(const AtlasData& data, std::size_t sheet) {
                                             : ((1 - pivot.y) * static_cast<double>(sourceHeight) -
                                                static_cast<double>(offsetY)) /
                                                   static_cast<double>(frame.height));
-        out += "; 0;0;0;0\n";
+        // Unity's 9-slice border is measured inside the sprite's own (trimmed) rectangle.
+        const AtlasInsets inset =
+            frame.borders ? insetsInRegion(frame, *frame.borders) : AtlasInsets{};
+        out += "; ";
+        bool first = true;
+        for (const long long value : {inset.left, inset.right, inset.top, inset.bottom}) {
+            if (!first) out += ';';
+            first = false;
+            appendInteger(out, value);
+        }
+        out += '\n';
     }
     return out;
 }

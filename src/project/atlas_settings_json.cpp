@@ -72,6 +72,9 @@ constexpr ValueKey kValueKeys[] = {
 , {"godot-root", Kind::Text, [](Given& g) -> auto& {return g.formats.godotRoot;
 }
 }
+, {"animations", Kind::Text, [](Given& g) -> auto& {return g.formats.animations;
+}
+}
 , {"png-level", Kind::Number, [](Given& g) -> auto& {return g.pngLevel;
 }
 }
@@ -283,6 +286,7 @@ Json atlasSettingsJson(const AtlasSettings& s) {
             atlas["pivot"] = numberText(s.formats.pivot->x) + "," + numberText(s.formats.pivot->y);
         }
         if (s.formats.godotRoot) atlas["godot-root"] = *s.formats.godotRoot;
+        if (s.formats.animationsFromNames) atlas["animations"] = "auto";
     }
     const PngOptions png;
     if (s.png.level != png.level) atlas["png-level"] = s.png.level;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ struct ProjectSprite {
     float width = 0;
     float height = 0;
     bool lockAspect = false;
+    std::optional<AtlasPivot> pivot = {};  // as fractions of its size; the atlas's pivot when none
+    std::optional<AtlasInsets> borders = {};  // 9-slice, in the pixels of its file
     friend bool operator==(const ProjectSprite&, const ProjectSprite&) = default;
 };
 
@@ -46,6 +49,7 @@ struct Project {
     int canvasSide = 1024;
     std::vector<ProjectSprite> sprites;
     AtlasSettings atlas;
+    std::vector<NamedAnimation> animations;  // frames by sprite name
     friend bool operator==(const Project&, const Project&) = default;
 };
 

@@ -4,6 +4,7 @@
 
 #include "atlas/atlas_messages.h"
 #include "atlas/godot_root.h"
+#include "atlas/sprite_slices.h"
 #include "document/document.h"
 #include "document/quoted_text.h"
 #include "export/atlas_data_files.h"
@@ -46,6 +47,11 @@ AtlasOutcome buildOnCanvas(const BuildRequest& request, const std::string& outpu
     AtlasOutcome outcome;
     AtlasData data = atlasDataOf(doc.elements, png, doc.canvasWidth, doc.canvasHeight);
     data.pivot = settings.formats.pivot;
+    for (std::size_t i = 0; i < project.sprites.size(); ++i) {
+        data.frames[i].pivot = project.sprites[i].pivot;
+        data.frames[i].borders = project.sprites[i].borders;
+    }
+    addAnimations(data, settings.formats, project.animations, outcome.warnings);
     FormatOptions formats = settings.formats;
     if (formats.godotRoot) formats.godotRoot = joined(request.folder, *formats.godotRoot);
     if (auto refusal = placeInGodotProject(formats, png, data)) {
@@ -118,8 +124,10 @@ AtlasRequest packRequest(const BuildRequest& request, const std::string& output)
     const AtlasSettings& settings = project.atlas;
     AtlasRequest atlas;
     for (const ProjectSprite& s : project.sprites) {
-        atlas.sprites.push_back({s.path, s.name, SpriteSize{s.width, s.height}});
+        atlas.sprites.push_back(
+            {s.path, s.name, SpriteSize{s.width, s.height}, s.pivot, s.borders});
     }
+    atlas.animations = project.animations;
     atlas.output = output;
     atlas.variants = settings.variants;
     atlas.canvasSide = project.canvasSide;

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "atlas/atlas_messages.h"
+#include "document/image.h"
 #include "document/io/file_read.h"
 #include "document/quoted_text.h"
 #include "project/atlas_settings_json.h"
@@ -72,6 +73,80 @@ std::optional<std::string> readCanvas(const Json& canvas, int& side) {
     return std::nullopt;
 }
 
+std::optional<std::string> readPivot(const Json& value, AtlasPivot& pivot) {
+    if (!value.is_object()) return wrongType("pivot", "an object", value);
+    bool x = false, y = false;
+    for (const auto& [key, number] : value.items()) {
+        if (key != "x" && key != "y") {
+            return "unknown key " + vorlim::quoted(key) + " in " + vorlim::quoted("pivot");
+        }
+        if (!number.is_number() || !std::isfinite(number.get<double>())) {
+            return wrongType(key, "a number", number);
+        }
+        (key == "x" ? pivot.x : pivot.y) = number.get<double>();
+        (key == "x" ? x : y) = true;
+    }
+    if (!x || !y) return std::string("a pivot needs \"x\" and \"y\"");
+    return std::nullopt;
+}
+
+std::optional<std::string> readBorders(const Json& value, AtlasInsets& borders) {
+    if (!value.is_object()) return wrongType("borders", "an object", value);
+    constexpr std::array kSides{"left", "top", "right", "bottom"};
+    long long* fields[] = {&borders.left, &borders.top, &borders.right, &borders.bottom};
+    for (const auto& [key, number] : value.items()) {
+        const auto side = std::find(kSides.begin(), kSides.end(), key);
+        if (side == kSides.end()) {
+            return "unknown key " + vorlim::quoted(key) + " in " + vorlim::quoted("borders");
+        }
+        if (!number.is_number_integer() || number.get<long long>() < 0 ||
+            number.get<long long>() > kMaxImageSide) {
+            return wrongType(key, "a whole number of pixels", number);
+        }
+        *fields[side - kSides.begin()] = number.get<long long>();
+    }
+    return std::nullopt;
+}
+
+Json pivotJson(const AtlasPivot& pivot) {
+    return {{"x", pivot.x}, {"y", pivot.y}};
+}
+
+Json bordersJson(const AtlasInsets& b) {
+    return {{"left", b.left}, {"top", b.top}, {"right", b.right}, {"bottom", b.bottom}};
+}
+
+std::optional<std::string> readAnimation(const Json& entry, NamedAnimation& animation) {
+    if (!entry.is_object()) return wrongType("animations", "a list of objects", entry);
+    bool hasName = false;
+    for (const auto& [key, value] : entry.items()) {
+        if (key == "name") {
+            if (!value.is_string()) return wrongType(key, "text", value);
+            animation.name = value.get<std::string>();
+            hasName = true;
+        } else if (key == "frames") {
+            if (!value.is_array()) return wrongType(key, "a list of sprite names", value);
+            for (const Json& frame : value) {
+                if (!frame.is_string()) return wrongType(key, "a list of sprite names", value);
+                animation.frames.push_back(frame.get<std::string>());
+            }
+        } else if (key == "fps") {
+            if (!value.is_number() || !(value.get<double>() > 0) ||
+                !std::isfinite(value.get<double>())) {
+                return wrongType(key, "a number above 0", value);
+            }
+            animation.framesPerSecond = value.get<double>();
+        } else if (key == "loop") {
+            if (!value.is_boolean()) return wrongType(key, "true or false", value);
+            animation.loops = value.get<bool>();
+        } else {
+            return "unknown key " + vorlim::quoted(key) + " in an animation";
+        }
+    }
+    if (!hasName) return std::string("an animation has no \"name\"");
+    return std::nullopt;
+}
+
 std::optional<std::string> readSprite(const Json& entry, const std::string& folder,
                                       ProjectSprite& sprite) {
     if (!entry.is_object()) return wrongType("sprites", "a list of objects", entry);
@@ -97,6 +172,10 @@ std::optional<std::string> readSprite(const Json& entry, const std::string& fold
         } else if (key == "lockAspect") {
             if (!value.is_boolean()) return wrongType(key, "true or false", value);
             sprite.lockAspect = value.get<bool>();
+        } else if (key == "pivot") {
+            if (auto error = readPivot(value, sprite.pivot.emplace())) return error;
+        } else if (key == "borders") {
+            if (auto error = readBorders(value, sprite.borders.emplace())) return error;
         } else {
             return "unknown key " + vorlim::quoted(key) + " in a sprite";
         }
@@ -128,6 +207,13 @@ std::optional<std::string> readProject(const Json& root, const std::string& fold
                 if (auto error = readSprite(entry, folder, sprite)) return error;
                 project.sprites.push_back(std::move(sprite));
             }
+        } else if (key == "animations") {
+            if (!value.is_array()) return wrongType(key, "a list", value);
+            for (const Json& entry : value) {
+                if (auto error = readAnimation(entry, project.animations.emplace_back())) {
+                    return error;
+                }
+            }
         } else if (key == "atlas") {
             auto settings = atlasSettingsFromJson(value);
             if (auto* error = std::get_if<std::string>(&settings)) return "atlas: " + *error;
@@ -147,15 +233,28 @@ std::optional<std::string> projectFileText(const Project& project, const std::st
     root["canvas"] = {{"width", project.canvasSide}, {"height", project.canvasSide}};
     Json sprites = Json::array();
     for (const ProjectSprite& s : project.sprites) {
-        sprites.push_back({{"path", storedPath(s.path, folder)},
-                           {"name", s.name},
-                           {"x", numberOf(s.x)},
-                           {"y", numberOf(s.y)},
-                           {"width", numberOf(s.width)},
-                           {"height", numberOf(s.height)},
-                           {"lockAspect", s.lockAspect}});
+        Json sprite = {{"path", storedPath(s.path, folder)},
+                       {"name", s.name},
+                       {"x", numberOf(s.x)},
+                       {"y", numberOf(s.y)},
+                       {"width", numberOf(s.width)},
+                       {"height", numberOf(s.height)},
+                       {"lockAspect", s.lockAspect}};
+        if (s.pivot) sprite["pivot"] = pivotJson(*s.pivot);
+        if (s.borders) sprite["borders"] = bordersJson(*s.borders);
+        sprites.push_back(std::move(sprite));
     }
     root["sprites"] = std::move(sprites);
+    if (!project.animations.empty()) {
+        Json animations = Json::array();
+        for (const NamedAnimation& a : project.animations) {
+            animations.push_back({{"name", a.name},
+                                  {"frames", a.frames},
+                                  {"fps", a.framesPerSecond},
+                                  {"loop", a.loops}});
+        }
+        root["animations"] = std::move(animations);
+    }
     root["atlas"] = atlasSettingsJson(project.atlas);
     try {
         return root.dump(2) + "\n";

@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"RotateWithRows", "rotate", "", "--rotate needs --algorithm maxrects"},
         Refusal{"ScaleTooLarge", "scale", "5", "above 0 and at most 4"},
         Refusal{"MaxSizeWithoutAutomaticSize", "max-size", "2048", "needs --size auto"},
-        Refusal{"PivotWithTheXml", "pivot", "0.5,1", "has no pivot"},
+        Refusal{"PivotNotTwoNumbers", "pivot", "top", "pivot must be two numbers X,Y"},
         Refusal{"VariantWithoutAScale", "variants", "@2x", "takes SUFFIX=SCALE"},
         Refusal{"TwoVariantsOfOneSuffix", "variants", "@1x=1, @1x=0.5", "two variants"}),
     [](const ::testing::TestParamInfo<Refusal>& param) { return param.param.label; });

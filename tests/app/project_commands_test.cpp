@@ -7,6 +7,7 @@
 #include "app_fixture.h"
 #include "cli/cli.h"
 #include "document/layout_text.h"
+#include "project/project_file.h"
 
 namespace vorlim::testing {
 namespace {
@@ -78,6 +79,39 @@ TEST_F(ProjectCommandsTest, OpenedAndSavedAgainTheProjectKeepsEveryField) {
     EXPECT_NE(saved.find("\"../art/hero.png\""), std::string::npos) << saved;
     EXPECT_NE(saved.find("\"extrude\": 1"), std::string::npos) << saved;
     EXPECT_NE(saved.find("\"libgdx\""), std::string::npos) << saved;
+}
+
+// The editor does not edit pivots, borders and animations yet; a project saved from it keeps them
+// for the sprites it still has.
+TEST_F(ProjectCommandsTest, PivotsBordersAndAnimationsOfTheFileAreSavedBack) {
+    fs::create_directories(dir / "proj");
+    const std::string path = pathOf("proj/level1.vorlim");
+    test::writeFileText(path, R"({"version": 1,
+        "sprites": [
+          {"path": "../art/hero.png", "name": "hero", "width": 20, "height": 16,
+           "pivot": {"x": 0.5, "y": 1}},
+          {"path": "../art/wide.png", "name": "wide", "x": 20, "width": 40, "height": 6,
+           "borders": {"left": 3, "top": 1, "right": 3, "bottom": 1}},
+          {"path": "../art/coin.png", "name": "coin", "x": 60, "width": 8, "height": 8,
+           "pivot": {"x": 0, "y": 0}}],
+        "animations": [{"name": "idle", "frames": ["hero", "wide"], "fps": 8, "loop": false}]})");
+    open(path);
+    ASSERT_TRUE(fake.messages.empty());
+    ASSERT_EQ(doc().elements.size(), 3u);
+    // A sprite moved, another removed: the pivot of the one that went goes with it.
+    doc().elements[1].x = 100;
+    doc().elements.pop_back();
+
+    fake.saveAnswers.push_back(path);
+    send(FakePlatform::menu(kCommandSaveLayout));
+    ASSERT_TRUE(fake.messages.empty());
+    const auto saved = std::get<Project>(readProjectFile(path));
+    ASSERT_EQ(saved.sprites.size(), 2u);
+    EXPECT_EQ(saved.sprites[0].pivot, (AtlasPivot{0.5, 1}));
+    EXPECT_EQ(saved.sprites[1].x, 100);
+    EXPECT_EQ(saved.sprites[1].borders, (AtlasInsets{3, 1, 3, 1}));
+    EXPECT_EQ(saved.animations,
+              (std::vector<NamedAnimation>{{"idle", {"hero", "wide"}, 8, false}}));
 }
 
 TEST_F(ProjectCommandsTest, ADamagedOrNewerProjectSaysWhyAndChangesNothing) {

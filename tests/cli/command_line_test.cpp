@@ -38,6 +38,11 @@ FormatOptions godotFormat(std::string root) {
     return options;
 }
 
+FormatOptions withAnimations(FormatOptions options) {
+    options.animationsFromNames = true;
+    return options;
+}
+
 struct GoodCase {
     const char* label;
     Args args;
@@ -137,6 +142,17 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"FileNamesSaidOutright",
                  {"pack", "--names", "file", "-o", "o", "a.png"},
                  PackCommand{{"a.png"}, "o", std::nullopt, 1024, {}, 0, {}, formats({"starling"})}},
+        GoodCase{"AnimationsFromNamesWithAPivotInTheXml",
+                 {"pack", "--animations", "auto", "--pivot", "0.5,1", "-o", "o", "a.png"},
+                 PackCommand{{"a.png"},
+                             "o",
+                             std::nullopt,
+                             1024,
+                             {},
+                             0,
+                             {},
+                             withAnimations(formats({"starling"}, SpriteNames::File, std::nullopt,
+                                                    AtlasPivot{0.5, 1}))}},
         GoodCase{"ExportWithAFormatAndAPivot",
                  {"export", "a.layout", "-o", "o", "--format", "json-array", "--pivot=-0.25,2"},
                  ExportCommand{"a.layout",
@@ -233,9 +249,6 @@ INSTANTIATE_TEST_SUITE_P(
                 {"pack", "-o", "o", "--format", "godot", "a.png"},
                 "the godot format needs --godot-root"},
         BadCase{"FormatWithoutValue", {"pack", "-o", "o", "a.png", "--format"}, "needs a value"},
-        BadCase{"PivotWithTheXml",
-                {"pack", "-o", "o", "--pivot", "0.5,0.5", "a.png"},
-                "the starling format has no pivot"},
         BadCase{"PivotWithLibgdx",
                 {"pack", "-o", "o", "--format", "json-hash", "--format", "libgdx", "--pivot", "0,0",
                  "a.png"},
@@ -253,6 +266,15 @@ INSTANTIATE_TEST_SUITE_P(
             "PivotTwice",
             {"pack", "-o", "o", "--format", "json-hash", "--pivot", "0,0", "--pivot=1,1", "a.png"},
             "given twice"},
+        BadCase{"AnimationsNotOffered",
+                {"pack", "-o", "o", "--animations", "names", "a.png"},
+                "animations must be none or auto, not 'names'"},
+        BadCase{"AnimationsTwice",
+                {"pack", "-o", "o", "--animations", "auto", "--animations=none", "a.png"},
+                "option '--animations' given twice"},
+        BadCase{"AnimationsForAnExport",
+                {"export", "a.layout", "-o", "o", "--animations", "auto"},
+                "--animations"},
         BadCase{"NamesNotOffered", {"pack", "-o", "o", "--names", "full", "a.png"}, "'full'"},
         BadCase{"RootWithoutPathNames",
                 {"pack", "-o", "o", "--root", "art", "a.png"},

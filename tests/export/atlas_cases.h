@@ -50,6 +50,18 @@ inline AtlasFrame rotated(AtlasFrame frame) {
     return frame;
 }
 
+inline AtlasFrame sliced(AtlasFrame frame, AtlasInsets borders,
+                         std::optional<AtlasInsets> padding = std::nullopt) {
+    frame.borders = borders;
+    frame.padding = padding;
+    return frame;
+}
+
+inline AtlasFrame pivoted(AtlasFrame frame, double x, double y) {
+    frame.pivot = AtlasPivot{x, y};
+    return frame;
+}
+
 inline AtlasData oneSheet(std::vector<AtlasFrame> frames) {
     AtlasData data;
     data.sheets.push_back({"sheet.png", 64, 64});
@@ -100,6 +112,43 @@ inline std::vector<AtlasCase> atlasCases() {
         data.pivot = AtlasPivot{0.5, 1};
         cases.push_back({"pivot", std::move(data)});
     }
+    // 9-slice borders, plain, trimmed (the trim stops short of the corners) and turned.
+    cases.push_back(
+        {"sliced",
+         oneSheet(
+             {sliced(frameAt("button", 0, 0, 0, 16, 12), {4, 3, 5, 2}, AtlasInsets{6, 4, 6, 4}),
+              sliced(trimmed(frameAt("panel", 0, 16, 0, 18, 17), 1, 2, 20, 20), {5, 6, 4, 3}),
+              sliced(rotated(frameAt("bar", 0, 34, 0, 6, 20)), {3, 0, 3, 0}),
+              sliced(rotated(trimmed(frameAt("tab", 0, 40, 0, 8, 10), 1, 0, 12, 9)), {2, 2, 3, 1},
+                     AtlasInsets{1, 1, 1, 1}),
+              frameAt("plain", 0, 48, 0, 4, 4)})});
+    // Sprites with pivots of their own beside one for every other sprite.
+    {
+        AtlasData data = oneSheet(
+            {pivoted(frameAt("feet", 0, 0, 0, 10, 20), 0.5, 1), frameAt("head", 0, 10, 0, 8, 8),
+             pivoted(rotated(trimmed(frameAt("arm", 0, 18, 0, 6, 9), 2, 1, 12, 8)), 0.25, 0.75)});
+        data.pivot = AtlasPivot{0.5, 0.5};
+        cases.push_back({"pivots", std::move(data)});
+    }
+    // Animations in play order, one frame in two of them, one spanning both sheets of a multipack
+    // (so no per-sheet file can list it), frames with pivots of their own.
+    {
+        AtlasData data;
+        data.sheets = {{"sheet.png", 64, 64}, {"sheet-1.png", 32, 32}};
+        data.frames = {pivoted(frameAt("walk_02", 0, 8, 0, 8, 16), 0.5, 1),
+                       pivoted(frameAt("walk_01", 0, 0, 0, 8, 16), 0.5, 1),
+                       pivoted(trimmed(frameAt("walk_10", 0, 16, 0, 6, 14), 1, 2, 8, 16), 0.5, 1),
+                       frameAt("idle", 0, 24, 0, 8, 8),
+                       frameAt("blink_1", 1, 0, 0, 4, 4),
+                       frameAt("blink_2", 1, 4, 0, 4, 4),
+                       frameAt("wave_1", 0, 32, 0, 4, 4),
+                       frameAt("wave_2", 1, 8, 0, 4, 4)};
+        data.animations = {{"walk", {1, 0, 2}, 12, true},
+                           {"jump", {2, 1}, 8.5, false},
+                           {"blink", {4, 5}, 4, true},
+                           {"wave", {6, 7}, 10, true}};
+        cases.push_back({"animated", std::move(data)});
+    }
     return cases;
 }
 
@@ -116,6 +165,13 @@ inline AtlasCase heldBy(AtlasCase atlas, const AtlasFormat& format) {
         kept.push_back(std::move(frame));
     }
     atlas.data.frames = std::move(kept);
+    for (AtlasAnimation& animation : atlas.data.animations) {
+        std::vector<std::size_t> frames;
+        for (const std::size_t frame : animation.frames) {
+            if (newIndex[frame]) frames.push_back(*newIndex[frame]);
+        }
+        animation.frames = std::move(frames);
+    }
     return atlas;
 }
 

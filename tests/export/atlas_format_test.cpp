@@ -180,6 +180,29 @@ TEST(AtlasFormats, JsonHashKeepsTheFirstFrameOfARepeatedName) {
     EXPECT_EQ(nlohmann::json::parse(jsonArrayText(data, 0))["frames"].size(), 3u);
 }
 
+// A trim that cut into a sprite's corners leaves nothing of them to keep: never a negative size.
+TEST(AtlasFormats, BordersInsideARegionTrimmedIntoThemAreZeroNotNegative) {
+    AtlasFrame frame = test::trimmed(test::frameAt("s", 0, 0, 0, 10, 10), 4, 0, 16, 12);
+    const AtlasInsets inside = insetsInRegion(frame, {3, 1, 6, 1});
+    EXPECT_EQ(inside, (AtlasInsets{0, 1, 4, 0}));
+}
+
+// An animation's frames are looked up by its name, so a second animation of that name is left out
+// rather than mixed into the first.
+TEST(AtlasFormats, ANameGivenToTwoAnimationsKeepsTheFirst) {
+    AtlasData data =
+        test::oneSheet({test::frameAt("a", 0, 0, 0, 4, 4), test::frameAt("b", 0, 4, 0, 4, 4),
+                        test::frameAt("c", 0, 8, 0, 4, 4)});
+    data.animations = {{"run", {0, 1}, 12, true}, {"run", {2}, 5, false}};
+    const auto json = nlohmann::json::parse(jsonHashText(data, 0));
+    EXPECT_EQ(json["animations"], nlohmann::json::parse(R"({"run":["a","b"]})"));
+    EXPECT_EQ(json["meta"]["animations"]["run"]["frameRate"], 12);
+    const std::string atlas = libgdxText(data, 0);
+    EXPECT_NE(atlas.find("c\nbounds: 8, 0, 4, 4\n"), std::string::npos) << atlas;
+    EXPECT_EQ(atlas.find("index: 2"), std::string::npos) << atlas;
+    EXPECT_EQ(atlas.find("run\nbounds: 8"), std::string::npos) << atlas;
+}
+
 TEST(AtlasFormats, LibgdxRefusesNamesItsReadersWouldCutOrTakeForAField) {
     struct Case {
         std::string_view name;

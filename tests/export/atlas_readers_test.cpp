@@ -1,6 +1,7 @@
 // Every format read back by the parsers of the engines that read it (Phaser 3, PixiJS,
 // spine-core), run under Node from tests/readers: each must find every frame with the region we
-// wrote, its rotation, trim and pivot, and drawn from the corners that turn it back upright.
+// wrote, its rotation, trim, pivot and 9-slice borders, drawn from the corners that turn it back
+// upright, and build every animation with its frames in play order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,23 +31,37 @@ using nlohmann::json;
 using test::kReadersDir;
 using test::shellQuoted;
 
+// How a reader tells a sprite's animations.
+enum class Animations {
+    FrameNames,    // PixiJS: each name to its frames' names
+    PhaserConfig,  // Phaser's animation manager, given the names and the file's settings
+    RegionIndex,   // libGDX and Spine: the frames carry the animation's name and an index
+    None,          // Cocos2d-x, Godot's AtlasTextures, Unity: none
+};
+
 struct Reader {
     std::string_view format;
     std::string_view reader;  // as tests/readers/read-atlas.mjs names it
     bool readsPivot;
+    Animations animations;
     bool readsPremultiplied = false;
     // Formats that cannot say "turned" are not given turned frames.
     bool readsTurned = true;
     // Unity's sheet has no source size: a trimmed sprite is placed by its pivot alone, a
-    // fraction of the region, which is 0.5, 0.5 of the source unless --pivot says otherwise.
+    // fraction of the region, which is 0.5, 0.5 of the source unless a pivot says otherwise.
     bool pivotOfRegion = false;
+    bool readsBorders = true;
 };
 
 constexpr Reader kReaders[] = {
-    {"json-hash", "phaser-hash", true},      {"json-hash", "pixi", true},
-    {"json-array", "phaser-array", true},    {"phaser3", "phaser-multiatlas", true},
-    {"libgdx", "spine", false, true},        {"cocos2d", "cocos2d", false, true},
-    {"godot", "godot", false, false, false}, {"unity", "unity", true, false, false, true},
+    {"json-hash", "phaser-hash", true, Animations::PhaserConfig},
+    {"json-hash", "pixi", true, Animations::FrameNames},
+    {"json-array", "phaser-array", true, Animations::PhaserConfig},
+    {"phaser3", "phaser-multiatlas", true, Animations::PhaserConfig},
+    {"libgdx", "spine", false, Animations::RegionIndex, true},
+    {"cocos2d", "cocos2d", false, Animations::None, true, true, false, false},
+    {"godot", "godot", false, Animations::None, false, false, false, false},
+    {"unity", "unity", true, Animations::None, false, false, true, false},
 };
 
 // The points of the sheet the sprite's top-left and top-right corners are drawn from: its top
@@ -88,12 +103,64 @@ json untrimmedWithPivot(const AtlasFrame& f, AtlasPivot pivot) {
             {"pivot",
              {{"x", round6((pivot.x * sourceWidth - offsetX) / static_cast<double>(f.width))},
               {"y", round6((pivot.y * sourceHeight - offsetY) / static_cast<double>(f.height))}}},
+            {"borders", nullptr},
+            {"padding", nullptr},
+            {"index", nullptr},
             {"corners", {{"topLeft", Point{f.x, f.y}}, {"topRight", Point{f.x + f.width, f.y}}}}};
 }
 
 bool hasTurnedFrames(const AtlasData& data) {
     return std::any_of(data.frames.begin(), data.frames.end(),
                        [](const AtlasFrame& f) { return f.rotated; });
+}
+
+json insetsJson(const std::optional<AtlasInsets>& insets) {
+    if (!insets) return nullptr;
+    return {{"left", insets->left},
+            {"top", insets->top},
+            {"right", insets->right},
+            {"bottom", insets->bottom}};
+}
+
+// Per-sheet files list the animations whose frames all lie on their sheet; the multi-atlas all.
+json expectedAnimations(const AtlasData& data, const Reader& reader) {
+    json animations = json::object();
+    if (reader.animations == Animations::RegionIndex || reader.animations == Animations::None) {
+        return animations;
+    }
+    for (std::size_t sheet = 0; sheet < data.sheets.size(); ++sheet) {
+        for (const AtlasAnimation& a : data.animations) {
+            const bool listed =
+                reader.format == "phaser3" ? !a.frames.empty() : animationOnSheet(a, data, sheet);
+            if (!listed) continue;
+            json names = json::array();
+            for (const std::size_t frame : a.frames) names.push_back(data.frames[frame].name);
+            if (reader.animations == Animations::FrameNames) {
+                animations[a.name] = names;
+            } else {
+                animations[a.name] = {{"frames", names},
+                                      {"frameRate", a.framesPerSecond},
+                                      {"repeat", a.loops ? -1 : 0}};
+            }
+        }
+    }
+    return animations;
+}
+
+// Under which names (and index) libGDX and Spine list a frame: its own, or once per animation it
+// plays in. spine-core reads a missing index as 0.
+std::vector<std::pair<std::string, json>> listedNames(const AtlasData& data, std::size_t frame,
+                                                      const Reader& reader) {
+    const std::string own = sanitizeUtf8(data.frames[frame].name);
+    if (reader.animations != Animations::RegionIndex) return {{own, nullptr}};
+    std::vector<std::pair<std::string, json>> names;
+    for (const AtlasAnimation& a : data.animations) {
+        for (std::size_t index = 0; index < a.frames.size(); ++index) {
+            if (a.frames[index] == frame) names.push_back({a.name, index});
+        }
+    }
+    if (names.empty()) names.push_back({own, 0});
+    return names;
 }
 
 // What the reader should find, in the terms read-atlas.mjs prints.
@@ -105,37 +172,48 @@ json expectedReading(const AtlasData& data, const Reader& reader) {
         sheets.push_back(s);
     }
     json frames = json::array();
-    for (const AtlasFrame& f : data.frames) {
+    for (std::size_t i = 0; i < data.frames.size(); ++i) {
+        const AtlasFrame& f = data.frames[i];
         const long long ownWidth = f.rotated ? f.height : f.width;
         const long long ownHeight = f.rotated ? f.width : f.height;
         json pivot = nullptr;
-        if (reader.readsPivot && data.pivot) pivot = {{"x", data.pivot->x}, {"y", data.pivot->y}};
+        const AtlasPivot* p = pivotOf(f, data);
+        if (reader.readsPivot && p) pivot = {{"x", p->x}, {"y", p->y}};
         if (reader.pivotOfRegion) {
-            frames.push_back(untrimmedWithPivot(f, data.pivot.value_or(AtlasPivot{0.5, 0.5})));
+            frames.push_back(untrimmedWithPivot(f, p ? *p : AtlasPivot{0.5, 0.5}));
             continue;
         }
-        frames.push_back({{"name", sanitizeUtf8(f.name)},
-                          {"sheet", f.sheet},
-                          {"x", f.x},
-                          {"y", f.y},
-                          {"w", f.width},
-                          {"h", f.height},
-                          {"rotated", f.rotated},
-                          {"trimmed", f.trimmed},
-                          {"offsetX", f.trimmed ? f.offsetX : 0},
-                          {"offsetY", f.trimmed ? f.offsetY : 0},
-                          {"sourceW", f.trimmed ? f.sourceWidth : ownWidth},
-                          {"sourceH", f.trimmed ? f.sourceHeight : ownHeight},
-                          {"pivot", pivot},
-                          {"corners", expectedCorners(f, data, reader)}});
+        const bool readsPadding = reader.animations == Animations::RegionIndex;
+        for (const auto& [name, index] : listedNames(data, i, reader)) {
+            frames.push_back(
+                {{"name", name},
+                 {"sheet", f.sheet},
+                 {"x", f.x},
+                 {"y", f.y},
+                 {"w", f.width},
+                 {"h", f.height},
+                 {"rotated", f.rotated},
+                 {"trimmed", f.trimmed},
+                 {"offsetX", f.trimmed ? f.offsetX : 0},
+                 {"offsetY", f.trimmed ? f.offsetY : 0},
+                 {"sourceW", f.trimmed ? f.sourceWidth : ownWidth},
+                 {"sourceH", f.trimmed ? f.sourceHeight : ownHeight},
+                 {"pivot", pivot},
+                 {"borders", reader.readsBorders ? insetsJson(f.borders) : nullptr},
+                 {"padding", readsPadding && f.borders ? insetsJson(f.padding) : nullptr},
+                 {"index", index},
+                 {"corners", expectedCorners(f, data, reader)}});
+        }
     }
-    return {{"sheets", sheets}, {"frames", frames}};
+    return {
+        {"sheets", sheets}, {"frames", frames}, {"animations", expectedAnimations(data, reader)}};
 }
 
 // Frames in a stable order: a hash reader lists them as its object's keys come.
 json sortedFrames(json reading) {
     std::sort(reading["frames"].begin(), reading["frames"].end(), [](const json& a, const json& b) {
-        return std::tie(a["sheet"], a["name"]) < std::tie(b["sheet"], b["name"]);
+        return std::tie(a["sheet"], a["name"], a["index"]) <
+               std::tie(b["sheet"], b["name"], b["index"]);
     });
     return reading;
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "cli/build_project.h"
 #include "cli/cli.h"
 #include "document/imaging/png_writer.h"
@@ -196,6 +198,50 @@ TEST_F(ProjectBuild, OnTheCanvasItWritesWhatExportWritesOfTheSameLayout) {
               cli::kExitSuccess)
         << err.str();
     EXPECT_EQ(outputs(tmp.path() / "out"), outputs(tmp.path() / "exported"));
+}
+
+// Pivots, borders and animations of a project reach the data files, packed and on the canvas.
+TEST_F(ProjectBuild, PerSpriteDataIsWrittenForTheEngines) {
+    for (const std::string algorithm : {"canvas", "rows"}) {
+        test::writeFileText(tmp.path() / "p.vorlim", R"({"version": 1,
+            "sprites": [{"path": "art/hero.png", "name": "hero", "width": 20, "height": 16,
+                         "pivot": {"x": 0.5, "y": 1}},
+                        {"path": "art/big.png", "name": "panel", "x": 30, "width": 30,
+                         "height": 30, "borders": {"left": 4, "top": 5, "right": 6, "bottom": 7}},
+                        {"path": "art/coin.png", "name": "spin_1", "x": 70, "width": 8, "height": 8},
+                        {"path": "art/coin2.png", "name": "spin_2", "x": 80, "width": 8,
+                         "height": 8}],
+            "animations": [{"name": "blink", "frames": ["spin_2", "hero", "gone"], "fps": 6,
+                            "loop": false}],
+            "atlas": {"output": "out/level1", "algorithm": ")" +
+                                                         algorithm + R"(",
+                      "animations": "auto", "pivot": "0,0", "format": ["json-hash", "starling"]}})");
+        ASSERT_EQ(build({"--force"}), cli::kExitSuccess) << err.str();
+        EXPECT_NE(
+            err.str().find("the animation 'blink' has a frame 'gone' that no sprite is named"),
+            std::string::npos)
+            << err.str();
+        const auto json = nlohmann::json::parse(test::readFileText(tmp.path() / "out/level1.json"));
+        const auto& frames = json["frames"];
+        EXPECT_EQ(frames["hero"]["anchor"], nlohmann::json::parse(R"({"x":0.5,"y":1})"))
+            << algorithm;
+        EXPECT_EQ(frames["panel"]["anchor"], nlohmann::json::parse(R"({"x":0,"y":0})"))
+            << algorithm;
+        EXPECT_EQ(frames["panel"]["borders"],
+                  nlohmann::json::parse(R"({"left":4,"top":5,"right":6,"bottom":7})"))
+            << algorithm;
+        EXPECT_EQ(
+            json["animations"],
+            nlohmann::json::parse(R"({"blink":["spin_2","hero"],"spin":["spin_1","spin_2"]})"))
+            << algorithm;
+        EXPECT_EQ(json["meta"]["animations"]["blink"],
+                  nlohmann::json::parse(R"({"frameRate":6,"repeat":0})"))
+            << algorithm;
+        EXPECT_NE(
+            test::readFileText(tmp.path() / "out/level1.xml").find(R"(pivotX="10" pivotY="16")"),
+            std::string::npos)
+            << algorithm;
+    }
 }
 
 struct Change {

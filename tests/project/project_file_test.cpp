@@ -16,16 +16,20 @@ namespace fs = std::filesystem;
 constexpr std::string_view kEveryField = R"({"version": 1,
   "canvas": {"width": 2048, "height": 2048},
   "sprites": [{"path": "art/hero.png", "name": "h\u00e9ro|1", "x": 10.5, "y": -3, "width": 64,
-               "height": 32.25, "lockAspect": true},
+               "height": 32.25, "lockAspect": true, "pivot": {"x": 0.5, "y": 1},
+               "borders": {"left": 4, "top": 3, "right": 5, "bottom": 2}},
               {"path": "art/ui/coin.png", "name": "coin", "x": 0, "y": 0, "width": 8,
                "height": 8, "lockAspect": false}],
   "atlas": {"output": "build/level1", "algorithm": "maxrects", "padding": 2, "border": 1,
             "extrude": 1, "trim": true, "alias": true, "rotate": true, "size": "auto",
             "max-size": 2048, "pot": true, "square": true, "scale": 0.5, "premultiply": true,
             "multipack": true, "format": ["json-hash"], "names": "path",
-            "root": "art", "pivot": "0.5,1", "png-level": 3, "png-filter": "adaptive",
+            "root": "art", "pivot": "0.5,1", "animations": "auto", "png-level": 3,
+            "png-filter": "adaptive",
             "strict": true,
-            "variants": [{"suffix": "@2x", "scale": 1}, {"suffix": "@1x", "scale": 0.5}]}})";
+            "variants": [{"suffix": "@2x", "scale": 1}, {"suffix": "@1x", "scale": 0.5}]},
+  "animations": [{"name": "spin", "frames": ["coin", "h\u00e9ro|1", "coin"], "fps": 12.5,
+                  "loop": false}]})";
 
 Project parsed(std::string_view text, const std::string& folder = "proj") {
     auto project = parseProjectText(text, folder);
@@ -38,7 +42,12 @@ TEST(ProjectFile, EveryFieldIsReadAndWrittenBackTheSame) {
     EXPECT_EQ(project.canvasSide, 2048);
     ASSERT_EQ(project.sprites.size(), 2u);
     EXPECT_EQ(project.sprites[0],
-              (ProjectSprite{"proj/art/hero.png", "h\u00e9ro|1", 10.5f, -3, 64, 32.25f, true}));
+              (ProjectSprite{"proj/art/hero.png", "h\u00e9ro|1", 10.5f, -3, 64, 32.25f, true,
+                             AtlasPivot{0.5, 1}, AtlasInsets{4, 3, 5, 2}}));
+    EXPECT_EQ(project.sprites[1].pivot, std::nullopt);
+    EXPECT_EQ(
+        project.animations,
+        (std::vector<NamedAnimation>{{"spin", {"coin", "h\u00e9ro|1", "coin"}, 12.5, false}}));
     const AtlasSettings& atlas = project.atlas;
     EXPECT_EQ(atlas.output, "build/level1");
     EXPECT_EQ(atlas.algorithm, AtlasAlgorithm::MaxRects);
@@ -57,6 +66,7 @@ TEST(ProjectFile, EveryFieldIsReadAndWrittenBackTheSame) {
     EXPECT_EQ(atlas.formats.names, SpriteNames::Path);
     EXPECT_EQ(atlas.formats.root, "art");
     EXPECT_EQ(atlas.formats.pivot, (AtlasPivot{0.5, 1}));
+    EXPECT_TRUE(atlas.formats.animationsFromNames);
     EXPECT_EQ(atlas.png, (PngOptions{3, PngFilter::Adaptive}));
     EXPECT_TRUE(atlas.strict);
     EXPECT_EQ(atlas.variants, (std::vector<AtlasVariant>{{"@2x", 1}, {"@1x", 0.5}}));
@@ -150,6 +160,25 @@ INSTANTIATE_TEST_SUITE_P(
                 "must be square"},
         Refused{"SpriteWithoutPath", R"({"version": 1, "sprites": [{"name": "a"}]})",
                 "no \"path\""},
+        Refused{"PivotWithoutY",
+                R"({"version": 1, "sprites": [{"path": "a.png", "pivot": {"x": 0.5}}]})",
+                "a pivot needs \"x\" and \"y\""},
+        Refused{"NegativeBorder",
+                R"({"version": 1, "sprites": [{"path": "a.png", "borders": {"left": -1}}]})",
+                "'left' must be a whole number of pixels, not -1"},
+        Refused{"UnknownBorder",
+                R"({"version": 1, "sprites": [{"path": "a.png", "borders": {"middle": 1}}]})",
+                "unknown key 'middle' in 'borders'"},
+        Refused{"AnimationWithoutName", R"({"version": 1, "animations": [{"frames": []}]})",
+                "an animation has no \"name\""},
+        Refused{"AnimationStandingStill",
+                R"({"version": 1, "animations": [{"name": "a", "fps": 0}]})",
+                "'fps' must be a number above 0, not 0"},
+        Refused{"AnimationFrameNotAName",
+                R"({"version": 1, "animations": [{"name": "a", "frames": [1]}]})",
+                "'frames' must be a list of sprite names"},
+        Refused{"AnimationsNotOffered", R"({"version": 1, "atlas": {"animations": "names"}})",
+                "animations must be none or auto, not 'names'"},
         Refused{"PositionBeyondAnyCanvas",
                 R"({"version": 1, "sprites": [{"path": "a.png", "x": 1e300}]})", "'x' 1e+300"},
         Refused{"NegativeWidth", R"({"version": 1, "sprites": [{"path": "a.png", "width": -4}]})",

@@ -86,10 +86,13 @@ export function cocos2dReading(texts) {
       sourceW: f.sourceW,
       sourceH: f.sourceH,
       pivot: null,
+      borders: null,
+      padding: null,
+      index: null,
       corners: f.rotated
         ? { topLeft: [f.x + regionW, f.y], topRight: [f.x + regionW, f.y + regionH] }
         : { topLeft: [f.x, f.y], topRight: [f.x + regionW, f.y] },
     });
   }
-  return { sheets, frames: out };
+  return { sheets, frames: out, animations: {} };
 }

@@ -1,7 +1,8 @@
 // Loads atlas data files with the engines' own parsers and prints, as JSON, what each found:
 // the sheets, and every frame's region in its sheet (from the reader's texture coordinates where
 // it has them), rotation, trim and pivot, and the points of the sheet that the sprite's top-left
-// and top-right corners are drawn from.
+// and top-right corners are drawn from; its 9-slice borders (and libGDX's padding and index) as
+// distances from the untrimmed sprite's edges; and the animations the engine builds.
 //
 //   node read-atlas.mjs phaser-hash|phaser-array|phaser-multiatlas|pixi|spine|cocos2d|unity FILE...
 //   node read-atlas.mjs godot PROJECT FOLDER SHEET.png...
@@ -22,6 +23,7 @@ import { Texture } from "./node_modules/pixi.js/lib/rendering/renderers/shared/t
 import { TextureSource } from "./node_modules/pixi.js/lib/rendering/renderers/shared/texture/sources/TextureSource.mjs";
 
 const require = createRequire(import.meta.url);
+const PhaserAnimation = require("phaser/src/animations/Animation.js");
 const PhaserFrame = require("phaser/src/textures/Frame.js");
 const PhaserParsers = {
   hash: require("phaser/src/textures/parsers/JSONHash.js"),
@@ -38,6 +40,14 @@ function sampled(u0, v0, u1, v1, w, h) {
 }
 
 const point = (u, v, w, h) => [Math.round(u * w), Math.round(v * h)];
+
+// Insets measured inside a trimmed region, moved out to the untrimmed sprite's edges by the cuts.
+const untrimmed = (inner, cut) => ({
+  left: inner.left + cut.left,
+  top: inner.top + cut.top,
+  right: inner.right + cut.right,
+  bottom: inner.bottom + cut.bottom,
+});
 
 // What Phaser's Texture gives its parsers: sources of a size, and frames made by the real Frame.
 function phaserTexture(sizes) {
@@ -59,6 +69,34 @@ function phaserTexture(sizes) {
   };
 }
 
+// Phaser's scale9 borders are the stretchable middle, inside the frame's (trimmed) region.
+function phaserBorders(f, trimmed) {
+  const s9 = f.data.scale9Borders;
+  const x = trimmed ? f.x : 0;
+  const y = trimmed ? f.y : 0;
+  const inner = { left: s9.x, top: s9.y, right: f.cutWidth - s9.x - s9.w, bottom: f.cutHeight - s9.y - s9.h };
+  return untrimmed(inner, { left: x, top: y, right: f.realWidth - x - f.cutWidth, bottom: f.realHeight - y - f.cutHeight });
+}
+
+// As a game hands Phaser's animation manager the frame names and the settings the file keeps.
+function phaserAnimations(texture, names, settings) {
+  const textureManager = {
+    exists: (key) => key === "atlas",
+    getFrame: (key, frame) => (key === "atlas" && texture.has(frame) ? texture.frames[frame] : null),
+  };
+  const animations = {};
+  for (const [key, frames] of Object.entries(names ?? {})) {
+    const config = { frames: frames.map((frame) => ({ key: "atlas", frame })), ...(settings ?? {})[key] };
+    const animation = new PhaserAnimation({ textureManager }, key, config);
+    animations[key] = {
+      frames: animation.frames.map((f) => f.textureFrame),
+      frameRate: animation.frameRate,
+      repeat: animation.repeat,
+    };
+  }
+  return animations;
+}
+
 function phaserFrames(texture) {
   return Object.values(texture.frames)
     .filter((f) => f.name !== "__BASE")
@@ -77,6 +115,9 @@ function phaserFrames(texture) {
         sourceW: f.realWidth,
         sourceH: f.realHeight,
         pivot: f.customPivot ? { x: f.pivotX, y: f.pivotY } : null,
+        borders: f.data.scale9 ? phaserBorders(f, trimmed) : null,
+        padding: null,
+        index: null,
         // Its quads take the top corners from (u0, v0) and (u1, v0); a turned frame is not
         // drawn turned back, so it has no such corners.
         corners: f.rotated
@@ -92,23 +133,33 @@ function readPhaser(kind, files) {
     const json = readJson(files[0]);
     const texture = phaserTexture(json.textures.map((t) => t.size));
     json.textures.forEach((entry, i) => PhaserParsers.array(texture, i, entry));
+    // The multi-atlas loader keeps nothing beside the textures: a game reads the file itself.
     return {
       sheets: json.textures.map((t) => ({ image: t.image, w: t.size.w, h: t.size.h })),
       frames: phaserFrames(texture),
+      animations: phaserAnimations(texture, json.animations, json.meta.animations),
     };
   }
   const jsons = files.map(readJson);
   const texture = phaserTexture(jsons.map((j) => j.meta.size));
-  jsons.forEach((json, i) => PhaserParsers[kind](texture, i, json));
+  // The parser copies the file's other keys to the texture's customData, where a game finds them.
+  const found = [];
+  jsons.forEach((json, i) => {
+    texture.customData = {};
+    PhaserParsers[kind](texture, i, json);
+    found.push({ names: texture.customData.animations, settings: texture.customData.meta.animations });
+  });
   return {
     sheets: jsons.map((j) => ({ image: j.meta.image, w: j.meta.size.w, h: j.meta.size.h })),
     frames: phaserFrames(texture),
+    animations: Object.assign({}, ...found.map((f) => phaserAnimations(texture, f.names, f.settings))),
   };
 }
 
 async function readPixi(files) {
   const sheets = [];
   const frames = [];
+  const animations = {};
   for (const [sheet, file] of files.entries()) {
     const json = readJson(file);
     const source = new TextureSource({ width: json.meta.size.w, height: json.meta.size.h, resolution: 1 });
@@ -131,14 +182,20 @@ async function readPixi(files) {
         sourceW: texture.orig.width,
         sourceH: texture.orig.height,
         pivot: texture.defaultAnchor ? { x: texture.defaultAnchor.x, y: texture.defaultAnchor.y } : null,
+        borders: texture.defaultBorders ?? null,
+        padding: null,
+        index: null,
         corners: {
           topLeft: point(texture.uvs.x0, texture.uvs.y0, source.width, source.height),
           topRight: point(texture.uvs.x1, texture.uvs.y1, source.width, source.height),
         },
       });
     }
+    for (const [name, textures] of Object.entries(spritesheet.animations)) {
+      animations[name] = textures.map((texture) => (texture ? texture.label : null));
+    }
   }
-  return { sheets, frames };
+  return { sheets, frames, animations };
 }
 
 function readSpine(files) {
@@ -152,6 +209,19 @@ function readSpine(files) {
     attachment.updateRegion();
     const uvs = attachment.uvs;
     const trimmed = r.offsetX !== 0 || r.offsetY !== 0 || r.originalWidth !== r.width || r.originalHeight !== r.height;
+    // Fields it does not know itself, split and pad among them, it keeps by name.
+    const field = (name) => {
+      const at = (r.names ?? []).indexOf(name);
+      if (at < 0) return null;
+      const [left, right, top, bottom] = r.values[at];
+      const cut = {
+        left: r.offsetX,
+        top: r.originalHeight - r.offsetY - r.height,
+        right: r.originalWidth - r.offsetX - r.width,
+        bottom: r.offsetY,
+      };
+      return untrimmed({ left, top, right, bottom }, cut);
+    };
     return {
       name: r.name,
       sheet: atlas.pages.indexOf(r.page),
@@ -164,6 +234,9 @@ function readSpine(files) {
       sourceW: r.originalWidth,
       sourceH: r.originalHeight,
       pivot: null,
+      borders: field("split"),
+      padding: field("pad"),
+      index: r.index,
       corners: {
         topLeft: point(uvs[2], uvs[3], r.page.width, r.page.height),
         topRight: point(uvs[4], uvs[5], r.page.width, r.page.height),
@@ -171,12 +244,12 @@ function readSpine(files) {
     };
   });
   const sheets = atlas.pages.map((p) => ({ image: p.name, w: p.width, h: p.height, pma: p.pma }));
-  return { sheets, frames };
+  return { sheets, frames, animations: {} };
 }
 
 function readUnity(files) {
   const read = files.map((file, sheet) => readTpsheet(readFileSync(file, "utf8"), sheet));
-  return { sheets: read.map((r) => r.sheet), frames: read.flatMap((r) => r.frames) };
+  return { sheets: read.map((r) => r.sheet), frames: read.flatMap((r) => r.frames), animations: {} };
 }
 
 // A PNG's size, from its header.
@@ -217,12 +290,15 @@ function readGodot([project, folder, ...pngs]) {
         sourceW: w + mw,
         sourceH: h + mh,
         pivot: null,
+        borders: null,
+        padding: null,
+        index: null,
         corners: { topLeft: [x, y], topRight: [x + w, y] },
       });
     }
   };
   walk(folder);
-  return { sheets: pngs.map((png, i) => ({ image: relative(resolve(png, ".."), sheetPaths[i]), ...pngSize(png) })), frames };
+  return { sheets: pngs.map((png, i) => ({ image: relative(resolve(png, ".."), sheetPaths[i]), ...pngSize(png) })), frames, animations: {} };
 }
 
 const [reader, ...files] = process.argv.slice(2);

@@ -61,6 +61,9 @@ export function readTpsheet(text, sheet) {
         sourceW: s.w,
         sourceH: s.h,
         pivot: { x: round6(s.px), y: round6(1 - s.py) },
+        borders: null,
+        padding: null,
+        index: null,
         corners: { topLeft: [s.x, top], topRight: [s.x + s.w, top] },
       };
     }),

@@ -1,0 +1,149 @@
+#include "atlas/sprite_slices.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+
+#include "document/quoted_text.h"
+#include "export/animation_names.h"
+#include "export/nine_patch.h"
+
+namespace vorlim {
+
+std::optional<AtlasFailure> refuseNinePatchLayout(const AtlasRequest& request) {
+    if (!request.layoutPath) return std::nullopt;
+    for (const AtlasSprite& s : request.sprites) {
+        if (!isNinePatchPath(s.path)) continue;
+        return failureOf(AtlasFailureKind::Refused,
+                         "a layout cannot keep the markers of the 9-patch image " + quoted(s.path) +
+                             "; leave out --layout");
+    }
+    return std::nullopt;
+}
+
+void readNinePatches(std::vector<LoadedSprite>& sprites, std::vector<AtlasWarning>& warnings) {
+    using Read = std::variant<std::shared_ptr<const NinePatch>, std::string>;
+    std::map<std::shared_ptr<const Image>, Read> read;  // each file once
+    std::vector<LoadedSprite> kept;
+    for (LoadedSprite& s : sprites) {
+        if (!isNinePatchPath(s.path)) {
+            kept.push_back(std::move(s));
+            continue;
+        }
+        auto [at, fresh] = read.try_emplace(s.image);
+        if (fresh) {
+            auto patch = readNinePatch(*s.image);
+            if (auto* reason = std::get_if<std::string>(&patch)) {
+                at->second = std::move(*reason);
+            } else {
+                at->second =
+                    std::make_shared<const NinePatch>(std::get<NinePatch>(std::move(patch)));
+            }
+        }
+        if (const auto* reason = std::get_if<std::string>(&at->second)) {
+            warnings.push_back(
+                {"images were skipped", "skipped " + quoted(s.path) + ": " + *reason});
+            continue;
+        }
+        const auto& patch = std::get<std::shared_ptr<const NinePatch>>(at->second);
+        s.image = std::shared_ptr<const Image>(patch, &patch->picture);
+        s.region = boundsOf(*s.image);
+        s.borders = patch->borders;
+        s.padding = patch->padding;
+        s.name = std::string(withoutNinePatchMark(s.name));
+        kept.push_back(std::move(s));
+    }
+    sprites = std::move(kept);
+}
+
+std::vector<SpriteSize> imageSizes(const std::vector<LoadedSprite>& sprites) {
+    std::vector<SpriteSize> sizes;
+    for (const LoadedSprite& s : sprites) {
+        sizes.push_back({static_cast<float>(s.image->width), static_cast<float>(s.image->height)});
+    }
+    return sizes;
+}
+
+void scaleBorders(std::vector<LoadedSprite>& sprites, const std::vector<SpriteSize>& before) {
+    for (std::size_t i = 0; i < sprites.size(); ++i) {
+        LoadedSprite& s = sprites[i];
+        const auto scaled = [&](const AtlasInsets& insets) {
+            return scaledInsets(insets, static_cast<long long>(before[i].width),
+                                static_cast<long long>(before[i].height), s.image->width,
+                                s.image->height);
+        };
+        if (s.borders) s.borders = scaled(*s.borders);
+        if (s.padding) s.padding = scaled(*s.padding);
+    }
+}
+
+namespace {
+
+// A per-sheet JSON file lists only the animations whose frames all lie on its sheet.
+void warnAboutSplitAnimations(const AtlasData& data, const FormatOptions& formats,
+                              std::vector<AtlasWarning>& warnings) {
+    const bool perSheet =
+        std::any_of(formats.formats.begin(), formats.formats.end(), [](const AtlasFormat* format) {
+            return format->name == "json-hash" || format->name == "json-array";
+        });
+    if (!perSheet || data.sheets.size() < 2) return;
+    for (const AtlasAnimation& animation : data.animations) {
+        if (animation.frames.empty()) continue;
+        const std::size_t first = data.frames[animation.frames.front()].sheet;
+        if (animationOnSheet(animation, data, first)) continue;
+        warnings.push_back({"animations were left out",
+                            "the animation " + quoted(animation.name) +
+                                " has frames on several sheets; the JSON file of each sheet "
+                                "lists only the animations all on it"});
+    }
+}
+
+}  // namespace
+
+void addAnimations(AtlasData& data, const FormatOptions& formats,
+                   const std::vector<NamedAnimation>& named, std::vector<AtlasWarning>& warnings) {
+    std::unordered_map<std::string_view, std::size_t> frameOf;
+    for (std::size_t i = data.frames.size(); i-- > 0;) frameOf[data.frames[i].name] = i;
+    data.animations.clear();
+    for (const NamedAnimation& n : named) {
+        AtlasAnimation animation{n.name, {}, n.framesPerSecond, n.loops};
+        for (const std::string& frame : n.frames) {
+            if (const auto at = frameOf.find(frame); at != frameOf.end()) {
+                animation.frames.push_back(at->second);
+                continue;
+            }
+            warnings.push_back({"animation frames were left out",
+                                "the animation " + quoted(n.name) + " has a frame " +
+                                    quoted(frame) + " that no sprite is named; it is left out"});
+        }
+        data.animations.push_back(std::move(animation));
+    }
+    if (formats.animationsFromNames) {
+        std::vector<std::string> names;
+        for (const AtlasFrame& frame : data.frames) names.push_back(frame.name);
+        for (AtlasAnimation& found : animationsFromNames(names)) {
+            const bool taken =
+                std::any_of(data.animations.begin(), data.animations.end(),
+                            [&](const AtlasAnimation& a) { return a.name == found.name; });
+            if (!taken) data.animations.push_back(std::move(found));
+        }
+    }
+    warnAboutSplitAnimations(data, formats, warnings);
+}
+
+void addSliceData(AtlasData& data, const std::vector<LoadedSprite>& sprites,
+                  const FormatOptions& formats, const std::vector<NamedAnimation>& named,
+                  std::vector<AtlasWarning>& warnings) {
+    for (std::size_t i = 0; i < sprites.size(); ++i) {
+        data.frames[i].pivot = sprites[i].pivot;
+        data.frames[i].borders = sprites[i].borders;
+        data.frames[i].padding = sprites[i].padding;
+    }
+    addAnimations(data, formats, named, warnings);
+}
+
+}  // namespace vorlim

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "document/image.h"
+#include "export/atlas_data.h"
+
+namespace vorlim {
+
+// A picture read by the 9-patch convention of Android and libGDX: a one-pixel border of markers,
+// opaque black where set and transparent elsewhere. One line on the top and one on the left edge
+// mark the stretchable middle; lines on the bottom and right edges mark the content area.
+struct NinePatch {
+    Image picture;        // without the marker border
+    AtlasInsets borders;  // from the top and left markers; 0 on an edge without one
+    // From the bottom and right markers; none when neither edge has one. Along an edge without a
+    // line the content area is the stretchable middle.
+    std::optional<AtlasInsets> padding;
+};
+
+// Whether `path` names a 9-patch image: its file name ends in ".9.png", in any letter case.
+bool isNinePatchPath(std::string_view path);
+
+// A 9-patch image's sprite name without the ".9" that naming it by its file leaves:
+// "ui/button.9" -> "ui/button".
+std::string_view withoutNinePatchMark(std::string_view name);
+
+// The 9-patch of `marked`, or why it is not one: smaller than 3 x 3 pixels, a marker pixel that
+// is neither opaque black nor transparent, an edge with two separate lines, or no line on the top
+// or the left edge at all. The reason is worded to follow the file's name.
+std::variant<NinePatch, std::string> readNinePatch(const Image& marked);
+
+}  // namespace vorlim
