@@ -34,9 +34,10 @@ using test::shellQuoted;
 // How a reader tells a sprite's animations.
 enum class Animations {
     FrameNames,    // PixiJS: each name to its frames' names
-    PhaserConfig,  // Phaser's animation manager, given the names and the file's settings
+    PhaserConfig,  // Phaser's animation manager, given the names and the file's settings, and
+                   // Godot's SpriteFrames: frames, frame rate and looping
     RegionIndex,   // libGDX and Spine: the frames carry the animation's name and an index
-    None,          // Cocos2d-x, Godot's AtlasTextures, Unity: none
+    None,          // Cocos2d-x, Unity: none
 };
 
 struct Reader {
@@ -60,7 +61,7 @@ constexpr Reader kReaders[] = {
     {"phaser3", "phaser-multiatlas", true, Animations::PhaserConfig},
     {"libgdx", "spine", false, Animations::RegionIndex, true},
     {"cocos2d", "cocos2d", false, Animations::None, true, true, false, false},
-    {"godot", "godot", false, Animations::None, false, false, false, false},
+    {"godot", "godot", false, Animations::PhaserConfig, false, false, false, false},
     {"unity", "unity", true, Animations::None, false, false, true, false},
 };
 
@@ -130,8 +131,9 @@ json expectedAnimations(const AtlasData& data, const Reader& reader) {
     }
     for (std::size_t sheet = 0; sheet < data.sheets.size(); ++sheet) {
         for (const AtlasAnimation& a : data.animations) {
-            const bool listed =
-                reader.format == "phaser3" ? !a.frames.empty() : animationOnSheet(a, data, sheet);
+            const bool listed = reader.format == "phaser3" || reader.format == "godot"
+                                    ? !a.frames.empty()
+                                    : animationOnSheet(a, data, sheet);
             if (!listed) continue;
             json names = json::array();
             for (const std::size_t frame : a.frames) names.push_back(data.frames[frame].name);

@@ -167,6 +167,68 @@ function rect2(value, what) {
   return value.args;
 }
 
+// The [gd_resource] of `type`: its external resources by id and its [resource] section.
+function resourceOf(text, type) {
+  const [header, ...rest] = new Parser(text).sections();
+  if (header?.tag !== "gd_resource") fail("the file does not begin with [gd_resource]");
+  if (header.fields.type !== type) fail(`a ${header.fields.type}, not a ${type}`);
+  if (header.fields.format !== 3) fail(`format ${header.fields.format}, not 3 (Godot 4)`);
+  const external = new Map();
+  let resource = null;
+  for (const section of rest) {
+    if (resource) fail(`[${section.tag}] after [resource]`);
+    if (section.tag === "ext_resource" || section.tag === "sub_resource") {
+      const { id, type: kind } = section.fields;
+      if (typeof id !== "string" || typeof kind !== "string") fail(`[${section.tag}] without a string id and type`);
+      if (external.has(id)) fail(`resource id ${id} used twice`);
+      if (section.tag === "ext_resource" && typeof section.fields.path !== "string") fail(`[ext_resource] ${id} without a path`);
+      external.set(id, section);
+    } else if (section.tag === "resource") {
+      resource = section;
+    } else {
+      fail(`unknown section [${section.tag}]`);
+    }
+  }
+  if (!resource) fail("no [resource] section");
+  if ("load_steps" in header.fields && header.fields.load_steps !== external.size + 1) {
+    fail(`load_steps=${header.fields.load_steps}, but the file loads ${external.size + 1}`);
+  }
+  return { external, resource };
+}
+
+// A SpriteFrames resource: each animation's frames as the res:// paths of their textures, its
+// speed and whether it loops.
+export function readSpriteFrames(text) {
+  const { external, resource } = resourceOf(text, "SpriteFrames");
+  for (const key of Object.keys(resource.properties)) {
+    if (key !== "animations" && key !== "resource_name") fail(`SpriteFrames has no property ${key}`);
+  }
+  const list = resource.properties.animations;
+  if (!Array.isArray(list)) fail("animations is not an array");
+  return list.map((animation) => {
+    if (!(animation instanceof Map)) fail("an animation is not a dictionary");
+    for (const key of animation.keys()) {
+      if (!["frames", "loop", "name", "speed"].includes(key)) fail(`an animation has no key ${key}`);
+    }
+    const frames = animation.get("frames");
+    if (!Array.isArray(frames)) fail("frames is not an array");
+    if (typeof animation.get("loop") !== "boolean") fail("loop is not a boolean");
+    if (typeof animation.get("name") !== "string") fail("name is not a StringName");
+    if (!Number.isFinite(animation.get("speed"))) fail("speed is not a number");
+    return {
+      name: animation.get("name"),
+      speed: animation.get("speed"),
+      loop: animation.get("loop"),
+      frames: frames.map((frame) => {
+        if (!(frame instanceof Map) || !Number.isFinite(frame.get("duration"))) fail("a frame without a duration");
+        const texture = frame.get("texture");
+        if (texture?.type !== "ExtResource" || !external.has(texture.args[0])) fail("a frame's texture names no ext_resource");
+        return external.get(texture.args[0]).fields.path;
+      }),
+    };
+  });
+}
+
 const atlasTextureProperties = new Set(["atlas", "region", "margin", "filter_clip", "resource_name", "resource_local_to_scene"]);
 
 // An AtlasTexture resource: the res:// path of its atlas, its region and margin.

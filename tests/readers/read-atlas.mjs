@@ -9,13 +9,13 @@
 //
 // Per-sheet formats take one file per sheet, in sheet order; Godot's resources are the .tres
 // files below FOLDER, their res:// paths taken from the project folder PROJECT.
-import { readdirSync, readFileSync } from "node:fs";
+import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { join, relative, resolve } from "node:path";
 
 import { RegionAttachment, TextureAtlas } from "@esotericsoftware/spine-core";
 import { cocos2dReading } from "./cocos2d-frames.mjs";
-import { readAtlasTexture } from "./godot-resource.mjs";
+import { readAtlasTexture, readSpriteFrames } from "./godot-resource.mjs";
 import { readTpsheet } from "./tpsheet.mjs";
 // PixiJS's package entry needs a browser; its spritesheet parser and textures do not.
 import { Spritesheet } from "./node_modules/pixi.js/lib/spritesheet/Spritesheet.mjs";
@@ -298,7 +298,18 @@ function readGodot([project, folder, ...pngs]) {
     }
   };
   walk(folder);
-  return { sheets: pngs.map((png, i) => ({ image: relative(resolve(png, ".."), sheetPaths[i]), ...pngSize(png) })), frames, animations: {} };
+  // The SpriteFrames beside the folder, its frames named as the resources they take.
+  const animations = {};
+  if (existsSync(`${folder}.tres`)) {
+    for (const a of readSpriteFrames(readFileSync(`${folder}.tres`, "utf8"))) {
+      animations[a.name] = {
+        frames: a.frames.map((path) => relative(folder, resolve(project, path.slice("res://".length))).slice(0, -".tres".length)),
+        frameRate: a.speed,
+        repeat: a.loop ? -1 : 0,
+      };
+    }
+  }
+  return { sheets: pngs.map((png, i) => ({ image: relative(resolve(png, ".."), sheetPaths[i]), ...pngSize(png) })), frames, animations };
 }
 
 const [reader, ...files] = process.argv.slice(2);
