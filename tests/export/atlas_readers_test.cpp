@@ -298,6 +298,13 @@ TEST(TestReaders, RefuseFilesTheirEnginesWouldNotRead) {
     const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
         return text.replace(text.find(from), from.size(), to);
     };
+    // The SpriteFrames beside the resources' folder, of the one resource there.
+    const std::string frames =
+        "[gd_resource type=\"SpriteFrames\" load_steps=2 format=3]\n\n"
+        "[ext_resource type=\"AtlasTexture\" path=\"res://frames/a.tres\" id=\"1_frame\"]\n\n"
+        "[resource]\nanimations = [{\n\"frames\": [{\n\"duration\": 1.0,\n"
+        "\"texture\": ExtResource(\"1_frame\")\n}],\n\"loop\": true,\n\"name\": &\"a\",\n"
+        "\"speed\": 5.0\n}]\n";
     const std::string tpsheet =
         ":format=40300\n:texture=sheet.png\n:size=8x8\n:pivotpoints=enabled\n\n"
         "a;0;4;4;4; 0.5;0.5; 0;0;0;0\n";
@@ -321,6 +328,11 @@ TEST(TestReaders, RefuseFilesTheirEnginesWouldNotRead) {
         {"a region of three numbers", "godot",
          replaced(godot, "Rect2(0, 0, 4, 4)", "Rect2(0, 0, 4)")},
         {"an unknown property", "godot", godot + "offset = Vector2(1, 1)\n"},
+        {"a well-formed animation", "godot-frames", frames},
+        {"an animation without its speed", "godot-frames",
+         replaced(frames, ",\n\"speed\": 5.0", "")},
+        {"a frame of no resource", "godot-frames",
+         replaced(frames, "ExtResource(\"1_frame\")", "ExtResource(\"9\")")},
         {"a well-formed sheet", "unity", tpsheet},
         {"a missing field", "unity", replaced(tpsheet, " 0;0;0;0", " 0;0;0")},
         {"a word for a number", "unity", replaced(tpsheet, ";0;4;", ";zero;4;")},
@@ -334,15 +346,19 @@ TEST(TestReaders, RefuseFilesTheirEnginesWouldNotRead) {
     };
     for (const Case& c : cases) {
         test::TempDir dir;
-        const std::string file = c.reader == "godot"   ? "frames/a.tres"
-                                 : c.reader == "unity" ? "sheet.tpsheet"
-                                                       : "sheet.plist";
-        fs::create_directories((dir.path() / file).parent_path());
+        const bool animation = c.reader == "godot-frames";
+        const std::string reader = animation ? "godot" : c.reader;
+        const std::string file = animation           ? "frames.tres"
+                                 : reader == "godot" ? "frames/a.tres"
+                                 : reader == "unity" ? "sheet.tpsheet"
+                                                     : "sheet.plist";
+        fs::create_directories(dir.path() / "frames");
         std::ofstream(dir.path() / file, std::ios::binary) << c.text;
+        if (animation) std::ofstream(dir.path() / "frames/a.tres", std::ios::binary) << godot;
         ASSERT_TRUE(writePngFile(*Image::create(8, 8), dir.file("sheet.png")));
         std::string command =
-            "node " + shellQuoted((kReadersDir / "read-atlas.mjs").string()) + " " + c.reader;
-        if (c.reader == "godot") {
+            "node " + shellQuoted((kReadersDir / "read-atlas.mjs").string()) + " " + reader;
+        if (reader == "godot") {
             command += " " + shellQuoted(dir.path().string()) + " " +
                        shellQuoted(dir.file("frames")) + " " + shellQuoted(dir.file("sheet.png"));
         } else {
