@@ -60,21 +60,36 @@ class NullPlatform final : public GuiPlatform {
     void setCanvasZoom(int, Zoom) override {}
     ScrollView scrollView(int) const override { return {}; }
     void setScrollPosition(int, int, int) override {}
-    std::vector<std::string> chooseFilesToOpen(const std::string&,
-                                               const std::vector<FileFilter>&) override {
+    std::vector<std::string> chooseFilesToOpen(const std::string&, const std::vector<FileFilter>&,
+                                               const std::string&) override {
         return {};
     }
     std::string chooseFileToOpen(const std::string&, const std::string&,
-                                 const std::vector<FileFilter>&) override {
+                                 const std::vector<FileFilter>&, const std::string&) override {
         return {};
     }
     std::string chooseFileToSave(const std::string&, const std::string&,
-                                 const std::vector<FileFilter>&) override {
+                                 const std::vector<FileFilter>&, const std::string&) override {
         return {};
     }
     bool showMessage(const std::string&, const std::string&, MessageButtons, MessageIcon) override {
         return true;
     }
+    SaveChoice askToSaveChanges(const std::string&, const std::string&) override {
+        return SaveChoice::Discard;
+    }
+    void setStatusText(StatusField, const std::string&) override {}
+    Settings& settings() override { return settings_; }
+    void setWindowTitle(const std::string&) override {}
+    void setSubmenu(int, const std::vector<MenuItemSpec>&) override {}
+    std::vector<int> selectedRows(int) const override {
+        return highlighted_ < 0 ? std::vector<int>{} : std::vector<int>{highlighted_};
+    }
+    void setSelectedRows(int, const std::vector<int>& rows) override {
+        highlighted_ = rows.empty() ? -1 : rows.front();
+    }
+    void setCanvasBand(int, const PixelRect&) override {}
+    void postBackgroundEvent() override {}
     void showPictures(const std::string&, const std::string&, const std::vector<Image>&) override {}
     void runWithProgress(const std::string&, const Work& work) override {
         WorkProgress progress;
@@ -85,6 +100,7 @@ class NullPlatform final : public GuiPlatform {
     void userTypes(int id, const std::string& text) { texts_[id] = text; }
 
   private:
+    MemorySettings settings_;
     std::map<int, std::string> texts_;
     std::vector<int> rows_;
     int highlighted_ = -1;
@@ -246,6 +262,34 @@ void BM_NameKeystroke1000Sprites(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_NameKeystroke1000Sprites)->Unit(benchmark::kMillisecond);
+
+// What every event costs beyond its handler while a 1000-sprite layout is open: the check for
+// unsaved changes behind the title's mark, and the status bar.
+void BM_EventTitleCheck1000Sprites(benchmark::State& state) {
+    ElementList elements;
+    for (int i = 0; i < 1000; ++i) {
+        SpriteElement e;
+        e.tag = 1;
+        e.x = static_cast<float>((i % 32) * 128);
+        e.y = static_cast<float>((i / 32) * 128);
+        e.width = e.height = 100;
+        e.sourcePath = "/missing/art/level1/sprite" + std::to_string(i) + ".png";
+        e.name = "sprite" + std::to_string(i);
+        elements.push_back(e);
+    }
+    const std::filesystem::path layout =
+        std::filesystem::temp_directory_path() / "vorlim-title-bench.layout";
+    std::ofstream(layout, std::ios::binary) << serializeLayout(elements);
+    NullPlatform gui;
+    Application app(gui);
+    app.start();
+    app.openFiles({layout.string()});
+    std::filesystem::remove(layout);
+    Event idle;
+    idle.kind = EventKind::Other;
+    for (auto _ : state) benchmark::DoNotOptimize(app.handleEvent(idle));
+}
+BENCHMARK(BM_EventTitleCheck1000Sprites)->Unit(benchmark::kMicrosecond);
 
 // The first rebuild after an import or an Open, when no icon is scaled yet.
 void BM_ListRebuildColdIcons1000Sprites(benchmark::State& state) {

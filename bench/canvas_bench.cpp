@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "bench_images.h"
 #include "canvas/canvas_mouse.h"
 #include "canvas/canvas_render.h"
+#include "canvas/sharp_pictures.h"
 #include "canvas/zoomed_pixels.h"
 
 namespace vorlim {
@@ -94,6 +97,62 @@ void BM_MoveDragStep(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MoveDragStep)->Unit(benchmark::kMillisecond);
+
+// One pointer move of a drag of all 1000 sprites selected together, then the render.
+void BM_GroupMoveDragStep(benchmark::State& state) {
+    Editor editor;
+    fillEditor(editor, 4096, 1000);
+    for (SpriteElement& e : editor.doc.elements) e.selected = 1;
+    CanvasRenderer renderer;
+    renderer.render(editor.doc);
+    const SpriteElement& target = editor.doc.elements.back();
+    const int startX = static_cast<int>(target.x) + 10;
+    const int startY = static_cast<int>(target.y) + 10;
+    onCanvasLeftButtonDown(editor, startX, startY);
+    renderer.render(editor.doc);
+    int step = 0;
+    for (auto _ : state) {
+        const int offset = ++step % 64;
+        onCanvasPointerMove(editor, startX + offset, startY + offset / 2);
+        benchmark::DoNotOptimize(renderer.render(editor.doc));
+    }
+}
+BENCHMARK(BM_GroupMoveDragStep)->Unit(benchmark::kMillisecond);
+
+// BM_MoveDragStep with Full-Resolution Sprites on: every sprite drawn from its 512-pixel source
+// resampled to its drawn size (all made before the timing), and the cache's memory beside its
+// budget. The zoom is the widget's: the canvas picture is the same at 400 %.
+void BM_SharpMoveDragStep(benchmark::State& state) {
+    Editor editor;
+    fillEditor(editor, 4096, 1000);
+    SharpPictures::Options options;
+    options.decode = [](const std::string& path) -> std::optional<Image> {
+        return bench::noisyImage(512, 512, static_cast<unsigned>(std::hash<std::string>{}(path)));
+    };
+    SharpPictures sharp(options);
+    CanvasRenderer renderer;
+    renderer.setSharpPictures(&sharp);
+    renderer.render(editor.doc);
+    sharp.startWanted();
+    sharp.waitUntilIdle();
+    sharp.collectFinished();
+    renderer.render(editor.doc);
+    const SpriteElement& target = editor.doc.elements.back();
+    const int startX = static_cast<int>(target.x) + 10;
+    const int startY = static_cast<int>(target.y) + 10;
+    onCanvasLeftButtonDown(editor, startX, startY);
+    renderer.render(editor.doc);
+    int step = 0;
+    for (auto _ : state) {
+        const int offset = ++step % 64;
+        onCanvasPointerMove(editor, startX + offset, startY + offset / 2);
+        benchmark::DoNotOptimize(renderer.render(editor.doc));
+        sharp.startWanted();
+    }
+    state.counters["cache_MiB"] = static_cast<double>(sharp.bytesHeld()) / (1 << 20);
+    state.counters["budget_MiB"] = static_cast<double>(sharp.budgetBytes()) / (1 << 20);
+}
+BENCHMARK(BM_SharpMoveDragStep)->Unit(benchmark::kMillisecond);
 
 // One pointer move of a corner drag: a size never drawn before, so its thumbnail is scaled anew.
 void BM_ResizeDragStep(benchmark::State& state) {

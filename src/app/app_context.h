@@ -1,9 +1,14 @@
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include "app/gui_platform.h"
+#include "app/main_window.h"
 #include "app/project_state.h"
 #include "app/sprite_icons.h"
 #include "canvas/canvas_render.h"
+#include "canvas/sharp_pictures.h"
 #include "document/editor.h"
 
 namespace vorlim {
@@ -23,6 +28,7 @@ class AppViews final : public EditorViews {
     void setScrollExtent(int innerWidth, int innerHeight) override;
     void resizeCanvasView(int width, int height) override;
     void setCanvasSizeChecks(int checkedWidth) override;
+    void showSelectionBand(const PixelRect& band) override;
 
     // Re-applies the canvas size and the scroll extent at the present zoom.
     void applyZoom();
@@ -49,6 +55,23 @@ class AppWork final : public LongWork {
 
   private:
     GuiPlatform& gui_;
+};
+
+// The file the document was opened from or saved to, and the sprites as it holds them.
+// The atlas settings and, for a project, the canvas size are part of what it holds.
+struct OpenFile {
+    std::string path;  // empty for a new document
+    std::string savedText;
+    std::string savedExtra;  // SnapshotExtra::save() as saved
+    int savedCanvasSide = 0;
+    std::string shownTitle;
+};
+
+// What the status bar shows, so that only changes reach the toolkit.
+struct StatusShown {
+    int zoomStep = -1;
+    int canvasWidth = -1;
+    int canvasHeight = -1;
 };
 
 // The atlas settings as a part of every undo snapshot (atlas_panel.cpp).
@@ -79,9 +102,14 @@ struct AppContext {
     Editor editor;
     int zoomStep = kActualSizeStep;  // into kZoomSteps
     CanvasRenderer renderer;
+    // View > Full-Resolution Sprites on: the canvas draws the sources' own pixels from here.
+    std::unique_ptr<SharpPictures> sharp;
     SpriteIconCache icons;
     AppViews views;
     AppWork work;
+    OpenFile file;
+    StatusShown status;
+    int sidePanelWidth = kSidePanelWidth;
     ProjectState project;
     AtlasSettingsSnapshot atlasSnapshot;
 };

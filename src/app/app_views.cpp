@@ -13,6 +13,7 @@ void AppViews::showProperties(int index) {
 
 void AppViews::redrawCanvas() {
     const PixelRect changed = context_.renderer.render(context_.editor.doc);
+    if (context_.sharp) context_.sharp->startWanted();
     const Image& picture = context_.renderer.picture();
     // The toolkit has nothing to keep yet at first, nor after the canvas changed its size.
     const bool whole =
@@ -50,6 +51,10 @@ void AppViews::applyZoom() {
     context_.gui.setCanvasZoom(canvasView, context_.zoom());
     resizeCanvasView(context_.editor.doc.canvasWidth, context_.editor.doc.canvasHeight);
     setScrollExtent(extentWidth_, extentHeight_);
+}
+
+void AppViews::showSelectionBand(const PixelRect& band) {
+    context_.gui.setCanvasBand(canvasView, band);
 }
 
 void AppViews::setCanvasSizeChecks(int checkedWidth) {

@@ -3,8 +3,15 @@
 #include "app/app_context.h"
 #include "app/atlas_panel.h"
 #include "app/event_loop.h"
+#include "app/file_commands.h"
 #include "app/import_command.h"
+#include "app/keyboard_shortcuts.h"
 #include "app/main_window.h"
+#include "app/recent_files.h"
+#include "app/save_prompt.h"
+#include "app/side_splitter.h"
+#include "app/status_bar.h"
+#include "app/view_commands.h"
 #include "canvas/canvas_render.h"
 #include "document/undo.h"
 
@@ -28,14 +35,9 @@ bool Application::start() {
 
     gui.setMenuBar(mainMenuBar());
     gui.setMenuChecked(kCommandGrid, true);
-    gui.addShortcut("Ctrl+Z", kCommandUndo);
-    gui.addShortcut("Ctrl+Y", kCommandRedo);
-    gui.addShortcut("Ctrl++", kCommandZoomIn);
-    gui.addShortcut("Ctrl+=", kCommandZoomIn);
-    gui.addShortcut("Ctrl+-", kCommandZoomOut);
-    gui.addShortcut("Ctrl+0", kCommandActualSize);
-    gui.addShortcut("Ctrl+9", kCommandFitCanvas);
-    gui.addShortcut("Ctrl+B", kCommandBuildAtlas);
+    for (const MenuShortcut& shortcut : menuShortcuts()) {
+        gui.addShortcut(shortcut.keys, shortcut.command);
+    }
 
     const WindowSize size = gui.windowSize();
     for (const ControlSpec& controlSpec : mainWindowControls(
@@ -47,30 +49,52 @@ bool Application::start() {
     for (const ControlSpec& controlSpec : atlasPanelControls()) gui.createControl(controlSpec);
     gui.setText(sidePanel, "Sprites");
     showAtlasSettings(gui, app.project.atlas);
+    restoreSidePanelWidth(app);
     updateScrollExtent(app.editor);
 
     gui.setEnabled(deleteButton, false);
     app.views.setCanvasSizeChecks(doc.canvasWidth);
     pushUndoSnapshot(app.editor);
     app.views.redrawCanvas();
+    restoreFullResolution(app);
+    markSaved(app, {});
+    refreshRecentFilesMenu(app);
+    refreshStatusBar(app);
     return true;
 }
 
 bool Application::handleEvent(const Event& event) {
-    return dispatchEvent(state_->app, event);
+    AppContext& app = state_->app;
+    const bool goOn = dispatchEvent(app, event);
+    // Pointer moves change the title only through a drag, and that once, at the release.
+    if (goOn && event.type != ControlEventType::MouseMove && event.kind != EventKind::Background) {
+        // Only a typed property is an edit that no snapshot holds yet.
+        refreshWindowTitle(app, event.kind == EventKind::Control &&
+                                    event.type == ControlEventType::Changed &&
+                                    event.source != filterField);
+    }
+    refreshStatusBar(app);
+    return goOn;
 }
 
 void Application::handleDrop(const std::vector<std::string>& paths) {
     addImagePaths(state_->app, paths);
+    refreshWindowTitle(state_->app);
+}
+
+void Application::openFiles(const std::vector<std::string>& paths) {
+    openStartFiles(state_->app, paths);
+    refreshWindowTitle(state_->app);
 }
 
 Editor& Application::editor() {
     return state_->app.editor;
 }
 
-int runApplication(GuiPlatform& gui) {
+int runApplication(GuiPlatform& gui, const std::vector<std::string>& files) {
     Application application(gui);
     if (!application.start()) return 0;
+    application.openFiles(files);
     gui.run([&](const Event& event) { return application.handleEvent(event); },
             [&](const std::vector<std::string>& paths) { application.handleDrop(paths); });
     return 0;

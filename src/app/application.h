@@ -29,6 +29,9 @@ class Application {
     // Image files dropped onto the main window: added as the Add dialog would add them.
     void handleDrop(const std::vector<std::string>& paths);
 
+    // Files named on the command line: a layout is opened, image files are added.
+    void openFiles(const std::vector<std::string>& paths);
+
     Editor& editor();
 
   private:
@@ -36,7 +39,8 @@ class Application {
     std::unique_ptr<State> state_;
 };
 
-// start(), the event loop until it ends, shutdown. The process exit status: always 0.
-int runApplication(GuiPlatform& gui);
+// start(), `files` opened, the event loop until it ends, shutdown. The process exit status:
+// always 0.
+int runApplication(GuiPlatform& gui, const std::vector<std::string>& files = {});
 
 }  // namespace vorlim

@@ -50,6 +50,7 @@ const std::vector<Group>& groups() {
           {"names", "Names by:", Kind::Choice, "file\npath"},
           {"root", "Root:", Kind::Text, ""},
           {"pivot", "Pivot:", Kind::Text, ""},
+          {"godot-root", "Godot root:", Kind::Text, ""},
           {"scale", "Scale:", Kind::Number, "1"},
           {"extrude", "Extrude:", Kind::Number, "0"},
           {"png-level", "PNG level:", Kind::Number, "9"},

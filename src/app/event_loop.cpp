@@ -5,12 +5,19 @@
 #include "app/export_command.h"
 #include "app/file_commands.h"
 #include "app/import_command.h"
+#include "app/keyboard_shortcuts.h"
 #include "app/main_window.h"
 #include "app/project_commands.h"
+#include "app/recent_files.h"
+#include "app/save_prompt.h"
+#include "app/side_splitter.h"
 #include "app/sprite_panel.h"
+#include "app/sprite_selection.h"
+#include "app/status_bar.h"
 #include "app/view_commands.h"
 #include "canvas/canvas_mouse.h"
 #include "canvas/canvas_nudge.h"
+#include "canvas/canvas_selection.h"
 #include "document/undo.h"
 
 namespace vorlim {
@@ -27,7 +34,7 @@ bool dispatchMenuCommand(AppContext& app, int command) {
             openLayout(app);
             break;
         case kCommandSaveLayout:
-            saveLayout(app);
+            saveLayoutAs(app);
             break;
         case kCommandExport:
             exportSpritesheet(app);
@@ -36,7 +43,7 @@ bool dispatchMenuCommand(AppContext& app, int command) {
             buildAtlas(app);
             break;
         case kCommandExit:
-            return false;
+            return !confirmUnsavedChanges(app);
         case kCommandUndo:
             undo(app.editor);
             break;
@@ -61,6 +68,12 @@ bool dispatchMenuCommand(AppContext& app, int command) {
         case kCommandAbout:
             showAbout(app.gui);
             break;
+        case kCommandKeyboardShortcuts:
+            showKeyboardShortcuts(app.gui);
+            break;
+        case kCommandFullResolution:
+            setFullResolution(app, app.sharp == nullptr);
+            break;
         case kCommandZoomIn:
             zoomIn(app);
             break;
@@ -74,6 +87,10 @@ bool dispatchMenuCommand(AppContext& app, int command) {
             fitCanvas(app);
             break;
         default:
+            if (command >= kCommandRecentFile &&
+                command < kCommandRecentFile + static_cast<int>(kRecentFileLimit)) {
+                openRecentFile(app, static_cast<std::size_t>(command - kCommandRecentFile));
+            }
             break;
     }
     return true;
@@ -83,9 +100,11 @@ void dispatchCanvasEvent(AppContext& app, const Event& event) {
     switch (event.type) {
         case ControlEventType::LeftButtonDown:
             endNudge(app.editor);  // an arrow key still held: its edit is complete
-            onCanvasLeftButtonDown(app.editor, event.x, event.y, app.zoom());
+            onCanvasLeftButtonDown(app.editor, event.x, event.y, app.zoom(),
+                                   PointerModifiers{false, event.addModifier});
             break;
         case ControlEventType::MouseMove:
+            app.gui.setStatusText(StatusField::Pointer, pointerText(event.x, event.y));
             onCanvasPointerMove(app.editor, event.x, event.y,
                                 PointerModifiers{event.centreModifier});
             break;
@@ -101,6 +120,10 @@ void dispatchCanvasEvent(AppContext& app, const Event& event) {
             break;
         case ControlEventType::NudgeEnd:
             endNudge(app.editor);
+            break;
+        case ControlEventType::DeleteKey:
+            endNudge(app.editor);
+            deleteSelectedSprite(app);
             break;
         default:
             break;
@@ -137,6 +160,12 @@ void dispatchControlEvent(AppContext& app, const Event& event) {
         case lockAspectBox:
             onLockAspectToggle(app);
             break;
+        case sideSplitter:
+            onSplitterEvent(app, event);
+            break;
+        case filterField:
+            if (event.type == ControlEventType::Changed) rebuildSpriteList(app);
+            break;
         default:
             onAtlasFieldEvent(app, event);
             break;
@@ -155,10 +184,13 @@ bool dispatchEvent(AppContext& app, const Event& event) {
             dispatchControlEvent(app, event);
             return true;
         case EventKind::WindowSize:
-            if (!event.minimized) relayout(app.gui);
+            if (!event.minimized) relayout(app.gui, app.sidePanelWidth);
             return true;
         case EventKind::WindowClose:
-            return false;
+            return !confirmUnsavedChanges(app);
+        case EventKind::Background:
+            showFinishedSharpPictures(app);
+            return true;
         case EventKind::Other:
             return true;
     }
@@ -167,6 +199,10 @@ bool dispatchEvent(AppContext& app, const Event& event) {
 
 void deleteSelectedSprite(AppContext& app) {
     Document& doc = app.editor.doc;
+    if (selectedCount(doc) > 1) {
+        deleteSelectedSprites(app);
+        return;
+    }
     const int index = doc.selectedIndex;
     if (index < 0 || static_cast<std::size_t>(index) >= doc.elements.size()) return;
     const std::string path = doc.elements[static_cast<std::size_t>(index)].sourcePath;

@@ -1,7 +1,15 @@
 #include "app/export_command.h"
 
+#include <algorithm>
+
+#include "app/dialog_folders.h"
+#include "app/status_bar.h"
 #include "atlas/atlas_settings.h"
+#include "atlas/godot_root.h"
+#include "document/path_text.h"
 #include "export/atlas_data_files.h"
+#include "export/cut_off.h"
+#include "project/project_file.h"
 
 namespace vorlim {
 
@@ -9,6 +17,34 @@ namespace {
 
 void show(GuiPlatform& gui, const ExportMessage& message) {
     gui.showMessage(message.title, message.text, MessageButtons::Ok, MessageIcon::None);
+}
+
+// The export's progress, and each distinct file that no longer decodes into `skipped`.
+ExportObserver observerFor(const Document& doc, WorkProgress& progress,
+                           std::vector<std::string>& skipped) {
+    ExportObserver observer;
+    observer.progress = &progress;
+    observer.spriteDone = [&doc, &skipped](std::size_t index, bool decoded) {
+        const std::string& path = doc.elements[index].sourcePath;
+        if (!decoded && std::find(skipped.begin(), skipped.end(), path) == skipped.end()) {
+            skipped.push_back(path);
+        }
+    };
+    return observer;
+}
+
+// A successful export also says how many sprites the sheet cuts off, and the status bar which
+// files were skipped.
+void showSuccess(AppContext& app, ExportMessage message, const std::string& png,
+                 const std::vector<std::string>& skipped) {
+    const Document& doc = app.editor.doc;
+    const std::string warning =
+        cutOffWarning(countCutOffSprites(doc.elements, doc.canvasWidth, doc.canvasHeight),
+                      doc.elements.size(), doc.canvasWidth, doc.canvasHeight);
+    if (!warning.empty()) message.text += "\r\n\r\n" + warning;
+    showStatusMessage(app, skipped.empty() ? "Exported " + std::string(fileNameOf(png))
+                                           : skippedFilesMessage(skipped));
+    show(app.gui, message);
 }
 
 // The Atlas tab's data formats, pivot and PNG options beside the same spritesheet.
@@ -21,17 +57,24 @@ void exportWithSettings(AppContext& app, const std::string& png) {
         show(app.gui, {"Error", "Nothing was exported: " + refusal + "."});
         return;
     }
+    // The Godot project's folder is kept in the project file from that file's own folder.
+    const std::string folder = app.project.path.empty() ? "" : projectFolder(app.project.path);
+    if (const auto refusal = placeInGodotProject(formats, png, data, folder)) {
+        show(app.gui, {"Error", "Nothing was exported: " + *refusal + "."});
+        return;
+    }
     const std::vector<AtlasDataFile> files = atlasDataFiles(formats.formats, std::span(&png, 1));
     ExportResult result = ExportResult::Cancelled;
     std::size_t failed = 0;
+    std::vector<std::string> skipped;
     app.gui.runWithProgress("Exporting the spritesheet...", [&](WorkProgress& progress) {
-        ExportObserver observer;
-        observer.progress = &progress;
+        const ExportObserver observer = observerFor(doc, progress, skipped);
         result = exportAtlas(doc, png, data, files, observer, failed, app.project.atlas.png);
     });
     if (result == ExportResult::Cancelled) return;
     if (result == ExportResult::Success) {
-        show(app.gui, {"Success", "Spritesheet and atlas data have been exported successfully!"});
+        showSuccess(app, {"Success", "Spritesheet and atlas data have been exported successfully!"},
+                    png, skipped);
         return;
     }
     if (result == ExportResult::XmlWriteFailed) {
@@ -65,27 +108,41 @@ ExportMessage exportMessageFor(ExportResult result, const std::string& xmlPath) 
     return {"Error", "Could not create the final image in memory. Maybe not enough RAM?"};
 }
 
+std::string cutOffWarning(std::size_t cutOff, std::size_t sprites, int width, int height) {
+    if (cutOff == 0) return {};
+    return std::to_string(cutOff) + " of " + std::to_string(sprites) +
+           (sprites == 1 ? " sprite " : " sprites ") + (cutOff == 1 ? "is" : "are") +
+           " cut off at the edge of the " + std::to_string(width) + " x " + std::to_string(height) +
+           " sheet.";
+}
+
 void exportSpritesheet(AppContext& app) {
     const Document& doc = app.editor.doc;
     if (doc.elements.empty()) {
         show(app.gui, exportMessageFor(ExportResult::NothingToExport, {}));
         return;
     }
+    Settings& settings = app.gui.settings();
     const std::string chosen = app.gui.chooseFileToSave("Export Spritesheet As...", "spritesheet",
-                                                        {{"PNG Image", "*.png"}});
+                                                        {{"PNG Image", "*.png"}},
+                                                        dialogFolder(settings, DialogKind::Export));
     if (chosen.empty()) return;
+    rememberDialogFolder(settings, DialogKind::Export, chosen);
     const ExportPaths paths = exportPathsFor(chosen);
     const AtlasSettings& atlas = app.project.atlas;
     if (atlas.formats == defaultFormatOptions() && atlas.png == PngOptions{}) {
         ExportResult result = ExportResult::Cancelled;
+        std::vector<std::string> skipped;
         app.gui.runWithProgress("Exporting the spritesheet...", [&](WorkProgress& progress) {
-            ExportObserver observer;
-            observer.progress = &progress;
-            result = exportAtlas(doc, paths, observer);
+            result = exportAtlas(doc, paths, observerFor(doc, progress, skipped));
         });
         // The user stopped it before anything was written: there is nothing to report.
         if (result == ExportResult::Cancelled) return;
-        show(app.gui, exportMessageFor(result, paths.xml));
+        if (result == ExportResult::Success) {
+            showSuccess(app, exportMessageFor(result, paths.xml), paths.png, skipped);
+        } else {
+            show(app.gui, exportMessageFor(result, paths.xml));
+        }
         return;
     }
     exportWithSettings(app, paths.png);

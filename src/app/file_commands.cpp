@@ -1,8 +1,17 @@
 #include "app/file_commands.h"
 
+#include <algorithm>
+
 #include "app/atlas_panel.h"
+#include "app/dialog_folders.h"
+#include "app/import_command.h"
 #include "app/project_commands.h"
+#include "app/recent_files.h"
+#include "app/save_prompt.h"
+#include "app/status_bar.h"
+#include "document/io/file_read.h"
 #include "document/layout_files.h"
+#include "document/path_text.h"
 #include "document/undo.h"
 #include "project/project_file.h"
 
@@ -26,48 +35,130 @@ void showError(GuiPlatform& gui, const std::string& text) {
     gui.showMessage("Error", text, MessageButtons::Ok, MessageIcon::None);
 }
 
-}  // namespace
-
-void newLayout(AppContext& app) {
-    const bool confirmed =
-        app.gui.showMessage("Confirm", "Start a new project? All unsaved changes will be lost.",
-                            MessageButtons::YesNo, MessageIcon::Warning);
-    if (!confirmed) return;
-    app.project = {};
-    showAtlasSettings(app.gui, app.project.atlas);
-    resetToEmptyLayout(app.editor);
+// Each distinct file of the sprites that did not decode, in sprite order.
+std::vector<std::string> undecodedSources(const Document& doc) {
+    std::vector<std::string> paths;
+    for (const SpriteElement& element : doc.elements) {
+        if (doc.imageCache.contains(element.sourcePath)) continue;
+        if (std::find(paths.begin(), paths.end(), element.sourcePath) == paths.end()) {
+            paths.push_back(element.sourcePath);
+        }
+    }
+    return paths;
 }
 
-void openLayout(AppContext& app) {
-    const std::string path = app.gui.chooseFileToOpen("Load Layout", "", openFilters());
-    if (path.empty()) return;
+// The file is now the open document: the title, Open Recent and the status bar say so.
+void adoptFile(AppContext& app, const std::string& path, const std::string& done) {
+    markSaved(app, path);
+    rememberRecentFile(app.gui.settings(), path);
+    refreshRecentFilesMenu(app);
+    std::string message = done + " " + std::string(fileNameOf(path));
+    if (const std::vector<std::string> skipped = undecodedSources(app.editor.doc);
+        !skipped.empty()) {
+        message += ". " + skippedFilesMessage(skipped);
+    }
+    showStatusMessage(app, message);
+}
+
+// Opens a layout or a project without asking; false when nothing was loaded.
+bool openDocumentPath(AppContext& app, const std::string& path) {
     if (isProjectPath(path)) {
-        openProject(app, path);
-        return;
+        if (!openProject(app, path)) return false;
+        adoptFile(app, path, "Opened");
+        return true;
     }
     const LayoutReadResult read = readLayoutFile(app.editor, path);
     if (read == LayoutReadResult::CouldNotRead) showError(app.gui, "Could not read the file.");
+    if (read != LayoutReadResult::Loaded) return false;
     // A layout holds no settings: what is built from it now is what Export draws.
-    if (read == LayoutReadResult::Loaded && !(app.project == ProjectState{})) {
+    if (!(app.project == ProjectState{})) {
         app.project = {};
         showAtlasSettings(app.gui, app.project.atlas);
         clearUndoHistory(app.editor);
         pushUndoSnapshot(app.editor);
     }
+    adoptFile(app, path, "Opened");
+    return true;
 }
 
-void saveLayout(AppContext& app) {
-    const std::string path = app.gui.chooseFileToSave("Save Layout", "", saveFilters());
-    if (path.empty()) return;
-    if (isProjectPath(path)) {
-        saveProject(app, path);
+}  // namespace
+
+void newLayout(AppContext& app) {
+    if (hasUnsavedChanges(app)) {
+        if (!confirmUnsavedChanges(app)) return;
+    } else if (!app.gui.showMessage("Confirm",
+                                    "Start a new project? All unsaved changes will be lost.",
+                                    MessageButtons::YesNo, MessageIcon::Warning)) {
         return;
     }
-    if (!writeLayoutFile(app.editor, layoutSavePath(path))) {
-        showError(app.gui, "Could not create the file.");
+    app.project = {};
+    showAtlasSettings(app.gui, app.project.atlas);
+    resetToEmptyLayout(app.editor);
+    markSaved(app, {});
+}
+
+void openLayout(AppContext& app) {
+    if (!confirmUnsavedChanges(app)) return;
+    Settings& settings = app.gui.settings();
+    const std::string path = app.gui.chooseFileToOpen("Load Layout", "", openFilters(),
+                                                      dialogFolder(settings, DialogKind::Layout));
+    if (path.empty()) return;
+    rememberDialogFolder(settings, DialogKind::Layout, path);
+    openDocumentPath(app, path);
+}
+
+void openRecentFile(AppContext& app, std::size_t index) {
+    const std::vector<std::string> files = recentFiles(app.gui.settings());
+    if (index >= files.size()) return;
+    const std::string path = files[index];
+    if (pathKind(path) != PathKind::RegularFile) {
+        forgetRecentFile(app.gui.settings(), path);
+        refreshRecentFilesMenu(app);
+        showStatusMessage(
+            app, std::string(fileNameOf(path)) + " is no longer there (" + skipReason(path) + ")");
         return;
+    }
+    if (!confirmUnsavedChanges(app)) return;
+    openDocumentPath(app, path);
+}
+
+bool saveLayoutAs(AppContext& app) {
+    Settings& settings = app.gui.settings();
+    const std::string chosen = app.gui.chooseFileToSave("Save Layout", "", saveFilters(),
+                                                        dialogFolder(settings, DialogKind::Layout));
+    if (chosen.empty()) return false;
+    rememberDialogFolder(settings, DialogKind::Layout, chosen);
+    if (isProjectPath(chosen)) {
+        if (!saveProject(app, chosen)) return false;
+        adoptFile(app, chosen, "Saved");
+        return true;
+    }
+    const std::string path = layoutSavePath(chosen);
+    if (!writeLayoutFile(app.editor, path)) {
+        showError(app.gui, "Could not create the file.");
+        return false;
     }
     warnAboutSettingsNotInLayout(app);
+    adoptFile(app, path, "Saved");
+    return true;
+}
+
+void openStartFiles(AppContext& app, const std::vector<std::string>& paths) {
+    std::vector<std::string> images;
+    bool documentOpened = false;
+    for (const std::string& path : paths) {
+        if (!hasLayoutExtension(path) && !isProjectPath(path)) {
+            images.push_back(path);
+        } else if (!documentOpened) {
+            documentOpened = true;
+            if (pathKind(path) != PathKind::RegularFile) {
+                showStatusMessage(app, skippedFilesMessage({path}));
+            } else {
+                openDocumentPath(app, path);
+            }
+        }
+    }
+    addImagePaths(app, images);
 }
 
 }  // namespace vorlim

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/settings.h"
 #include "canvas/canvas_view.h"
 #include "document/image.h"
 #include "document/imaging/image_ops.h"
@@ -28,6 +29,8 @@ enum ControlId : int {
     widthField = 11,
     heightField = 12,
     lockAspectBox = 13,
+    filterField = 14,   // above the sprite list: shows only the sprites whose name holds its text
+    sideSplitter = 15,  // the handle between the side panel and the canvas area
 };
 
 // Menu command numbers.
@@ -50,12 +53,17 @@ enum MenuCommand : int {
     kCommandActualSize = 21,
     kCommandFitCanvas = 22,
     kCommandBuildAtlas = 23,
+    kCommandKeyboardShortcuts = 24,
+    kCommandFullResolution = 25,
+    kCommandOpenRecent = 26,  // the submenu's own item; its entries are kCommandRecentFile + i
+    kCommandRecentFile = 100,
 };
 
 struct MenuItemSpec {
     int command = 0;   // 0 for a separator
     std::string text;  // "&" marks the access key; "\t" precedes the shortcut text
     bool checked = false;
+    bool submenu = false;  // its items are set with setSubmenu
 };
 
 struct MenuSpec {
@@ -74,6 +82,8 @@ enum class ControlKind {
     ScrollArea,  // both scroll bars, sunken border, scroll step 16
     Canvas,      // shows the picture at its zoom (1:1 at first), captures the pointer while
                  // the left button is down
+    Splitter,    // a handle dragged sideways: LeftButtonDown, MouseMove and LeftButtonUp with x
+                 // the pointer's x in the main window
     TabPage,     // one more tab of the tab control `parent`, captioned `text`; the parent of its
                  // children (setText on the tab control captions its first tab)
     ChoiceBox,   // a drop-down of the lines of `text`; text() and setText() are the chosen line,
@@ -89,7 +99,8 @@ struct ControlSpec {
     bool digitsOnly = false;  // text fields: typed characters other than 0-9 are refused
 };
 
-enum class EventKind { Control, Menu, WindowSize, WindowClose, Other };
+// Background: work on another thread has results to take (see postBackgroundEvent).
+enum class EventKind { Control, Menu, WindowSize, WindowClose, Background, Other };
 
 enum class ControlEventType {
     None,
@@ -102,9 +113,10 @@ enum class ControlEventType {
     LeftButtonUp,
     ZoomIn,  // Ctrl+wheel or a pinch; x and y: the pointer in the canvas area's view
     ZoomOut,
-    Nudge,     // an arrow key on the canvas; x and y: the step in canvas pixels
-    NudgeEnd,  // that key released, or the canvas lost the focus while it was held
-    Other,     // right button, plain wheel, double-click reports, ...
+    Nudge,      // an arrow key on the canvas; x and y: the step in canvas pixels
+    NudgeEnd,   // that key released, or the canvas lost the focus while it was held
+    DeleteKey,  // Delete pressed on the canvas
+    Other,      // right button, plain wheel, double-click reports, ...
 };
 
 struct Event {
@@ -114,6 +126,7 @@ struct Event {
     int x = 0;  // canvas mouse events: pointer position in canvas pixels (others: their type's)
     int y = 0;
     bool centreModifier = false;  // canvas events: the centre-anchored resize key is held
+    bool addModifier = false;     // canvas presses: Ctrl is held (adds to the selection)
     bool minimized = false;       // WindowSize: the window was minimised
 };
 
@@ -127,6 +140,7 @@ struct FileFilter {
 };
 
 enum class MessageButtons { Ok, YesNo };
+enum class SaveChoice { Save, Discard, Cancel };
 enum class MessageIcon { None, Warning };
 
 // Where a scroll area stands: its scroll position and its view (the visible part, the room it
@@ -138,6 +152,9 @@ struct ScrollView {
     int viewHeight = 0;
     ViewSpace space;
 };
+
+// The parts of the status bar under the window.
+enum class StatusField { Message, Pointer, CanvasSize, Zoom };
 
 struct WindowSize {
     int innerWidth = 0;
@@ -154,8 +171,12 @@ class GuiPlatform {
     // Window: inner area innerWidth x innerHeight counting the menu bar, centred, sizeable,
     // with the application icon. False when it cannot be created.
     virtual bool openMainWindow(int innerWidth, int innerHeight, const std::string& title) = 0;
+    // The inner area without the status bar, which the window adds below it.
     virtual WindowSize windowSize() const = 0;
+    virtual void setWindowTitle(const std::string& title) = 0;
     virtual void setMenuBar(const std::vector<MenuSpec>& menus) = 0;
+    // Replaces the items of the submenu that menu item `command` opens.
+    virtual void setSubmenu(int command, const std::vector<MenuItemSpec>& items) = 0;
     virtual void setMenuChecked(int command, bool checked) = 0;
     virtual void setMenuEnabled(int command, bool enabled) = 0;
     // Matched before the focused control sees the keys ("Ctrl+Z").
@@ -177,6 +198,10 @@ class GuiPlatform {
     virtual int rowCount(int id) const = 0;
     virtual int highlightedRow(int id) const = 0;  // -1 for none
     virtual void setHighlightedRow(int id, int row) = 0;
+    // Every selected row, in row order: Ctrl+click and Shift+click select several.
+    virtual std::vector<int> selectedRows(int id) const = 0;
+    // Selects exactly `rows`; the first of them becomes the current row and is scrolled to.
+    virtual void setSelectedRows(int id, const std::vector<int>& rows) = 0;
     virtual int rowItemData(int id, int row) const = 0;
     virtual int smallIconSize() const = 0;
 
@@ -191,17 +216,29 @@ class GuiPlatform {
     virtual ScrollView scrollView(int id) const = 0;
     // Clamped to the scroll range.
     virtual void setScrollPosition(int id, int x, int y) = 0;
+    // A dashed rubber band over the canvas picture, in canvas pixels; an empty one hides it.
+    virtual void setCanvasBand(int id, const PixelRect& band) = 0;
 
-    // Dialogs. Empty results on cancel.
+    // Dialogs. Empty results on cancel. `folder` is where the dialog starts (empty: the
+    // toolkit's choice).
     virtual std::vector<std::string> chooseFilesToOpen(const std::string& title,
-                                                       const std::vector<FileFilter>& filters) = 0;
+                                                       const std::vector<FileFilter>& filters,
+                                                       const std::string& folder) = 0;
     virtual std::string chooseFileToOpen(const std::string& title, const std::string& initialName,
-                                         const std::vector<FileFilter>& filters) = 0;
+                                         const std::vector<FileFilter>& filters,
+                                         const std::string& folder) = 0;
     virtual std::string chooseFileToSave(const std::string& title, const std::string& initialName,
-                                         const std::vector<FileFilter>& filters) = 0;
+                                         const std::vector<FileFilter>& filters,
+                                         const std::string& folder) = 0;
     // True for Yes (and for OK).
     virtual bool showMessage(const std::string& title, const std::string& text,
                              MessageButtons buttons, MessageIcon icon) = 0;
+    // A warning with Save, Discard and Cancel; Escape and closing the box cancel.
+    virtual SaveChoice askToSaveChanges(const std::string& title, const std::string& text) = 0;
+
+    virtual void setStatusText(StatusField field, const std::string& text) = 0;
+    // Kept between runs.
+    virtual Settings& settings() = 0;
     // An OK box with the text over the pictures, one under the other, scrolled when large.
     virtual void showPictures(const std::string& title, const std::string& text,
                               const std::vector<Image>& pictures) = 0;
@@ -211,6 +248,9 @@ class GuiPlatform {
     // progress dialog shows `label`, the steps done and a Cancel button, which requests the
     // work's cancel.
     virtual void runWithProgress(const std::string& label, const Work& work) = 0;
+
+    // From any thread: a Background event is delivered, like any event, between handlers.
+    virtual void postBackgroundEvent() = 0;
 
     // Delivers events one at a time until `onEvent` returns false; events that arrive while a
     // handler runs (inside a modal dialog, say) wait until it has returned.

@@ -52,17 +52,19 @@ std::vector<MenuSpec> mainMenuBar() {
     const MenuItemSpec separator{};
     return {
         {"File",
-         {{kCommandNew, "&New"},
-          {kCommandOpen, "&Open..."},
-          {kCommandSaveLayout, "&Save Layout..."},
+         {{kCommandNew, "&New\tCtrl+N"},
+          {kCommandOpen, "&Open...\tCtrl+O"},
+          {kCommandOpenRecent, "Open &Recent", false, true},
+          {kCommandSaveLayout, "&Save Layout...\tCtrl+S"},
           separator,
-          {kCommandExport, "&Export Spritesheet..."},
+          {kCommandExport, "&Export Spritesheet...\tCtrl+E"},
           {kCommandBuildAtlas, "Build &Atlas\tCtrl+B"},
           separator,
           {kCommandExit, "E&xit"}}},
         {"Edit", {{kCommandUndo, "&Undo\tCtrl+Z"}, {kCommandRedo, "&Redo\tCtrl+Y"}}},
         {"View",
          {{kCommandGrid, "&Grid", true},
+          {kCommandFullResolution, "Full-&Resolution Sprites"},
           separator,
           {kCommandZoomIn, "Zoom &In\tCtrl++"},
           {kCommandZoomOut, "Zoom &Out\tCtrl+-"},
@@ -73,17 +75,27 @@ std::vector<MenuSpec> mainMenuBar() {
           {kCommandCanvas1024, "1024 x 1024", true},
           {kCommandCanvas2048, "2048 x 2048"},
           {kCommandCanvas4096, "4096 x 4096"}}},
-        {"Help", {{kCommandAbout, "&About..."}}},
+        {"Help",
+         {{kCommandKeyboardShortcuts, "&Keyboard Shortcuts"}, {kCommandAbout, "&About..."}}},
     };
 }
 
-ResizableGeometry resizableGeometry(int w, int h) {
+ResizableGeometry resizableGeometry(int w, int h, int sideWidth) {
+    const int wider = sideWidth - kSidePanelWidth;
     return {
-        placed(5, 5, 215, h - 10),
-        placed(225, 5, w - 235, h - 30),
-        placed(5, 40, 200, h - 390),
+        placed(5, 5, sideWidth, h - 10),
+        placed(225 + wider, 5, w - 235 - wider, h - 30),
+        placed(5, 70, 200 + wider, h - 420),
         placed(5, h - 345, 200, 300),
+        placed(5, 40, 200 + wider, 25),
+        // The gap between the panel and the canvas area is the handle.
+        placed(220 + wider, 5, 5, h - 10),
     };
+}
+
+int sidePanelWidthAt(int splitterX, int windowWidth) {
+    const int widest = std::min(kMaxSidePanelWidth, windowWidth / 2);
+    return std::clamp(splitterX - 5, kSidePanelWidth, std::max(kSidePanelWidth, widest));
 }
 
 std::vector<ControlSpec> mainWindowControls(int w, int h, int canvasWidth, int canvasHeight) {
@@ -96,6 +108,7 @@ std::vector<ControlSpec> mainWindowControls(int w, int h, int canvasWidth, int c
         control(deleteButton, ControlKind::PushButton, sidePanel, {75, 5, 65, 30}, "Delete"));
     controls.push_back(
         control(layoutButton, ControlKind::PushButton, sidePanel, {145, 5, 65, 30}, "Layout"));
+    controls.push_back(control(filterField, ControlKind::TextField, sidePanel, g.filterField));
     controls.push_back(control(spriteList, ControlKind::RowList, sidePanel, g.spriteList));
     controls.push_back(
         control(propertyFrame, ControlKind::FramedContainer, sidePanel, g.propertyFrame));
@@ -115,19 +128,23 @@ std::vector<ControlSpec> mainWindowControls(int w, int h, int canvasWidth, int c
                                {kFieldX, fieldY, kFieldWidth + 10, kFieldHeight},
                                "Lock aspect ratio"));
 
+    controls.push_back(control(sideSplitter, ControlKind::Splitter, kNoControl, g.sideSplitter));
     controls.push_back(control(canvasArea, ControlKind::ScrollArea, kNoControl, g.canvasArea));
     controls.push_back(
         control(canvasView, ControlKind::Canvas, canvasArea, {0, 0, canvasWidth, canvasHeight}));
     return controls;
 }
 
-void relayout(GuiPlatform& gui) {
+void relayout(GuiPlatform& gui, int sideWidth) {
     const WindowSize size = gui.windowSize();
-    const ResizableGeometry g = resizableGeometry(size.innerWidth, size.innerHeightWithMenuBar);
+    const ResizableGeometry g =
+        resizableGeometry(size.innerWidth, size.innerHeightWithMenuBar, sideWidth);
     gui.setGeometry(sidePanel, g.sidePanel);
     gui.setGeometry(canvasArea, g.canvasArea);
     gui.setGeometry(spriteList, g.spriteList);
     gui.setGeometry(propertyFrame, g.propertyFrame);
+    gui.setGeometry(filterField, g.filterField);
+    gui.setGeometry(sideSplitter, g.sideSplitter);
 }
 
 std::string aboutText() {

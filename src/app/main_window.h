@@ -10,6 +10,10 @@ namespace vorlim {
 inline constexpr int kStartInnerWidth = 1280;
 inline constexpr int kStartInnerHeight = 768;  // counted with the menu bar
 
+// The side panel's width at start; the splitter beside it widens it up to half the window.
+inline constexpr int kSidePanelWidth = 215;
+inline constexpr int kMaxSidePanelWidth = 800;
+
 std::vector<MenuSpec> mainMenuBar();
 
 // Every control in creation order, placed for a window of w x h (h counted with the menu bar).
@@ -20,13 +24,20 @@ struct ResizableGeometry {
     PixelRect canvasArea;
     PixelRect spriteList;
     PixelRect propertyFrame;
+    PixelRect filterField;
+    PixelRect sideSplitter;
 };
 
-// The four controls that follow the window size; negative sizes come out as 0.
-ResizableGeometry resizableGeometry(int w, int h);
+// The controls that follow the window size and the side panel's width; negative sizes come out
+// as 0.
+ResizableGeometry resizableGeometry(int w, int h, int sideWidth = kSidePanelWidth);
+
+// The side panel's width for the splitter dragged to window x: at least kSidePanelWidth, at
+// most half the window (and kMaxSidePanelWidth).
+int sidePanelWidthAt(int splitterX, int windowWidth);
 
 // Re-places the resizable controls from the window's current size.
-void relayout(GuiPlatform& gui);
+void relayout(GuiPlatform& gui, int sideWidth = kSidePanelWidth);
 
 inline constexpr const char* kAboutTitle = "About Vorlim Spritesheet Generator (v1.2)";
 std::string aboutText();

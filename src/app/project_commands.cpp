@@ -6,6 +6,9 @@
 #include <variant>
 
 #include "app/atlas_panel.h"
+#include "app/dialog_folders.h"
+#include "app/recent_files.h"
+#include "app/save_prompt.h"
 #include "canvas/canvas_render.h"
 #include "document/codecs/image_codecs.h"
 #include "document/image_import.h"
@@ -102,14 +105,14 @@ Project projectOf(const Editor& editor, const ProjectState& state) {
     return project;
 }
 
-void openProject(AppContext& app, const std::string& path) {
+bool openProject(AppContext& app, const std::string& path) {
     auto read = readProjectFile(path);
     if (const auto* reason = std::get_if<std::string>(&read)) {
         showError(app.gui, "Could not open the project " + path + ":\r\n" + *reason);
-        return;
+        return false;
     }
     const Project& project = std::get<Project>(read);
-    if (!loadLayoutText(app.editor, serializeLayout(elementsOf(project)))) return;
+    if (!loadLayoutText(app.editor, serializeLayout(elementsOf(project)))) return false;
     setCanvasSize(app.editor, project.canvasSide, project.canvasSide);
     app.project.path = path;
     app.project.atlas = project.atlas;
@@ -121,23 +124,25 @@ void openProject(AppContext& app, const std::string& path) {
     showAtlasSettings(app.gui, app.project.atlas);
     clearUndoHistory(app.editor);
     pushUndoSnapshot(app.editor);
+    return true;
 }
 
-void saveProject(AppContext& app, const std::string& path) {
+bool saveProject(AppContext& app, const std::string& path) {
     const std::optional<std::string> text =
         projectFileText(projectOf(app.editor, app.project), projectFolder(path));
     if (!text) {
         showError(app.gui,
                   "Could not save the project: a file path or a sprite name is not UTF-8 text, "
                   "which a project file holds.");
-        return;
+        return false;
     }
     if (const FileWriteResult written = writeFileAtomically(path, *text); !written) {
         showError(app.gui, "Could not create the file:\r\n" + path + "\r\n" +
                                fileWriteReason(*written.failure));
-        return;
+        return false;
     }
     app.project.path = path;
+    return true;
 }
 
 void warnAboutSettingsNotInLayout(AppContext& app) {
@@ -178,11 +183,17 @@ void buildAtlas(AppContext& app) {
         return;
     }
     if (app.project.path.empty()) {
-        const std::string chosen = app.gui.chooseFileToSave("Save the Atlas Project", "",
-                                                            {{"Atlas Projects", "*.vorlim"}});
+        Settings& settings = app.gui.settings();
+        const std::string chosen =
+            app.gui.chooseFileToSave("Save the Atlas Project", "", {{"Atlas Projects", "*.vorlim"}},
+                                     dialogFolder(settings, DialogKind::Layout));
         if (chosen.empty()) return;
-        saveProject(app, isProjectPath(chosen) ? chosen : chosen + ".vorlim");
-        if (app.project.path.empty()) return;
+        rememberDialogFolder(settings, DialogKind::Layout, chosen);
+        const std::string path = isProjectPath(chosen) ? chosen : chosen + ".vorlim";
+        if (!saveProject(app, path)) return;
+        markSaved(app, path);
+        rememberRecentFile(settings, path);
+        refreshRecentFilesMenu(app);
     }
     BuildRequest request;
     request.project = projectOf(app.editor, app.project);

@@ -12,11 +12,11 @@ namespace vorlim {
 Project projectOf(const Editor& editor, const ProjectState& state);
 
 // Opens a .vorlim file: its sprites, canvas and settings replace the document, the undo history
-// restarts from it. A damaged or refused file is reported and changes nothing.
-void openProject(AppContext& app, const std::string& path);
+// restarts from it. A damaged or refused file is reported and changes nothing (false).
+bool openProject(AppContext& app, const std::string& path);
 
-// Writes the document with the settings as a .vorlim file; reports a failure.
-void saveProject(AppContext& app, const std::string& path);
+// Writes the document with the settings as a .vorlim file; reports a failure (false).
+bool saveProject(AppContext& app, const std::string& path);
 
 // A layout file keeps no settings: after a .layout is saved, says so when there are some.
 void warnAboutSettingsNotInLayout(AppContext& app);

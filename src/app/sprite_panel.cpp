@@ -1,6 +1,10 @@
 #include "app/sprite_panel.h"
 
+#include <algorithm>
+
 #include "app/number_text.h"
+#include "app/view_commands.h"
+#include "canvas/canvas_selection.h"
 #include "document/undo.h"
 
 namespace vorlim {
@@ -37,9 +41,23 @@ float* numberFieldTarget(SpriteElement& element, int field) {
 
 }  // namespace
 
+namespace {
+
+// ASCII letters in either case, anywhere in the name.
+bool matchesFilter(const std::string& name, const std::string& filter) {
+    if (filter.empty()) return true;
+    const auto folded = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    const auto it = std::search(name.begin(), name.end(), filter.begin(), filter.end(),
+                                [&](char a, char b) { return folded(a) == folded(b); });
+    return it != name.end();
+}
+
+}  // namespace
+
 void rebuildSpriteList(AppContext& app) {
     GuiPlatform& gui = app.gui;
     const Document& doc = app.editor.doc;
+    const std::string filter = gui.text(filterField);
     const int iconSide = gui.smallIconSize();
     std::vector<std::shared_ptr<const Image>> thumbnails;
     for (const SpriteElement& element : doc.elements) {
@@ -50,17 +68,28 @@ void rebuildSpriteList(AppContext& app) {
     app.icons.prepare(thumbnails, iconSide);
     gui.clearRows(spriteList);
     int highlighted = -1;
+    std::vector<int> selectedRows;
+    int row = 0;
     for (std::size_t i = 0; i < doc.elements.size(); ++i) {
         const SpriteElement& element = doc.elements[i];
+        if (!matchesFilter(element.name, filter)) continue;
         const Image* icon = nullptr;
         if (auto entry = doc.imageCache.find(element.sourcePath); entry != doc.imageCache.end()) {
             icon = app.icons.iconFor(entry->second.thumbnail, iconSide);
         }
         const int index = static_cast<int>(i);
         gui.appendRow(spriteList, " " + element.name, icon, index);
-        if (element.selected == 1) highlighted = index;
+        if (element.selected == 1) {
+            highlighted = row;
+            selectedRows.push_back(row);
+        }
+        ++row;
     }
-    gui.setHighlightedRow(spriteList, highlighted);
+    if (selectedRows.size() > 1) {
+        gui.setSelectedRows(spriteList, selectedRows);
+    } else {
+        gui.setHighlightedRow(spriteList, highlighted);
+    }
     app.icons.dropReleased();
 }
 
@@ -85,6 +114,18 @@ void showProperties(AppContext& app, int index) {
 
 void onSpriteListSelect(AppContext& app) {
     Document& doc = app.editor.doc;
+    const std::vector<int> rows = app.gui.selectedRows(spriteList);
+    if (rows.size() > 1) {
+        std::vector<int> indices;
+        for (const int selected : rows)
+            indices.push_back(app.gui.rowItemData(spriteList, selected));
+        const int current = app.gui.highlightedRow(spriteList);
+        selectOnly(doc, indices, current < 0 ? -1 : app.gui.rowItemData(spriteList, current));
+        showProperties(app, -1);
+        app.gui.setEnabled(deleteButton, true);
+        app.views.redrawCanvas();
+        return;
+    }
     for (SpriteElement& element : doc.elements) element.selected = 0;
     const int row = app.gui.highlightedRow(spriteList);
     if (row < 0) {
@@ -99,6 +140,7 @@ void onSpriteListSelect(AppContext& app) {
         }
     }
     app.views.redrawCanvas();
+    if (doc.selectedIndex >= 0) scrollToSprite(app, doc.selectedIndex);
 }
 
 void applyFieldEdit(AppContext& app, int field, ControlEventType type) {

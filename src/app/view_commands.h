@@ -16,4 +16,16 @@ void fitCanvas(AppContext& app);
 // (viewX, viewY) stays under it.
 void zoomAtPointer(AppContext& app, bool in, int viewX, int viewY);
 
+// View > Full-Resolution Sprites: on, sprites are drawn from their source files (made in the
+// background, the preview shown meanwhile); off, from their previews. Kept between runs.
+void setFullResolution(AppContext& app, bool on);
+// At start: as it was left in the last run.
+void restoreFullResolution(AppContext& app);
+// A Background event: the sharp pictures made meanwhile are drawn.
+void showFinishedSharpPictures(AppContext& app);
+
+// Scrolls the canvas so that sprite `index` is in the middle of the view, unless all of it is in
+// view already.
+void scrollToSprite(AppContext& app, int index);
+
 }  // namespace vorlim

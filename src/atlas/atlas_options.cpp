@@ -6,6 +6,7 @@
 #include <tuple>
 #include <utility>
 
+#include "atlas/godot_root.h"
 #include "document/quoted_text.h"
 #include "export/atlas_data_files.h"
 #include "pack/pack_sheets.h"
@@ -233,6 +234,7 @@ std::variant<FormatOptions, std::string> readFormatOptions(const FormatArguments
             return "animations must be none or auto, not " + quoted(given.animations[0]);
         }
     }
+    if (auto error = readGodotRoot(given.godotRoot, options)) return *error;
     return options;
 }
 

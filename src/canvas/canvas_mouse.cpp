@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "canvas/canvas_selection.h"
 #include "document/float_conversion.h"
 #include "document/undo.h"
 
@@ -103,17 +104,34 @@ void storePointer(DragState& drag, int x, int y) {
 
 }  // namespace
 
-void onCanvasLeftButtonDown(Editor& editor, int x, int y, Zoom zoom) {
+void onCanvasLeftButtonDown(Editor& editor, int x, int y, Zoom zoom, PointerModifiers modifiers) {
     Document& doc = editor.doc;
     DragState& drag = editor.drag;
     storePointer(drag, x, y);
     const double mx = drag.mouseX, my = drag.mouseY;
+    editor.selection = SelectionGesture{};
 
     const int hitIndex = hitTest(doc, mx, my);
+    const std::size_t selected = selectedCount(doc);
     int handle = 0;
-    if (doc.selectedIndex != -1 && hitIndex == doc.selectedIndex) {
+    // Corners resize only a sprite selected alone.
+    if (doc.selectedIndex != -1 && hitIndex == doc.selectedIndex && selected <= 1) {
         handle =
             handleTest(doc.elements[static_cast<std::size_t>(hitIndex)], mx, my, handleReach(zoom));
+    }
+    if (handle == 0 && (modifiers.addToSelection ||
+                        (hitIndex != -1 && selected >= 2 &&
+                         doc.elements[static_cast<std::size_t>(hitIndex)].selected != 0))) {
+        drag.isMoving = 0;
+        drag.isResizing = 0;
+        if (!modifiers.addToSelection) {
+            beginGroupMove(editor, mx, my);
+        } else if (hitIndex != -1) {
+            toggleSpriteSelection(editor, hitIndex);
+        } else {
+            beginBand(editor, mx, my, true);
+        }
+        return;
     }
 
     if (handle != 0) {
@@ -147,6 +165,7 @@ void onCanvasPointerMove(Editor& editor, int x, int y, PointerModifiers modifier
     DragState& drag = editor.drag;
     storePointer(drag, x, y);
     const double mx = drag.mouseX, my = drag.mouseY;
+    if (groupGestureStep(editor, mx, my)) return;
 
     if (drag.isResizing == 1 && doc.selectedIndex != -1 && validIndex(doc, doc.selectedIndex)) {
         SpriteElement& e = doc.elements[static_cast<std::size_t>(doc.selectedIndex)];
@@ -165,6 +184,7 @@ void onCanvasPointerMove(Editor& editor, int x, int y, PointerModifiers modifier
 void onCanvasLeftButtonUp(Editor& editor, int x, int y) {
     DragState& drag = editor.drag;
     storePointer(drag, x, y);
+    if (endGroupGesture(editor)) return;
     if (drag.isMoving == 1 || drag.isResizing == 1) pushUndoSnapshot(editor);
     drag.isMoving = 0;
     drag.isResizing = 0;

@@ -1,5 +1,6 @@
 #include "canvas/canvas_nudge.h"
 
+#include "canvas/canvas_selection.h"
 #include "document/float_conversion.h"
 #include "document/undo.h"
 
@@ -11,6 +12,11 @@ void nudgeSelectedSprite(Editor& editor, int dx, int dy) {
     const int index = doc.selectedIndex;
     if (index < 0 || static_cast<std::size_t>(index) >= doc.elements.size()) return;
     if (drag.isMoving == 1 || drag.isResizing == 1) return;
+    if (editor.selection.movingGroup || editor.selection.banding) return;
+    if (moveSelectedSprites(editor, dx, dy)) {
+        drag.isNudging = 1;
+        return;
+    }
 
     SpriteElement& e = doc.elements[static_cast<std::size_t>(index)];
     e.x = toFloat(double{e.x} + dx);

@@ -1,5 +1,7 @@
 #include "canvas/canvas_render.h"
 
+#include "canvas/sharp_pictures.h"
+
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -79,10 +81,15 @@ struct CanvasRenderer::State {
     std::uint8_t gridEnabled = 0;
     std::vector<SpriteFootprint> footprints;
     ScaledThumbnailCache thumbnails;
+    SharpPictures* sharp = nullptr;
 };
 
 CanvasRenderer::CanvasRenderer() : state_(std::make_unique<State>()) {}
 CanvasRenderer::~CanvasRenderer() = default;
+
+void CanvasRenderer::setSharpPictures(SharpPictures* sharp) {
+    state_->sharp = sharp;
+}
 
 const Image& CanvasRenderer::picture() const {
     return state_->picture;
@@ -95,6 +102,18 @@ PixelRect CanvasRenderer::render(const Document& doc) {
     if (!fitPictureToCanvas(doc, s.picture)) return {};
 
     std::vector<SpriteFootprint> footprints = footprintsOf(doc);
+    if (s.sharp) {
+        // A sharp picture in place of the preview changes the footprint, so it is repainted.
+        const PixelRect canvas = boundsOf(s.picture);
+        for (std::size_t i = 0; i < footprints.size(); ++i) {
+            SpriteFootprint& fp = footprints[i];
+            if (fp.body != SpriteBody::Thumbnail || fp.bounds.intersected(canvas).empty()) continue;
+            if (auto image = s.sharp->find(doc.elements[i].sourcePath, fp.bodyRect.width,
+                                           fp.bodyRect.height, fp.thumbnail)) {
+                fp.thumbnail = std::move(image);
+            }
+        }
+    }
     DirtyRegion region(boundsOf(s.picture));
     if (!s.painted || resized || s.gridEnabled != doc.gridEnabled) {
         region.addAll();

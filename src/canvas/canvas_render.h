@@ -8,6 +8,8 @@
 
 namespace vorlim {
 
+class SharpPictures;
+
 inline constexpr Rgba8 kCanvasBackground{128, 128, 128, 255};
 inline constexpr Rgba8 kGridColour{100, 100, 100, 255};
 inline constexpr Rgba8 kPlaceholderBody{200, 200, 200, 255};
@@ -30,6 +32,9 @@ class CanvasRenderer {
 
     // Brings the picture up to date; returns the region that changed (empty if none).
     PixelRect render(const Document& doc);
+    // With `sharp`, sprites on the canvas are drawn from its pictures where it has them, and
+    // the others are wanted from it; null (the default) draws every sprite from its preview.
+    void setSharpPictures(SharpPictures* sharp);
     const Image& picture() const;
 
   private:

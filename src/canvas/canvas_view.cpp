@@ -109,8 +109,7 @@ int fitCanvasStep(int canvasWidth, int canvasHeight, int extentWidth, int extent
 }
 
 double handleReach(Zoom zoom) {
-    if (!zoom.reduces()) return kHandleReachPixels;
-    return kHandleReachPixels * zoom.denominator / zoom.numerator;
+    return std::max(1.0, kHandleReachPixels * zoom.denominator / zoom.numerator);
 }
 
 }  // namespace vorlim

@@ -62,7 +62,9 @@ int fitCanvasStep(int canvasWidth, int canvasHeight, int extentWidth, int extent
                   const ViewSpace& view);
 
 // How far, in canvas pixels, a corner handle's grab zone reaches on each side of its corner:
-// 12 canvas pixels from 100 % up, and 12 screen pixels below, so small handles stay grabbable.
+// 12 canvas pixels at 100 %, and 12 screen pixels at every other zoom, so small handles stay
+// grabbable when reduced and a small sprite's middle still moves it when magnified. Never less
+// than one canvas pixel.
 double handleReach(Zoom zoom);
 
 }  // namespace vorlim

@@ -22,6 +22,11 @@ std::size_t ScaledThumbnailCache::KeyHash::operator()(const Key& k) const {
 
 void ScaledThumbnailCache::draw(Image& picture, const std::shared_ptr<const Image>& thumbnail,
                                 int x, int y, int width, int height, const PixelRect& clip) {
+    // Already at its drawn size (a sharp picture, say): blended as it is, however large.
+    if (thumbnail->width == width && thumbnail->height == height) {
+        blendImage(picture, *thumbnail, x, y, BlendRule::Canvas, clip);
+        return;
+    }
     if (std::int64_t{width} * std::int64_t{height} > kMaxCachedPixels) {
         drawImageScaled(picture, *thumbnail, x, y, width, height, BlendRule::Canvas, clip);
         return;

@@ -1,8 +1,10 @@
 #include "cli/cli.h"
 
+#include <algorithm>
 #include <ostream>
 #include <string_view>
 
+#include "atlas/godot_root.h"
 #include "atlas/pack_atlas.h"
 #include "cli/build_project.h"
 #include "cli/cli_messages.h"
@@ -15,20 +17,39 @@
 #include "document/quoted_text.h"
 #include "document/worker_threads.h"
 #include "export/atlas_export.h"
+#include "export/cut_off.h"
 
 namespace vorlim::cli {
 
 namespace {
 
 // Writes the PNG and its data files together: all of them or none.
+// The share of the sheet the sprites' drawn rectangles cover; overlaps count twice, so it is
+// capped at the whole sheet.
+double filledShare(const Document& doc) {
+    double covered = 0;
+    for (const SpriteElement& sprite : doc.elements) {
+        const std::optional<PixelRect> rect = sheetRectOf(sprite);
+        if (!rect) continue;
+        const PixelRect inside = rect->intersected({0, 0, doc.canvasWidth, doc.canvasHeight});
+        if (!inside.empty()) covered += static_cast<double>(inside.width) * inside.height;
+    }
+    const double area = static_cast<double>(doc.canvasWidth) * doc.canvasHeight;
+    return area > 0 ? std::min(1.0, covered / area) : 0;
+}
+
 int writeAtlas(const Document& doc, const std::string& output, const FormatOptions& options,
                const PngOptions& png, std::ostream& err, ProgressLine& progress,
-               WarningLog& warnings, bool strict) {
+               WarningLog& warnings, bool strict, bool quiet) {
     const ExportPaths paths = exportPathsFor(output);
     AtlasData data = atlasDataOf(doc.elements, paths.png, doc.canvasWidth, doc.canvasHeight);
     data.pivot = options.pivot;
     if (const std::string refusal = unwritableName(data, options); !refusal.empty()) {
         error(err) << refusal << "\n";
+        return kExitUsage;
+    }
+    if (const auto refusal = placeInGodotProject(options, paths.png, data)) {
+        error(err) << *refusal << "\n";
         return kExitUsage;
     }
     const std::vector<AtlasDataFile> files =
@@ -57,6 +78,10 @@ int writeAtlas(const Document& doc, const std::string& output, const FormatOptio
     progress.clear();
     switch (result) {
         case ExportResult::Success:
+            if (!quiet) {
+                reportSheetWritten(err, paths.png, doc.canvasWidth, doc.canvasHeight,
+                                   doc.elements.size(), filledShare(doc));
+            }
             return kExitSuccess;
         case ExportResult::Cancelled:  // only --strict cancels here
             return strictFailure(err, warnings);
@@ -102,16 +127,25 @@ int exportLayout(const ExportCommand& command, std::ostream& err, ProgressLine& 
         error(err) << "the layout " << quoted(path) << " holds no sprites; nothing to export\n";
         return kExitFailure;
     }
+    // As the editor's export, the sheet keeps its size and cuts off what crosses its edge.
+    if (const std::size_t cut = countCutOffSprites(doc.elements, doc.canvasWidth, doc.canvasHeight);
+        cut > 0) {
+        const std::string side = std::to_string(command.canvasSide);
+        warnings.warn("cut-off warnings were given",
+                      std::to_string(cut) + " of " + std::to_string(doc.elements.size()) +
+                          " sprites do not fit on the " + side + "x" + side +
+                          " sheet and are cut off at its edge");
+    }
     return writeAtlas(doc, command.output, command.formats, command.png, err, progress, warnings,
-                      command.strict);
+                      command.strict, command.quiet);
 }
 
 }  // namespace
 
 int runCommand(const Options& options, std::ostream& out, std::ostream& err, bool showProgress) {
     ProgressLine progress(err, showProgress);
-    if (std::holds_alternative<ShowHelp>(options)) {
-        out << usageText();
+    if (const auto* help = std::get_if<ShowHelp>(&options)) {
+        out << usageText(help->command);
         return kExitSuccess;
     }
     if (std::holds_alternative<ShowVersion>(options)) {

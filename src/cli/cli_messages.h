@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -7,6 +9,7 @@
 #include "atlas/atlas_messages.h"
 #include "cli/cli.h"
 #include "cli/warning_log.h"
+#include "document/quoted_text.h"
 
 namespace vorlim::cli {
 
@@ -26,6 +29,15 @@ inline int strictFailure(std::ostream& err, const WarningLog& warnings) {
     error(err) << "--strict: " << warnings.count()
                << (warnings.count() == 1 ? " warning" : " warnings") << "; no file was written\n";
     return kExitFailure;
+}
+
+// "vorlim-pack: wrote 'ui.png': 1024x1024, 37 sprites, 81.2 % filled".
+inline void reportSheetWritten(std::ostream& err, const std::string& png, long long width,
+                               long long height, std::size_t sprites, double filled) {
+    const long long tenths = std::llround(std::clamp(filled, 0.0, 1.0) * 1000);
+    error(err) << "wrote " << quoted(png) << ": " << width << "x" << height << ", " << sprites
+               << (sprites == 1 ? " sprite, " : " sprites, ") << tenths / 10 << "." << tenths % 10
+               << " % filled\n";
 }
 
 }  // namespace vorlim::cli

@@ -3,6 +3,7 @@
 // std::quoted is in scope through CLI11 (argument-dependent lookup), hence vorlim::quoted below.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <string_view>
@@ -42,6 +43,7 @@ struct Collected {
     bool help = false;
     bool strict = false;
     bool pngOptimize = false;
+    bool quiet = false;
 };
 
 void declareOptions(CLI::App& app, bool packCommand, Collected& into) {
@@ -51,6 +53,7 @@ void declareOptions(CLI::App& app, bool packCommand, Collected& into) {
     app.allow_extras();
     app.add_flag("-h,--help", into.help);
     app.add_flag("--strict", into.strict);
+    app.add_flag("-q,--quiet", into.quiet);
     addRepeatable(app, "-o,--output", into.output);
     addRepeatable(app, "--canvas", into.canvas);
     addRepeatable(app, "--png-level", into.pngLevel);
@@ -78,6 +81,24 @@ UsageError oneLine(const CLI::Error& error) {
     return UsageError{text.substr(1, text.size() - 2)};
 }
 
+// The first argument left over that is not "--", with the nearest known option when one is
+// close.
+std::optional<UsageError> unknownOption(const CLI::App& app) {
+    for (const std::string& extra : app.remaining()) {
+        if (extra == "--") continue;
+        std::vector<std::string> known;
+        for (const CLI::Option* option : app.get_options()) {
+            for (const std::string& name : option->get_lnames()) known.push_back("--" + name);
+        }
+        std::string message = "unknown option " + vorlim::quoted(extra);
+        if (const std::string near = nearestOption(extra, known); !near.empty()) {
+            message += " (did you mean " + vorlim::quoted(near) + "?)";
+        }
+        return UsageError{std::move(message)};
+    }
+    return std::nullopt;
+}
+
 std::optional<UsageError> parseInto(const std::vector<std::string>& args, bool packCommand,
                                     Collected& into) {
     CLI::App app;
@@ -91,10 +112,23 @@ std::optional<UsageError> parseInto(const std::vector<std::string>& args, bool p
     } catch (const CLI::Error& error) {
         return oneLine(error);
     }
-    for (const std::string& extra : app.remaining()) {
-        if (extra != "--") return UsageError{"unknown option " + vorlim::quoted(extra)};
+    return unknownOption(app);
+}
+
+// Insertions, deletions and substitutions between the two.
+std::size_t editDistance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = above;
+        }
     }
-    return std::nullopt;
+    return row[b.size()];
 }
 
 std::optional<UsageError> singleFileName(const std::vector<std::string>& values,
@@ -153,10 +187,8 @@ std::variant<Options, UsageError> parseBuild(const std::vector<std::string>& arg
     } catch (const CLI::Error& error) {
         return oneLine(error);
     }
-    for (const std::string& extra : app.remaining()) {
-        if (extra != "--") return UsageError{"unknown option " + vorlim::quoted(extra)};
-    }
-    if (help) return Options{ShowHelp{}};
+    if (auto unknown = unknownOption(app)) return *unknown;
+    if (help) return Options{ShowHelp{"build"}};
     if (auto error = singleFileName(output, "--output")) return *error;
     if (!output.empty()) command.output = output[0];
     const auto jobCountGiven = jobCount(jobs);
@@ -175,7 +207,12 @@ std::variant<Options, UsageError> parseBuild(const std::vector<std::string>& arg
 std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string>& args) {
     if (args.empty()) return UsageError{"no command given"};
     const std::string& command = args[0];
-    if (command == "-h" || command == "--help" || command == "help") return Options{ShowHelp{}};
+    if (command == "-h" || command == "--help") return Options{ShowHelp{}};
+    if (command == "help") {
+        const bool named =
+            args.size() > 1 && (args[1] == "export" || args[1] == "pack" || args[1] == "build");
+        return Options{ShowHelp{named ? args[1] : std::string()}};
+    }
     if (command == "--version") return Options{ShowVersion{}};
     if (command == "build") return parseBuild(args);
     const bool isExport = command == "export";
@@ -184,7 +221,7 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
 
     Collected found;
     if (auto error = parseInto(args, isPack, found)) return *error;
-    if (found.help) return Options{ShowHelp{}};
+    if (found.help) return Options{ShowHelp{command}};
     if (auto error = singleFileName(found.output, "--output")) return *error;
     if (auto error = singleFileName(found.layout, "--layout")) return *error;
     const auto side = canvasSide(found.canvas);
@@ -208,9 +245,9 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
             return UsageError{"export takes one layout file, not also " +
                               vorlim::quoted(found.operands[1])};
         }
-        return Options{ExportCommand{found.operands[0], output, std::get<int>(side), png,
-                                     std::get<int>(jobs),
-                                     std::get<FormatOptions>(std::move(formats)), found.strict}};
+        return Options{
+            ExportCommand{found.operands[0], output, std::get<int>(side), png, std::get<int>(jobs),
+                          std::get<FormatOptions>(std::move(formats)), found.strict, found.quiet}};
     }
     if (found.operands.empty()) return UsageError{"no image files given"};
     std::optional<std::string> layout;
@@ -225,16 +262,126 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
         return UsageError{std::move(*error)};
     }
     return Options{PackCommand{found.operands, output, layout, std::get<int>(side), png,
-                               std::get<int>(jobs), settings, std::move(chosen), found.strict}};
+                               std::get<int>(jobs), settings, std::move(chosen), found.strict,
+                               found.quiet}};
 }
 
-std::string usageText() {
-    return "Usage:\n"
-           "  vorlim-pack export LAYOUT -o OUTPUT [--canvas SIZE]\n"
-           "  vorlim-pack pack [--canvas SIZE] [--layout OUT.layout] -o OUTPUT IMAGE...\n"
-           "  vorlim-pack pack [--size auto] [packing options] -o OUTPUT IMAGE...\n"
-           "  vorlim-pack build PROJECT [-o OUTPUT] [-j N] [--force] [--watch]\n"
+std::string nearestOption(const std::string& written, const std::vector<std::string>& known) {
+    const std::string name = written.substr(0, written.find('='));
+    std::string nearest;
+    std::size_t best = 3;
+    for (const std::string& option : known) {
+        const std::size_t distance = editDistance(name, option);
+        if (distance < best) {
+            best = distance;
+            nearest = option;
+        }
+    }
+    return nearest;
+}
+
+namespace {
+
+constexpr const char* kExportUsage = "  vorlim-pack export LAYOUT -o OUTPUT [--canvas SIZE]\n";
+constexpr const char* kBuildUsage =
+    "  vorlim-pack build PROJECT [-o OUTPUT] [-j N] [--force] [--watch]\n";
+constexpr const char* kPackUsage =
+    "  vorlim-pack pack [--canvas SIZE] [--layout OUT.layout] -o OUTPUT IMAGE...\n"
+    "  vorlim-pack pack [--size auto] [packing options] -o OUTPUT IMAGE...\n";
+
+std::string commonOptionsHelp(bool pack) {
+    std::string text =
+        "  -o, --output OUTPUT  the PNG; \".png\" is appended unless OUTPUT ends in .png,\n"
+        "                       and the XML is written beside it with the extension .xml\n"
+        "  --canvas SIZE        square canvas of 512, 1024, 2048 or 4096 pixels (1024)\n";
+    if (pack)
+        text += "  --layout FILE        pack only: also save the arrangement as a .layout file\n";
+    text +=
+        "  -j, --jobs N         work on N threads (every hardware thread); 1 works on\n"
+        "                       one thread; the files are the same for any N\n"
+        "  --strict             any warning fails the run (exit 1) before a file is written\n"
+        "  -q, --quiet          no summary line per sheet written (size, sprites, filled)\n";
+    return text;
+}
+
+std::string formatOptionsHelp(bool pack) {
+    std::string text =
+        "  --format FORMAT      the atlas data file: starling (the XML, the default),\n"
+        "                       json-hash, json-array, phaser3, libgdx, cocos2d, godot,\n"
+        "                       unity or css; repeat it to write several beside one PNG\n";
+    if (pack) {
+        text +=
+            "  --names file|path    pack only: sprites named by file name (the default) or by\n"
+            "                       their path below --root, without extension (hero/walk_01)\n"
+            "  --root DIR           pack only: the folder --names path starts from (the\n"
+            "                       deepest folder common to the images)\n";
+    }
+    text +=
+        "  --pivot X,Y          a pivot for every sprite, as fractions of its size, in the\n"
+        "                       JSON formats and unity (pixels in the XML)\n"
+        "  --godot-root DIR     with --format godot: the Godot project's folder, which its\n"
+        "                       res:// paths start from\n";
+    if (pack) {
+        text +=
+            "  --animations auto    pack only: sprites named BASE_NN, BASE-NN, BASENN or\n"
+            "                       BASE/NN make the animation BASE (none: the default)\n";
+    }
+    text += "  --                   every later argument is a file, even if it starts with -\n";
+    return text;
+}
+
+constexpr const char* kPngOptionsHelp =
+    "\n"
+    "PNG options (the defaults give an RGBA PNG with filter None at level 9):\n"
+    "  --png-level N        deflate level, 0 (stored, fastest) to 9 (9); 10 to 12 are\n"
+    "                       slower still and a little smaller\n"
+    "  --png-filter FILTER  none (the default): no row filter; adaptive: libpng's\n"
+    "                       choice of filter per row, smaller for smooth art;\n"
+    "                       smallest: encodes both and keeps the smaller file\n"
+    "  --png-optimize       the smallest lossless form of the same pixels: a palette,\n"
+    "                       grey or RGB where they allow; filter smallest unless given\n"
+    "\n"
+    "Exit status: 0 success, 1 the work failed, 2 bad arguments.\n";
+
+}  // namespace
+
+std::string usageText(const std::string& command) {
+    if (command == "build") {
+        return std::string("Usage:\n") + kBuildUsage +
+               "\n"
+               "Writes what a .vorlim project file describes, unless it is up to date.\n"
+               "\n"
+               "Options:\n"
+               "  -o, --output OUTPUT  the first sheet's PNG, in place of the project's own\n"
+               "  -j, --jobs N         work on N threads (every hardware thread)\n"
+               "  --force              build even when the outputs are up to date\n"
+               "  --watch              build again whenever the project or one of its images\n"
+               "                       changes, until Ctrl+C\n"
+               "\n"
+               "Exit status: 0 success, 1 the work failed, 2 bad arguments.\n";
+    }
+    if (command == "export") {
+        return std::string("Usage:\n") + kExportUsage +
+               "\n"
+               "Renders the sprites of a .layout file at their stored places and sizes and\n"
+               "writes the spritesheet PNG with its atlas data.\n"
+               "\n"
+               "Options:\n" +
+               commonOptionsHelp(false) + formatOptionsHelp(false) + kPngOptionsHelp;
+    }
+    if (command == "pack") {
+        return std::string("Usage:\n") + kPackUsage +
+               "\n"
+               "Adds the images at their natural size, packs them and writes the spritesheet\n"
+               "PNG with its atlas data.\n"
+               "\n"
+               "Options:\n" +
+               commonOptionsHelp(true) + packOptionsHelp() + formatOptionsHelp(true) +
+               kPngOptionsHelp;
+    }
+    return std::string("Usage:\n") + kExportUsage + kPackUsage + kBuildUsage +
            "  vorlim-pack --help | --version\n"
+           "  vorlim-pack COMMAND --help  (that command's options only)\n"
            "\n"
            "Writes a spritesheet PNG and its TextureAtlas XML (Sparrow/Starling), or the\n"
            "atlas data files that --format names.\n"
@@ -244,38 +391,8 @@ std::string usageText() {
            "           date (--force builds anyway); --watch builds again whenever the\n"
            "           project or one of its images changes, until Ctrl+C\n"
            "\n"
-           "Options:\n"
-           "  -o, --output OUTPUT  the PNG; \".png\" is appended unless OUTPUT ends in .png,\n"
-           "                       and the XML is written beside it with the extension .xml\n"
-           "  --canvas SIZE        square canvas of 512, 1024, 2048 or 4096 pixels (1024)\n"
-           "  --layout FILE        pack only: also save the arrangement as a .layout file\n"
-           "  -j, --jobs N         work on N threads (every hardware thread); 1 works on\n"
-           "                       one thread; the files are the same for any N\n"
-           "  --strict             any warning fails the run (exit 1) before a file is written\n" +
-           packOptionsHelp() +
-           "  --format FORMAT      the atlas data file: starling (the XML, the default),\n"
-           "                       json-hash, json-array, phaser3 or libgdx; repeat it to\n"
-           "                       write several beside one PNG\n"
-           "  --names file|path    pack only: sprites named by file name (the default) or by\n"
-           "                       their path below --root, without extension (hero/walk_01)\n"
-           "  --root DIR           pack only: the folder --names path starts from (the\n"
-           "                       deepest folder common to the images)\n"
-           "  --pivot X,Y          a pivot for every sprite, as fractions of its size, in the\n"
-           "                       JSON formats (pixels in the XML)\n"
-           "  --animations auto    pack only: sprites named BASE_NN, BASE-NN, BASENN or\n"
-           "                       BASE/NN make the animation BASE (none: the default)\n"
-           "  --                   every later argument is a file, even if it starts with -\n"
-           "\n"
-           "PNG options (the defaults give an RGBA PNG with filter None at level 9):\n"
-           "  --png-level N        deflate level, 0 (stored, fastest) to 9 (9); 10 to 12 are\n"
-           "                       slower still and a little smaller\n"
-           "  --png-filter FILTER  none (the default): no row filter; adaptive: libpng's\n"
-           "                       choice of filter per row, smaller for smooth art;\n"
-           "                       smallest: encodes both and keeps the smaller file\n"
-           "  --png-optimize       the smallest lossless form of the same pixels: a palette,\n"
-           "                       grey or RGB where they allow; filter smallest unless given\n"
-           "\n"
-           "Exit status: 0 success, 1 the work failed, 2 bad arguments.\n";
+           "Options:\n" +
+           commonOptionsHelp(true) + packOptionsHelp() + formatOptionsHelp(true) + kPngOptionsHelp;
 }
 
 }  // namespace vorlim::cli

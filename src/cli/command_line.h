@@ -14,7 +14,8 @@ namespace vorlim::cli {
 inline constexpr int kDefaultCanvasSide = 1024;
 
 struct ShowHelp {
-    friend bool operator==(ShowHelp, ShowHelp) = default;
+    std::string command;  // "export" or "pack" for that command's options; empty for all
+    friend bool operator==(const ShowHelp&, const ShowHelp&) = default;
 };
 struct ShowVersion {
     friend bool operator==(ShowVersion, ShowVersion) = default;
@@ -28,6 +29,7 @@ struct ExportCommand {
     int jobs = 0;  // worker threads; 0: every hardware thread
     FormatOptions formats = defaultFormatOptions();
     bool strict = false;  // any warning fails the run before a file is written
+    bool quiet = false;   // no summary line for the sheet written
     friend bool operator==(const ExportCommand&, const ExportCommand&) = default;
 };
 
@@ -41,6 +43,7 @@ struct PackCommand {
     PackSettings settings{};
     FormatOptions formats = defaultFormatOptions();
     bool strict = false;
+    bool quiet = false;
     friend bool operator==(const PackCommand&, const PackCommand&) = default;
 };
 
@@ -63,6 +66,11 @@ struct UsageError {
 // Reads the arguments after the program name. Does no work and touches no file.
 std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string>& args);
 
-std::string usageText();
+// Every command's options, or (for "export" and "pack") that command's only.
+std::string usageText(const std::string& command = {});
+
+// The option nearest to `written` (an unknown option, "=value" dropped) among `known`, when it
+// is at most two edits away; empty otherwise.
+std::string nearestOption(const std::string& written, const std::vector<std::string>& known);
 
 }  // namespace vorlim::cli

@@ -6,6 +6,7 @@
 #include "atlas/pack_atlas.h"
 #include "cli/cli.h"
 #include "cli/cli_messages.h"
+#include "cli/sheet_summary.h"
 #include "document/io/file_identity.h"
 #include "document/quoted_text.h"
 #include "export/atlas_export.h"
@@ -68,7 +69,7 @@ int packImages(const PackCommand& command, std::ostream& err, ProgressLine& prog
     ProgressLineWork decoding(progress, "adding image");
     const AtlasProgress steps = progressSteps(progress, decoding);
     return reportAtlasOutcome(packAtlas(requestOf(command), steps), command.settings, err, progress,
-                              warnings);
+                              warnings, !command.quiet);
 }
 
 AtlasProgress progressSteps(ProgressLine& progress, LongWork& decoding) {
@@ -85,10 +86,15 @@ AtlasProgress progressSteps(ProgressLine& progress, LongWork& decoding) {
 }
 
 int reportAtlasOutcome(const AtlasOutcome& outcome, const PackSettings& settings, std::ostream& err,
-                       ProgressLine& progress, WarningLog& warnings) {
+                       ProgressLine& progress, WarningLog& warnings, bool summarize) {
     progress.clear();
     for (const AtlasWarning& warning : outcome.warnings) warnings.warn(warning.kind, warning.text);
-    if (!outcome.failure) return kExitSuccess;
+    if (!outcome.failure) {
+        if (summarize) {
+            for (const BuiltAtlas& atlas : outcome.atlases) reportSheetsWritten(err, atlas);
+        }
+        return kExitSuccess;
+    }
     const AtlasFailure& failure = *outcome.failure;
     switch (failure.kind) {
         case AtlasFailureKind::StoppedByWarnings:

@@ -18,8 +18,9 @@ int packImages(const PackCommand& command, std::ostream& err, ProgressLine& prog
 // The steps of an atlas run shown on the progress line, the decoding run by `decoding`.
 AtlasProgress progressSteps(ProgressLine& progress, LongWork& decoding);
 
-// Prints the warnings and the failure of an atlas run; returns the exit status.
+// Prints the warnings and the failure of an atlas run, and with `summarize` one line per sheet
+// of a successful one; returns the exit status.
 int reportAtlasOutcome(const AtlasOutcome& outcome, const PackSettings& settings, std::ostream& err,
-                       ProgressLine& progress, WarningLog& warnings);
+                       ProgressLine& progress, WarningLog& warnings, bool summarize = false);
 
 }  // namespace vorlim::cli

@@ -32,6 +32,8 @@ std::string packOptionsHelp() {
            "  --trim               pack only: cut transparent rows and columns at the edges\n"
            "  --alias              pack only: identical images share one region\n"
            "  --rotate             with maxrects: a sprite may turn 90 degrees clockwise\n"
+           "                       (counter-clockwise with --format libgdx, which turns\n"
+           "                       sprites the other way)\n"
            "  --size auto          pack only: the smallest sheet that holds every sprite\n"
            "  --max-size N         with --size auto: the longest side (4096, at most 8192)\n"
            "  --pot                with --size auto: both sides powers of two\n"

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "document/document.h"
+#include "document/imaging/image_ops.h"
 #include "document/long_work.h"
+#include "document/selection_gesture.h"
 
 namespace vorlim {
 
@@ -22,6 +24,8 @@ class EditorViews {
     virtual void setScrollExtent(int /*innerWidth*/, int /*innerHeight*/) {}
     virtual void resizeCanvasView(int /*width*/, int /*height*/) {}
     virtual void setCanvasSizeChecks(int /*checkedWidth*/) {}
+    // The rubber band being dragged, in canvas pixels; empty to hide it.
+    virtual void showSelectionBand(const PixelRect& /*band*/) {}
 };
 
 // State beyond the sprites that edits change and Undo brings back (the editor's atlas
@@ -66,6 +70,7 @@ struct Editor {
     Document doc;
     UndoHistory history;
     DragState drag;
+    SelectionGesture selection;
 
     EditorViews& views() { return *viewsPtr; }
     void setViews(EditorViews* v) { viewsPtr = v ? v : &noViews; }

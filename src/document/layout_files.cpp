@@ -10,14 +10,10 @@
 
 namespace vorlim {
 
-namespace {
-
 bool hasLayoutExtension(std::string_view path) {
     const std::optional<std::string_view> extension = fileExtensionOf(path);
     return extension && equalsIgnoringAsciiCase(*extension, "layout");
 }
-
-}  // namespace
 
 std::string layoutSavePath(const std::string& chosenPath) {
     return hasLayoutExtension(chosenPath) ? chosenPath : chosenPath + ".layout";

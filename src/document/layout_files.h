@@ -3,11 +3,15 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "document/editor.h"
 
 namespace vorlim {
+
+// Whether the file name ends in ".layout", in any letter case.
+bool hasLayoutExtension(std::string_view path);
 
 // "level1" -> "level1.layout", "level1.txt" -> "level1.txt.layout", "level1.LAYOUT" unchanged.
 std::string layoutSavePath(const std::string& chosenPath);

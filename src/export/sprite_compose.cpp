@@ -9,6 +9,7 @@
 #include "document/imaging/resample_region.h"
 #include "document/parallel_work.h"
 #include "document/worker_threads.h"
+#include "export/cut_off.h"
 
 namespace vorlim {
 
@@ -21,16 +22,6 @@ constexpr std::int64_t kPiecePixels = 512 * 512;
 constexpr std::size_t kBatchSprites = 512;
 constexpr std::size_t kBatchBytes = std::size_t{64} << 20;
 constexpr int kBandRows = 32;
-
-// Where the sprite lands in the sheet; none when it has no drawable size.
-std::optional<PixelRect> drawingRect(const SpriteElement& sprite) {
-    const auto x = toDrawingPixel(sprite.x);
-    const auto y = toDrawingPixel(sprite.y);
-    const auto width = toDrawingPixel(sprite.width);
-    const auto height = toDrawingPixel(sprite.height);
-    if (!x || !y || !width || !height || *width <= 0 || *height <= 0) return std::nullopt;
-    return PixelRect{*x, *y, *width, *height};
-}
 
 std::int64_t pixelCount(const PixelRect& r) {
     return std::int64_t{r.width} * r.height;
@@ -103,7 +94,7 @@ bool composeSprites(Image& canvas, const ElementList& sprites, const ComposeHook
     SpriteSourceSteps steps;
     steps.decode = hooks.decode;
     steps.prepare = [&](std::size_t index, const Image& source) -> std::optional<SpritePiece> {
-        const std::optional<PixelRect> rect = drawingRect(sprites[index]);
+        const std::optional<PixelRect> rect = sheetRectOf(sprites[index]);
         if (!rect || (rect->width == source.width && rect->height == source.height)) {
             return std::nullopt;
         }
@@ -117,7 +108,7 @@ bool composeSprites(Image& canvas, const ElementList& sprites, const ComposeHook
     };
     steps.draw = [&](std::size_t index, const std::shared_ptr<const Image>& source,
                      std::optional<SpritePiece>& piece) {
-        const std::optional<PixelRect> rect = drawingRect(sprites[index]);
+        const std::optional<PixelRect> rect = sheetRectOf(sprites[index]);
         if (source && rect && !rect->intersected(bounds).empty()) {
             batch.add({*rect, piece ? nullptr : source, std::move(piece)});
         }

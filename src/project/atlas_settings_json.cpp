@@ -70,6 +70,9 @@ constexpr ValueKey kValueKeys[] = {
 , {"pivot", Kind::Text, [](Given& g) -> auto& {return g.formats.pivot;
 }
 }
+, {"godot-root", Kind::Text, [](Given& g) -> auto& {return g.formats.godotRoot;
+}
+}
 , {"animations", Kind::Text, [](Given& g) -> auto& {return g.formats.animations;
 }
 }
@@ -289,6 +292,7 @@ Json atlasSettingsJson(const AtlasSettings& s) {
         if (s.formats.pivot) {
             atlas["pivot"] = numberText(s.formats.pivot->x) + "," + numberText(s.formats.pivot->y);
         }
+        if (s.formats.godotRoot) atlas["godot-root"] = *s.formats.godotRoot;
         if (s.formats.animationsFromNames) atlas["animations"] = "auto";
     }
     const PngOptions png;

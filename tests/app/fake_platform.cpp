@@ -51,6 +51,15 @@ Event FakePlatform::userLeaves(int field) {
 Event FakePlatform::userHighlights(int row) {
     Control& list = at(spriteList);
     list.highlighted = row >= 0 && row < static_cast<int>(list.rows.size()) ? row : -1;
+    list.selectedRows.clear();
+    return control(spriteList, ControlEventType::SelectionChanged);
+}
+
+Event FakePlatform::userSelectsRows(const std::vector<int>& rows) {
+    Control& list = at(spriteList);
+    list.selectedRows = rows;
+    list.highlighted = rows.empty() ? -1 : rows.back();
+    if (rows.size() < 2) list.selectedRows.clear();
     return control(spriteList, ControlEventType::SelectionChanged);
 }
 
@@ -157,6 +166,7 @@ void FakePlatform::clearRows(int id) {
     if (!controls.count(id)) return;
     controls[id].rows.clear();
     controls[id].highlighted = -1;
+    controls[id].selectedRows.clear();
 }
 
 void FakePlatform::appendRow(int id, const std::string& rowText, const Image* icon, int itemData) {
@@ -184,6 +194,23 @@ void FakePlatform::setHighlightedRow(int id, int row) {
     if (!controls.count(id)) return;
     Control& c = controls[id];
     c.highlighted = row >= 0 && row < static_cast<int>(c.rows.size()) ? row : -1;
+    c.selectedRows.clear();
+}
+
+std::vector<int> FakePlatform::selectedRows(int id) const {
+    const Control* c = find(id);
+    if (!c) return {};
+    if (!c->selectedRows.empty()) return c->selectedRows;
+    if (c->highlighted >= 0) return {c->highlighted};
+    return {};
+}
+
+void FakePlatform::setSelectedRows(int id, const std::vector<int>& rows) {
+    record("setSelectedRows " + std::to_string(id) + " " + std::to_string(rows.size()));
+    if (!controls.count(id)) return;
+    Control& c = controls[id];
+    c.selectedRows = rows;
+    c.highlighted = rows.empty() ? -1 : rows.front();
 }
 
 int FakePlatform::rowItemData(int id, int row) const {
@@ -240,25 +267,28 @@ void FakePlatform::presentCanvas(int id, const Image& picture, const PixelRect& 
 }
 
 std::vector<std::string> FakePlatform::chooseFilesToOpen(const std::string& dialogTitle,
-                                                         const std::vector<FileFilter>& filters) {
+                                                         const std::vector<FileFilter>& filters,
+                                                         const std::string& folder) {
     record("dialog " + dialogTitle);
-    dialogs.push_back({"open-many", dialogTitle, "", filters});
+    dialogs.push_back({"open-many", dialogTitle, "", filters, folder});
     return takeFront(openManyAnswers);
 }
 
 std::string FakePlatform::chooseFileToOpen(const std::string& dialogTitle,
                                            const std::string& initialName,
-                                           const std::vector<FileFilter>& filters) {
+                                           const std::vector<FileFilter>& filters,
+                                           const std::string& folder) {
     record("dialog " + dialogTitle);
-    dialogs.push_back({"open", dialogTitle, initialName, filters});
+    dialogs.push_back({"open", dialogTitle, initialName, filters, folder});
     return takeFront(openAnswers);
 }
 
 std::string FakePlatform::chooseFileToSave(const std::string& dialogTitle,
                                            const std::string& initialName,
-                                           const std::vector<FileFilter>& filters) {
+                                           const std::vector<FileFilter>& filters,
+                                           const std::string& folder) {
     record("dialog " + dialogTitle);
-    dialogs.push_back({"save", dialogTitle, initialName, filters});
+    dialogs.push_back({"save", dialogTitle, initialName, filters, folder});
     return takeFront(saveAnswers);
 }
 
@@ -275,6 +305,16 @@ bool FakePlatform::showMessage(const std::string& messageTitle, const std::strin
     messages.push_back({messageTitle, messageText, buttons, icon});
     if (buttons == MessageButtons::Ok) return true;
     return takeFront(yesNoAnswers);
+}
+
+SaveChoice FakePlatform::askToSaveChanges(const std::string& promptTitle,
+                                          const std::string& promptText) {
+    record("ask " + promptTitle);
+    savePrompts.push_back({promptTitle, promptText, MessageButtons::YesNo, MessageIcon::Warning});
+    if (saveChoices.empty()) return SaveChoice::Cancel;
+    const SaveChoice choice = saveChoices.front();
+    saveChoices.pop_front();
+    return choice;
 }
 
 namespace {

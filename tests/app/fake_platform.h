@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <optional>
@@ -29,6 +30,7 @@ class FakePlatform final : public GuiPlatform {
         bool checked = false;
         std::vector<Row> rows;
         int highlighted = -1;
+        std::vector<int> selectedRows;  // set when several are selected
         int scrollWidth = 0;
         int scrollHeight = 0;
     };
@@ -44,6 +46,7 @@ class FakePlatform final : public GuiPlatform {
         std::string title;
         std::string initialName;
         std::vector<FileFilter> filters;
+        std::string folder;
     };
     struct Presentation {
         PixelRect changed;
@@ -61,6 +64,7 @@ class FakePlatform final : public GuiPlatform {
     std::deque<std::vector<std::string>> openManyAnswers;
     std::deque<std::string> openAnswers;
     std::deque<std::string> saveAnswers;
+    std::deque<SaveChoice> saveChoices;  // an empty queue answers Cancel
     std::deque<UserAction> userActions;
     // The canvas area's view; its scroll position follows setScrollPosition.
     ScrollView view{0, 0, 1000, 700, {1000, 700, 15}};
@@ -79,6 +83,12 @@ class FakePlatform final : public GuiPlatform {
     std::vector<ControlSpec> created;  // labels included, in creation order
     std::map<int, Control> controls;
     std::vector<Message> messages;
+    std::vector<Message> savePrompts;  // the Save, Discard, Cancel questions
+    std::map<int, std::vector<MenuItemSpec>> submenus;
+    std::map<StatusField, std::string> status;
+    PixelRect canvasBand;
+    std::atomic<int> backgroundPosts = 0;
+    MemorySettings storedSettings;
     std::vector<Dialog> dialogs;
     std::vector<Presentation> presentations;
     std::optional<Image> shownPicture;
@@ -93,6 +103,8 @@ class FakePlatform final : public GuiPlatform {
     Event userTypes(int field, const std::string& text);
     Event userLeaves(int field);
     Event userHighlights(int row);
+    // Ctrl+click and Shift+click in the list: exactly `rows` selected, the last one current.
+    Event userSelectsRows(const std::vector<int>& rows);
     Event userToggles(int checkBox);
     static Event click(int button);
     static Event menu(int command);
@@ -103,7 +115,11 @@ class FakePlatform final : public GuiPlatform {
     // GuiPlatform
     bool openMainWindow(int innerWidth, int innerHeight, const std::string& windowTitle) override;
     WindowSize windowSize() const override { return size; }
+    void setWindowTitle(const std::string& windowTitle) override { title = windowTitle; }
     void setMenuBar(const std::vector<MenuSpec>& menuBar) override;
+    void setSubmenu(int command, const std::vector<MenuItemSpec>& items) override {
+        submenus[command] = items;
+    }
     void setMenuChecked(int command, bool checked) override;
     void setMenuEnabled(int command, bool enabled) override;
     void addShortcut(const std::string& keys, int command) override;
@@ -121,6 +137,9 @@ class FakePlatform final : public GuiPlatform {
     int highlightedRow(int id) const override;
     void setHighlightedRow(int id, int row) override;
     int rowItemData(int id, int row) const override;
+    std::vector<int> selectedRows(int id) const override;
+    void setSelectedRows(int id, const std::vector<int>& rows) override;
+    void setCanvasBand(int, const PixelRect& band) override { canvasBand = band; }
     int smallIconSize() const override { return iconSide; }
     void setScrollInnerSize(int id, int innerWidth, int innerHeight) override;
     void resizeCanvas(int id, int width, int height) override;
@@ -129,15 +148,25 @@ class FakePlatform final : public GuiPlatform {
     ScrollView scrollView(int id) const override;
     void setScrollPosition(int id, int x, int y) override;
     std::vector<std::string> chooseFilesToOpen(const std::string& dialogTitle,
-                                               const std::vector<FileFilter>& filters) override;
+                                               const std::vector<FileFilter>& filters,
+                                               const std::string& folder) override;
     std::string chooseFileToOpen(const std::string& dialogTitle, const std::string& initialName,
-                                 const std::vector<FileFilter>& filters) override;
+                                 const std::vector<FileFilter>& filters,
+                                 const std::string& folder) override;
     std::string chooseFileToSave(const std::string& dialogTitle, const std::string& initialName,
-                                 const std::vector<FileFilter>& filters) override;
+                                 const std::vector<FileFilter>& filters,
+                                 const std::string& folder) override;
     void showPictures(const std::string& messageTitle, const std::string& messageText,
                       const std::vector<Image>& pictures) override;
     bool showMessage(const std::string& messageTitle, const std::string& messageText,
                      MessageButtons buttons, MessageIcon icon) override;
+    SaveChoice askToSaveChanges(const std::string& promptTitle,
+                                const std::string& promptText) override;
+    void setStatusText(StatusField field, const std::string& statusText) override {
+        status[field] = statusText;
+    }
+    Settings& settings() override { return storedSettings; }
+    void postBackgroundEvent() override { ++backgroundPosts; }
     void runWithProgress(const std::string& label, const Work& work) override;
     void run(const EventHandler& onEvent, const DropHandler& onDrop) override;
 

@@ -35,8 +35,11 @@ class FileCommandsTest : public AppTest {
     }
 };
 
+// With everything saved, New asks its own question; with unsaved changes the save prompt asks.
 TEST_F(FileCommandsTest, NewAnsweredNoChangesNothing) {
     addFiles({writePng("a.png", 10, 10)});
+    fake.saveAnswers.push_back(pathOf("level"));
+    send(FakePlatform::menu(kCommandSaveLayout));
     fake.yesNoAnswers.push_back(false);
     send(FakePlatform::menu(kCommandNew));
     ASSERT_EQ(fake.messages.size(), 1u);
@@ -51,6 +54,8 @@ TEST_F(FileCommandsTest, NewAnsweredNoChangesNothing) {
 TEST_F(FileCommandsTest, NewAnsweredYesEmptiesAndKeepsTheCanvasSize) {
     send(FakePlatform::menu(kCommandCanvas2048));
     addFiles({writePng("a.png", 10, 10)});
+    fake.saveAnswers.push_back(pathOf("level"));
+    send(FakePlatform::menu(kCommandSaveLayout));
     fake.yesNoAnswers.push_back(true);
     send(FakePlatform::menu(kCommandNew));
     EXPECT_TRUE(doc().elements.empty());
@@ -95,8 +100,10 @@ TEST_F(FileCommandsTest, SaveThenEditThenOpenRestoresAndResetsUndo) {
 
     send(fake.userTypes(nameField, "renamed"));
     send(fake.userLeaves(nameField));
+    fake.saveChoices.push_back(SaveChoice::Discard);
     fake.openAnswers.push_back(pathOf("level.layout"));
     send(FakePlatform::menu(kCommandOpen));
+    EXPECT_EQ(fake.savePrompts.size(), 1u);
     expectLayoutDialog(fake.dialogs.back(), "Load Layout");
     EXPECT_EQ(fake.dialogs.back().kind, "open");
     ASSERT_EQ(doc().elements.size(), 1u);
@@ -119,6 +126,7 @@ TEST_F(FileCommandsTest, OpenCancelledWhileItsImagesDecodeChangesNothing) {
     const std::deque<std::string> undoBefore = app.editor().history.undoStack;
 
     fake.cancelAfterSteps = 3;
+    fake.saveChoices.push_back(SaveChoice::Discard);
     fake.openAnswers.push_back(pathOf("level.layout"));
     send(FakePlatform::menu(kCommandOpen));
     EXPECT_EQ(fake.progressLabels.back(), "Loading the layout's images...");
@@ -143,6 +151,7 @@ TEST_F(FileCommandsTest, EmptyDocumentSavesZeroBytesAndOpeningThatChangesNothing
 
     addFiles({writePng("a.png", 10, 10)});
     const std::size_t depth = undoDepth();
+    fake.saveChoices.assign(4, SaveChoice::Discard);
     for (const std::string& path :
          {pathOf("empty.layout"), pathOf("missing.layout"), dir.string(), std::string()}) {
         fake.openAnswers.push_back(path);
@@ -158,6 +167,7 @@ TEST_F(FileCommandsTest, UnreadableFileShowsTheReadError) {
     const std::string path = writeBytes("huge.layout", "x\r\n");
     std::filesystem::resize_file(path, (std::uintmax_t{1} << 31) + 1);
     addFiles({writePng("a.png", 10, 10)});
+    fake.saveChoices.push_back(SaveChoice::Discard);
     fake.openAnswers.push_back(path);
     send(FakePlatform::menu(kCommandOpen));
     ASSERT_EQ(fake.messages.size(), 1u);
@@ -178,6 +188,7 @@ TEST_F(FileCommandsTest, SaveFailureShowsTheCreateError) {
 TEST_F(FileCommandsTest, CancelledDialogsDoNothing) {
     addFiles({writePng("a.png", 10, 10)});
     send(FakePlatform::menu(kCommandSaveLayout));
+    fake.saveChoices.push_back(SaveChoice::Discard);
     send(FakePlatform::menu(kCommandOpen));
     send(FakePlatform::menu(kCommandExport));
     EXPECT_EQ(fake.dialogs.size(), 4u);

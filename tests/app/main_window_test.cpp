@@ -24,17 +24,19 @@ TEST_F(MainWindowTest, MenuBarHasTheItemsInOrder) {
         std::string text;
     };
     const std::vector<Item> expected = {
-        {"File", 1, "&New"},
-        {"File", 2, "&Open..."},
-        {"File", 3, "&Save Layout..."},
+        {"File", 1, "&New\tCtrl+N"},
+        {"File", 2, "&Open...\tCtrl+O"},
+        {"File", 26, "Open &Recent"},
+        {"File", 3, "&Save Layout...\tCtrl+S"},
         {"File", 0, ""},
-        {"File", 5, "&Export Spritesheet..."},
+        {"File", 5, "&Export Spritesheet...\tCtrl+E"},
         {"File", 23, "Build &Atlas\tCtrl+B"},
         {"File", 0, ""},
         {"File", 7, "E&xit"},
         {"Edit", 9, "&Undo\tCtrl+Z"},
         {"Edit", 10, "&Redo\tCtrl+Y"},
         {"View", 12, "&Grid"},
+        {"View", 25, "Full-&Resolution Sprites"},
         {"View", 0, ""},
         {"View", 19, "Zoom &In\tCtrl++"},
         {"View", 20, "Zoom &Out\tCtrl+-"},
@@ -44,6 +46,7 @@ TEST_F(MainWindowTest, MenuBarHasTheItemsInOrder) {
         {"Canvas", 16, "1024 x 1024"},
         {"Canvas", 17, "2048 x 2048"},
         {"Canvas", 18, "4096 x 4096"},
+        {"Help", 24, "&Keyboard Shortcuts"},
         {"Help", 13, "&About..."},
     };
     std::vector<Item> actual;
@@ -77,7 +80,13 @@ TEST_F(MainWindowTest, StartStateOfMenusAndShortcuts) {
                                                                         {"Ctrl+-", 20},
                                                                         {"Ctrl+0", 21},
                                                                         {"Ctrl+9", 22},
-                                                                        {"Ctrl+B", 23}}));
+                                                                        {"Ctrl+B", 23},
+                                                                        {"Ctrl+N", 1},
+                                                                        {"Ctrl+O", 2},
+                                                                        {"Ctrl+S", 3},
+                                                                        {"Ctrl+E", 5}}));
+    // No file was opened yet: Open Recent has nothing to offer.
+    EXPECT_FALSE(fake.menuEnabled[kCommandOpenRecent]);
 }
 
 TEST_F(MainWindowTest, ControlsInCreationOrderWithParentsGeometryAndTexts) {
@@ -95,7 +104,8 @@ TEST_F(MainWindowTest, ControlsInCreationOrderWithParentsGeometryAndTexts) {
         {addButton, K::PushButton, sidePanel, {5, 5, 65, 30}, "Add...", false},
         {deleteButton, K::PushButton, sidePanel, {75, 5, 65, 30}, "Delete", false},
         {layoutButton, K::PushButton, sidePanel, {145, 5, 65, 30}, "Layout", false},
-        {spriteList, K::RowList, sidePanel, {5, 40, 200, 378}, "", false},
+        {filterField, K::TextField, sidePanel, {5, 40, 200, 25}, "", false},
+        {spriteList, K::RowList, sidePanel, {5, 70, 200, 348}, "", false},
         {propertyFrame, K::FramedContainer, sidePanel, {5, 423, 200, 300}, "", false},
         {kNoControl, K::Label, propertyFrame, {5, 12, 55, 20}, "Name:", false},
         {nameField, K::TextField, propertyFrame, {65, 10, 120, 25}, "", false},
@@ -108,6 +118,7 @@ TEST_F(MainWindowTest, ControlsInCreationOrderWithParentsGeometryAndTexts) {
         {kNoControl, K::Label, propertyFrame, {5, 132, 55, 20}, "Height:", false},
         {heightField, K::TextField, propertyFrame, {65, 130, 120, 25}, "", true},
         {lockAspectBox, K::CheckBox, propertyFrame, {65, 160, 130, 25}, "Lock aspect ratio", false},
+        {sideSplitter, K::Splitter, kNoControl, {220, 5, 5, 758}, "", false},
         {canvasArea, K::ScrollArea, kNoControl, {225, 5, 1045, 738}, "", false},
         {canvasView, K::Canvas, canvasArea, {0, 0, 1024, 1024}, "", false},
     };
@@ -185,10 +196,10 @@ TEST(Relayout, FollowsTheWindowSize) {
         PixelRect side, canvas, list, frame;
     };
     const Case cases[] = {
-        {1280, 768, {5, 5, 215, 758}, {225, 5, 1045, 738}, {5, 40, 200, 378}, {5, 423, 200, 300}},
-        {1000, 600, {5, 5, 215, 590}, {225, 5, 765, 570}, {5, 40, 200, 210}, {5, 255, 200, 300}},
-        {800, 389, {5, 5, 215, 379}, {225, 5, 565, 359}, {5, 40, 200, 0}, {5, 44, 200, 300}},
-        {100, 20, {5, 5, 215, 10}, {225, 5, 0, 0}, {5, 40, 200, 0}, {5, -325, 200, 300}},
+        {1280, 768, {5, 5, 215, 758}, {225, 5, 1045, 738}, {5, 70, 200, 348}, {5, 423, 200, 300}},
+        {1000, 600, {5, 5, 215, 590}, {225, 5, 765, 570}, {5, 70, 200, 180}, {5, 255, 200, 300}},
+        {800, 389, {5, 5, 215, 379}, {225, 5, 565, 359}, {5, 70, 200, 0}, {5, 44, 200, 300}},
+        {100, 20, {5, 5, 215, 10}, {225, 5, 0, 0}, {5, 70, 200, 0}, {5, -325, 200, 300}},
     };
     for (const Case& c : cases) {
         FakePlatform fake;

@@ -42,9 +42,12 @@ class ProjectCommandsTest : public AppTest {
         return path;
     }
 
+    // Unsaved changes are discarded when Open asks about them.
     void open(const std::string& path) {
+        fake.saveChoices = {SaveChoice::Discard};
         fake.openAnswers.push_back(path);
         send(FakePlatform::menu(kCommandOpen));
+        fake.saveChoices.clear();
     }
 
     // Every file below `folder` but the build record, with its bytes.

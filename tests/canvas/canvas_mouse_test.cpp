@@ -361,15 +361,17 @@ TEST(CanvasMouse, ViewsRefreshInOrderOnEachStep) {
 }
 
 // A layout file may hold any lock value; every non-zero one locks, as the writer saves it as 1.
-// Below 100 % the grab zone stays 12 screen pixels wide, so it reaches further in canvas pixels.
-TEST(CanvasMouse, HandleReachFollowsTheZoomBelowActualSize) {
+// Away from 100 % the grab zone stays 12 screen pixels wide: further in canvas pixels when
+// reduced, nearer when magnified.
+TEST(CanvasMouse, HandleReachFollowsTheZoom) {
     const struct {
         Zoom zoom;
         int inside;  // distance from the corner, into the sprite, of the press
         bool resizes;
     } cases[] = {
         {{1, 16}, 192, true}, {{1, 16}, 193, false}, {{2, 3}, 18, true}, {{2, 3}, 19, false},
-        {{1, 1}, 12, true},   {{1, 1}, 13, false},   {{4, 1}, 12, true}, {{4, 1}, 13, false},
+        {{1, 1}, 12, true},   {{1, 1}, 13, false},   {{2, 1}, 6, true},  {{2, 1}, 7, false},
+        {{4, 1}, 3, true},    {{4, 1}, 4, false},    {{16, 1}, 1, true}, {{16, 1}, 2, false},
     };
     for (const auto& c : cases) {
         Editor editor;
@@ -383,6 +385,20 @@ TEST(CanvasMouse, HandleReachFollowsTheZoomBelowActualSize) {
         EXPECT_EQ(editor.drag.isResizing == 1, c.resizes)
             << c.zoom.numerator << "/" << c.zoom.denominator << " at " << c.inside;
         EXPECT_EQ(editor.drag.isMoving == 1, !c.resizes);
+    }
+}
+
+TEST(CanvasMouse, SmallSpriteMovesFromItsMiddleWhenMagnified) {
+    for (const Zoom zoom : {Zoom{2, 1}, Zoom{4, 1}, Zoom{16, 1}}) {
+        Editor editor;
+        SpriteElement e;
+        e.width = e.height = 16;
+        e.selected = 1;
+        editor.doc.elements.push_back(e);
+        editor.doc.selectedIndex = 0;
+        onCanvasLeftButtonDown(editor, 8, 8, zoom);
+        EXPECT_EQ(editor.drag.isMoving, 1) << zoom.numerator;
+        EXPECT_EQ(editor.drag.isResizing, 0) << zoom.numerator;
     }
 }
 

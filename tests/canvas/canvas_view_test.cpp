@@ -130,12 +130,13 @@ TEST(CanvasView, FitPicksTheLargestStepThatShowsTheWholeCanvas) {
     }
 }
 
-TEST(CanvasView, HandleReachIsTwelveScreenPixelsBelowActualSize) {
+TEST(CanvasView, HandleReachIsTwelveScreenPixelsAwayFromActualSize) {
     const struct {
         Zoom zoom;
         double reach;
     } cases[] = {{{1, 16}, 192}, {{1, 8}, 96}, {{1, 4}, 48}, {{1, 3}, 36}, {{1, 2}, 24},
-                 {{2, 3}, 18},   {{1, 1}, 12}, {{2, 1}, 12}, {{16, 1}, 12}};
+                 {{2, 3}, 18},   {{1, 1}, 12}, {{2, 1}, 6},  {{3, 1}, 4},  {{4, 1}, 3},
+                 {{8, 1}, 1.5},  {{16, 1}, 1}, {{24, 1}, 1}};
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(handleReach(c.zoom), c.reach) << nameOf(c.zoom);
 }
 

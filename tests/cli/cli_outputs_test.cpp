@@ -38,7 +38,8 @@ TEST_F(CliOutputsTest, AFileNameThatIsNotUtf8ExportsFromItsLayoutToTheSamePictur
                    kPng}),
               kExitSuccess)
         << err;
-    ASSERT_EQ(run({"export", dir.file("packed.layout"), "-o", dir.file("exported")}), kExitSuccess)
+    ASSERT_EQ(run({"export", "--quiet", dir.file("packed.layout"), "-o", dir.file("exported")}),
+              kExitSuccess)
         << err;
     EXPECT_EQ(err, "") << "every image of the layout is read";
     EXPECT_EQ(test::readFileBytes(dir.file("exported.png")),
@@ -107,7 +108,7 @@ TEST_F(CliOutputsTest, StrictFailsOnAnyWarningBeforeAFileIsWritten) {
 }
 
 TEST_F(CliOutputsTest, TwentyWarningsOfAKindAreShownThenOneLineWithTheTotal) {
-    std::vector<std::string> args = {"pack", "-o", dir.file("sheet"), kPng};
+    std::vector<std::string> args = {"pack", "--quiet", "-o", dir.file("sheet"), kPng};
     for (int i = 0; i < 500; ++i) args.push_back(dir.file("missing" + std::to_string(i) + ".png"));
     ASSERT_EQ(run(args), kExitSuccess) << err;
     std::size_t lines = 0;
@@ -122,7 +123,7 @@ TEST_F(CliOutputsTest, TwentyWarningsOfAKindAreShownThenOneLineWithTheTotal) {
 
 TEST_F(CliOutputsTest, AVeryLongPathIsShownShortenedInTheMiddle) {
     const std::string longPath = dir.file(std::string(4000, 'x') + "\u00e9nd.png");
-    ASSERT_EQ(run({"pack", "-o", dir.file("sheet"), kPng, longPath}), kExitSuccess);
+    ASSERT_EQ(run({"pack", "-q", "-o", dir.file("sheet"), kPng, longPath}), kExitSuccess);
     EXPECT_LT(err.size(), 400u) << err;
     EXPECT_NE(err.find("'" + dir.path().string()), std::string::npos) << "the start is kept";
     EXPECT_NE(err.find("...xxx"), std::string::npos);

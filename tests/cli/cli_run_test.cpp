@@ -125,8 +125,8 @@ TEST_F(CliRunTest, PackArrangesDecodableImagesWarnsAboutTheRestAndSavesTheLayout
     const std::string notAnImage = file("notes.png");
     writeFile(notAnImage, "just some text, not a picture\n");
 
-    ASSERT_EQ(run({"pack", "--canvas", "512", "--layout", file("level.layout"), "-o", file("sheet"),
-                   kRgbaPng, notAnImage, kRgbPng, kBmp}),
+    ASSERT_EQ(run({"pack", "--quiet", "--canvas", "512", "--layout", file("level.layout"), "-o",
+                   file("sheet"), kRgbaPng, notAnImage, kRgbPng, kBmp}),
               kExitSuccess)
         << err.str();
     EXPECT_EQ(err.str(),
@@ -191,6 +191,36 @@ TEST_F(CliRunTest, ExportDrawsTheLayoutAndWritesNamesAnXmlParserReadsBack) {
                                        {"missing", 200, 200, 10, 10}};
     EXPECT_EQ(readAtlasWithXmllint(file("Scene.xml")), expected);
     EXPECT_EQ(imagePath, "Scene.PNG");
+}
+
+TEST_F(CliRunTest, ExportWarnsAboutSpritesCutOffAndStrictFailsOnIt) {
+    ElementList elements(2);
+    for (SpriteElement& e : elements) {
+        e.tag = 1;
+        e.width = 32;
+        e.height = 32;
+        e.sourcePath = kRgbaPng;
+        e.name = "s";
+    }
+    elements[1].x = 500;  // crosses the right edge of a 512 sheet
+    writeFile(file("edge.layout"), serializeLayout(elements));
+
+    ASSERT_EQ(run({"export", file("edge.layout"), "--canvas", "512", "-q", "-o", file("sheet")}),
+              kExitSuccess)
+        << err.str();
+    EXPECT_EQ(err.str(),
+              "vorlim-pack: warning: 1 of 2 sprites do not fit on the 512x512 sheet and are cut "
+              "off at its edge\n");
+    ASSERT_EQ(run({"export", file("edge.layout"), "--canvas", "1024", "-o", file("wide")}),
+              kExitSuccess);
+    // No warning; the one summary line of the sheet: 2 x 32 x 32 of 1024 x 1024.
+    EXPECT_EQ(err.str(), "vorlim-pack: wrote '" + file("wide.png") +
+                             "': 1024x1024, 2 sprites, 0.2 % filled\n");
+
+    EXPECT_EQ(
+        run({"export", file("edge.layout"), "--canvas", "512", "--strict", "-o", file("strict")}),
+        kExitFailure);
+    EXPECT_FALSE(fs::exists(file("strict.png")));
 }
 
 TEST_F(CliRunTest, FailuresExitWithOneAndNameTheFile) {

@@ -32,6 +32,12 @@ FormatOptions formats(std::vector<std::string_view> names,
     return options;
 }
 
+FormatOptions godotFormat(std::string root) {
+    FormatOptions options = formats({"godot"});
+    options.godotRoot = std::move(root);
+    return options;
+}
+
 FormatOptions withAnimations(FormatOptions options) {
     options.animationsFromNames = true;
     return options;
@@ -55,7 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ParseGood,
     testing::Values(
         GoodCase{"Help", {"--help"}, ShowHelp{}}, GoodCase{"ShortHelp", {"-h"}, ShowHelp{}},
-        GoodCase{"HelpAfterCommand", {"pack", "--help"}, ShowHelp{}},
+        GoodCase{"HelpAfterCommand", {"pack", "--help"}, ShowHelp{"pack"}},
+        GoodCase{"HelpOfExport", {"export", "-h"}, ShowHelp{"export"}},
+        GoodCase{"HelpCommand", {"help", "export"}, ShowHelp{"export"}},
+        GoodCase{"HelpOfBuild", {"build", "--help"}, ShowHelp{"build"}},
         GoodCase{"Version", {"--version"}, ShowVersion{}},
         GoodCase{"ExportDefaultCanvas",
                  {"export", "a.layout", "-o", "out"},
@@ -155,7 +164,11 @@ INSTANTIATE_TEST_SUITE_P(
                                {},
                                0,
                                formats({"json-array"}, SpriteNames::File, std::nullopt,
-                                       AtlasPivot{-0.25, 2})}}),
+                                       AtlasPivot{-0.25, 2})}},
+        GoodCase{
+            "GodotRootAsGiven",
+            {"export", "a.layout", "-o", "art/ui", "--format", "godot", "--godot-root", "art/"},
+            ExportCommand{"a.layout", "art/ui", 1024, {}, 0, godotFormat("art/")}}),
     [](const testing::TestParamInfo<GoodCase>& param) { return param.param.label; });
 
 struct BadCase {
@@ -190,6 +203,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"BuildTakesNoPackOptions", {"build", "a.vorlim", "--trim"}, "'--trim'"},
         BadCase{"BuildOutputTwice", {"build", "a.vorlim", "-o", "x", "-o", "y"}, "given twice"},
         BadCase{"UnknownOption", {"export", "a.layout", "-o", "o", "--fast"}, "'--fast'"},
+        BadCase{"MisspeltOption",
+                {"pack", "-o", "o", "--paddin", "2", "a.png"},
+                "unknown option '--paddin' (did you mean '--padding'?)"},
+        BadCase{"MisspeltOptionWithValue",
+                {"pack", "-o", "o", "--algoritm=maxrects", "a.png"},
+                "(did you mean '--algorithm'?)"},
+        BadCase{"MisspeltBuildOption",
+                {"build", "game.vorlim", "--forse"},
+                "(did you mean '--force'?)"},
+        BadCase{"MisspeltExportOption",
+                {"export", "a.layout", "-o", "o", "--stirct"},
+                "(did you mean '--strict'?)"},
         BadCase{"LayoutOptionOnExport", {"export", "a", "-o", "o", "--layout", "l"}, "'--layout'"},
         BadCase{"MissingOutput", {"export", "a.layout"}, "-o OUTPUT"},
         BadCase{"OutputWithoutValue", {"export", "a.layout", "-o"}, "'-o' needs a value"},
@@ -214,7 +239,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"ControlCharactersInCommand", {"\x1b[2Jbuild"}, "'?[2Jbuild'"},
         BadCase{"UnknownFormat",
                 {"pack", "-o", "o", "--format", "xml", "a.png"},
-                "unknown format 'xml' (starling, json-hash, json-array, phaser3, libgdx)"},
+                "unknown format 'xml' (starling, json-hash, json-array, phaser3, libgdx, cocos2d, "
+                "godot, unity, css)"},
         BadCase{"FormatTwice",
                 {"pack", "-o", "o", "--format", "libgdx", "--format=libgdx", "a.png"},
                 "format 'libgdx' given twice"},
@@ -230,6 +256,13 @@ INSTANTIATE_TEST_SUITE_P(
                 {"pack", "-o", "o", "--algorithm", "maxrects", "--rotate", "--format", "phaser3",
                  "a.png"},
                 "the phaser3 format is read by Phaser 3, which does not draw turned frames"},
+        BadCase{"RotateForUnity",
+                {"pack", "-o", "o", "--algorithm", "maxrects", "--rotate", "--format", "unity",
+                 "a.png"},
+                "the unity format is read by Unity's sprite importer, which does not turn sprites"},
+        BadCase{"GodotWithoutItsProject",
+                {"pack", "-o", "o", "--format", "godot", "a.png"},
+                "the godot format needs --godot-root"},
         BadCase{"FormatWithoutValue", {"pack", "-o", "o", "a.png", "--format"}, "needs a value"},
         BadCase{"PivotWithLibgdx",
                 {"pack", "-o", "o", "--format", "json-hash", "--format", "libgdx", "--pivot", "0,0",
@@ -308,6 +341,54 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"JobsWithoutValue", {"pack", "-o", "o", "a.png", "-j"}, "'-j' needs a value"},
         BadCase{"JobsTwice", {"pack", "-o", "o", "-j", "2", "--jobs", "2", "a"}, "given twice"}),
     [](const testing::TestParamInfo<BadCase>& param) { return param.param.label; });
+
+TEST(NearestOption, SuggestsOnlyWithinTwoEdits) {
+    const std::vector<std::string> known = {"--padding", "--border", "--png-level", "--strict"};
+    const std::pair<const char*, const char*> cases[] = {
+        {"--paddng", "--padding"},
+        {"--bordre", "--border"},
+        {"--png-levle=3", "--png-level"},
+        {"--fast", ""},
+        {"--paddingggg", ""},
+        {"--strict", "--strict"},
+    };
+    for (const auto& [written, nearest] : cases) {
+        EXPECT_EQ(nearestOption(written, known), nearest) << written;
+    }
+    // Far from every option of the command: no guess in the message.
+    EXPECT_EQ(
+        std::get<UsageError>(parseCommandLine({"export", "a", "-o", "o", "--zzzzzz"})).message,
+        "unknown option '--zzzzzz'");
+}
+
+TEST(RunCli, EachCommandsHelpShowsItsOwnOptions) {
+    std::ostringstream out, err;
+    EXPECT_EQ(runCli({"export", "--help"}, out, err, false), kExitSuccess);
+    const std::string exportHelp = out.str();
+    EXPECT_NE(exportHelp.find("vorlim-pack export LAYOUT"), std::string::npos);
+    EXPECT_NE(exportHelp.find("--png-level"), std::string::npos);
+    EXPECT_EQ(exportHelp.find("--padding"), std::string::npos);
+    EXPECT_EQ(exportHelp.find("vorlim-pack pack"), std::string::npos);
+    out.str("");
+    EXPECT_EQ(runCli({"pack", "-h"}, out, err, false), kExitSuccess);
+    const std::string packHelp = out.str();
+    EXPECT_NE(packHelp.find("--padding"), std::string::npos);
+    EXPECT_NE(packHelp.find("--layout FILE"), std::string::npos);
+    EXPECT_EQ(packHelp.find("vorlim-pack export"), std::string::npos);
+    // --rotate says that libGDX turns sprites the other way.
+    EXPECT_NE(packHelp.find("counter-clockwise with --format libgdx"), std::string::npos);
+    out.str("");
+    EXPECT_EQ(runCli({"build", "--help"}, out, err, false), kExitSuccess);
+    EXPECT_NE(out.str().find("--watch"), std::string::npos);
+    EXPECT_EQ(out.str().find("--padding"), std::string::npos);
+    out.str("");
+    EXPECT_EQ(runCli({"--help"}, out, err, false), kExitSuccess);
+    EXPECT_NE(out.str().find("vorlim-pack COMMAND --help"), std::string::npos);
+    EXPECT_NE(out.str().find("vorlim-pack build PROJECT"), std::string::npos);
+    EXPECT_NE(out.str().find("vorlim-pack export LAYOUT"), std::string::npos);
+    EXPECT_NE(out.str().find("--padding"), std::string::npos);
+    EXPECT_TRUE(err.str().empty());
+}
 
 TEST(RunCli, HelpAndVersionGoToStandardOutput) {
     std::ostringstream out, err;

@@ -164,9 +164,12 @@ TEST_F(PackRun, SetsThatDoNotFitWriteNothingAndSayWhatWouldHoldThem) {
 TEST_F(PackRun, RowsOnTheCanvasCutOffWithAWarning) {
     ASSERT_EQ(run({"--canvas", "512", "-o", file("out"), file("big.png"), file("big2.png")}),
               kExitSuccess);
+    // The summary counts only what lies on the sheet.
     EXPECT_EQ(err.str(),
               "vorlim-pack: warning: 1 of 2 sprites do not fit on the 512x512 sheet and are cut "
-              "off at its edge\n");
+              "off at its edge\n"
+              "vorlim-pack: wrote '" +
+                  file("out.png") + "': 512x512, 2 sprites, 78.1 % filled\n");
 }
 
 TEST_F(PackRun, MultipackNamesFurtherSheetsAfterTheFirst) {
@@ -189,10 +192,31 @@ TEST_F(PackRun, MultipackNamesFurtherSheetsAfterTheFirst) {
     EXPECT_EQ(listed, 3u);
 }
 
+TEST_F(PackRun, EverySheetWrittenGetsOneSummaryLineUnlessQuiet) {
+    ASSERT_EQ(run({"--size", "auto", "--max-size", "512", "--multipack", "-o", file("Level"),
+                   file("big.png"), file("big2.png"), file("coin.png")}),
+              kExitSuccess)
+        << err.str();
+    std::size_t lines = 0;
+    for (const char c : err.str()) lines += c == '\n' ? 1 : 0;
+    EXPECT_EQ(lines, 2u) << err.str();
+    EXPECT_NE(err.str().find("vorlim-pack: wrote '" + file("Level.png") + "': "), std::string::npos)
+        << err.str();
+    EXPECT_NE(err.str().find("vorlim-pack: wrote '" + file("Level-1.png") + "': "),
+              std::string::npos)
+        << err.str();
+    EXPECT_NE(err.str().find(" % filled\n"), std::string::npos);
+    ASSERT_EQ(run({"--quiet", "--size", "auto", "--max-size", "512", "--multipack", "-o",
+                   file("Level"), file("big.png"), file("big2.png"), file("coin.png")}),
+              kExitSuccess);
+    EXPECT_EQ(err.str(), "");
+}
+
 TEST_F(PackRun, SameNamesInDifferentFoldersAreWarnedAbout) {
     fs::create_directory(file("other"));
     save("other/coin.png", filled(4, 4, {1, 1, 1, 255}));
-    ASSERT_EQ(run({"-o", file("out"), file("coin.png"), file("other/coin.png"), file("hero.png")}),
+    ASSERT_EQ(run({"--quiet", "-o", file("out"), file("coin.png"), file("other/coin.png"),
+                   file("hero.png")}),
               kExitSuccess);
     EXPECT_EQ(err.str(),
               "vorlim-pack: warning: 2 sprites are named 'coin'; every reader of the atlas keeps "

@@ -306,6 +306,28 @@ INSTANTIATE_TEST_SUITE_P(
         Change{"ForceGiven", [](ProjectBuild&) {}, true, {"--force"}}),
     [](const testing::TestParamInfo<Change>& param) { return param.param.label; });
 
+// The Godot project's folder is taken from the project file's, as the output is; every
+// resource and the preview page count as outputs of the build.
+TEST_F(ProjectBuild, GodotResourcesNameTheirSheetFromTheGodotProject) {
+    for (const std::string canvasOrPacked :
+         {R"("algorithm": "canvas")", R"("algorithm": "maxrects")"}) {
+        writeProject(canvasOrPacked + R"(, "format": ["godot", "css"], "godot-root": ".")");
+        ASSERT_EQ(build({"--force"}), cli::kExitSuccess) << err.str();
+        const std::string hero = test::readFileText(tmp.path() / "out/level1/hero.tres");
+        EXPECT_NE(hero.find("path=\"res://out/level1.png\""), std::string::npos) << hero;
+        ASSERT_EQ(build(), cli::kExitSuccess) << err.str();
+        EXPECT_NE(out.str().find("is up to date"), std::string::npos) << out.str();
+        for (const std::string output : {"out/level1/coin.tres", "out/level1.html"}) {
+            fs::remove(tmp.path() / output);
+            ASSERT_EQ(build(), cli::kExitSuccess) << err.str();
+            EXPECT_TRUE(fs::exists(tmp.path() / output)) << "built again without " << output;
+        }
+    }
+    writeProject(R"("algorithm": "maxrects", "format": ["godot"], "godot-root": "art")");
+    EXPECT_EQ(build(), cli::kExitUsage);
+    EXPECT_NE(err.str().find("outside the Godot project"), std::string::npos) << err.str();
+}
+
 TEST_F(ProjectBuild, ADamagedProjectSaysWhyAndWritesNothing) {
     writeProject(R"("algorithm": "maxrects")");
     std::string text = test::readFileText(tmp.path() / "p.vorlim");

@@ -6,6 +6,7 @@
 #include <QNativeGestureEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPen>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <cmath>
@@ -53,12 +54,34 @@ void CanvasWidget::setZoom(Zoom zoom) {
     update();
 }
 
+void CanvasWidget::setBand(const PixelRect& band) {
+    const QRect next = band.empty() ? QRect() : QRect(band.left, band.top, band.width, band.height);
+    if (next == band_) return;
+    const auto onScreen = [this](const QRect& r) {
+        const Zoom zoom = picture_.zoom();
+        return QRect(zoomedLength(r.left(), zoom), zoomedLength(r.top(), zoom),
+                     zoomedLength(r.width(), zoom) + 1, zoomedLength(r.height(), zoom) + 1)
+            .adjusted(-1, -1, 1, 1);
+    };
+    if (!band_.isNull()) update(onScreen(band_));
+    band_ = next;
+    if (!band_.isNull()) update(onScreen(band_));
+}
+
 void CanvasWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     picture_.paint(painter, event->region());
     // Beyond the picture (a view larger than the canvas) the area's background shows.
     const QRegion outside = event->region().subtracted(QRegion(picture_.zoomedBounds()));
     for (const QRect& rect : outside) painter.fillRect(rect, palette().window());
+    if (!band_.isNull()) {
+        const Zoom zoom = picture_.zoom();
+        const QRect screen(zoomedLength(band_.left(), zoom), zoomedLength(band_.top(), zoom),
+                           zoomedLength(band_.width(), zoom), zoomedLength(band_.height(), zoom));
+        painter.setPen(QPen(palette().highlight().color(), 1, Qt::DashLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(screen);
+    }
 }
 
 void CanvasWidget::raise(ControlEventType type, int x, int y, bool centre) {
@@ -73,8 +96,13 @@ void CanvasWidget::raise(ControlEventType type, int x, int y, bool centre) {
 void CanvasWidget::report(ControlEventType type, const QMouseEvent& event) {
     const QPointF position = event.position();
     const Zoom zoom = picture_.zoom();
-    raise(type, canvasPixelAt(floored(position.x()), 0, zoom),
-          canvasPixelAt(floored(position.y()), 0, zoom), centreModifierHeld(event.modifiers()));
+    Event reported;
+    reported.type = type;
+    reported.x = canvasPixelAt(floored(position.x()), 0, zoom);
+    reported.y = canvasPixelAt(floored(position.y()), 0, zoom);
+    reported.centreModifier = centreModifierHeld(event.modifiers());
+    reported.addModifier = (event.modifiers() & Qt::ControlModifier) != 0;
+    onEvent_(reported);
 }
 
 QAbstractScrollArea* CanvasWidget::scrollArea() const {
@@ -191,6 +219,10 @@ void CanvasWidget::keyPressEvent(QKeyEvent* event) {
         return;
     }
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_Delete && modifiers == Qt::NoModifier) {
+        raise(ControlEventType::DeleteKey, 0, 0);
+        return;
+    }
     if (modifiers != Qt::NoModifier && modifiers != Qt::ShiftModifier) {
         QWidget::keyPressEvent(event);
         return;

@@ -30,6 +30,8 @@ class CanvasWidget : public QWidget {
     // another size replaces the kept copy whole.
     void present(const Image& picture, const PixelRect& changed);
     void setZoom(Zoom zoom);
+    // The rubber band drawn over the picture, in canvas pixels; empty hides it.
+    void setBand(const PixelRect& band);
     Zoom zoom() const { return picture_.zoom(); }
     // At canvas resolution, whatever the zoom.
     const QImage& shownPicture() const { return picture_.picture(); }
@@ -60,6 +62,7 @@ class CanvasWidget : public QWidget {
     QPointF panLast_;
     bool spaceHeld_ = false;
     bool nudging_ = false;
+    QRect band_;         // in canvas pixels
     int wheelZoom_ = 0;  // Ctrl+wheel angle not yet turned into a step
     double pinch_ = 0;   // likewise for a pinch
 };

@@ -48,7 +48,9 @@ void MainWindow::changeEvent(QEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    event->accept();
+    // The program decides: with unsaved changes it asks, and Cancel keeps the window. When it
+    // ends, the window goes with the platform.
+    event->ignore();
     Event close;
     close.kind = EventKind::WindowClose;
     onEvent_(close);

@@ -25,8 +25,9 @@ QStringList nameFilters(const std::vector<FileFilter>& filters) {
 }
 
 void configure(QFileDialog& dialog, const std::string& title,
-               const std::vector<FileFilter>& filters) {
+               const std::vector<FileFilter>& filters, const std::string& folder) {
     dialog.setWindowTitle(toQString(title));
+    if (!folder.empty()) dialog.setDirectory(pathToQString(folder));
     dialog.setWindowModality(Qt::WindowModal);
     const QStringList names = nameFilters(filters);
     if (!names.isEmpty()) {
@@ -52,9 +53,10 @@ std::string QtPlatform::runFileDialogFor(QFileDialog& dialog) {
 }
 
 std::vector<std::string> QtPlatform::chooseFilesToOpen(const std::string& title,
-                                                       const std::vector<FileFilter>& filters) {
+                                                       const std::vector<FileFilter>& filters,
+                                                       const std::string& folder) {
     QFileDialog dialog(window_.get());
-    configure(dialog, title, filters);
+    configure(dialog, title, filters, folder);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     std::vector<std::string> paths;
@@ -63,9 +65,10 @@ std::vector<std::string> QtPlatform::chooseFilesToOpen(const std::string& title,
 }
 
 std::string QtPlatform::chooseFileToOpen(const std::string& title, const std::string& initialName,
-                                         const std::vector<FileFilter>& filters) {
+                                         const std::vector<FileFilter>& filters,
+                                         const std::string& folder) {
     QFileDialog dialog(window_.get());
-    configure(dialog, title, filters);
+    configure(dialog, title, filters, folder);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // Any name is taken, also one that does not exist: the command decides what a missing file
     // means (nothing happens), and Qt's own refusal would be a message the program never shows.
@@ -75,9 +78,10 @@ std::string QtPlatform::chooseFileToOpen(const std::string& title, const std::st
 }
 
 std::string QtPlatform::chooseFileToSave(const std::string& title, const std::string& initialName,
-                                         const std::vector<FileFilter>& filters) {
+                                         const std::vector<FileFilter>& filters,
+                                         const std::string& folder) {
     QFileDialog dialog(window_.get());
-    configure(dialog, title, filters);
+    configure(dialog, title, filters, folder);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     // The program adds the extension and replaces files without asking.
@@ -101,6 +105,22 @@ bool QtPlatform::showMessage(const std::string& title, const std::string& text,
     if (yesNo) box.setEscapeButton(QMessageBox::No);
     const QMessageBox::StandardButton answer = runMessageBox(box);
     return !yesNo || answer == QMessageBox::Yes;
+}
+
+SaveChoice QtPlatform::askToSaveChanges(const std::string& title, const std::string& text) {
+    QMessageBox box(QMessageBox::Warning, toQString(title), toQString(text),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, window_.get());
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (runMessageBox(box)) {
+        case QMessageBox::Save:
+            return SaveChoice::Save;
+        case QMessageBox::Discard:
+            return SaveChoice::Discard;
+        default:
+            return SaveChoice::Cancel;
+    }
 }
 
 }  // namespace vorlim::qt

@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
@@ -21,6 +22,7 @@
 #include "app/qt/qt_text.h"
 #include "app/qt/row_list.h"
 #include "app/qt/shortcut_filter.h"
+#include "app/qt/splitter_handle.h"
 #include "app/qt/text_field.h"
 
 // The resources live in a static library; this keeps the linker from dropping them.
@@ -63,8 +65,13 @@ class QtPlatform::ProgramChange {
     QtPlatform& platform_;
 };
 
-QtPlatform::QtPlatform() {
+QtPlatform::QtPlatform(const QString& settingsFile) : settingsFile_(settingsFile) {
     initVorlimResources();
+}
+
+Settings& QtPlatform::settings() {
+    if (!settings_) settings_ = std::make_unique<QtSettings>(settingsFile_);
+    return *settings_;
 }
 
 QtPlatform::~QtPlatform() {
@@ -87,7 +94,9 @@ bool QtPlatform::openMainWindow(int innerWidth, int innerHeight, const std::stri
     window_->setWindowTitle(toQString(title));
     auto* central = new QWidget(window_.get());
     window_->setCentralWidget(central);
-    window_->resize(innerWidth, innerHeight);
+    makeStatusBar();
+    // The status bar is added below the described inner area, which keeps its size.
+    window_->resize(innerWidth, innerHeight + statusBarHeight());
 
     shortcuts_ = new ShortcutFilter(window_.get(), [this](int command) {
         Event event;
@@ -111,7 +120,11 @@ bool QtPlatform::openMainWindow(int innerWidth, int innerHeight, const std::stri
 WindowSize QtPlatform::windowSize() const {
     if (!window_) return {};
     // The menu bar sits inside QMainWindow, so its height counts the menu bar.
-    return {window_->width(), window_->height()};
+    return {window_->width(), window_->height() - statusBarHeight()};
+}
+
+void QtPlatform::setWindowTitle(const std::string& title) {
+    if (window_) window_->setWindowTitle(toQString(title));
 }
 
 void QtPlatform::setMenuBar(const std::vector<MenuSpec>& menus) {
@@ -125,9 +138,15 @@ void QtPlatform::setMenuBar(const std::vector<MenuSpec>& menus) {
                 menu->addSeparator();
                 continue;
             }
+            const int command = item.command;
+            if (item.submenu) {
+                QMenu* sub = menu->addMenu(toQString(item.text));
+                submenus_[command] = sub;
+                actions_[command] = sub->menuAction();
+                continue;
+            }
             // QMenu shows the text after "\t" as the item's shortcut text.
             QAction* action = menu->addAction(toQString(item.text));
-            const int command = item.command;
             if (item.checked) {
                 action->setCheckable(true);
                 action->setChecked(true);
@@ -147,6 +166,31 @@ void QtPlatform::setMenuBar(const std::vector<MenuSpec>& menus) {
         }
     }
     window_->setMenuBar(bar);
+}
+
+void QtPlatform::setSubmenu(int command, const std::vector<MenuItemSpec>& items) {
+    QMenu* menu = submenu(command);
+    if (!menu) return;
+    ProgramChange change(*this);
+    for (QAction* old : menu->actions()) actions_.erase(old->data().toInt());
+    menu->clear();
+    for (const MenuItemSpec& item : items) {
+        QAction* action = menu->addAction(toQString(item.text));
+        const int itemCommand = item.command;
+        action->setData(itemCommand);
+        QObject::connect(action, &QAction::triggered, action, [this, itemCommand] {
+            Event event;
+            event.kind = EventKind::Menu;
+            event.source = itemCommand;
+            raise(event);
+        });
+        actions_[itemCommand] = action;
+    }
+}
+
+QMenu* QtPlatform::submenu(int command) const {
+    const auto it = submenus_.find(command);
+    return it == submenus_.end() ? nullptr : it->second;
 }
 
 void QtPlatform::setMenuChecked(int command, bool checked) {
@@ -242,6 +286,17 @@ QWidget* QtPlatform::makeWidget(const ControlSpec& controlSpec, QWidget* contain
             area->verticalScrollBar()->setSingleStep(kScrollStep);
             return area;
         }
+        case ControlKind::Splitter:
+            return new SplitterHandle(
+                [this, id](ControlEventType type, int x) {
+                    Event event;
+                    event.kind = EventKind::Control;
+                    event.source = id;
+                    event.type = type;
+                    event.x = x;
+                    raise(event);
+                },
+                container);
         case ControlKind::TabPage: {
             const Control* tabControl = find(controlSpec.parent);
             auto* tabs = tabControl ? qobject_cast<QTabWidget*>(tabControl->widget) : nullptr;
@@ -414,6 +469,40 @@ int QtPlatform::rowItemData(int id, int row) const {
     return list->item(row)->data(Qt::UserRole).toInt();
 }
 
+std::vector<int> QtPlatform::selectedRows(int id) const {
+    const Control* control = find(id);
+    QListWidget* list = control ? listOf(control->widget) : nullptr;
+    std::vector<int> rows;
+    if (!list) return rows;
+    for (const QListWidgetItem* item : list->selectedItems()) rows.push_back(list->row(item));
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void QtPlatform::setSelectedRows(int id, const std::vector<int>& rows) {
+    const Control* control = find(id);
+    QListWidget* list = control ? listOf(control->widget) : nullptr;
+    if (!list) return;
+    ProgramChange change(*this);
+    list->clearSelection();
+    bool first = true;
+    for (const int row : rows) {
+        if (row < 0 || row >= list->count()) continue;
+        if (first) {
+            list->setCurrentRow(row, QItemSelectionModel::Select);
+            list->scrollToItem(list->item(row));
+            first = false;
+        }
+        list->item(row)->setSelected(true);
+    }
+}
+
+void QtPlatform::setCanvasBand(int id, const PixelRect& band) {
+    const Control* control = find(id);
+    auto* canvas = control ? qobject_cast<CanvasWidget*>(control->widget) : nullptr;
+    if (canvas) canvas->setBand(band);
+}
+
 int QtPlatform::smallIconSize() const {
     return QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize);
 }
@@ -437,6 +526,18 @@ void QtPlatform::presentCanvas(int id, const Image& picture, const PixelRect& ch
     const Control* control = find(id);
     auto* canvas = control ? qobject_cast<CanvasWidget*>(control->widget) : nullptr;
     if (canvas) canvas->present(picture, changed);
+}
+
+void QtPlatform::postBackgroundEvent() {
+    // Queued to the window's thread; dropped if the window is gone by then.
+    QMetaObject::invokeMethod(
+        window_.get(),
+        [this] {
+            Event event;
+            event.kind = EventKind::Background;
+            raise(event);
+        },
+        Qt::QueuedConnection);
 }
 
 void QtPlatform::attach(const EventHandler& onEvent, const DropHandler& onDrop) {

@@ -8,9 +8,12 @@
 #include <memory>
 
 #include "app/gui_platform.h"
+#include "app/qt/qt_settings.h"
 
 class QAction;
+class QLabel;
 class QMainWindow;
+class QMenu;
 class QWidget;
 
 namespace vorlim::qt {
@@ -21,14 +24,17 @@ class ShortcutFilter;
 // GuiPlatform over Qt 6 Widgets. One instance per QApplication.
 class QtPlatform : public GuiPlatform {
   public:
-    QtPlatform();
+    // `settingsFile`: an INI file for the settings kept between runs; the user's own when empty.
+    explicit QtPlatform(const QString& settingsFile = {});
     ~QtPlatform() override;
     QtPlatform(const QtPlatform&) = delete;
     QtPlatform& operator=(const QtPlatform&) = delete;
 
     bool openMainWindow(int innerWidth, int innerHeight, const std::string& title) override;
     WindowSize windowSize() const override;
+    void setWindowTitle(const std::string& title) override;
     void setMenuBar(const std::vector<MenuSpec>& menus) override;
+    void setSubmenu(int command, const std::vector<MenuItemSpec>& items) override;
     void setMenuChecked(int command, bool checked) override;
     void setMenuEnabled(int command, bool enabled) override;
     void addShortcut(const std::string& keys, int command) override;
@@ -48,6 +54,8 @@ class QtPlatform : public GuiPlatform {
     int highlightedRow(int id) const override;
     void setHighlightedRow(int id, int row) override;
     int rowItemData(int id, int row) const override;
+    std::vector<int> selectedRows(int id) const override;
+    void setSelectedRows(int id, const std::vector<int>& rows) override;
     int smallIconSize() const override;
 
     void setScrollInnerSize(int id, int innerWidth, int innerHeight) override;
@@ -56,19 +64,27 @@ class QtPlatform : public GuiPlatform {
     void setCanvasZoom(int id, Zoom zoom) override;
     ScrollView scrollView(int id) const override;
     void setScrollPosition(int id, int x, int y) override;
+    void setCanvasBand(int id, const PixelRect& band) override;
 
     std::vector<std::string> chooseFilesToOpen(const std::string& title,
-                                               const std::vector<FileFilter>& filters) override;
+                                               const std::vector<FileFilter>& filters,
+                                               const std::string& folder) override;
     std::string chooseFileToOpen(const std::string& title, const std::string& initialName,
-                                 const std::vector<FileFilter>& filters) override;
+                                 const std::vector<FileFilter>& filters,
+                                 const std::string& folder) override;
     std::string chooseFileToSave(const std::string& title, const std::string& initialName,
-                                 const std::vector<FileFilter>& filters) override;
+                                 const std::vector<FileFilter>& filters,
+                                 const std::string& folder) override;
     bool showMessage(const std::string& title, const std::string& text, MessageButtons buttons,
                      MessageIcon icon) override;
+    SaveChoice askToSaveChanges(const std::string& title, const std::string& text) override;
+    void setStatusText(StatusField field, const std::string& text) override;
+    Settings& settings() override;
     void showPictures(const std::string& title, const std::string& text,
                       const std::vector<Image>& pictures) override;
 
     void runWithProgress(const std::string& label, const Work& work) override;
+    void postBackgroundEvent() override;
     void run(const EventHandler& onEvent, const DropHandler& onDrop) override;
 
     // Test seams.
@@ -79,6 +95,8 @@ class QtPlatform : public GuiPlatform {
     QWidget* widgetFor(int id) const;
     QMainWindow* mainWindow() const;
     QAction* menuAction(int command) const;
+    QMenu* submenu(int command) const;
+    QString statusText(StatusField field) const;
 
   protected:
     // Show a fully configured dialog modally and return the answer. Tests override these to
@@ -109,11 +127,17 @@ class QtPlatform : public GuiPlatform {
     QWidget* containerFor(int parent) const;
     QWidget* makeWidget(const ControlSpec& controlSpec, QWidget* container);
     std::string runFileDialogFor(QFileDialog& dialog);
+    void makeStatusBar();
+    int statusBarHeight() const;
 
     std::unique_ptr<MainWindow> window_;
     ShortcutFilter* shortcuts_ = nullptr;
     std::map<int, Control> controls_;
     std::map<int, QAction*> actions_;
+    std::map<int, QMenu*> submenus_;
+    std::map<int, QLabel*> statusLabels_;
+    QString settingsFile_;
+    std::unique_ptr<QtSettings> settings_;
     EventHandler onEvent_;
     DropHandler onDrop_;
     std::deque<Pending> pending_;

@@ -5,7 +5,7 @@
 namespace vorlim::qt {
 
 RowList::RowList(QWidget* parent) : QListWidget(parent) {
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
 }
 
 void RowList::mousePressEvent(QMouseEvent* event) {

@@ -4,8 +4,9 @@
 
 namespace vorlim::qt {
 
-// The sprite list: one highlighted row at most, changed only when the user moves the highlight
-// to another row. QListWidget clears it on a click into the empty area below the rows.
+// The sprite list: a click highlights one row, Ctrl+click and Shift+click select several. The
+// selection changes only when the user moves it to other rows; QListWidget would clear it on a
+// click into the empty area below the rows.
 class RowList : public QListWidget {
   public:
     explicit RowList(QWidget* parent);

@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMimeData>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -82,7 +83,7 @@ class EditorWindowTest : public ::testing::Test {
 TEST_F(EditorWindowTest, StartsInTheStartState) {
     QMainWindow& window = *platform->mainWindow();
     EXPECT_EQ(window.windowTitle(), "Vorlim Spritesheet Generator (v1.2)");
-    EXPECT_EQ(window.size(), QSize(1280, 768));
+    EXPECT_EQ(window.size(), QSize(1280, 768 + window.statusBar()->height()));
     EXPECT_TRUE(platform->menuAction(kCommandGrid)->isChecked());
     EXPECT_TRUE(platform->menuAction(kCommandCanvas1024)->isChecked());
     EXPECT_FALSE(platform->menuAction(kCommandCanvas512)->isChecked());

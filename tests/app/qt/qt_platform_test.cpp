@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
@@ -275,10 +276,14 @@ TEST_F(QtPlatformTest, WindowInnerAreaCountsTheMenuBar) {
     const WindowSize size = platform->windowSize();
     EXPECT_EQ(size.innerWidth, 1280);
     EXPECT_EQ(size.innerHeightWithMenuBar, 768);
-    EXPECT_EQ(window.size(), QSize(1280, 768));
+    // The status bar comes below the described inner area, which keeps its size.
+    const int statusHeight = window.statusBar()->height();
+    EXPECT_GT(statusHeight, 0);
+    EXPECT_EQ(window.size(), QSize(1280, 768 + statusHeight));
     const int menuHeight = window.menuBar()->height();
     EXPECT_GT(menuHeight, 0);
     EXPECT_EQ(window.centralWidget()->geometry(), QRect(0, menuHeight, 1280, 768 - menuHeight));
+    EXPECT_EQ(window.statusBar()->geometry().top(), 768);
     EXPECT_EQ(window.windowTitle(), "Vorlim");
     EXPECT_FALSE(window.windowIcon().isNull());
     EXPECT_EQ(window.windowIcon().availableSizes().value(0), QSize(256, 256));
@@ -326,7 +331,7 @@ TEST_F(QtPlatformTest, ControlsSitWhereTheirSpecsSayInTheirParents) {
 }
 
 TEST_F(QtPlatformTest, RelayoutFollowsTheWindowSize) {
-    platform->mainWindow()->resize(1000, 600);
+    platform->mainWindow()->resize(1000, 600 + platform->mainWindow()->statusBar()->height());
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().kind, EventKind::WindowSize);
     EXPECT_FALSE(events.back().minimized);
@@ -335,7 +340,7 @@ TEST_F(QtPlatformTest, RelayoutFollowsTheWindowSize) {
     relayout(*platform);
     EXPECT_EQ(widget(sidePanel).geometry(), QRect(5, 5, 215, 590));
     EXPECT_EQ(widget(canvasArea).geometry(), QRect(225, 5, 765, 570));
-    EXPECT_EQ(widget(spriteList).geometry(), QRect(5, 40, 200, 210));
+    EXPECT_EQ(widget(spriteList).geometry(), QRect(5, 70, 200, 180));
     EXPECT_EQ(widget(propertyFrame).geometry(), QRect(5, 255, 200, 300));
 
     platform->mainWindow()->resize(1000, 380);
@@ -442,9 +447,11 @@ TEST_F(QtPlatformTest, MenusFollowTheirSpecs) {
     for (QAction* menu : bar.actions()) titles.append(menu->text());
     EXPECT_EQ(titles, QStringList({"File", "Edit", "View", "Canvas", "Help"}));
     const QList<QAction*> file = bar.actions().front()->menu()->actions();
-    ASSERT_EQ(file.size(), 8);
-    EXPECT_TRUE(file[3]->isSeparator());
-    EXPECT_TRUE(file[6]->isSeparator());
+    ASSERT_EQ(file.size(), 9);
+    EXPECT_TRUE(file[4]->isSeparator());
+    EXPECT_TRUE(file[7]->isSeparator());
+    EXPECT_NE(file[2]->menu(), nullptr);  // Open Recent
+    EXPECT_EQ(platform->submenu(kCommandOpenRecent), file[2]->menu());
     EXPECT_EQ(platform->menuAction(kCommandExit)->text(), "E&xit");
     EXPECT_EQ(platform->menuAction(kCommandUndo)->text(), "&Undo\tCtrl+Z");
     // The shortcut text is only shown: the keys are bound once, by addShortcut.
@@ -506,25 +513,29 @@ TEST_F(QtPlatformTest, OpenDialogOffersTheFiltersAndReturnsEveryChosenFile) {
         return chosen;
     });
     const std::vector<std::string> paths = platform->chooseFilesToOpen(
-        "Select Images", {{"Image Files", "*.png;*.jpg"}, {"All Files", "*.*"}});
+        "Select Images", {{"Image Files", "*.png;*.jpg"}, {"All Files", "*.*"}}, "");
     ASSERT_EQ(paths.size(), 3000u);
     EXPECT_EQ(paths.front(), "/tmp/a long folder name/0.png");
     EXPECT_EQ(paths.back(), "/tmp/a long folder name/2999.png");
-    EXPECT_TRUE(platform->chooseFilesToOpen("Select Images", {}).empty());  // cancelled
+    EXPECT_TRUE(platform->chooseFilesToOpen("Select Images", {}, "").empty());  // cancelled
 }
 
 TEST_F(QtPlatformTest, SaveDialogNeitherAsksNorAddsAnExtension) {
-    platform->fileAnswers.push_back([](QFileDialog& dialog) {
+    const QString folder = QDir::tempPath();
+    platform->fileAnswers.push_back([&](QFileDialog& dialog) {
+        EXPECT_EQ(dialog.directory().absolutePath(), QDir(folder).absolutePath());
         EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
         EXPECT_TRUE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
         EXPECT_TRUE(dialog.defaultSuffix().isEmpty());
         EXPECT_EQ(dialog.windowTitle(), "Save Layout");
         return QStringList{"/tmp/level1"};
     });
-    EXPECT_EQ(platform->chooseFileToSave("Save Layout", "", {{"Layout Files", "*.layout"}}),
+    EXPECT_EQ(platform->chooseFileToSave("Save Layout", "", {{"Layout Files", "*.layout"}},
+                                         folder.toStdString()),
               "/tmp/level1");
     platform->fileAnswers.push_back([](QFileDialog&) { return QStringList{}; });
-    EXPECT_EQ(platform->chooseFileToOpen("Load Layout", "", {{"Layout Files", "*.layout"}}), "");
+    EXPECT_EQ(platform->chooseFileToOpen("Load Layout", "", {{"Layout Files", "*.layout"}}, ""),
+              "");
 }
 
 TEST_F(QtPlatformTest, OpenDialogAcceptsANameThatDoesNotExist) {
@@ -542,7 +553,7 @@ TEST_F(QtPlatformTest, OpenDialogAcceptsANameThatDoesNotExist) {
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         return dialog.result() == QDialog::Accepted ? dialog.selectedFiles() : QStringList{};
     });
-    EXPECT_EQ(platform->chooseFileToOpen("Load Layout", "", {{"Layout Files", "*.layout"}}),
+    EXPECT_EQ(platform->chooseFileToOpen("Load Layout", "", {{"Layout Files", "*.layout"}}, ""),
               missing.toStdString());
 }
 

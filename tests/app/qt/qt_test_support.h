@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 #include <deque>
@@ -29,10 +30,20 @@ inline QApplication& qtApp() {
     return *app;
 }
 
+// A settings file of the test's own, never the user's.
+struct TestSettingsFile {
+    QTemporaryDir folder;
+    QString path() const { return folder.filePath(QStringLiteral("settings.ini")); }
+};
+
 // QtPlatform whose dialogs are answered by the test: each answer also sees the configured
-// dialog, so a test can check what the user would have been shown.
-class ScriptedQtPlatform : public QtPlatform {
+// dialog, so a test can check what the user would have been shown. Its settings go to a
+// temporary file, or to `settingsFile` when given (a restart in a test keeps the same one).
+class ScriptedQtPlatform : private TestSettingsFile, public QtPlatform {
   public:
+    ScriptedQtPlatform() : QtPlatform(TestSettingsFile::path()) {}
+    explicit ScriptedQtPlatform(const QString& settingsFile) : QtPlatform(settingsFile) {}
+
     std::deque<std::function<QStringList(QFileDialog&)>> fileAnswers;
     std::deque<std::function<QMessageBox::StandardButton(QMessageBox&)>> messageAnswers;
     int fileDialogsShown = 0;

@@ -1,0 +1,46 @@
+// The status bar of QtPlatform: a message on the left, then the pointer, the canvas size and the
+// zoom.
+#include <QLabel>
+#include <QStatusBar>
+
+#include "app/qt/main_window.h"
+#include "app/qt/qt_platform.h"
+#include "app/qt/qt_text.h"
+
+namespace vorlim::qt {
+
+void QtPlatform::makeStatusBar() {
+    QStatusBar* bar = window_->statusBar();
+    bar->setSizeGripEnabled(true);
+    const auto addLabel = [&](StatusField field, int stretch, bool permanent) {
+        auto* label = new QLabel(bar);
+        label->setTextFormat(Qt::PlainText);
+        label->setContentsMargins(6, 0, 6, 0);
+        if (permanent) {
+            bar->addPermanentWidget(label, stretch);
+        } else {
+            bar->addWidget(label, stretch);
+        }
+        statusLabels_[static_cast<int>(field)] = label;
+    };
+    addLabel(StatusField::Message, 1, false);
+    addLabel(StatusField::Pointer, 0, true);
+    addLabel(StatusField::CanvasSize, 0, true);
+    addLabel(StatusField::Zoom, 0, true);
+}
+
+int QtPlatform::statusBarHeight() const {
+    return window_ ? window_->statusBar()->sizeHint().height() : 0;
+}
+
+void QtPlatform::setStatusText(StatusField field, const std::string& text) {
+    const auto it = statusLabels_.find(static_cast<int>(field));
+    if (it != statusLabels_.end()) it->second->setText(toQString(text));
+}
+
+QString QtPlatform::statusText(StatusField field) const {
+    const auto it = statusLabels_.find(static_cast<int>(field));
+    return it == statusLabels_.end() ? QString() : it->second->text();
+}
+
+}  // namespace vorlim::qt
