@@ -4,13 +4,17 @@
 //   make_bench_files export DIR  100 PNG files, DIR/sheet.layout (1000 sprites, a quarter
 //                                scaled by 1.5, for a 4096 sheet) and DIR/convert.args, the
 //                                ImageMagick arguments composing the same sheet, one a line
+//   make_bench_files sheets DIR  pixel-art.png, icons.png and photo.png: 4096 x 4096 sheets as
+//                                the plain PNG writer writes them, for --png-optimize
 #include <fstream>
 #include <iostream>
 #include <string>
 #include <string_view>
 
+#include "bench_images.h"
 #include "bench_sets.h"
 #include "document/imaging/image_ops.h"
+#include "document/imaging/png_writer.h"
 #include "document/layout_text.h"
 
 namespace {
@@ -40,7 +44,7 @@ void writeConvertArgs(const Document& doc, const std::string& path) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::cerr << "usage: make_bench_files pack|export DIR\n";
+        std::cerr << "usage: make_bench_files pack|export|sheets DIR\n";
         return 2;
     }
     const std::string_view what = argv[1];
@@ -59,6 +63,16 @@ int main(int argc, char** argv) {
         writeConvertArgs(doc, (dir / "convert.args").string());
         return 0;
     }
-    std::cerr << "usage: make_bench_files pack|export DIR\n";
+    if (what == "sheets") {
+        const std::pair<const char*, Image> sheets[] = {
+            {"pixel-art.png", bench::paletteArtSheet(bench::kSheetSide)},
+            {"icons.png", bench::iconSheet(bench::kSheetSide)},
+            {"photo.png", bench::photoSheet(bench::kSheetSide)}};
+        for (const auto& [name, sheet] : sheets) {
+            if (!writePngFile(sheet, (dir / name).string())) return 1;
+        }
+        return 0;
+    }
+    std::cerr << "usage: make_bench_files pack|export|sheets DIR\n";
     return 2;
 }

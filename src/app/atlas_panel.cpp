@@ -55,6 +55,7 @@ const std::vector<Group>& groups() {
           {"extrude", "Extrude:", Kind::Number, "0"},
           {"png-level", "PNG level:", Kind::Number, "9"},
           {"png-filter", "PNG filter:", Kind::Choice, "none\nadaptive\nsmallest"},
+          {"png-optimize", "Smallest lossless PNG", Kind::Switch, ""},
           {"output", "Output:", Kind::Text, ""},
           {"variants", "Variants:", Kind::Variants, ""},
           {"premultiply", "Premultiplied alpha", Kind::Switch, ""},

@@ -260,6 +260,7 @@ TEST_F(AtlasPanelTest, ExportWritesTheChosenFormatsWithThePngOptions) {
     addFiles({writePng("a.png", 30, 20, {200, 0, 0, 255}), writePng("b.png", 12, 40)});
     toggle("format", "json-hash");
     type("png-level", "1");
+    toggle("png-optimize");
     fake.saveAnswers.push_back(pathOf("sheet"));
     send(FakePlatform::menu(kCommandExport));
     ASSERT_EQ(fake.messages.size(), 1u);
@@ -269,14 +270,16 @@ TEST_F(AtlasPanelTest, ExportWritesTheChosenFormatsWithThePngOptions) {
     send(FakePlatform::menu(kCommandSaveLayout));
     fs::create_directories(dir / "cli");
     std::ostringstream out, err;
-    ASSERT_EQ(cli::runCli({"export", pathOf("sprites.layout"), "--format", "starling", "--format",
-                           "json-hash", "--png-level", "1", "-o", pathOf("cli/sheet")},
-                          out, err, false),
-              cli::kExitSuccess)
+    ASSERT_EQ(
+        cli::runCli({"export", pathOf("sprites.layout"), "--format", "starling", "--format",
+                     "json-hash", "--png-level", "1", "--png-optimize", "-o", pathOf("cli/sheet")},
+                    out, err, false),
+        cli::kExitSuccess)
         << err.str();
     for (const char* file : {"sheet.png", "sheet.xml", "sheet.json"}) {
         EXPECT_EQ(test::readFileBytes(dir / file), test::readFileBytes(dir / "cli" / file)) << file;
     }
+    EXPECT_EQ(test::readFileBytes(dir / "sheet.png").at(25), 3) << "a palette: few colours";
 }
 
 // The Godot project's folder goes in before the format that needs it, and is kept from the

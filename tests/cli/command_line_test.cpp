@@ -311,6 +311,14 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"ExportPngOptionsAndJobsAttached",
                  {"export", "a.layout", "-o", "o", "-j1", "--png-filter=adaptive", "--png-level=0"},
                  ExportCommand{"a.layout", "o", 1024, PngOptions{0, PngFilter::Adaptive}, 1}},
+        GoodCase{
+            "OptimizeKeepsTheSmallerFilterUnlessOneIsGiven",
+            {"pack", "--png-optimize", "-o", "o", "a.png"},
+            PackCommand{
+                {"a.png"}, "o", std::nullopt, 1024, PngOptions{9, PngFilter::Smallest, true}, 0}},
+        GoodCase{"OptimizeWithAFilter",
+                 {"export", "a.layout", "-o", "o", "--png-filter", "none", "--png-optimize"},
+                 ExportCommand{"a.layout", "o", 1024, PngOptions{9, PngFilter::None, true}, 0}},
         GoodCase{"LongJobsAndFilterNone",
                  {"export", "a.layout", "-o", "o", "--jobs", "15", "--png-filter", "none"},
                  ExportCommand{"a.layout", "o", 1024, PngOptions{}, 15}}),
@@ -319,8 +327,8 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     PngAndJobs, ParseBad,
     testing::Values(
-        BadCase{"PngLevelAboveNine", {"export", "a", "-o", "o", "--png-level", "10"}, "'10'"},
-        BadCase{"PngLevelNotANumber", {"export", "a", "-o", "o", "--png-level=max"}, "0 to 9"},
+        BadCase{"PngLevelAboveTwelve", {"export", "a", "-o", "o", "--png-level", "13"}, "'13'"},
+        BadCase{"PngLevelNotANumber", {"export", "a", "-o", "o", "--png-level=max"}, "0 to 12"},
         BadCase{"PngLevelTwice",
                 {"pack", "-o", "o", "--png-level", "1", "--png-level=2", "a.png"},
                 "given twice"},

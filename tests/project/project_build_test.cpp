@@ -144,23 +144,28 @@ TEST_P(BuildLikePack, WritesTheSameBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BuildLikePack,
-    testing::Values(SameAsPack{"Rows", R"("algorithm": "rows")", {}},
-                    SameAsPack{"MaxRectsWithPaddingAndBorder",
-                               R"("algorithm": "maxrects", "padding": 2, "border": 3)",
-                               {"--algorithm", "maxrects", "--padding", "2", "--border", "3"}},
-                    SameAsPack{
-                        "TrimRotateAliasAndSeveralSheets",
-                        R"("algorithm": "maxrects", "trim": true, "rotate": true, "alias": true,
+    testing::Values(
+        SameAsPack{"Rows", R"("algorithm": "rows")", {}},
+        SameAsPack{"MaxRectsWithPaddingAndBorder",
+                   R"("algorithm": "maxrects", "padding": 2, "border": 3)",
+                   {"--algorithm", "maxrects", "--padding", "2", "--border", "3"}},
+        SameAsPack{
+            "TrimRotateAliasAndSeveralSheets",
+            R"("algorithm": "maxrects", "trim": true, "rotate": true, "alias": true,
                       "size": "auto", "max-size": 40, "multipack": true,
                       "format": ["json-hash", "starling"])",
-                        {"--algorithm", "maxrects", "--trim", "--rotate", "--alias", "--size",
-                         "auto", "--max-size", "40", "--multipack", "--format", "json-hash",
-                         "--format", "starling"}},
-                    SameAsPack{"PngOptionsAndPremultiplied",
-                               R"("algorithm": "rows", "png-level": 1, "png-filter": "adaptive",
+            {"--algorithm", "maxrects", "--trim", "--rotate", "--alias", "--size", "auto",
+             "--max-size", "40", "--multipack", "--format", "json-hash", "--format", "starling"}},
+        SameAsPack{"PngOptionsAndPremultiplied",
+                   R"("algorithm": "rows", "png-level": 1, "png-filter": "adaptive",
                       "premultiply": true, "format": ["libgdx"])",
-                               {"--png-level", "1", "--png-filter", "adaptive", "--premultiply",
-                                "--format", "libgdx"}}),
+                   {"--png-level", "1", "--png-filter", "adaptive", "--premultiply", "--format",
+                    "libgdx"}},
+        SameAsPack{
+            "OptimizedPng", R"("algorithm": "rows", "png-optimize": true)", {"--png-optimize"}},
+        SameAsPack{"OptimizedPngWithoutFilter",
+                   R"("algorithm": "rows", "png-optimize": true, "png-filter": "none")",
+                   {"--png-optimize", "--png-filter", "none"}}),
     [](const testing::TestParamInfo<SameAsPack>& param) { return param.param.label; });
 
 TEST_F(ProjectBuild, ScaleVariantsAreTheSheetsOfPackAtEachScale) {
