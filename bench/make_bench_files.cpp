@@ -6,13 +6,17 @@
 //                                ImageMagick arguments composing the same sheet, one a line
 //   make_bench_files fax DIR     six blank fax TIFFs of 16384 x 16384, 2 KB each and 1 GiB
 //                                decoded, for peak memory of `pack -j 1` (e.g. /usr/bin/time -v)
+//   make_bench_files sheets DIR  pixel-art.png, icons.png and photo.png: 4096 x 4096 sheets as
+//                                the plain PNG writer writes them, for --png-optimize
 #include <fstream>
 #include <iostream>
 #include <string>
 #include <string_view>
 
+#include "bench_images.h"
 #include "bench_sets.h"
 #include "document/imaging/image_ops.h"
+#include "document/imaging/png_writer.h"
 #include "document/layout_text.h"
 #include "support/hostile_images.h"
 
@@ -43,7 +47,7 @@ void writeConvertArgs(const Document& doc, const std::string& path) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::cerr << "usage: make_bench_files pack|export|fax DIR\n";
+        std::cerr << "usage: make_bench_files pack|export|fax|sheets DIR\n";
         return 2;
     }
     const std::string_view what = argv[1];
@@ -73,6 +77,16 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    std::cerr << "usage: make_bench_files pack|export|fax DIR\n";
+    if (what == "sheets") {
+        const std::pair<const char*, Image> sheets[] = {
+            {"pixel-art.png", bench::paletteArtSheet(bench::kSheetSide)},
+            {"icons.png", bench::iconSheet(bench::kSheetSide)},
+            {"photo.png", bench::photoSheet(bench::kSheetSide)}};
+        for (const auto& [name, sheet] : sheets) {
+            if (!writePngFile(sheet, (dir / name).string())) return 1;
+        }
+        return 0;
+    }
+    std::cerr << "usage: make_bench_files pack|export|fax|sheets DIR\n";
     return 2;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/image.h"
+#include "document/worker_threads.h"
 #include "pack/pack.h"
 #include "pack/pack_maxrects.h"
 #include "pack/pack_sheets.h"
@@ -95,8 +96,10 @@ void BM_MaxRects10000Sprites16To80(benchmark::State& state) {
 }
 BENCHMARK(BM_MaxRects10000Sprites16To80)->Unit(benchmark::kMillisecond);
 
-// --algorithm maxrects --size auto: the sheet area chosen and how much of it the sprites cover.
+// --algorithm maxrects --size auto on the given number of threads (0: all): the sheet area
+// chosen and how much of it the sprites cover.
 void smallestSheet(benchmark::State& state, const std::vector<PixelSize>& sizes) {
+    setWorkerThreads(static_cast<int>(state.range(0)));
     PackOptions options;
     options.algorithm = PackAlgorithm::MaxRects;
     const SheetLimits limits;
@@ -106,6 +109,7 @@ void smallestSheet(benchmark::State& state, const std::vector<PixelSize>& sizes)
         result = packSmallestSheet(packSizes, options, limits);
         benchmark::DoNotOptimize(result);
     }
+    setWorkerThreads(0);
     if (!result) {
         state.SkipWithError("does not fit");
         return;
@@ -120,12 +124,20 @@ void smallestSheet(benchmark::State& state, const std::vector<PixelSize>& sizes)
 void BM_SizeAuto1000Sprites32To160(benchmark::State& state) {
     smallestSheet(state, uniformSizes(1000, 32, 160, 3));
 }
-BENCHMARK(BM_SizeAuto1000Sprites32To160)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SizeAuto1000Sprites32To160)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SizeAuto300MixedSprites8To512(benchmark::State& state) {
     smallestSheet(state, mixedSizes(300, 8, 512, 4));
 }
-BENCHMARK(BM_SizeAuto300MixedSprites8To512)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SizeAuto300MixedSprites8To512)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SizeAuto500TrimmedSprites(benchmark::State& state) {
     const std::vector<Image> images = imagesWithMargins(500, 5);
@@ -136,7 +148,11 @@ void BM_SizeAuto500TrimmedSprites(benchmark::State& state) {
     }
     smallestSheet(state, trimmed);
 }
-BENCHMARK(BM_SizeAuto500TrimmedSprites)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SizeAuto500TrimmedSprites)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Rows1000Sprites(benchmark::State& state) {
     const std::vector<PackSize> sizes = asPackSizes(uniformSizes(1000, 32, 160, 1));

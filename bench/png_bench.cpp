@@ -145,6 +145,29 @@ void BM_EncodePng4096Filter(benchmark::State& state) {
     state.counters["MiB_out"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 
+// --png-optimize on the sheets bench/compare-peers gives optipng, on a given number of threads:
+// the file's size and its pixel form (PNG's colour type).
+void BM_EncodePng4096Optimize(benchmark::State& state) {
+    static const std::array<Image, 3> sheets = {bench::paletteArtSheet(4096),
+                                                bench::iconSheet(4096), bench::photoSheet(4096)};
+    static const std::array<const char*, 3> names = {"pixel art", "icons", "photo"};
+    const auto kind = static_cast<std::size_t>(state.range(0));
+    setWorkerThreads(static_cast<int>(state.range(1)));
+    std::optional<std::vector<std::uint8_t>> png;
+    for (auto _ : state) {
+        png = encodePng(sheets.at(kind), {.filter = PngFilter::Smallest, .optimize = true});
+        benchmark::DoNotOptimize(png);
+    }
+    setWorkerThreads(0);
+    state.SetLabel(names.at(kind));
+    if (!png) {
+        state.SkipWithError("not encoded");
+        return;
+    }
+    state.counters["MiB_out"] = static_cast<double>(png->size()) / (1024.0 * 1024.0);
+    state.counters["colour_type"] = (*png)[25];
+}
+
 BENCHMARK(BM_Compress2Level9)
     ->DenseRange(Smooth, PixelArt)
     ->Unit(benchmark::kMillisecond)
@@ -155,6 +178,11 @@ BENCHMARK(BM_EncodePng4096)
     ->ArgNames({"sheet", "threads"})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0)
+    ->UseRealTime();
+BENCHMARK(BM_EncodePng4096Optimize)
+    ->ArgsProduct({{0, 1, 2}, {1, 15}})
+    ->ArgNames({"sheet", "threads"})
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_EncodePng4096Filter)
     ->ArgsProduct({{Smooth, Noisy, PixelArt},

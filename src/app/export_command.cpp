@@ -5,9 +5,11 @@
 #include "app/dialog_folders.h"
 #include "app/status_bar.h"
 #include "atlas/atlas_settings.h"
+#include "atlas/godot_root.h"
 #include "document/path_text.h"
 #include "export/atlas_data_files.h"
 #include "export/cut_off.h"
+#include "project/project_file.h"
 
 namespace vorlim {
 
@@ -53,6 +55,12 @@ void exportWithSettings(AppContext& app, const std::string& png) {
     data.pivot = formats.pivot;
     if (const std::string refusal = unwritableName(data, formats); !refusal.empty()) {
         show(app.gui, {"Error", "Nothing was exported: " + refusal + "."});
+        return;
+    }
+    // The Godot project's folder is kept in the project file from that file's own folder.
+    const std::string folder = app.project.path.empty() ? "" : projectFolder(app.project.path);
+    if (const auto refusal = placeInGodotProject(formats, png, data, folder)) {
+        show(app.gui, {"Error", "Nothing was exported: " + *refusal + "."});
         return;
     }
     const std::vector<AtlasDataFile> files = atlasDataFiles(formats.formats, std::span(&png, 1));

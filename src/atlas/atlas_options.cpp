@@ -6,6 +6,7 @@
 #include <tuple>
 #include <utility>
 
+#include "atlas/godot_root.h"
 #include "document/quoted_text.h"
 #include "export/atlas_data_files.h"
 #include "pack/pack_sheets.h"
@@ -233,6 +234,7 @@ std::variant<FormatOptions, std::string> readFormatOptions(const FormatArguments
             return "animations must be none or auto, not " + quoted(given.animations[0]);
         }
     }
+    if (auto error = readGodotRoot(given.godotRoot, options)) return *error;
     return options;
 }
 
@@ -243,10 +245,13 @@ std::optional<std::string> pngOptionsFrom(const std::vector<std::string>& levels
     if (filters.size() > 1) return std::string("option '--png-filter' given twice");
     if (!levels.empty()) {
         const std::string& text = levels[0];
-        if (text.size() != 1 || text[0] < '0' || text[0] > '9') {
-            return "PNG level must be 0 to 9, not " + quoted(text);
+        int level = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), level);
+        if (text.empty() || text.size() > 2 || error != std::errc() ||
+            end != text.data() + text.size() || level < 0 || level > kMostDeflateLevel) {
+            return "PNG level must be 0 to 12, not " + quoted(text);
         }
-        png.level = text[0] - '0';
+        png.level = level;
     }
     if (!filters.empty()) {
         const std::string& name = filters[0];

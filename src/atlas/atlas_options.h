@@ -35,6 +35,7 @@ struct FormatArguments {
     std::vector<std::string> names;
     std::vector<std::string> root;
     std::vector<std::string> pivot;
+    std::vector<std::string> godotRoot;
     std::vector<std::string> animations;
 };
 

@@ -9,11 +9,10 @@ std::string unwritableName(const AtlasData& data, const FormatOptions& options) 
         if (!format->holdsName) continue;
         const auto refused = [&](const std::string& name, std::string_view what) {
             return "the " + std::string(format->name) + " format cannot hold the " +
-                   std::string(what) + " " + quoted(name) +
-                   ": it must not be empty, begin or end with a blank, or hold ':' or a line end";
+                   std::string(what) + " " + quoted(name) + ": " + std::string(format->nameRule);
         };
         for (const AtlasSheet& sheet : data.sheets) {
-            if (!format->holdsName(sheet.imageFileName)) {
+            if (format->holdsImageName && !format->holdsImageName(sheet.imageFileName)) {
                 return refused(sheet.imageFileName, "image name");
             }
         }
@@ -36,9 +35,8 @@ std::optional<std::string> sheetRotation(const FormatOptions& options, bool rota
     direction = first->rotation;
     for (const AtlasFormat* format : options.formats) {
         if (!format->canRotate) {
-            return "the " + std::string(format->name) +
-                   " format is read by Phaser 3, which does not draw turned frames; leave out "
-                   "--rotate";
+            return "the " + std::string(format->name) + " format " +
+                   std::string(format->whyNoRotation) + "; leave out --rotate";
         }
         if (format->rotation != direction) {
             return "--rotate cannot serve " + quoted(first->name) + " and " + quoted(format->name) +

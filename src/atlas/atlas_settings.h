@@ -45,6 +45,9 @@ struct FormatOptions {
     SpriteNames names = SpriteNames::File;
     std::optional<std::string> root;  // the deepest folder common to the images when not given
     std::optional<AtlasPivot> pivot;
+    // The Godot project's folder (--godot-root), which the godot format's res:// paths start
+    // from.
+    std::optional<std::string> godotRoot;
     // Sprites named BASE_NN, BASE-NN, BASENN or BASE/NN make the animation BASE.
     bool animationsFromNames = false;
     friend bool operator==(const FormatOptions&, const FormatOptions&) = default;

@@ -10,6 +10,7 @@
 
 #include "atlas/atlas_messages.h"
 #include "atlas/atlas_sprites.h"
+#include "atlas/godot_root.h"
 #include "atlas/output_clash.h"
 #include "atlas/sprite_slices.h"
 #include "document/imaging/png_writer.h"
@@ -241,6 +242,9 @@ std::variant<PlannedAtlas, AtlasFailure> planAtlas(const std::vector<LoadedSprit
     atlas.data = atlasDataFor(packed, std::move(sheets), settings.rotation, settings.premultiply);
     atlas.data.pivot = request.formats.pivot;
     addSliceData(atlas.data, sprites, index, request.formats, request.animations, warnings);
+    if (auto refusal = placeInGodotProject(request.formats, atlas.pngs.front(), atlas.data)) {
+        return failureOf(AtlasFailureKind::Refused, std::move(*refusal));
+    }
     if (std::string refusal = unwritableName(atlas.data, request.formats); !refusal.empty()) {
         return failureOf(AtlasFailureKind::Refused, std::move(refusal));
     }
@@ -279,8 +283,8 @@ std::string_view fileKind(const std::vector<PlannedAtlas>& atlases, const std::s
         for (const std::string& png : atlas.pngs) {
             if (path == png) return "spritesheet";
         }
-        for (const AtlasDataFile& file : atlas.files) {
-            if (path == file.path) return dataFileKind(file);
+        if (const auto file = failedDataFile(atlas.data, atlas.files, {path})) {
+            return dataFileKind(atlas.files[*file]);
         }
     }
     return "layout";
@@ -333,7 +337,8 @@ std::optional<AtlasFailure> writeAtlases(const std::vector<PlannedAtlas>& atlase
     }
     for (const PlannedAtlas& atlas : atlases) {
         addAtlasDataFiles(outputs, atlas.data, atlas.files);
-        for (const AtlasDataFile& file : atlas.files) written.push_back(file.path);
+        for (std::string& path : atlasDataFilePaths(atlas.data, atlas.files))
+            written.push_back(std::move(path));
     }
     if (request.layoutPath) {
         outputs.add(*request.layoutPath, atlases.front().layoutText);

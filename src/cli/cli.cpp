@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "atlas/godot_root.h"
 #include "atlas/output_clash.h"
 #include "atlas/pack_atlas.h"
 #include "cli/build_project.h"
@@ -46,6 +47,10 @@ int writeAtlas(const Document& doc, const std::string& layoutPath, const std::st
     data.pivot = options.pivot;
     if (const std::string refusal = unwritableName(data, options); !refusal.empty()) {
         error(err) << refusal << "\n";
+        return kExitUsage;
+    }
+    if (const auto refusal = placeInGodotProject(options, paths.png, data)) {
+        error(err) << *refusal << "\n";
         return kExitUsage;
     }
     const std::vector<AtlasDataFile> files =

@@ -43,6 +43,7 @@ struct Collected {
     GivenPackOptions pack;
     bool help = false;
     bool strict = false;
+    bool pngOptimize = false;
     bool quiet = false;
 };
 
@@ -58,6 +59,7 @@ void declareOptions(CLI::App& app, bool packCommand, Collected& into) {
     addRepeatable(app, "--canvas", into.canvas);
     addRepeatable(app, "--png-level", into.pngLevel);
     addRepeatable(app, "--png-filter", into.pngFilter);
+    app.add_flag("--png-optimize", into.pngOptimize);
     addRepeatable(app, "-j,--jobs", into.jobs);
     if (packCommand) {
         addRepeatable(app, "--layout", into.layout);
@@ -253,6 +255,9 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
     PngOptions png;
     if (auto error = pngOptionsFrom(found.pngLevel, found.pngFilter, png))
         return UsageError{*error};
+    png.optimize = found.pngOptimize;
+    // The smallest file is what the option asks for, unless a filter is chosen.
+    if (png.optimize && found.pngFilter.empty()) png.filter = PngFilter::Smallest;
     const auto jobs = jobCount(found.jobs);
     if (const auto* error = std::get_if<UsageError>(&jobs)) return *error;
     if (found.output.empty()) return UsageError{"the output file is missing (-o OUTPUT)"};
@@ -335,8 +340,8 @@ std::string commonOptionsHelp(bool pack) {
 std::string formatOptionsHelp(bool pack) {
     std::string text =
         "  --format FORMAT      the atlas data file: starling (the XML, the default),\n"
-        "                       json-hash, json-array, phaser3 or libgdx; repeat it to\n"
-        "                       write several beside one PNG\n";
+        "                       json-hash, json-array, phaser3, libgdx, cocos2d, godot,\n"
+        "                       unity or css; repeat it to write several beside one PNG\n";
     if (pack) {
         text +=
             "  --names file|path    pack only: sprites named by file name (the default) or by\n"
@@ -346,7 +351,9 @@ std::string formatOptionsHelp(bool pack) {
     }
     text +=
         "  --pivot X,Y          a pivot for every sprite, as fractions of its size, in the\n"
-        "                       JSON formats (pixels in the XML)\n";
+        "                       JSON formats and unity (pixels in the XML)\n"
+        "  --godot-root DIR     with --format godot: the Godot project's folder, which its\n"
+        "                       res:// paths start from\n";
     if (pack) {
         text +=
             "  --animations auto    pack only: sprites named BASE_NN, BASE-NN, BASENN or\n"
@@ -359,10 +366,13 @@ std::string formatOptionsHelp(bool pack) {
 constexpr const char* kPngOptionsHelp =
     "\n"
     "PNG options (the defaults give an RGBA PNG with filter None at level 9):\n"
-    "  --png-level N        deflate level, 0 (stored, fastest) to 9 (smallest) (9)\n"
+    "  --png-level N        deflate level, 0 (stored, fastest) to 9 (9); 10 to 12 are\n"
+    "                       slower still and a little smaller\n"
     "  --png-filter FILTER  none (the default): no row filter; adaptive: libpng's\n"
     "                       choice of filter per row, smaller for smooth art;\n"
     "                       smallest: encodes both and keeps the smaller file\n"
+    "  --png-optimize       the smallest lossless form of the same pixels: a palette,\n"
+    "                       grey or RGB where they allow; filter smallest unless given\n"
     "\n"
     "Exit status: 0 success, 1 the work failed, 2 bad arguments.\n";
 

@@ -7,6 +7,7 @@ namespace vorlim::cli {
 void declareFormatOptions(CLI::App& app, bool packCommand, FormatArguments& into) {
     addRepeatable(app, "--format", into.format);
     addRepeatable(app, "--pivot", into.pivot);
+    addRepeatable(app, "--godot-root", into.godotRoot);
     if (packCommand) {
         addRepeatable(app, "--names", into.names);
         addRepeatable(app, "--root", into.root);

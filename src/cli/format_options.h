@@ -14,7 +14,7 @@ class App;
 
 namespace vorlim::cli {
 
-// --format and --pivot; with `packCommand`, also --names, --root and --animations.
+// --format, --pivot and --godot-root; with `packCommand`, also --names, --root and --animations.
 void declareFormatOptions(CLI::App& app, bool packCommand, FormatArguments& into);
 
 }  // namespace vorlim::cli

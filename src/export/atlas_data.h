@@ -82,6 +82,8 @@ struct AtlasData {
     bool premultipliedAlpha = false;
     std::optional<AtlasPivot> pivot;  // of every frame that has none of its own
     std::vector<AtlasAnimation> animations;
+    // The sheets' folder as a Godot project names it, for the godot format's res:// paths.
+    std::string godotFolder = "res://";
 };
 
 // The sprite's own size, untrimmed and upright.

@@ -1,6 +1,8 @@
 #include "export/atlas_data_files.h"
 
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include "document/image_import.h"
 #include "document/path_text.h"
@@ -10,9 +12,26 @@ namespace vorlim {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 std::string dataPathBeside(std::string_view png, std::string_view extension) {
     const std::string_view folder = png.substr(0, png.size() - fileNameOf(png).size());
     return std::string(folder) + fileNameWithoutExtension(png) + std::string(extension);
+}
+
+// The folders that `suffix` names below `base` ("/hero/walk.tres": base and base/hero), one at a
+// time: only where the output's own folder exists, as for every other file. A folder that
+// cannot be made fails the write of its file, with the reason.
+void makeFoldersBelow(const std::string& base, std::string_view suffix) {
+    for (std::size_t slash = 0; (slash = suffix.find('/', slash)) != std::string_view::npos;
+         ++slash) {
+        std::error_code ignored;
+        fs::create_directory(base + std::string(suffix.substr(0, slash)), ignored);
+    }
+}
+
+std::string basePathOf(const AtlasDataFile& file) {
+    return file.path.substr(0, file.path.size() - file.format->extension.size());
 }
 
 }  // namespace
@@ -61,13 +80,45 @@ std::optional<std::pair<std::size_t, std::size_t>> firstSharedPath(
 
 void addAtlasDataFiles(OutputSet& set, const AtlasData& data,
                        std::span<const AtlasDataFile> files) {
-    for (const AtlasDataFile& file : files) set.add(file.path, file.format->text(data, file.sheet));
+    for (const AtlasDataFile& file : files) {
+        if (!file.format->files) {
+            set.add(file.path, file.format->text(data, file.sheet));
+            continue;
+        }
+        const std::string base = basePathOf(file);
+        for (AtlasFilePart& part : file.format->files(data)) {
+            makeFoldersBelow(base, part.suffix);
+            set.add(base + part.suffix, std::move(part.text));
+        }
+    }
 }
 
-std::optional<std::size_t> failedDataFile(std::span<const AtlasDataFile> files,
+std::vector<std::string> atlasDataFilePaths(const AtlasData& data,
+                                            std::span<const AtlasDataFile> files) {
+    std::vector<std::string> paths;
+    for (const AtlasDataFile& file : files) {
+        if (!file.format->files) {
+            paths.push_back(file.path);
+            continue;
+        }
+        const std::string base = basePathOf(file);
+        for (const AtlasFilePart& part : file.format->files(data))
+            paths.push_back(base + part.suffix);
+    }
+    return paths;
+}
+
+std::optional<std::size_t> failedDataFile(const AtlasData& data,
+                                          std::span<const AtlasDataFile> files,
                                           const FileWriteFailure& failure) {
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (files[i].path == failure.path) return i;
+        if (!files[i].format->files) continue;
+        // Made again: this happens once, when a write has failed.
+        const std::string base = basePathOf(files[i]);
+        for (const AtlasFilePart& part : files[i].format->files(data)) {
+            if (base + part.suffix == failure.path) return i;
+        }
     }
     return std::nullopt;
 }
@@ -78,7 +129,7 @@ std::optional<std::size_t> writeAtlasDataFiles(const AtlasData& data,
     addAtlasDataFiles(set, data, files);
     const FileWriteResult written = set.write();
     if (written) return std::nullopt;
-    return failedDataFile(files, *written.failure);
+    return failedDataFile(data, files, *written.failure);
 }
 
 }  // namespace vorlim

@@ -39,11 +39,18 @@ std::optional<std::pair<std::size_t, std::size_t>> firstSharedPath(
     std::span<const AtlasDataFile> files);
 
 // Adds each file to `set`, in order, so that they replace their targets together with the rest
-// of the set (the sheets' PNGs, a layout).
+// of the set (the sheets' PNGs, a layout). A format that writes several files adds each of them,
+// and the folders they go in are made now.
 void addAtlasDataFiles(OutputSet& set, const AtlasData& data, std::span<const AtlasDataFile> files);
 
-// The index in `files` of the file that `failure` names, if it is one of them.
-std::optional<std::size_t> failedDataFile(std::span<const AtlasDataFile> files,
+// Every path that `files` write: a format that writes several files has each of them listed.
+std::vector<std::string> atlasDataFilePaths(const AtlasData& data,
+                                            std::span<const AtlasDataFile> files);
+
+// The index in `files` of the file that `failure` names, if it is one of them (or one of the
+// files of a format that writes several, made from `data`).
+std::optional<std::size_t> failedDataFile(const AtlasData& data,
+                                          std::span<const AtlasDataFile> files,
                                           const FileWriteFailure& failure);
 
 // Writes the files as one set: all of them or none. The index of the one that could not be

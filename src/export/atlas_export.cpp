@@ -108,7 +108,7 @@ ExportResult exportAtlas(const Document& doc, const std::string& pngPath, const 
         writeWithSpritesheet(canvas, pngPath, png, std::move(rest), observer, clock);
     if (written) return ExportResult::Success;
     if (written.failure->path == pngPath) return ExportResult::PngWriteFailed;
-    failedFile = failedDataFile(files, *written.failure).value_or(0);
+    failedFile = failedDataFile(data, files, *written.failure).value_or(0);
     return ExportResult::XmlWriteFailed;
 }
 

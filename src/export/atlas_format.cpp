@@ -8,6 +8,11 @@ namespace vorlim {
 
 namespace {
 
+constexpr std::string_view kPhaserRotation =
+    "is read by Phaser 3, which does not draw turned frames";
+constexpr std::string_view kLineNameRule =
+    "it must not be empty, begin or end with a blank, or hold ':' or a line end";
+
 constexpr std::array kFormats{
     AtlasFormat{.name = "starling",
                 .extension = ".xml",
@@ -28,6 +33,7 @@ constexpr std::array kFormats{
                 .filePerSheet = true,
                 .rotation = RotationDirection::Clockwise,
                 .canRotate = false,
+                .whyNoRotation = kPhaserRotation,
                 .canPivot = true,
                 .holdsName = nullptr,
                 .text = jsonArrayText},
@@ -36,6 +42,7 @@ constexpr std::array kFormats{
                 .filePerSheet = false,
                 .rotation = RotationDirection::Clockwise,
                 .canRotate = false,
+                .whyNoRotation = kPhaserRotation,
                 .canPivot = true,
                 .holdsName = nullptr,
                 .text = phaser3Text},
@@ -45,7 +52,50 @@ constexpr std::array kFormats{
                 .rotation = RotationDirection::CounterClockwise,
                 .canPivot = false,
                 .holdsName = libgdxHoldsName,
+                .holdsImageName = libgdxHoldsName,
+                .nameRule = kLineNameRule,
                 .text = libgdxText},
+    AtlasFormat{.name = "cocos2d",
+                .extension = ".plist",
+                .filePerSheet = true,
+                .rotation = RotationDirection::Clockwise,
+                .canPivot = false,
+                .holdsName = cocos2dHoldsName,
+                .nameRule = "it must not hold a control character other than a tab or a line end",
+                .text = cocos2dText},
+    AtlasFormat{.name = "godot",
+                .extension = "",
+                .filePerSheet = false,
+                .rotation = RotationDirection::Clockwise,
+                .canRotate = false,
+                .whyNoRotation = "writes Godot's AtlasTexture, which cannot be turned",
+                .canPivot = false,
+                .holdsName = godotHoldsName,
+                .nameRule = "each name is a file: no part of it between '/' may be empty, '.' or "
+                            "'..', begin or end with a blank, or hold a control character or "
+                            "any of : \\ ? * \" | % < >",
+                .files = godotFiles},
+    AtlasFormat{.name = "unity",
+                .extension = ".tpsheet",
+                .filePerSheet = true,
+                .rotation = RotationDirection::Clockwise,
+                .canRotate = false,
+                .whyNoRotation = "is read by Unity's sprite importer, which does not turn sprites",
+                .canPivot = true,
+                .holdsName = unityHoldsName,
+                .holdsImageName = unityHoldsName,
+                .nameRule = "it must not be empty, begin or end with a blank, or hold a line end",
+                .text = unityText},
+    AtlasFormat{.name = "css",
+                .extension = ".css",
+                .filePerSheet = false,
+                .rotation = RotationDirection::Clockwise,
+                .canRotate = false,
+                .whyNoRotation = "draws sprites as CSS backgrounds, which cannot be turned",
+                .canPivot = false,
+                .holdsName = cssHoldsName,
+                .nameRule = "it is a class name: it must not be empty or hold a blank",
+                .files = cssFiles},
 };
 
 }  // namespace

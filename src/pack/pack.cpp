@@ -26,39 +26,56 @@ std::vector<std::optional<Placement>> packInRows(const std::vector<PackSize>& si
 
 // Occupied rectangles grown by the padding on the right and bottom, in a bin grown by the
 // padding too: any two then keep the padding between them, and the border stays free.
-std::vector<std::optional<Placement>> packInMaxRects(const std::vector<PackSize>& sizes,
-                                                     const PackOptions& options) {
+struct MaxRectsBin {
+    int width = 0;
+    int height = 0;
+    std::vector<PixelSize> occupied;
+    std::vector<std::size_t> packable;  // the sprite of each occupied rectangle
+};
+
+MaxRectsBin maxRectsBin(const std::vector<PackSize>& sizes, const PackOptions& options) {
     const int grow = 2 * options.extrude + options.padding;
     const auto binSide = [&](int sheetSide) {
         const long long side = 0LL + sheetSide - 2LL * options.border + options.padding;
         return static_cast<int>(std::clamp<long long>(side, 0, kLargestBinSide));
     };
-    const int binWidth = binSide(options.sheetWidth);
-    const int binHeight = binSide(options.sheetHeight.value_or(options.sheetWidth));
-
-    std::vector<std::optional<Placement>> placements(sizes.size());
-    std::vector<PixelSize> occupied;
-    std::vector<std::size_t> packable;
+    MaxRectsBin bin;
+    bin.width = binSide(options.sheetWidth);
+    bin.height = binSide(options.sheetHeight.value_or(options.sheetWidth));
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         const std::optional<int> w = toDrawingPixel(sizes[i].width);
         const std::optional<int> h = toDrawingPixel(sizes[i].height);
         if (!w || !h || *w <= 0 || *h <= 0 || *w > kLargestBinSide || *h > kLargestBinSide) {
             continue;
         }
-        occupied.push_back({*w + grow, *h + grow});
-        packable.push_back(i);
+        bin.occupied.push_back({*w + grow, *h + grow});
+        bin.packable.push_back(i);
     }
-    if (binWidth <= 0 || binHeight <= 0 || occupied.empty()) return placements;
+    return bin;
+}
 
-    const BinPlacements bin = packMaxRects(occupied, binWidth, binHeight, options.allowRotation);
+std::vector<std::optional<Placement>> placementsIn(const MaxRectsBin& bin, const BinPlacements& at,
+                                                   std::size_t count, const PackOptions& options) {
+    std::vector<std::optional<Placement>> placements(count);
     const int offset = options.border + options.extrude;
-    for (std::size_t k = 0; k < packable.size(); ++k) {
-        if (!bin[k]) continue;
-        placements[packable[k]] =
-            Placement{static_cast<float>(bin[k]->x + offset),
-                      static_cast<float>(bin[k]->y + offset), bin[k]->rotated};
+    for (std::size_t k = 0; k < bin.packable.size(); ++k) {
+        if (!at[k]) continue;
+        placements[bin.packable[k]] =
+            Placement{static_cast<float>(at[k]->x + offset), static_cast<float>(at[k]->y + offset),
+                      at[k]->rotated};
     }
     return placements;
+}
+
+std::vector<std::optional<Placement>> packInMaxRects(const std::vector<PackSize>& sizes,
+                                                     const PackOptions& options) {
+    const MaxRectsBin bin = maxRectsBin(sizes, options);
+    if (bin.width <= 0 || bin.height <= 0 || bin.occupied.empty()) {
+        return std::vector<std::optional<Placement>>(sizes.size());
+    }
+    return placementsIn(bin,
+                        packMaxRects(bin.occupied, bin.width, bin.height, options.allowRotation),
+                        sizes.size(), options);
 }
 
 }  // namespace
@@ -83,6 +100,35 @@ std::vector<std::optional<Placement>> pack(const std::vector<PackSize>& sizes,
             return packInMaxRects(sizes, options);
     }
     return {};
+}
+
+}  // namespace vorlim
+
+namespace vorlim {
+
+std::optional<std::vector<Placement>> packEveryMaxRects(const std::vector<PackSize>& sizes,
+                                                        const PackOptions& options,
+                                                        const SheetTest& hopeless) {
+    const MaxRectsBin bin = maxRectsBin(sizes, options);
+    if (bin.width <= 0 || bin.height <= 0 || bin.occupied.size() != sizes.size() || sizes.empty()) {
+        return std::nullopt;
+    }
+    // A sprite's own right edge lies the padding inside its occupied rectangle's, and the
+    // border follows it: the sheet is at least this large.
+    const auto sheetAtLeast = [&](PixelSize extent) {
+        return SheetSize{extent.width - options.padding + 2 * options.border,
+                         extent.height - options.padding + 2 * options.border};
+    };
+    const std::optional<BinPlacements> at =
+        packMaxRectsEvery(bin.occupied, bin.width, bin.height, options.allowRotation,
+                          [&](PixelSize extent) { return hopeless(sheetAtLeast(extent)); });
+    if (!at) return std::nullopt;
+    std::vector<Placement> placements;
+    for (const std::optional<Placement>& p : placementsIn(bin, *at, sizes.size(), options)) {
+        if (!p) return std::nullopt;
+        placements.push_back(*p);
+    }
+    return placements;
 }
 
 }  // namespace vorlim

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -60,5 +61,21 @@ bool liesInsideSheet(const PackSize& size, const Placement& placement, const Pac
 // sheet minus its border. Deterministic: the same input gives the same placements.
 std::vector<std::optional<Placement>> pack(const std::vector<PackSize>& sizes,
                                            const PackOptions& options);
+
+struct SheetSize {
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const SheetSize&, const SheetSize&) = default;
+};
+
+// Whether a sheet is of no use; then so must be every sheet at least as wide and as high.
+using SheetTest = std::function<bool(SheetSize atLeast)>;
+
+// MaxRects's placements (`pack` with that algorithm), when it places every sprite and the sheet
+// they need is not `hopeless`; none otherwise. Cheaper than `pack` where `hopeless` cuts short
+// the tries that cannot be kept.
+std::optional<std::vector<Placement>> packEveryMaxRects(const std::vector<PackSize>& sizes,
+                                                        const PackOptions& options,
+                                                        const SheetTest& hopeless);
 
 }  // namespace vorlim

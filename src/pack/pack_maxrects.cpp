@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <functional>
 #include <limits>
 #include <numeric>
 #include <tuple>
@@ -359,8 +361,16 @@ constexpr std::array kOrders{SortOrder::Area, SortOrder::Perimeter, SortOrder::L
 
 }  // namespace
 
-BinPlacements packMaxRectsPass(const std::vector<PixelSize>& sizes, int binWidth, int binHeight,
-                               bool allowRotation, FreeRectChoice choice, SortOrder order) {
+namespace {
+
+enum class PassEnd { Done, Stopped };
+
+// One pass; `stop` is asked after every placement with the extent so far, and a pass it stops
+// ends there with what it placed.
+PassEnd runPass(const std::vector<PixelSize>& sizes, int binWidth, int binHeight,
+                bool allowRotation, FreeRectChoice choice, SortOrder order,
+                const std::function<bool(PixelSize extent, bool failed)>& stop,
+                BinPlacements& placements) {
     binWidth = std::clamp(binWidth, 0, kLargestBinSide);
     binHeight = std::clamp(binHeight, 0, kLargestBinSide);
     std::vector<std::size_t> sequence(sizes.size());
@@ -378,12 +388,43 @@ BinPlacements packMaxRectsPass(const std::vector<PixelSize>& sizes, int binWidth
                        std::min(s.height, smallest[k + 1].height)};
     }
 
-    BinPlacements placements(sizes.size());
+    placements.assign(sizes.size(), std::nullopt);
     Bin bin(binWidth, binHeight, choice);
+    PixelSize extent;
     for (std::size_t k = 0; k < sequence.size(); ++k) {
         bin.setSmallestToCome(smallest[k].width, smallest[k].height);
-        placements[sequence[k]] = bin.insert(sizes[sequence[k]], allowRotation);
+        const PixelSize size = sizes[sequence[k]];
+        const std::optional<BinPlacement> placed = bin.insert(size, allowRotation);
+        placements[sequence[k]] = placed;
+        if (placed) {
+            extent.width =
+                std::max(extent.width, placed->x + (placed->rotated ? size.height : size.width));
+            extent.height =
+                std::max(extent.height, placed->y + (placed->rotated ? size.width : size.height));
+        }
+        if (stop && stop(extent, !placed)) return PassEnd::Stopped;
     }
+    return PassEnd::Done;
+}
+
+std::vector<std::pair<FreeRectChoice, SortOrder>> allTrials() {
+    std::vector<std::pair<FreeRectChoice, SortOrder>> trials;
+    for (const FreeRectChoice choice : kChoices) {
+        for (const SortOrder order : kOrders) trials.emplace_back(choice, order);
+    }
+    return trials;
+}
+
+std::int64_t areaOf(PixelSize s) {
+    return std::int64_t{s.width} * s.height;
+}
+
+}  // namespace
+
+BinPlacements packMaxRectsPass(const std::vector<PixelSize>& sizes, int binWidth, int binHeight,
+                               bool allowRotation, FreeRectChoice choice, SortOrder order) {
+    BinPlacements placements;
+    runPass(sizes, binWidth, binHeight, allowRotation, choice, order, {}, placements);
     return placements;
 }
 
@@ -418,10 +459,7 @@ BinPlacements packMaxRects(const std::vector<PixelSize>& sizes, int binWidth, in
 
     // The passes are independent; the choice among them goes in the fixed order below, so the
     // result does not depend on how they were scheduled.
-    std::vector<std::pair<FreeRectChoice, SortOrder>> trials;
-    for (const FreeRectChoice choice : kChoices) {
-        for (const SortOrder order : kOrders) trials.emplace_back(choice, order);
-    }
+    const std::vector<std::pair<FreeRectChoice, SortOrder>> trials = allTrials();
     std::vector<BinPlacements> results(trials.size());
     parallelForEach(trials.size(), [&](std::size_t i) {
         results[i] = packMaxRectsPass(sizes, binWidth, binHeight, allowRotation, trials[i].first,
@@ -438,6 +476,80 @@ BinPlacements packMaxRects(const std::vector<PixelSize>& sizes, int binWidth, in
         }
     }
     return std::move(results[best]);
+}
+
+}  // namespace vorlim
+
+namespace vorlim {
+
+std::optional<BinPlacements> packMaxRectsEvery(const std::vector<PixelSize>& sizes, int binWidth,
+                                               int binHeight, bool allowRotation,
+                                               const ExtentTest& hopeless) {
+    if (sizes.empty()) return packMaxRects(sizes, binWidth, binHeight, allowRotation);
+    // packMaxRects keeps, among the passes that place every sprite, the smallest extent area
+    // and then the first tried. A pass may stop once it left a sprite out, once its extent is
+    // larger than a finished pass's (it can no longer be kept), or once it is hopeless; only
+    // the last kind can leave the choice open, and is then run to its end.
+    enum class Outcome { Placed, Incomplete, Beaten, Hopeless };
+    struct Trial {
+        BinPlacements placements;
+        Outcome outcome = Outcome::Placed;
+        std::int64_t area = 0;  // the extent's area, or where it stopped
+    };
+    const std::vector<std::pair<FreeRectChoice, SortOrder>> trials = allTrials();
+    std::vector<Trial> results(trials.size());
+    std::atomic<std::int64_t> smallestPlaced = INT64_MAX;
+    const auto run = [&](std::size_t i, bool mayGiveUp) {
+        Trial& trial = results[i];
+        const auto stop = [&](PixelSize extent, bool failed) {
+            trial.area = areaOf(extent);
+            if (failed) {
+                trial.outcome = Outcome::Incomplete;
+            } else if (trial.area > smallestPlaced.load(std::memory_order_relaxed)) {
+                trial.outcome = Outcome::Beaten;
+            } else if (mayGiveUp && hopeless(extent)) {
+                trial.outcome = Outcome::Hopeless;
+            } else {
+                return false;
+            }
+            return true;
+        };
+        trial.outcome = Outcome::Placed;
+        if (runPass(sizes, binWidth, binHeight, allowRotation, trials[i].first, trials[i].second,
+                    stop, trial.placements) == PassEnd::Done) {
+            std::int64_t seen = smallestPlaced.load();
+            while (trial.area < seen && !smallestPlaced.compare_exchange_weak(seen, trial.area)) {
+            }
+        }
+    };
+    parallelForEach(trials.size(), [&](std::size_t i) { run(i, true); });
+
+    const auto best = [&]() -> std::optional<std::size_t> {
+        std::optional<std::size_t> found;
+        for (std::size_t i = 0; i < results.size(); ++i) {
+            if (results[i].outcome != Outcome::Placed) continue;
+            if (!found || results[i].area < results[*found].area) found = i;
+        }
+        return found;
+    };
+    std::optional<std::size_t> chosen = best();
+    // A hopeless pass that might still have beaten the choice is run to its end.
+    std::vector<std::size_t> open;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        if (results[i].outcome != Outcome::Hopeless) continue;
+        if (!chosen || results[i].area < results[*chosen].area ||
+            (results[i].area == results[*chosen].area && i < *chosen)) {
+            open.push_back(i);
+        }
+    }
+    if (!chosen) {
+        // Every pass left a sprite out or gave up: packMaxRects keeps one of them.
+        return std::nullopt;
+    }
+    parallelForEach(open.size(), [&](std::size_t k) { run(open[k], false); });
+    chosen = best();
+    if (!chosen || hopeless(usedExtent(sizes, results[*chosen].placements))) return std::nullopt;
+    return std::move(results[*chosen].placements);
 }
 
 }  // namespace vorlim

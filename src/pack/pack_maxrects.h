@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -55,5 +56,14 @@ BinPlacements packMaxRects(const std::vector<PixelSize>& sizes, int binWidth, in
 
 // The extent placements use: the right and bottom edges of the farthest sprites.
 PixelSize usedExtent(const std::vector<PixelSize>& sizes, const BinPlacements& placements);
+
+// Whether an extent is of no use; then so must be every extent at least as wide and as high.
+using ExtentTest = std::function<bool(PixelSize extent)>;
+
+// What packMaxRects returns, when that places every sprite and its extent is not `hopeless`;
+// none otherwise. Cheaper: a pass stops as soon as it cannot be the one kept or is hopeless.
+std::optional<BinPlacements> packMaxRectsEvery(const std::vector<PixelSize>& sizes, int binWidth,
+                                               int binHeight, bool allowRotation,
+                                               const ExtentTest& hopeless);
 
 }  // namespace vorlim

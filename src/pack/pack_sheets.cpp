@@ -1,6 +1,7 @@
 #include "pack/pack_sheets.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 
@@ -29,6 +30,38 @@ int largestSide(const SheetLimits& limits) {
     return limits.powerOfTwo ? largestPowerOfTwoAtMost(side) : side;
 }
 
+std::int64_t area(const SheetSize& s) {
+    return std::int64_t{s.width} * s.height;
+}
+
+// A sheet at least `size` under the size rules: powers of two, square.
+SheetSize underRules(SheetSize size, const SheetLimits& limits) {
+    SheetSize sheet{std::max(1, size.width), std::max(1, size.height)};
+    if (limits.powerOfTwo) {
+        sheet = {smallestPowerOfTwoAtLeast(sheet.width), smallestPowerOfTwoAtLeast(sheet.height)};
+    }
+    if (limits.square) sheet.width = sheet.height = std::max(sheet.width, sheet.height);
+    return sheet;
+}
+
+// The strips nearest a square of the sprites' area first: the best sheet is usually among them,
+// and an early small sheet lets the others be given up sooner.
+std::vector<std::size_t> likeliestFirst(const std::vector<int>& widths,
+                                        const std::vector<PackSize>& sizes) {
+    double total = 0;
+    for (const PackSize& s : sizes) {
+        const double a = static_cast<double>(s.width) * s.height;
+        if (std::isfinite(a)) total += a;
+    }
+    const double side = std::max(1.0, std::sqrt(total));
+    std::vector<std::size_t> order(widths.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return std::abs(std::log(widths[a] / side)) < std::abs(std::log(widths[b] / side));
+    });
+    return order;
+}
+
 // The sheet that the placed occupied rectangles and the border need, under the size rules.
 SheetSize sheetFor(const std::vector<PackSize>& sizes, const std::vector<Placement>& placements,
                    const PackOptions& options, const SheetLimits& limits) {
@@ -41,13 +74,9 @@ SheetSize sheetFor(const std::vector<PackSize>& sizes, const std::vector<Placeme
         right = std::max(right, p.x + w + options.extrude);
         bottom = std::max(bottom, p.y + h + options.extrude);
     }
-    SheetSize sheet{std::max(1, static_cast<int>(std::ceil(right)) + options.border),
-                    std::max(1, static_cast<int>(std::ceil(bottom)) + options.border)};
-    if (limits.powerOfTwo) {
-        sheet = {smallestPowerOfTwoAtLeast(sheet.width), smallestPowerOfTwoAtLeast(sheet.height)};
-    }
-    if (limits.square) sheet.width = sheet.height = std::max(sheet.width, sheet.height);
-    return sheet;
+    return underRules({static_cast<int>(std::ceil(right)) + options.border,
+                       static_cast<int>(std::ceil(bottom)) + options.border},
+                      limits);
 }
 
 std::optional<std::vector<Placement>> packEvery(const std::vector<PackSize>& sizes,
@@ -104,6 +133,29 @@ std::optional<SizedPlacements> smallestSquare(const std::vector<PackSize>& sizes
     return best;
 }
 
+// An area only a little larger than the smallest is worth a sheet that needs no larger texture
+// and is squarer: area alone gives long strips. Among the sheets within 1 % of the smallest
+// area: the shorter longest side, then the squarer, then the earlier (narrower) strip.
+std::optional<SizedPlacements> preferredSheet(std::vector<std::optional<SizedPlacements>>& tried) {
+    std::optional<std::int64_t> smallest;
+    for (const std::optional<SizedPlacements>& candidate : tried) {
+        if (candidate) smallest = std::min(smallest.value_or(INT64_MAX), area(candidate->sheet));
+    }
+    const auto better = [](const SheetSize& a, const SheetSize& b) {
+        const std::int64_t longA = std::max(a.width, a.height);
+        const std::int64_t longB = std::max(b.width, b.height);
+        if (longA != longB) return longA < longB;
+        // a.short / a.long > b.short / b.long
+        return std::min(a.width, a.height) * longB > std::min(b.width, b.height) * longA;
+    };
+    std::optional<SizedPlacements> best;
+    for (std::optional<SizedPlacements>& candidate : tried) {
+        if (!candidate || area(candidate->sheet) * 100 > *smallest * 101) continue;
+        if (!best || better(candidate->sheet, best->sheet)) best = std::move(candidate);
+    }
+    return best;
+}
+
 }  // namespace
 
 std::optional<SizedPlacements> packSmallestSheet(const std::vector<PackSize>& sizes,
@@ -127,31 +179,35 @@ std::optional<SizedPlacements> packSmallestSheet(const std::vector<PackSize>& si
         if (widths.back() != maxSide) widths.push_back(maxSide);
     }
 
+    // A strip whose sheet would exceed the smallest found so far by more than the 1 % that
+    // preferredSheet allows is given up early. Which strips are given up depends on the order
+    // they finish in, but none could have been chosen, so the result does not.
+    std::atomic<std::int64_t> smallestArea = INT64_MAX;
+    const SheetTest hopeless = [&](SheetSize atLeast) {
+        const SheetSize sheet = underRules(atLeast, limits);
+        if (sheet.width > maxSide || sheet.height > maxSide) return true;
+        const std::int64_t smallest = smallestArea.load(std::memory_order_relaxed);
+        return smallest != INT64_MAX && area(sheet) * 100 > smallest * 101;
+    };
     std::vector<std::optional<SizedPlacements>> tried(widths.size());
-    parallelForEach(widths.size(), [&](std::size_t i) {
+    const std::vector<std::size_t> order = likeliestFirst(widths, sizes);
+    parallelForEach(widths.size(), [&](std::size_t k) {
+        const std::size_t i = order[k];
         PackOptions strip = options;
         strip.sheetWidth = widths[i];
         strip.sheetHeight = maxSide;
-        std::optional<std::vector<Placement>> placements = packEvery(sizes, strip);
+        std::optional<std::vector<Placement>> placements =
+            options.algorithm == PackAlgorithm::MaxRects ? packEveryMaxRects(sizes, strip, hopeless)
+                                                         : packEvery(sizes, strip);
         if (!placements) return;
         const SheetSize sheet = sheetFor(sizes, *placements, strip, limits);
         if (sheet.width > maxSide || sheet.height > maxSide) return;
+        std::int64_t seen = smallestArea.load();
+        while (area(sheet) < seen && !smallestArea.compare_exchange_weak(seen, area(sheet))) {
+        }
         tried[i] = SizedPlacements{sheet, std::move(*placements)};
     });
-    // The smallest area, then the shorter longest side, then the narrower strip.
-    const auto area = [](const SheetSize& s) { return std::int64_t{s.width} * s.height; };
-    std::optional<SizedPlacements> best;
-    for (std::optional<SizedPlacements>& candidate : tried) {
-        if (!candidate) continue;
-        const SheetSize& sheet = candidate->sheet;
-        if (!best || area(sheet) < area(best->sheet) ||
-            (area(sheet) == area(best->sheet) &&
-             std::max(sheet.width, sheet.height) <
-                 std::max(best->sheet.width, best->sheet.height))) {
-            best = std::move(candidate);
-        }
-    }
-    return best;
+    return preferredSheet(tried);
 }
 
 PackedSheets packSheets(const std::vector<PackSize>& sizes, PackOptions options,

@@ -12,12 +12,6 @@ namespace vorlim {
 
 inline constexpr int kLargestSheetSide = 8192;
 
-struct SheetSize {
-    int width = 0;
-    int height = 0;
-    friend bool operator==(const SheetSize&, const SheetSize&) = default;
-};
-
 struct SheetLimits {
     // Every sheet exactly this size; none: each sheet as small as its sprites allow.
     std::optional<SheetSize> fixed;
@@ -55,7 +49,8 @@ struct SizedPlacements {
 };
 
 // The smallest sheet within `limits` (its `fixed` and `multipack` ignored) that holds every
-// sprite, with their places; none when the largest allowed does not.
+// sprite, with their places; none when the largest allowed does not. Among sheets within 1 % of
+// the smallest area, the one with the shorter longest side, then the squarer.
 std::optional<SizedPlacements> packSmallestSheet(const std::vector<PackSize>& sizes,
                                                  PackOptions options, const SheetLimits& limits);
 

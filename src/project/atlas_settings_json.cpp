@@ -25,6 +25,7 @@ struct Given {
     GivenPackOptions pack;
     FormatArguments formats;
     std::vector<std::string> pngLevel, pngFilter;
+    bool pngOptimize = false;
     bool strict = false;
     std::vector<AtlasVariant> variants;
 };
@@ -69,6 +70,9 @@ constexpr ValueKey kValueKeys[] = {
 , {"pivot", Kind::Text, [](Given& g) -> auto& {return g.formats.pivot;
 }
 }
+, {"godot-root", Kind::Text, [](Given& g) -> auto& {return g.formats.godotRoot;
+}
+}
 , {"animations", Kind::Text, [](Given& g) -> auto& {return g.formats.animations;
 }
 }
@@ -109,6 +113,9 @@ constexpr SwitchKey kSwitchKeys[] = {{"trim", [](Given& g) -> auto& {return g.pa
 }
 }
 , {"strict", [](Given& g) -> auto& {return g.strict;
+}
+}
+, {"png-optimize", [](Given& g) -> auto& {return g.pngOptimize;
 }
 }
 ,
@@ -244,6 +251,9 @@ std::variant<AtlasSettings, std::string> atlasSettingsFromJson(const Json& atlas
         return *error;
     }
     if (auto error = pngOptionsFrom(given.pngLevel, given.pngFilter, settings.png)) return *error;
+    settings.png.optimize = given.pngOptimize;
+    // As on the command line: the smallest file unless a filter is chosen.
+    if (settings.png.optimize && given.pngFilter.empty()) settings.png.filter = PngFilter::Smallest;
     settings.strict = given.strict;
     return settings;
 }
@@ -282,12 +292,15 @@ Json atlasSettingsJson(const AtlasSettings& s) {
         if (s.formats.pivot) {
             atlas["pivot"] = numberText(s.formats.pivot->x) + "," + numberText(s.formats.pivot->y);
         }
+        if (s.formats.godotRoot) atlas["godot-root"] = *s.formats.godotRoot;
         if (s.formats.animationsFromNames) atlas["animations"] = "auto";
     }
     const PngOptions png;
     if (s.png.level != png.level) atlas["png-level"] = s.png.level;
     if (s.png.filter == PngFilter::Adaptive) atlas["png-filter"] = "adaptive";
-    if (s.png.filter == PngFilter::Smallest) atlas["png-filter"] = "smallest";
+    if (s.png.filter == PngFilter::Smallest && !s.png.optimize) atlas["png-filter"] = "smallest";
+    if (s.png.filter == PngFilter::None && s.png.optimize) atlas["png-filter"] = "none";
+    if (s.png.optimize) atlas["png-optimize"] = true;
     if (s.strict) atlas["strict"] = true;
     if (!s.variants.empty()) {
         Json variants = Json::array();

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "atlas/atlas_messages.h"
+#include "atlas/godot_root.h"
 #include "atlas/sprite_slices.h"
 #include "document/document.h"
 #include "document/quoted_text.h"
@@ -51,6 +52,12 @@ AtlasOutcome buildOnCanvas(const BuildRequest& request, const std::string& outpu
         data.frames[i].borders = project.sprites[i].borders;
     }
     addAnimations(data, settings.formats, project.animations, outcome.warnings);
+    FormatOptions formats = settings.formats;
+    if (formats.godotRoot) formats.godotRoot = joined(request.folder, *formats.godotRoot);
+    if (auto refusal = placeInGodotProject(formats, png, data)) {
+        outcome.failure = failure(AtlasFailureKind::Refused, std::move(*refusal));
+        return outcome;
+    }
     if (std::string refusal = unwritableName(data, settings.formats); !refusal.empty()) {
         outcome.failure = failure(AtlasFailureKind::Refused, std::move(refusal));
         return outcome;
@@ -82,7 +89,8 @@ AtlasOutcome buildOnCanvas(const BuildRequest& request, const std::string& outpu
     switch (result) {
         case ExportResult::Success:
             outcome.written.push_back(png);
-            for (const AtlasDataFile& file : files) outcome.written.push_back(file.path);
+            for (std::string& path : atlasDataFilePaths(data, files))
+                outcome.written.push_back(std::move(path));
             outcome.atlases.push_back({std::move(data), {png}});
             break;
         case ExportResult::Cancelled:  // only strict cancels here
@@ -129,6 +137,9 @@ AtlasRequest packRequest(const BuildRequest& request, const std::string& output)
                                    : PackAlgorithm::Rows;
     atlas.formats = settings.formats;
     if (atlas.formats.root) atlas.formats.root = joined(request.folder, *atlas.formats.root);
+    if (atlas.formats.godotRoot) {
+        atlas.formats.godotRoot = joined(request.folder, *atlas.formats.godotRoot);
+    }
     atlas.png = settings.png;
     atlas.stopOnWarnings = settings.strict;
     return atlas;

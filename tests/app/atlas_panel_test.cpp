@@ -260,6 +260,7 @@ TEST_F(AtlasPanelTest, ExportWritesTheChosenFormatsWithThePngOptions) {
     addFiles({writePng("a.png", 30, 20, {200, 0, 0, 255}), writePng("b.png", 12, 40)});
     toggle("format", "json-hash");
     type("png-level", "1");
+    toggle("png-optimize");
     fake.saveAnswers.push_back(pathOf("sheet"));
     send(FakePlatform::menu(kCommandExport));
     ASSERT_EQ(fake.messages.size(), 1u);
@@ -269,14 +270,41 @@ TEST_F(AtlasPanelTest, ExportWritesTheChosenFormatsWithThePngOptions) {
     send(FakePlatform::menu(kCommandSaveLayout));
     fs::create_directories(dir / "cli");
     std::ostringstream out, err;
-    ASSERT_EQ(cli::runCli({"export", pathOf("sprites.layout"), "--format", "starling", "--format",
-                           "json-hash", "--png-level", "1", "-o", pathOf("cli/sheet")},
-                          out, err, false),
-              cli::kExitSuccess)
+    ASSERT_EQ(
+        cli::runCli({"export", pathOf("sprites.layout"), "--format", "starling", "--format",
+                     "json-hash", "--png-level", "1", "--png-optimize", "-o", pathOf("cli/sheet")},
+                    out, err, false),
+        cli::kExitSuccess)
         << err.str();
     for (const char* file : {"sheet.png", "sheet.xml", "sheet.json"}) {
         EXPECT_EQ(test::readFileBytes(dir / file), test::readFileBytes(dir / "cli" / file)) << file;
     }
+    EXPECT_EQ(test::readFileBytes(dir / "sheet.png").at(25), 3) << "a palette: few colours";
+}
+
+// The Godot project's folder goes in before the format that needs it, and is kept from the
+// project file's folder.
+TEST_F(AtlasPanelTest, GodotTakesItsProjectFolderFromTheProjectFile) {
+    addFiles({writePng("a.png", 30, 20, {200, 0, 0, 255})});
+    toggle("format", "godot");
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_NE(fake.messages[0].text.find("needs --godot-root"), std::string::npos)
+        << fake.messages[0].text;
+    EXPECT_FALSE(fake.at(idOf("format", "godot")).checked);
+
+    type("godot-root", ".");
+    toggle("format", "godot");
+    EXPECT_TRUE(fake.at(idOf("format", "godot")).checked);
+    fs::create_directories(dir / "game/art");
+    fake.saveAnswers.push_back(pathOf("game/p.vorlim"));
+    send(FakePlatform::menu(kCommandSaveLayout));
+    fake.messages.clear();
+    fake.saveAnswers.push_back(pathOf("game/art/sheet"));
+    send(FakePlatform::menu(kCommandExport));
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_EQ(fake.messages[0].title, "Success") << fake.messages[0].text;
+    const std::string a = test::readFileText(dir / "game/art/sheet/a.tres");
+    EXPECT_NE(a.find("path=\"res://art/sheet.png\""), std::string::npos) << a;
 }
 
 }  // namespace

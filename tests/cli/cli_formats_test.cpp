@@ -117,6 +117,32 @@ TEST_F(CliFormatsTest, SeveralSheetsGetAFileEachOrOneForAll) {
     EXPECT_FALSE(fs::exists(tmp.path() / "p-1.json"));
 }
 
+TEST_F(CliFormatsTest, EngineFormatsWriteAFileASheetOrAFolderForAll) {
+    const std::vector<std::string> images{image("art/a.bmp", kBmp), image("art/b.bmp", kBmp),
+                                          image("art/hero/c.bmp", kBmp)};
+    fs::create_directory(tmp.path() / "game");
+    std::vector<std::string> args{
+        "pack",       "--algorithm", "maxrects",       "--size",   "auto",
+        "--max-size", "128",         "--multipack",    "--trim",   "--names",
+        "path",       "--format",    "cocos2d",        "--format", "unity",
+        "--format",   "css",         "--format",       "godot",    "--godot-root",
+        file("game"), "-o",          file("game/ui/s")};
+    args.insert(args.end(), images.begin(), images.end());
+    ASSERT_EQ(run(args), kExitFailure) << "the folder game/ui does not exist yet";
+    EXPECT_EQ(entriesOf(tmp.path() / "game"), std::vector<std::string>{});
+    fs::create_directory(tmp.path() / "game/ui");
+    ASSERT_EQ(run(args), kExitSuccess) << err.str();
+    EXPECT_EQ(entriesOf(tmp.path() / "game/ui"),
+              (std::vector<std::string>{"s", "s-1.plist", "s-1.png", "s-1.tpsheet", "s.css",
+                                        "s.html", "s.plist", "s.png", "s.tpsheet"}));
+    EXPECT_EQ(entriesOf(tmp.path() / "game/ui/s"),
+              (std::vector<std::string>{"a.tres", "b.tres", "hero"}));
+    const std::string hero = test::readFileText(tmp.path() / "game/ui/s/hero/c.tres");
+    EXPECT_NE(hero.find("path=\"res://ui/s"), std::string::npos) << hero;
+    EXPECT_NE(test::readFileText(tmp.path() / "game/ui/s.css").find("url(\"s-1.png\")"),
+              std::string::npos);
+}
+
 TEST_F(CliFormatsTest, ExportWritesTheFormatsOfALayout) {
     SpriteElement sprite{1, 10.75f, -5.5f, 64, 64, kRgbaPng, "Tom & \"Jerry\""};
     std::ofstream(file("scene.layout"), std::ios::binary) << serializeLayout({sprite});
@@ -179,6 +205,13 @@ TEST_F(CliFormatsTest, RefusalsExitWithTwoAndWriteNothing) {
          "the libgdx format cannot hold the image name ' s.png'"},
         {{"pack", "-o", file("s"), "--names", "path", "--root", file("in"), plain, outside},
          "the image '" + outside + "' is not inside the root folder '" + file("in") + "'"},
+        {{"pack", "-o", file("s"), "--format", "godot", "--godot-root", file("in"), plain},
+         "the sheets would lie outside the Godot project '" + file("in") + "'"},
+        {{"pack", "-o", file("s"), "--format", "godot", "--godot-root", plain, plain},
+         "the Godot project '" + plain + "' is not a folder"},
+        {{"pack", "-o", file("s"), "--format", "css", "--format", "godot", "--godot-root",
+          tmp.path().string(), plain, colon},
+         "the css format cannot hold the sprite name 'key: value': it is a class name"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(run(c.args), kExitUsage) << c.message;

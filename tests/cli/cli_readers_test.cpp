@@ -18,6 +18,7 @@
 #include "cli/cli.h"
 #include "document/codecs/image_codecs.h"
 #include "document/imaging/png_writer.h"
+#include "support/engine_runs.h"
 #include "support/test_files.h"
 
 namespace vorlim::cli {
@@ -26,27 +27,9 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-const fs::path kReadersDir = VORLIM_READERS_DIR;
-
-std::string shellQuoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-// Every pixel different, inside a transparent margin of `margin` pixels on the left and top.
-Image patterned(int width, int height, int margin, int seed) {
-    Image image = *Image::create(width + margin, height + margin);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            image.setPixel(x + margin, y + margin,
-                           Rgba8{static_cast<std::uint8_t>(x * 7 + seed),
-                                 static_cast<std::uint8_t>(y * 5 + seed * 3),
-                                 static_cast<std::uint8_t>(seed * 40 + x + y), 255});
-        }
-    }
-    return image;
-}
+using test::kReadersDir;
+using test::patterned;
+using test::shellQuoted;
 
 struct EngineCase {
     const char* format;
@@ -60,12 +43,8 @@ void PrintTo(const EngineCase& c, std::ostream* os) {
 class PackedForAnEngine : public testing::TestWithParam<EngineCase> {};
 
 TEST_P(PackedForAnEngine, DrawsEverySpriteFromItsOwnPixels) {
-    if (std::system("node --version >/dev/null 2>&1") != 0) {
-        GTEST_SKIP() << "Node.js is not installed; the engine readers were not run";
-    }
-    if (!fs::is_directory(kReadersDir / "node_modules")) {
-        GTEST_SKIP() << "the engine readers are not installed (npm ci in tests/readers); "
-                        "they were not run";
+    if (const std::string missing = test::enginesMissing(); !missing.empty()) {
+        GTEST_SKIP() << missing << "; the engine readers were not run";
     }
     test::TempDir dir;
     std::map<std::string, Image> sources;
@@ -91,16 +70,11 @@ TEST_P(PackedForAnEngine, DrawsEverySpriteFromItsOwnPixels) {
 
     std::string command =
         "node " + shellQuoted((kReadersDir / "read-atlas.mjs").string()) + " " + GetParam().reader;
-    for (const std::string name : {"sheet.json", "sheet-1.json", "sheet-2.json", "sheet.atlas"}) {
+    for (const std::string name : {"sheet.json", "sheet-1.json", "sheet-2.json", "sheet.atlas",
+                                   "sheet.plist", "sheet-1.plist", "sheet-2.plist"}) {
         if (fs::exists(dir.path() / name)) command += " " + shellQuoted(dir.file(name));
     }
-    std::string output;
-    if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
-        char buffer[4096];
-        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            output.append(buffer, n);
-        pclose(pipe);
-    }
+    const std::string output = test::outputOf(command + " 2>&1");
     const json reading = json::parse(output, nullptr, false);
     ASSERT_FALSE(reading.is_discarded()) << output;
     ASSERT_GE(reading["sheets"].size(), 2u) << "the sprites should fill more than one sheet";
@@ -149,7 +123,8 @@ TEST_P(PackedForAnEngine, DrawsEverySpriteFromItsOwnPixels) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, PackedForAnEngine,
                          testing::Values(EngineCase{"json-hash", "pixi"},
-                                         EngineCase{"libgdx", "spine"}),
+                                         EngineCase{"libgdx", "spine"},
+                                         EngineCase{"cocos2d", "cocos2d"}),
                          [](const testing::TestParamInfo<EngineCase>& param) {
                              return std::string(param.param.reader);
                          });

@@ -266,13 +266,15 @@ TEST_F(CliRunTest, PngOptionsChangeTheFileButNotThePixelsAndJobsChangeNothing) {
     const std::string stored = pack("stored.png", {"--png-level", "0", "-j", "2"});
     const std::string adaptive = pack("adaptive.png", {"--png-filter", "adaptive"});
     const std::string smallest = pack("smallest.png", {"--png-filter", "smallest"});
+    const std::string optimized = pack("optimized.png", {"--png-optimize"});
     EXPECT_GT(stored.size(), 512u * 512 * 4);
+    EXPECT_LE(optimized.size(), smallest.size());
     EXPECT_NE(adaptive, oneJob);
     EXPECT_EQ(smallest.size(), std::min(adaptive.size(), oneJob.size()));
 
     const std::optional<Image> pixels = loadImageFile(file("one.png"));
     ASSERT_TRUE(pixels);
-    for (const char* name : {"stored.png", "adaptive.png", "smallest.png"}) {
+    for (const char* name : {"stored.png", "adaptive.png", "smallest.png", "optimized.png"}) {
         const std::optional<Image> other = loadImageFile(file(name));
         ASSERT_TRUE(other) << name;
         EXPECT_EQ(other->pixels, pixels->pixels) << name;

@@ -32,6 +32,12 @@ FormatOptions formats(std::vector<std::string_view> names,
     return options;
 }
 
+FormatOptions godotFormat(std::string root) {
+    FormatOptions options = formats({"godot"});
+    options.godotRoot = std::move(root);
+    return options;
+}
+
 FormatOptions withAnimations(FormatOptions options) {
     options.animationsFromNames = true;
     return options;
@@ -158,7 +164,11 @@ INSTANTIATE_TEST_SUITE_P(
                                {},
                                0,
                                formats({"json-array"}, SpriteNames::File, std::nullopt,
-                                       AtlasPivot{-0.25, 2})}}),
+                                       AtlasPivot{-0.25, 2})}},
+        GoodCase{
+            "GodotRootAsGiven",
+            {"export", "a.layout", "-o", "art/ui", "--format", "godot", "--godot-root", "art/"},
+            ExportCommand{"a.layout", "art/ui", 1024, {}, 0, godotFormat("art/")}}),
     [](const testing::TestParamInfo<GoodCase>& param) { return param.param.label; });
 
 struct BadCase {
@@ -229,7 +239,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"ControlCharactersInCommand", {"\x1b[2Jbuild"}, "'?[2Jbuild'"},
         BadCase{"UnknownFormat",
                 {"pack", "-o", "o", "--format", "xml", "a.png"},
-                "unknown format 'xml' (starling, json-hash, json-array, phaser3, libgdx)"},
+                "unknown format 'xml' (starling, json-hash, json-array, phaser3, libgdx, cocos2d, "
+                "godot, unity, css)"},
         BadCase{"FormatTwice",
                 {"pack", "-o", "o", "--format", "libgdx", "--format=libgdx", "a.png"},
                 "format 'libgdx' given twice"},
@@ -245,6 +256,13 @@ INSTANTIATE_TEST_SUITE_P(
                 {"pack", "-o", "o", "--algorithm", "maxrects", "--rotate", "--format", "phaser3",
                  "a.png"},
                 "the phaser3 format is read by Phaser 3, which does not draw turned frames"},
+        BadCase{"RotateForUnity",
+                {"pack", "-o", "o", "--algorithm", "maxrects", "--rotate", "--format", "unity",
+                 "a.png"},
+                "the unity format is read by Unity's sprite importer, which does not turn sprites"},
+        BadCase{"GodotWithoutItsProject",
+                {"pack", "-o", "o", "--format", "godot", "a.png"},
+                "the godot format needs --godot-root"},
         BadCase{"FormatWithoutValue", {"pack", "-o", "o", "a.png", "--format"}, "needs a value"},
         BadCase{"PivotWithLibgdx",
                 {"pack", "-o", "o", "--format", "json-hash", "--format", "libgdx", "--pivot", "0,0",
@@ -293,6 +311,14 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"ExportPngOptionsAndJobsAttached",
                  {"export", "a.layout", "-o", "o", "-j1", "--png-filter=adaptive", "--png-level=0"},
                  ExportCommand{"a.layout", "o", 1024, PngOptions{0, PngFilter::Adaptive}, 1}},
+        GoodCase{
+            "OptimizeKeepsTheSmallerFilterUnlessOneIsGiven",
+            {"pack", "--png-optimize", "-o", "o", "a.png"},
+            PackCommand{
+                {"a.png"}, "o", std::nullopt, 1024, PngOptions{9, PngFilter::Smallest, true}, 0}},
+        GoodCase{"OptimizeWithAFilter",
+                 {"export", "a.layout", "-o", "o", "--png-filter", "none", "--png-optimize"},
+                 ExportCommand{"a.layout", "o", 1024, PngOptions{9, PngFilter::None, true}, 0}},
         GoodCase{"LongJobsAndFilterNone",
                  {"export", "a.layout", "-o", "o", "--jobs", "15", "--png-filter", "none"},
                  ExportCommand{"a.layout", "o", 1024, PngOptions{}, 15}},
@@ -337,8 +363,8 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     PngAndJobs, ParseBad,
     testing::Values(
-        BadCase{"PngLevelAboveNine", {"export", "a", "-o", "o", "--png-level", "10"}, "'10'"},
-        BadCase{"PngLevelNotANumber", {"export", "a", "-o", "o", "--png-level=max"}, "0 to 9"},
+        BadCase{"PngLevelAboveTwelve", {"export", "a", "-o", "o", "--png-level", "13"}, "'13'"},
+        BadCase{"PngLevelNotANumber", {"export", "a", "-o", "o", "--png-level=max"}, "0 to 12"},
         BadCase{"PngLevelTwice",
                 {"pack", "-o", "o", "--png-level", "1", "--png-level=2", "a.png"},
                 "given twice"},

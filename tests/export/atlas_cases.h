@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "export/atlas_data.h"
+#include "export/atlas_format.h"
 
 // The fixed atlases every format is written from, in the golden-file and the real-reader tests.
 namespace vorlim::test {
@@ -149,6 +150,29 @@ inline std::vector<AtlasCase> atlasCases() {
         cases.push_back({"animated", std::move(data)});
     }
     return cases;
+}
+
+// The case with only the frames whose names `format` can hold: it refuses the others.
+inline AtlasCase heldBy(AtlasCase atlas, const AtlasFormat& format) {
+    if (!format.holdsName) return atlas;
+    std::vector<AtlasFrame> kept;
+    std::vector<std::optional<std::size_t>> newIndex;
+    for (AtlasFrame& frame : atlas.data.frames) {
+        newIndex.push_back(std::nullopt);
+        if (!format.holdsName(frame.name)) continue;
+        newIndex.back() = kept.size();
+        if (frame.aliasOf) frame.aliasOf = newIndex[*frame.aliasOf];
+        kept.push_back(std::move(frame));
+    }
+    atlas.data.frames = std::move(kept);
+    for (AtlasAnimation& animation : atlas.data.animations) {
+        std::vector<std::size_t> frames;
+        for (const std::size_t frame : animation.frames) {
+            if (newIndex[frame]) frames.push_back(*newIndex[frame]);
+        }
+        animation.frames = std::move(frames);
+    }
+    return atlas;
 }
 
 }  // namespace vorlim::test

@@ -41,6 +41,18 @@ std::vector<std::string> sheetPngs(const fs::path& folder, const AtlasData& data
     return pngs;
 }
 
+// Every file below `folder`, as sorted relative paths: the godot format writes a folder.
+std::vector<std::string> filesBelow(const fs::path& folder) {
+    std::vector<std::string> names;
+    if (!fs::is_directory(folder)) return names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file())
+            names.push_back(entry.path().lexically_relative(folder).generic_string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 struct GoldenCase {
     test::AtlasCase atlas;
     const AtlasFormat* format;
@@ -51,7 +63,7 @@ std::vector<GoldenCase> goldenCases() {
     for (const test::AtlasCase& atlas : test::atlasCases()) {
         for (const AtlasFormat& format : atlasFormats()) {
             if (atlas.data.pivot && !format.canPivot) continue;
-            cases.push_back({atlas, &format});
+            cases.push_back({test::heldBy(atlas, format), &format});
         }
     }
     return cases;
@@ -75,20 +87,14 @@ TEST_P(FormatGolden, WritesTheExpectedFiles) {
     const fs::path golden = kGoldenDir / c.atlas.name / std::string(c.format->name);
     if (std::getenv("VORLIM_UPDATE_GOLDEN")) {
         fs::remove_all(golden);
-        fs::create_directories(golden);
-        for (const std::string& name : dir.entries()) {
+        for (const std::string& name : filesBelow(dir.path())) {
+            fs::create_directories((golden / name).parent_path());
             std::ofstream(golden / name, std::ios::binary)
                 << withVersionMarked(test::readFileText(dir.path() / name));
         }
     }
-    std::vector<std::string> expectedNames;
-    if (fs::is_directory(golden)) {
-        for (const auto& entry : fs::directory_iterator(golden)) {
-            expectedNames.push_back(entry.path().filename().string());
-        }
-    }
-    std::sort(expectedNames.begin(), expectedNames.end());
-    ASSERT_EQ(dir.entries(), expectedNames) << "in " << golden;
+    const std::vector<std::string> expectedNames = filesBelow(golden);
+    ASSERT_EQ(filesBelow(dir.path()), expectedNames) << "in " << golden;
     for (const std::string& name : expectedNames) {
         EXPECT_EQ(withVersionMarked(test::readFileText(dir.path() / name)),
                   test::readFileText(golden / name))
@@ -212,6 +218,88 @@ TEST(AtlasFormats, LibgdxRefusesNamesItsReadersWouldCutOrTakeForAField) {
           Case{"mid\u00A0dle", true}, Case{"\u00E9t\u00E9", true}, Case{"\xFF", true}}) {
         EXPECT_EQ(libgdxHoldsName(c.name), c.holds) << c.name;
     }
+}
+
+TEST(AtlasFormats, NewFormatsRefuseNamesTheirEnginesCannotLookUp) {
+    struct Case {
+        std::string_view format;
+        std::string_view name;
+        bool holds;
+    };
+    for (const Case& c : {
+             Case{"cocos2d", "say \"hi\" <&> \t\xE6\xBC\xA2", true},
+             Case{"cocos2d", "bell\x07", false},
+             Case{"godot", "hero/walk_01", true},
+             Case{"godot",
+                  "\xC3\xBCn\xC3\xAF c\xC3\xB6"
+                  "d\xC3\xA9",
+                  true},
+             Case{"godot", "../outside", false},
+             Case{"godot", "hero/./walk", false},
+             Case{"godot", "/absolute", false},
+             Case{"godot", "folder/", false},
+             Case{"godot", "say \"hi\"", false},
+             Case{"godot", "back\\slash", false},
+             Case{"godot", "100%", false},
+             Case{"godot", " lead", false},
+             Case{"godot", "tab\there", false},
+             Case{"unity", "a;b:c#d%e", true},
+             Case{"unity", "two\nlines", false},
+             Case{"unity", "trail ", false},
+             Case{"css", "hero/walk_01", true},
+             Case{"css", "1st", true},
+             Case{"css", "two words", false},
+             Case{"css", "", false},
+         }) {
+        const AtlasFormat* format = findAtlasFormat(c.format);
+        ASSERT_NE(format, nullptr);
+        EXPECT_EQ(format->holdsName(c.name), c.holds) << c.format << ": " << c.name;
+    }
+}
+
+// The writers never trust that names were checked: none leads out of the folder.
+TEST(AtlasFormats, GodotWritesNoFileOutsideItsFolder) {
+    const AtlasData data = test::oneSheet(
+        {test::frameAt("../up", 0, 0, 0, 1, 1), test::frameAt("in/side", 0, 1, 0, 1, 1)});
+    std::vector<std::string> suffixes;
+    for (const AtlasFilePart& part : godotFiles(data)) suffixes.push_back(part.suffix);
+    EXPECT_EQ(suffixes, std::vector<std::string>{"/in/side.tres"});
+}
+
+TEST(AtlasFormats, Cocos2dListsASharedRegionOnceWithItsOtherNamesAsAliases) {
+    AtlasData data =
+        test::oneSheet({test::frameAt("coin", 0, 0, 0, 8, 8), test::frameAt("coin", 0, 8, 0, 8, 8),
+                        test::frameAt("coin_copy", 0, 0, 0, 8, 8)});
+    data.frames[2].aliasOf = 0;
+    const std::string text = cocos2dText(data, 0);
+    EXPECT_EQ(text.find("<key>coin</key>"), text.rfind("<key>coin</key>")) << text;
+    EXPECT_NE(
+        text.find("<key>aliases</key>\n\t\t\t\t<array>\n\t\t\t\t\t<string>coin_copy</string>"),
+        std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("<key>coin_copy</key>"), std::string::npos) << text;
+}
+
+TEST(AtlasDataFiles, AFormatOfSeveralFilesIsNamedWhenOneOfThemCannotBeWritten) {
+    test::TempDir dir;
+    AtlasData data = test::oneSheet(
+        {test::frameAt("hero/walk", 0, 0, 0, 4, 4), test::frameAt("coin", 0, 4, 0, 4, 4)});
+    const std::vector<std::string> pngs{dir.file("sheet.png")};
+    const std::vector<const AtlasFormat*> formats{findAtlasFormat("css"), findAtlasFormat("godot")};
+    // A file where the resources' folder would go.
+    std::ofstream(dir.path() / "sheet") << "in the way";
+    EXPECT_EQ(writeAtlasDataFiles(data, atlasDataFiles(formats, pngs)),
+              std::optional<std::size_t>(1));
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"sheet"});
+    // The sheet beside them is none of them, though its name begins like theirs.
+    EXPECT_EQ(failedDataFile(data, atlasDataFiles(formats, pngs), {dir.file("sheet.png")}),
+              std::nullopt);
+
+    fs::remove(dir.path() / "sheet");
+    EXPECT_EQ(writeAtlasDataFiles(data, atlasDataFiles(formats, pngs)), std::nullopt);
+    EXPECT_EQ(filesBelow(dir.path()),
+              (std::vector<std::string>{"sheet.css", "sheet.html", "sheet/coin.tres",
+                                        "sheet/hero/walk.tres"}));
 }
 
 TEST(AtlasDataFiles, EachBesideItsSheetOrOneForAllSheets) {

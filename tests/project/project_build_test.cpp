@@ -144,23 +144,28 @@ TEST_P(BuildLikePack, WritesTheSameBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BuildLikePack,
-    testing::Values(SameAsPack{"Rows", R"("algorithm": "rows")", {}},
-                    SameAsPack{"MaxRectsWithPaddingAndBorder",
-                               R"("algorithm": "maxrects", "padding": 2, "border": 3)",
-                               {"--algorithm", "maxrects", "--padding", "2", "--border", "3"}},
-                    SameAsPack{
-                        "TrimRotateAliasAndSeveralSheets",
-                        R"("algorithm": "maxrects", "trim": true, "rotate": true, "alias": true,
+    testing::Values(
+        SameAsPack{"Rows", R"("algorithm": "rows")", {}},
+        SameAsPack{"MaxRectsWithPaddingAndBorder",
+                   R"("algorithm": "maxrects", "padding": 2, "border": 3)",
+                   {"--algorithm", "maxrects", "--padding", "2", "--border", "3"}},
+        SameAsPack{
+            "TrimRotateAliasAndSeveralSheets",
+            R"("algorithm": "maxrects", "trim": true, "rotate": true, "alias": true,
                       "size": "auto", "max-size": 40, "multipack": true,
                       "format": ["json-hash", "starling"])",
-                        {"--algorithm", "maxrects", "--trim", "--rotate", "--alias", "--size",
-                         "auto", "--max-size", "40", "--multipack", "--format", "json-hash",
-                         "--format", "starling"}},
-                    SameAsPack{"PngOptionsAndPremultiplied",
-                               R"("algorithm": "rows", "png-level": 1, "png-filter": "adaptive",
+            {"--algorithm", "maxrects", "--trim", "--rotate", "--alias", "--size", "auto",
+             "--max-size", "40", "--multipack", "--format", "json-hash", "--format", "starling"}},
+        SameAsPack{"PngOptionsAndPremultiplied",
+                   R"("algorithm": "rows", "png-level": 1, "png-filter": "adaptive",
                       "premultiply": true, "format": ["libgdx"])",
-                               {"--png-level", "1", "--png-filter", "adaptive", "--premultiply",
-                                "--format", "libgdx"}}),
+                   {"--png-level", "1", "--png-filter", "adaptive", "--premultiply", "--format",
+                    "libgdx"}},
+        SameAsPack{
+            "OptimizedPng", R"("algorithm": "rows", "png-optimize": true)", {"--png-optimize"}},
+        SameAsPack{"OptimizedPngWithoutFilter",
+                   R"("algorithm": "rows", "png-optimize": true, "png-filter": "none")",
+                   {"--png-optimize", "--png-filter", "none"}}),
     [](const testing::TestParamInfo<SameAsPack>& param) { return param.param.label; });
 
 TEST_F(ProjectBuild, ScaleVariantsAreTheSheetsOfPackAtEachScale) {
@@ -300,6 +305,28 @@ INSTANTIATE_TEST_SUITE_P(
                true},
         Change{"ForceGiven", [](ProjectBuild&) {}, true, {"--force"}}),
     [](const testing::TestParamInfo<Change>& param) { return param.param.label; });
+
+// The Godot project's folder is taken from the project file's, as the output is; every
+// resource and the preview page count as outputs of the build.
+TEST_F(ProjectBuild, GodotResourcesNameTheirSheetFromTheGodotProject) {
+    for (const std::string canvasOrPacked :
+         {R"("algorithm": "canvas")", R"("algorithm": "maxrects")"}) {
+        writeProject(canvasOrPacked + R"(, "format": ["godot", "css"], "godot-root": ".")");
+        ASSERT_EQ(build({"--force"}), cli::kExitSuccess) << err.str();
+        const std::string hero = test::readFileText(tmp.path() / "out/level1/hero.tres");
+        EXPECT_NE(hero.find("path=\"res://out/level1.png\""), std::string::npos) << hero;
+        ASSERT_EQ(build(), cli::kExitSuccess) << err.str();
+        EXPECT_NE(out.str().find("is up to date"), std::string::npos) << out.str();
+        for (const std::string output : {"out/level1/coin.tres", "out/level1.html"}) {
+            fs::remove(tmp.path() / output);
+            ASSERT_EQ(build(), cli::kExitSuccess) << err.str();
+            EXPECT_TRUE(fs::exists(tmp.path() / output)) << "built again without " << output;
+        }
+    }
+    writeProject(R"("algorithm": "maxrects", "format": ["godot"], "godot-root": "art")");
+    EXPECT_EQ(build(), cli::kExitUsage);
+    EXPECT_NE(err.str().find("outside the Godot project"), std::string::npos) << err.str();
+}
 
 TEST_F(ProjectBuild, ADamagedProjectSaysWhyAndWritesNothing) {
     writeProject(R"("algorithm": "maxrects")");

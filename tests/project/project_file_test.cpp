@@ -25,7 +25,7 @@ constexpr std::string_view kEveryField = R"({"version": 1,
             "max-size": 2048, "pot": true, "square": true, "scale": 0.5, "premultiply": true,
             "multipack": true, "format": ["json-hash"], "names": "path",
             "root": "art", "pivot": "0.5,1", "animations": "auto", "png-level": 3,
-            "png-filter": "adaptive",
+            "png-filter": "adaptive", "png-optimize": true,
             "strict": true,
             "variants": [{"suffix": "@2x", "scale": 1}, {"suffix": "@1x", "scale": 0.5}]},
   "animations": [{"name": "spin", "frames": ["coin", "h\u00e9ro|1", "coin"], "fps": 12.5,
@@ -67,7 +67,7 @@ TEST(ProjectFile, EveryFieldIsReadAndWrittenBackTheSame) {
     EXPECT_EQ(atlas.formats.root, "art");
     EXPECT_EQ(atlas.formats.pivot, (AtlasPivot{0.5, 1}));
     EXPECT_TRUE(atlas.formats.animationsFromNames);
-    EXPECT_EQ(atlas.png, (PngOptions{3, PngFilter::Adaptive}));
+    EXPECT_EQ(atlas.png, (PngOptions{3, PngFilter::Adaptive, true}));
     EXPECT_TRUE(atlas.strict);
     EXPECT_EQ(atlas.variants, (std::vector<AtlasVariant>{{"@2x", 1}, {"@1x", 0.5}}));
 

@@ -4,13 +4,19 @@
 // and top-right corners are drawn from; its 9-slice borders (and libGDX's padding and index) as
 // distances from the untrimmed sprite's edges; and the animations the engine builds.
 //
-//   node read-atlas.mjs phaser-hash|phaser-array|phaser-multiatlas|pixi|spine FILE...
+//   node read-atlas.mjs phaser-hash|phaser-array|phaser-multiatlas|pixi|spine|cocos2d|unity FILE...
+//   node read-atlas.mjs godot PROJECT FOLDER SHEET.png...
 //
-// Per-sheet formats take one file per sheet, in sheet order.
-import { readFileSync } from "node:fs";
+// Per-sheet formats take one file per sheet, in sheet order; Godot's resources are the .tres
+// files below FOLDER, their res:// paths taken from the project folder PROJECT.
+import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { createRequire } from "node:module";
+import { join, relative, resolve } from "node:path";
 
 import { RegionAttachment, TextureAtlas } from "@esotericsoftware/spine-core";
+import { cocos2dReading } from "./cocos2d-frames.mjs";
+import { readAtlasTexture, readSpriteFrames } from "./godot-resource.mjs";
+import { readTpsheet } from "./tpsheet.mjs";
 // PixiJS's package entry needs a browser; its spritesheet parser and textures do not.
 import { Spritesheet } from "./node_modules/pixi.js/lib/spritesheet/Spritesheet.mjs";
 import { Texture } from "./node_modules/pixi.js/lib/rendering/renderers/shared/texture/Texture.mjs";
@@ -241,6 +247,71 @@ function readSpine(files) {
   return { sheets, frames, animations: {} };
 }
 
+function readUnity(files) {
+  const read = files.map((file, sheet) => readTpsheet(readFileSync(file, "utf8"), sheet));
+  return { sheets: read.map((r) => r.sheet), frames: read.flatMap((r) => r.frames), animations: {} };
+}
+
+// A PNG's size, from its header.
+function pngSize(file) {
+  const bytes = readFileSync(file);
+  if (bytes.toString("latin1", 12, 16) !== "IHDR") throw new Error(`${file} is not a PNG`);
+  return { w: bytes.readUInt32BE(16), h: bytes.readUInt32BE(20) };
+}
+
+function readGodot([project, folder, ...pngs]) {
+  const sheetPaths = pngs.map((png) => resolve(png));
+  const frames = [];
+  const walk = (dir) => {
+    for (const entry of readdirSync(dir, { withFileTypes: true }).sort((a, b) => (a.name < b.name ? -1 : 1))) {
+      const path = join(dir, entry.name);
+      if (entry.isDirectory()) {
+        walk(path);
+        continue;
+      }
+      if (!entry.name.endsWith(".tres")) throw new Error(`${path} is not a .tres resource`);
+      const texture = readAtlasTexture(readFileSync(path, "utf8"));
+      const sheet = sheetPaths.indexOf(resolve(project, texture.atlasPath.slice("res://".length)));
+      if (sheet < 0) throw new Error(`${path}: ${texture.atlasPath} is none of the sheets`);
+      const [x, y, w, h] = texture.region;
+      const [mx, my, mw, mh] = texture.margin;
+      const trimmed = mx !== 0 || my !== 0 || mw !== 0 || mh !== 0;
+      frames.push({
+        name: relative(folder, path).slice(0, -".tres".length),
+        sheet,
+        x,
+        y,
+        w,
+        h,
+        rotated: false,
+        trimmed,
+        offsetX: mx,
+        offsetY: my,
+        sourceW: w + mw,
+        sourceH: h + mh,
+        pivot: null,
+        borders: null,
+        padding: null,
+        index: null,
+        corners: { topLeft: [x, y], topRight: [x + w, y] },
+      });
+    }
+  };
+  walk(folder);
+  // The SpriteFrames beside the folder, its frames named as the resources they take.
+  const animations = {};
+  if (existsSync(`${folder}.tres`)) {
+    for (const a of readSpriteFrames(readFileSync(`${folder}.tres`, "utf8"))) {
+      animations[a.name] = {
+        frames: a.frames.map((path) => relative(folder, resolve(project, path.slice("res://".length))).slice(0, -".tres".length)),
+        frameRate: a.speed,
+        repeat: a.loop ? -1 : 0,
+      };
+    }
+  }
+  return { sheets: pngs.map((png, i) => ({ image: relative(resolve(png, ".."), sheetPaths[i]), ...pngSize(png) })), frames, animations };
+}
+
 const [reader, ...files] = process.argv.slice(2);
 const readers = {
   "phaser-hash": () => readPhaser("hash", files),
@@ -248,6 +319,9 @@ const readers = {
   "phaser-multiatlas": () => readPhaser("multiatlas", files),
   pixi: () => readPixi(files),
   spine: () => readSpine(files),
+  cocos2d: () => cocos2dReading(files.map((file) => readFileSync(file, "utf8"))),
+  unity: () => readUnity(files),
+  godot: () => readGodot(files),
 };
 if (!readers[reader] || files.length === 0) {
   console.error("usage: node read-atlas.mjs " + Object.keys(readers).join("|") + " FILE...");

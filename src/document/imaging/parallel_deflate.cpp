@@ -1,5 +1,6 @@
 #include "document/imaging/parallel_deflate.h"
 
+#include <libdeflate.h>
 #include <tbb/parallel_pipeline.h>
 #include <zlib.h>
 
@@ -22,19 +23,78 @@ namespace {
 constexpr std::size_t kDictionaryBytes = 32 * 1024;
 constexpr int kWindowBits = 15;
 constexpr int kMemoryLevel = 8;
+constexpr int kLargerBlocksMemoryLevel = 9;
+constexpr int kZlibMostLevel = 9;
 
 struct CompressedChunk {
     std::vector<std::uint8_t> bytes;
-    uLong adler = 0;
+    std::uint32_t adler = 0;
     std::size_t sourceBytes = 0;
     bool last = false;
 };
 
+// One compressor per thread and level, kept: setting one up costs more than a small chunk's
+// deflate.
+libdeflate_compressor* compressorFor(int level) {
+    struct Cached {
+        libdeflate_compressor* compressor = nullptr;
+        Cached() = default;
+        Cached(const Cached&) = delete;
+        Cached& operator=(const Cached&) = delete;
+        ~Cached() { libdeflate_free_compressor(compressor); }
+    };
+    thread_local std::array<Cached, kMostDeflateLevel + 1> cached;
+    Cached& slot = cached.at(static_cast<std::size_t>(level));
+    if (!slot.compressor) slot.compressor = libdeflate_alloc_compressor(level);
+    return slot.compressor;
+}
+
+// Where the last block of a whole raw deflate stream begins and how many bits of its last byte
+// are padding, found by inflating it: libdeflate tells neither.
+struct StreamEnd {
+    std::size_t lastBlockBit = 0;
+    int paddingBits = 0;
+};
+
+std::optional<StreamEnd> findStreamEnd(std::span<std::uint8_t> stream, std::size_t sourceBytes) {
+    z_stream inflater{};
+    if (inflateInit2(&inflater, -kWindowBits) != Z_OK) return std::nullopt;
+    std::vector<std::uint8_t> out(sourceBytes + 1);
+    inflater.next_in = stream.data();
+    inflater.avail_in = static_cast<uInt>(stream.size());
+    inflater.next_out = out.data();
+    inflater.avail_out = static_cast<uInt>(out.size());
+    const auto bitsRead = [&] {
+        return std::size_t{inflater.total_in} * 8 -
+               static_cast<std::size_t>(inflater.data_type & 63);
+    };
+    StreamEnd end;
+    bool lastBlockEnded = false;
+    int status = Z_OK;
+    // Z_BLOCK stops after every block: outside the last one, where another begins; after the
+    // last one, with its padding still unread.
+    while ((status = inflate(&inflater, Z_BLOCK)) == Z_OK) {
+        if ((inflater.data_type & 128) == 0) continue;
+        if ((inflater.data_type & 64) == 0) {
+            end.lastBlockBit = bitsRead();
+        } else {
+            end.paddingBits = inflater.data_type & 63;
+            lastBlockEnded = true;
+        }
+    }
+    const bool whole = status == Z_STREAM_END && lastBlockEnded &&
+                       inflater.total_in == stream.size() && inflater.total_out == sourceBytes;
+    inflateEnd(&inflater);
+    if (!whole || end.paddingBits > 7) return std::nullopt;
+    return end;
+}
+
+// zlib, for chunks that compress well: what the chunk before holds matters most there.
 class RawDeflater {
   public:
-    explicit RawDeflater(const DeflateSettings& settings) {
-        ready_ = deflateInit2(&stream_, settings.level, Z_DEFLATED, -kWindowBits, kMemoryLevel,
-                              settings.filteredData ? Z_FILTERED : Z_DEFAULT_STRATEGY) == Z_OK;
+    RawDeflater(int level, int strategy, int memoryLevel) {
+        ready_ = deflateInit2(&stream_, std::min(level, kZlibMostLevel), Z_DEFLATED, -kWindowBits,
+                              memoryLevel, strategy) == Z_OK;
     }
     ~RawDeflater() {
         if (ready_) deflateEnd(&stream_);
@@ -47,7 +107,7 @@ class RawDeflater {
                                               static_cast<uInt>(dictionary.size())) == Z_OK;
     }
 
-    // Deflates all of `input`, ended with `flush`, appending the output to `out`.
+    // Deflates all of `input`, ended with `flush`, into `out`.
     bool deflateAll(std::span<const std::uint8_t> input, int flush,
                     std::vector<std::uint8_t>& out) {
         if (!ready_) return false;
@@ -77,26 +137,110 @@ class RawDeflater {
     bool ready_ = false;
 };
 
+// libdeflate, which is much faster than zlib on data that compresses poorly, takes no preset
+// dictionary: its chunk starts afresh. Its whole stream ends in a final block; unless `last`,
+// that mark is cleared and an empty stored block follows, as zlib's sync flush ends a chunk, so
+// that the next chunk starts on a byte.
+bool deflateAlone(std::span<const std::uint8_t> data, int level, bool last,
+                  std::vector<std::uint8_t>& out) {
+    libdeflate_compressor* compressor = compressorFor(level);
+    if (!compressor) return false;
+    out.resize(libdeflate_deflate_compress_bound(compressor, data.size()) + 5);
+    const std::size_t written =
+        libdeflate_deflate_compress(compressor, data.data(), data.size(), out.data(), out.size());
+    if (written == 0) return false;
+    out.resize(written);
+    if (last) return true;
+    const std::optional<StreamEnd> end = findStreamEnd(out, data.size());
+    if (!end) return false;
+    out[end->lastBlockBit / 8] &= static_cast<std::uint8_t>(~(1U << (end->lastBlockBit % 8)));
+    // The empty stored block's three header bits go into the padding where there is room.
+    out.back() &= static_cast<std::uint8_t>((1U << (8 - end->paddingBits)) - 1);
+    if (end->paddingBits < 3) out.push_back(0);
+    out.insert(out.end(), {0x00, 0x00, 0xFF, 0xFF});
+    return true;
+}
+
+// A chunk whose start libdeflate's fastest level shrinks below this share compresses well:
+// zlib with the 32 KiB before it deflates it, as starting afresh would cost more than libdeflate
+// saves. Data that compresses poorly gains little from what came before, and there libdeflate
+// is several times faster than zlib.
+constexpr std::size_t kWellCompressedShare = 2;
+constexpr std::size_t kProbeBytes = 64 * 1024;
+constexpr int kPoorDataLevel = 1;
+
+bool compressesWell(std::span<const std::uint8_t> data) {
+    libdeflate_compressor* fastest = compressorFor(1);
+    if (!fastest) return false;
+    const std::span<const std::uint8_t> probe = data.first(std::min(data.size(), kProbeBytes));
+    std::vector<std::uint8_t> out(probe.size() / kWellCompressedShare);
+    return libdeflate_deflate_compress(fastest, probe.data(), probe.size(), out.data(),
+                                       out.size()) != 0;
+}
+
+bool deflateWithHistory(std::span<const std::uint8_t> dictionary,
+                        std::span<const std::uint8_t> data, int level, int strategy,
+                        int memoryLevel, bool last, std::vector<std::uint8_t>& out) {
+    RawDeflater deflater(level, strategy, memoryLevel);
+    return (dictionary.empty() || deflater.setDictionary(dictionary)) &&
+           deflater.deflateAll(data, last ? Z_FINISH : Z_SYNC_FLUSH, out);
+}
+
+// Every chunk is deflated on its own, the way pigz does, in one or more ways, the smallest kept.
+// The last chunk, often short and where what came before weighs the most, goes both through
+// libdeflate and zlib; so does a chunk that compresses well above zlib's levels, where
+// libdeflate alone often wins all the same. Thorough settings take zlib's default strategy, which
+// beats Z_FILTERED on flat art, and also try Huffman codes alone (in larger blocks), which win
+// on grainy photos.
 std::optional<CompressedChunk> compressChunk(std::size_t size, std::size_t index,
                                              const DeflateSource& source,
                                              const DeflateSettings& settings) {
-    const std::size_t begin = index * kDeflateChunkBytes;
-    const std::size_t end = std::min(size, begin + kDeflateChunkBytes);
+    const std::size_t begin = index * settings.chunkBytes;
+    const std::size_t end = std::min(size, begin + settings.chunkBytes);
     const std::size_t dictionaryBytes = std::min(begin, kDictionaryBytes);
     std::vector<std::uint8_t> input(dictionaryBytes + end - begin);
     source(begin - dictionaryBytes, input);
     const std::span<const std::uint8_t> dictionary(input.data(), dictionaryBytes);
     const std::span<const std::uint8_t> data(input.data() + dictionaryBytes, end - begin);
 
-    RawDeflater deflater(settings);
-    if (!dictionary.empty() && !deflater.setDictionary(dictionary)) return std::nullopt;
     CompressedChunk chunk;
-    if (!deflater.deflateAll(data, end == size ? Z_FINISH : Z_SYNC_FLUSH, chunk.bytes)) {
+    chunk.last = end == size;
+    chunk.adler = libdeflate_adler32(1, data.data(), data.size());
+    chunk.sourceBytes = data.size();
+    const bool well = compressesWell(data);
+    const bool both = chunk.last || (well && settings.level > kZlibMostLevel);
+    const auto keepSmaller = [&chunk](std::vector<std::uint8_t>&& candidate) {
+        if (chunk.bytes.empty() || candidate.size() < chunk.bytes.size()) {
+            chunk.bytes = std::move(candidate);
+        }
+    };
+    const auto tryZlib = [&](int strategy, int memoryLevel) {
+        std::vector<std::uint8_t> candidate;
+        if (!deflateWithHistory(dictionary, data, settings.level, strategy, memoryLevel, chunk.last,
+                                candidate)) {
+            return false;
+        }
+        keepSmaller(std::move(candidate));
+        return true;
+    };
+    if (!well || both) {
+        // On data that compresses poorly libdeflate's fastest level is also about its smallest:
+        // a longer search for matches finds none worth their codes.
+        const int level = !well && settings.level <= kZlibMostLevel
+                              ? std::min(settings.level, kPoorDataLevel)
+                              : settings.level;
+        std::vector<std::uint8_t> alone;
+        if (!deflateAlone(data, level, chunk.last, alone)) return std::nullopt;
+        keepSmaller(std::move(alone));
+    }
+    const int strategy =
+        settings.filteredData && !settings.thorough ? Z_FILTERED : Z_DEFAULT_STRATEGY;
+    const int memoryLevel = settings.largerBlocks ? kLargerBlocksMemoryLevel : kMemoryLevel;
+    if ((well || both) && !tryZlib(strategy, memoryLevel)) return std::nullopt;
+    if (settings.thorough && settings.level > 0 &&
+        !tryZlib(Z_HUFFMAN_ONLY, kLargerBlocksMemoryLevel)) {
         return std::nullopt;
     }
-    chunk.adler = adler32(adler32(0, nullptr, 0), data.data(), static_cast<uInt>(data.size()));
-    chunk.sourceBytes = data.size();
-    chunk.last = end == size;
     return chunk;
 }
 
@@ -112,9 +256,12 @@ std::array<std::uint8_t, 2> zlibHeader(int level) {
 
 bool deflateInChunks(std::size_t size, const DeflateSource& source, DeflateSettings settings,
                      const DeflateSink& sink) {
-    if (size == 0 || settings.level < 0 || settings.level > 9) return false;
+    if (size == 0 || settings.level < 0 || settings.level > kMostDeflateLevel ||
+        settings.chunkBytes == 0) {
+        return false;
+    }
 
-    const std::size_t chunks = (size + kDeflateChunkBytes - 1) / kDeflateChunkBytes;
+    const std::size_t chunks = (size + settings.chunkBytes - 1) / settings.chunkBytes;
     std::atomic<bool> failed = false;
     std::size_t next = 0;
     uLong adler = adler32(0, nullptr, 0);

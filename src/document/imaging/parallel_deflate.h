@@ -8,7 +8,8 @@
 
 namespace vorlim {
 
-// The data is deflated in pieces of this size, each on its own core. A constant, so that the
+// The data is deflated in pieces of this size (unless the settings say otherwise), each on its
+// own core. A constant, so that the
 // pieces, and with them the compressed bytes, never depend on the number of threads. Smaller
 // pieces cost size: every boundary ends a deflate block early.
 inline constexpr std::size_t kDeflateChunkBytes = 512 * 1024;
@@ -24,17 +25,29 @@ using DeflatePiece = std::vector<std::uint8_t>;
 // Receives the pieces in stream order, one call at a time; returns false to stop.
 using DeflateSink = std::function<bool(DeflatePiece&& piece)>;
 
+// Levels 0 (stored) to 9 as zlib's; above 9 libdeflate's slower, smaller ones.
+inline constexpr int kMostDeflateLevel = 12;
+
 struct DeflateSettings {
-    int level = 9;  // 0 (stored) to 9
+    int level = 9;  // 0 to kMostDeflateLevel
     // zlib's Z_FILTERED strategy, which suits data run through PNG's predicting filters.
     bool filteredData = false;
+    // Each chunk also deflated in the other ways that win on some data, the smallest kept, for a
+    // few per cent.
+    bool thorough = false;
+    // zlib's larger blocks, fewer code tables: smaller for data of one byte a pixel (palette,
+    // grey), larger for RGBA.
+    bool largerBlocks = false;
+    // kDeflateChunkBytes, or another constant: the bytes depend on it.
+    std::size_t chunkBytes = kDeflateChunkBytes;
 };
 
 // Writes one zlib stream (32 KiB window) of `size` source bytes, the way pigz does: every chunk
-// is deflated on its own with the 32 KiB before it as preset dictionary and ended with a sync
-// flush, the last one finished; the Adler-32 values of the chunks are combined. The pieces joined
-// inflate like any zlib stream. Returns false when `size` is 0, the level is out of range, zlib
-// fails, memory is short or the sink refused a piece.
+// is deflated on its own and ended on a byte with an empty stored block, the last one finished;
+// the Adler-32 values of the chunks are combined. A chunk that compresses poorly goes through
+// libdeflate, fast but blind to the chunk before; one that compresses well through zlib with the
+// 32 KiB before it as preset dictionary. The pieces joined inflate like any zlib stream. Returns
+// false when `size` is 0, the level is out of range, memory is short or the sink refused a piece.
 bool deflateInChunks(std::size_t size, const DeflateSource& source, DeflateSettings settings,
                      const DeflateSink& sink);
 

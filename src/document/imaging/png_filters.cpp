@@ -10,8 +10,6 @@ namespace vorlim {
 
 namespace {
 
-constexpr std::size_t kPixelBytes = 4;
-
 std::uint8_t paethPredictor(int left, int up, int upLeft) {
     const int estimate = left + up - upLeft;
     const int toLeft = std::abs(estimate - left);
@@ -47,7 +45,7 @@ std::size_t signedMagnitudeSum(std::span<const std::uint8_t> filtered) {
 
 }  // namespace
 
-void filterRow(PngRowFilter filter, std::span<const std::uint8_t> row,
+void filterRow(PngRowFilter filter, std::size_t step, std::span<const std::uint8_t> row,
                std::span<const std::uint8_t> above, std::span<std::uint8_t> out) {
     out[0] = static_cast<std::uint8_t>(filter);
     if (filter == PngRowFilter::None || (filter == PngRowFilter::Up && above.empty())) {
@@ -55,21 +53,21 @@ void filterRow(PngRowFilter filter, std::span<const std::uint8_t> row,
         return;
     }
     for (std::size_t i = 0; i < row.size(); ++i) {
-        const int left = i >= kPixelBytes ? row[i - kPixelBytes] : 0;
+        const int left = i >= step ? row[i - step] : 0;
         const int up = above.empty() ? 0 : above[i];
-        const int upLeft = above.empty() || i < kPixelBytes ? 0 : above[i - kPixelBytes];
+        const int upLeft = above.empty() || i < step ? 0 : above[i - step];
         out[i + 1] = static_cast<std::uint8_t>(row[i] - predictor(filter, left, up, upLeft));
     }
 }
 
-void filterRowAdaptively(std::span<const std::uint8_t> row, std::span<const std::uint8_t> above,
-                         std::span<std::uint8_t> out) {
-    filterRow(PngRowFilter::None, row, above, out);
+void filterRowAdaptively(std::size_t step, std::span<const std::uint8_t> row,
+                         std::span<const std::uint8_t> above, std::span<std::uint8_t> out) {
+    filterRow(PngRowFilter::None, step, row, above, out);
     std::size_t bestSum = signedMagnitudeSum(row);
     std::vector<std::uint8_t> trial(out.size());
     for (const PngRowFilter filter :
          {PngRowFilter::Sub, PngRowFilter::Up, PngRowFilter::Average, PngRowFilter::Paeth}) {
-        filterRow(filter, row, above, trial);
+        filterRow(filter, step, row, above, trial);
         const std::size_t sum = signedMagnitudeSum(std::span(trial).subspan(1));
         if (sum < bestSum) {
             bestSum = sum;
@@ -79,10 +77,10 @@ void filterRowAdaptively(std::span<const std::uint8_t> row, std::span<const std:
 }
 
 void FilteredRows::adaptivelyFilteredRow(int y, std::span<std::uint8_t> out) const {
-    const std::span<const std::uint8_t> row(image_.row(y), image_.rowBytes());
+    const std::span<const std::uint8_t> row(rows_.row(y), rows_.rowBytes);
     std::span<const std::uint8_t> above;
-    if (y > 0) above = std::span(image_.row(y - 1), image_.rowBytes());
-    filterRowAdaptively(row, above, out);
+    if (y > 0) above = std::span(rows_.row(y - 1), rows_.rowBytes);
+    filterRowAdaptively(rows_.step, row, above, out);
 }
 
 void FilteredRows::copy(std::size_t offset, std::span<std::uint8_t> out) const {
@@ -104,7 +102,7 @@ void FilteredRows::copy(std::size_t offset, std::span<std::uint8_t> out) const {
                 *to++ = 0;
                 --pixelBytes;
             }
-            std::memcpy(to, image_.row(y) + (inRow == 0 ? 0 : inRow - 1), pixelBytes);
+            std::memcpy(to, rows_.row(y) + (inRow == 0 ? 0 : inRow - 1), pixelBytes);
         }
         done += take;
     }

@@ -9,6 +9,7 @@
 
 #include "document/imaging/parallel_deflate.h"
 #include "document/imaging/png_filters.h"
+#include "document/imaging/png_reduce.h"
 #include "document/io/file_write.h"
 
 namespace vorlim {
@@ -86,24 +87,76 @@ class IdatWriter {
 bool isEncodable(const Image& image, const PngOptions& options) {
     return image.width > 0 && image.height > 0 &&
            image.pixels.size() == image.rowBytes() * static_cast<std::size_t>(image.height) &&
-           options.level >= 0 && options.level <= 9;
+           options.level >= 0 && options.level <= kMostDeflateLevel;
 }
 
-bool encodeInto(const Image& image, int level, bool adaptive, const ByteSink& sink) {
-    std::array<std::uint8_t, 13> header{};
-    putBigEndian(header.data(), static_cast<std::uint32_t>(image.width));
-    putBigEndian(header.data() + 4, static_cast<std::uint32_t>(image.height));
-    header[8] = 8;  // bits per channel
-    header[9] = 6;  // colour type RGBA; compression, filter method and interlace stay 0
-    if (!sink(std::vector(kSignature)) || !sink(pngChunk("IHDR", header))) return false;
+// The pixels in the form the file holds them: the image's own rows for RGBA, else packed anew.
+struct PreparedPixels {
+    // The smallest file was asked for: every chunk is deflated thoroughly too.
+    bool optimized = false;
+    int width = 0;
+    PngPixelForm form;
+    std::vector<std::uint8_t> packed;
+    RawRows rows;
+};
 
-    const FilteredRows rows(image, adaptive);
+PreparedPixels prepare(const Image& image, bool optimize) {
+    PreparedPixels prepared;
+    prepared.optimized = optimize;
+    prepared.width = image.width;
+    if (optimize) prepared.form = smallestPixelForm(image);
+    if (prepared.form.colourType == PngColourType::Rgba) {
+        prepared.rows = RawRows::of(image);
+        return prepared;
+    }
+    prepared.packed = packPixels(image, prepared.form);
+    prepared.rows = {prepared.packed.data(), prepared.form.rowBytes(image.width), image.height,
+                     prepared.form.filterStep()};
+    return prepared;
+}
+
+// Fewer chunk ends for the smallest file: each costs a few dozen bytes.
+constexpr std::size_t kThoroughChunkBytes = 2 * 1024 * 1024;
+
+// PLTE, and tRNS up to the last colour that is not opaque, when there is one.
+bool writePalette(const std::vector<Rgba8>& palette, const ByteSink& sink) {
+    std::vector<std::uint8_t> colours;
+    std::vector<std::uint8_t> alphas;
+    for (const Rgba8& colour : palette) {
+        colours.insert(colours.end(), {colour.r, colour.g, colour.b});
+        if (colour.a != 255) alphas.push_back(colour.a);
+    }
+    return sink(pngChunk("PLTE", colours)) && (alphas.empty() || sink(pngChunk("tRNS", alphas)));
+}
+
+bool encodeInto(const PreparedPixels& pixels, int level, bool adaptive, const ByteSink& sink) {
+    std::array<std::uint8_t, 13> header{};
+    putBigEndian(header.data(), static_cast<std::uint32_t>(pixels.width));
+    putBigEndian(header.data() + 4, static_cast<std::uint32_t>(pixels.rows.height));
+    header[8] = static_cast<std::uint8_t>(pixels.form.bitDepth);
+    // Compression, filter method and interlace stay 0.
+    header[9] = static_cast<std::uint8_t>(pixels.form.colourType);
+    if (!sink(std::vector(kSignature)) || !sink(pngChunk("IHDR", header))) return false;
+    if (pixels.form.colourType == PngColourType::Palette &&
+        !writePalette(pixels.form.palette, sink)) {
+        return false;
+    }
+
+    const FilteredRows rows(pixels.rows, adaptive);
     IdatWriter idat(sink);
+    // The smallest file spends no 12 bytes on every 8 KiB: one IDAT chunk per deflated piece.
+    const DeflateSink toIdat = [&](DeflatePiece&& piece) {
+        return pixels.optimized ? sink(pngChunk("IDAT", piece)) : idat.append(piece);
+    };
     const bool deflated = deflateInChunks(
         rows.size(),
         [&rows](std::size_t offset, std::span<std::uint8_t> out) { rows.copy(offset, out); },
-        {.level = level, .filteredData = adaptive},
-        [&idat](DeflatePiece&& piece) { return idat.append(piece); });
+        {.level = level,
+         .filteredData = adaptive,
+         .thorough = pixels.optimized,
+         .largerBlocks = pixels.optimized && pixels.form.filterStep() == 1,
+         .chunkBytes = pixels.optimized ? kThoroughChunkBytes : kDeflateChunkBytes},
+        toIdat);
     return deflated && idat.flush() && sink(pngChunk("IEND", {}));
 }
 
@@ -136,33 +189,35 @@ class MemorySink {
     std::size_t limit_;
 };
 
-std::optional<std::vector<std::uint8_t>> encodeToMemory(const Image& image, int level,
+std::optional<std::vector<std::uint8_t>> encodeToMemory(const PreparedPixels& pixels, int level,
                                                         bool adaptive,
                                                         std::size_t limit = SIZE_MAX) {
     MemorySink memory(limit);
-    try {
-        if (!encodeInto(image, level, adaptive, std::ref(memory))) return std::nullopt;
-        return memory.joined();
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    }
+    if (!encodeInto(pixels, level, adaptive, std::ref(memory))) return std::nullopt;
+    return memory.joined();
+}
+
+std::optional<std::vector<std::uint8_t>> encodeSmallest(const PreparedPixels& pixels, int level) {
+    std::optional<std::vector<std::uint8_t>> unfiltered = encodeToMemory(pixels, level, false);
+    if (!unfiltered) return std::nullopt;
+    // Stops as soon as the adaptive file would be no smaller: it never holds more than the
+    // unfiltered file does.
+    std::optional<std::vector<std::uint8_t>> adaptive =
+        encodeToMemory(pixels, level, true, unfiltered->size() - 1);
+    return adaptive ? std::move(adaptive) : std::move(unfiltered);
 }
 
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> encodePng(const Image& image, const PngOptions& options) {
     if (!isEncodable(image, options)) return std::nullopt;
-    if (options.filter != PngFilter::Smallest) {
-        return encodeToMemory(image, options.level, options.filter == PngFilter::Adaptive);
+    try {
+        const PreparedPixels pixels = prepare(image, options.optimize);
+        if (options.filter == PngFilter::Smallest) return encodeSmallest(pixels, options.level);
+        return encodeToMemory(pixels, options.level, options.filter == PngFilter::Adaptive);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
     }
-    std::optional<std::vector<std::uint8_t>> unfiltered =
-        encodeToMemory(image, options.level, false);
-    if (!unfiltered) return std::nullopt;
-    // Stops as soon as the adaptive file would be no smaller: it never holds more than the
-    // unfiltered file does.
-    std::optional<std::vector<std::uint8_t>> adaptive =
-        encodeToMemory(image, options.level, true, unfiltered->size() - 1);
-    return adaptive ? std::move(adaptive) : std::move(unfiltered);
 }
 
 bool writePng(const Image& image, FileSink& file, const PngOptions& options) {
@@ -174,7 +229,12 @@ bool writePng(const Image& image, FileSink& file, const PngOptions& options) {
     const ByteSink sink = [&file](std::vector<std::uint8_t>&& part) {
         return file.write(part.data(), part.size());
     };
-    return encodeInto(image, options.level, options.filter == PngFilter::Adaptive, sink);
+    try {
+        return encodeInto(prepare(image, options.optimize), options.level,
+                          options.filter == PngFilter::Adaptive, sink);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 bool writePngFile(const Image& image, const std::string& path, const PngOptions& options) {

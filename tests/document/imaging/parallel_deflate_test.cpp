@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/worker_threads.h"
@@ -102,6 +103,46 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"ThreeChunksAndOneByte", 3 * kDeflateChunkBytes + 1}),
     [](const auto& testCase) { return testCase.param.name; });
 
+// Runs of a few bytes from a small alphabet: many short matches, so that the chunks end their
+// blocks at every bit offset across the levels.
+std::vector<std::uint8_t> smallAlphabet(std::size_t size) {
+    std::mt19937 random(7);
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size;) {
+        const auto symbol = static_cast<std::uint8_t>('a' + random() % 5);
+        for (std::size_t run = 1 + random() % 4; run > 0 && i < size; --run) bytes[i++] = symbol;
+    }
+    return bytes;
+}
+
+// Chunks of noise and of a repeated block in turn: the engines for the chunks alternate.
+std::vector<std::uint8_t> noiseAndRepeats(std::size_t size) {
+    std::vector<std::uint8_t> bytes = noise(size);
+    const std::vector<std::uint8_t> repeats = repeatedBlock(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        if (i / kDeflateChunkBytes % 2 == 1) bytes[i] = repeats[i];
+    }
+    return bytes;
+}
+
+TEST_F(ParallelDeflateTest, EveryLevelInflatesToTheDataAcrossChunks) {
+    const std::size_t size = 3 * kDeflateChunkBytes + 4321;
+    const std::vector<std::pair<std::string, std::vector<std::uint8_t>>> inputs = {
+        {"noise", noise(size)},
+        {"zeros", std::vector<std::uint8_t>(size)},
+        {"repeated block", repeatedBlock(size)},
+        {"small alphabet", smallAlphabet(size)},
+        {"noise and repeats", noiseAndRepeats(size)}};
+    for (const auto& [name, data] : inputs) {
+        for (int level = 0; level <= kMostDeflateLevel; ++level) {
+            const std::optional<std::vector<std::uint8_t>> stream =
+                deflated(data, {.level = level});
+            ASSERT_TRUE(stream) << name << ", level " << level;
+            EXPECT_EQ(inflated(*stream, data.size()), data) << name << ", level " << level;
+        }
+    }
+}
+
 TEST_F(ParallelDeflateTest, EachChunkMatchesIntoTheOneBefore) {
     const std::vector<std::uint8_t> data = repeatedBlock(6 * kDeflateChunkBytes + 12345);
     const std::optional<std::vector<std::uint8_t>> stream = deflated(data);
@@ -119,7 +160,6 @@ TEST_F(ParallelDeflateTest, HeaderIsTheOneZlibWritesForTheLevel) {
         const std::vector<std::uint8_t> reference = compress2Of(data, level);
         EXPECT_EQ((*stream)[0], reference[0]) << "level " << level;
         EXPECT_EQ((*stream)[1], reference[1]) << "level " << level;
-        EXPECT_EQ(inflated(*stream, data.size()), data) << "level " << level;
     }
 }
 
@@ -134,7 +174,7 @@ TEST_F(ParallelDeflateTest, FilteredStrategyStillInflatesToTheData) {
 TEST_F(ParallelDeflateTest, RefusesNoDataAndLevelsOutOfRange) {
     EXPECT_FALSE(deflated({}));
     EXPECT_FALSE(deflated(noise(10), {.level = -1}));
-    EXPECT_FALSE(deflated(noise(10), {.level = 10}));
+    EXPECT_FALSE(deflated(noise(10), {.level = kMostDeflateLevel + 1}));
 }
 
 TEST_F(ParallelDeflateTest, StopsWhenTheSinkRefuses) {

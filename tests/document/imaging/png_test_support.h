@@ -102,6 +102,34 @@ inline std::optional<std::vector<std::uint8_t>> pixelsOfPng(const std::vector<st
     return header.pixels;
 }
 
+// The pixels as libpng decodes any colour type and bit depth to 8-bit RGBA, or none when the
+// PNG does not decode.
+inline std::optional<std::vector<std::uint8_t>> rgbaOfPng(const std::vector<std::uint8_t>& bytes) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    ReadCursor cursor{&bytes, 0};
+    std::vector<std::uint8_t> pixels;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return std::nullopt;
+    }
+    png_set_read_fn(png, &cursor, readFromCursor);
+    png_read_info(png, info);
+    png_set_expand(png);  // palette and low bit depths to 8 bits, tRNS to alpha
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    if (png_get_rowbytes(png, info) != std::size_t{width} * 4) png_error(png, "not RGBA");
+    pixels.resize(static_cast<std::size_t>(width) * height * 4);
+    for (png_uint_32 y = 0; y < height; ++y)
+        png_read_row(png, pixels.data() + static_cast<std::size_t>(y) * width * 4, nullptr);
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return pixels;
+}
+
 // The pixels as stb_image, a reader that shares no code with libpng, decodes the PNG.
 inline std::optional<std::vector<std::uint8_t>> pixelsOfPngByStb(
     const std::vector<std::uint8_t>& png) {

@@ -1,0 +1,333 @@
+// vorlim-pack's atlases drawn by the engines themselves in a real browser (Chromium, headless;
+// WebGL through SwiftShader where there is no GPU), run by tests/readers/draw-atlas.mjs: every
+// frame at 1:1 with nearest filtering must show exactly its source image, trimmed sprites at
+// their untrimmed place and turned ones upright; drawn larger and smaller with linear filtering,
+// sprites packed touching take colour from their neighbours, and with padding and extrusion
+// none does. The CSS preview page is rendered and each sprite's element compared the same way.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/cli.h"
+#include "document/imaging/png_writer.h"
+#include "support/engine_runs.h"
+#include "support/test_files.h"
+
+namespace vorlim::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using test::shellQuoted;
+
+// Debian's Chromium, or what is missing to run it.
+std::string chromiumPath(std::string& missing) {
+    missing = test::enginesMissing();
+    if (!missing.empty()) return {};
+    if (!fs::is_directory(test::kReadersDir / "node_modules/playwright-core")) {
+        missing = "playwright-core is not installed (npm ci in tests/readers)";
+        return {};
+    }
+    std::string path = test::outputOf("command -v chromium 2>/dev/null");
+    while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
+    if (path.empty()) missing = "Chromium is not installed (apt-get install chromium)";
+    return path;
+}
+
+#define SKIP_WITHOUT_A_BROWSER(chromium)                                        \
+    std::string missing;                                                        \
+    const std::string chromium = chromiumPath(missing);                         \
+    if (chromium.empty()) {                                                     \
+        GTEST_SKIP() << missing << "; the engines were not drawn in a browser"; \
+    }
+
+struct Sprite {
+    std::string name;
+    Image image;
+    std::array<int, 3> colour{};  // for the one-colour sprites of the bleeding runs
+};
+
+class BrowserDrawing : public testing::Test {
+  protected:
+    // The trimmed, shared and turned sprites on several sheets of the reader tests.
+    void makeFormatTestSprites() {
+        const std::array<std::array<int, 3>, 6> shapes{
+            {{40, 12, 3}, {9, 31, 0}, {20, 20, 5}, {33, 7, 1}, {12, 40, 2}, {30, 25, 0}}};
+        for (std::size_t i = 0; i < shapes.size(); ++i) {
+            addSprite(
+                "sprite" + std::to_string(i),
+                test::patterned(shapes[i][0], shapes[i][1], shapes[i][2], static_cast<int>(i)));
+        }
+        // The same picture again: listed under its own name, sharing the first one's region.
+        addSprite("copy", sprites.at(2).image);
+    }
+
+    // One colour each, of sizes that MaxRects packs touching.
+    void makeOneColourSprites() {
+        const std::array<std::array<int, 5>, 10> shapes{{{24, 16, 255, 0, 0},
+                                                         {16, 24, 0, 255, 0},
+                                                         {20, 20, 0, 0, 255},
+                                                         {12, 30, 255, 255, 0},
+                                                         {30, 10, 255, 0, 255},
+                                                         {18, 14, 0, 255, 255},
+                                                         {10, 10, 255, 128, 0},
+                                                         {26, 22, 128, 0, 255},
+                                                         {14, 26, 0, 128, 64},
+                                                         {22, 12, 255, 255, 255}}};
+        for (std::size_t i = 0; i < shapes.size(); ++i) {
+            const auto& s = shapes[i];
+            Image image = *Image::create(s[0], s[1]);
+            const Rgba8 colour{static_cast<std::uint8_t>(s[2]), static_cast<std::uint8_t>(s[3]),
+                               static_cast<std::uint8_t>(s[4]), 255};
+            for (int y = 0; y < s[1]; ++y) {
+                for (int x = 0; x < s[0]; ++x) image.setPixel(x, y, colour);
+            }
+            addSprite("solid" + std::to_string(i), std::move(image), {s[2], s[3], s[4]});
+        }
+    }
+
+    void addSprite(const std::string& name, Image image, std::array<int, 3> colour = {}) {
+        ASSERT_TRUE(writePngFile(image, dir.file(name + ".png")));
+        sprites.push_back({name, std::move(image), colour});
+    }
+
+    void pack(std::vector<std::string> args) {
+        args.insert(args.begin(), "pack");
+        for (const Sprite& sprite : sprites) args.push_back(dir.file(sprite.name + ".png"));
+        std::ostringstream out, err;
+        ASSERT_EQ(runCli(args, out, err, false), kExitSuccess) << err.str();
+    }
+
+    json framesJson() const {
+        json frames = json::array();
+        for (const Sprite& sprite : sprites) {
+            frames.push_back({{"name", sprite.name},
+                              {"source", sprite.name + ".png"},
+                              {"colour", sprite.colour}});
+        }
+        return frames;
+    }
+
+    // Runs the job's runs in one browser; their results, in order.
+    json draw(const std::string& chromium, const json& runs) {
+        const std::string jobFile = dir.file("job.json");
+        std::ofstream(jobFile) << json{{"folder", dir.path().string()}, {"runs", runs}}.dump();
+        const std::string errors = dir.file("stderr.txt");
+        const std::string output = test::outputOf(
+            "node " + shellQuoted((test::kReadersDir / "draw-atlas.mjs").string()) + " " +
+            shellQuoted(chromium) + " " + shellQuoted(jobFile) + " 2>" + shellQuoted(errors));
+        json results = json::parse(output, nullptr, false);
+        if (results.is_discarded() || results.size() != runs.size()) {
+            ADD_FAILURE() << "the browser gave no result:\n" << test::readFileText(errors);
+            return json::array();
+        }
+        for (const json& result : results) {
+            EXPECT_FALSE(result.contains("error")) << result.dump();
+        }
+        return results;
+    }
+
+    // The format tests' sprites packed with `extra` options for Phaser (the multi-atlas,
+    // unturned) and for PixiJS (a JSON hash per sheet, turned where that packs tighter), drawn
+    // at 1:1 by every engine and renderer: every frame exactly as its source.
+    void checkExactly(const std::string& chromium, const std::vector<std::string>& extra,
+                      const json& pivot);
+
+    test::TempDir dir;
+    std::vector<Sprite> sprites;
+};
+
+// Every engine and each of its renderers.
+struct EngineRenderer {
+    const char* engine;
+    const char* renderer;
+};
+constexpr EngineRenderer kEngineRenderers[] = {
+    {"phaser3", "webgl"},  {"phaser3", "canvas"}, {"phaser4", "webgl"},
+    {"phaser4", "canvas"}, {"pixi", "webgl"},     {"pixi", "canvas"},
+};
+
+// Phaser reads the multi-atlas and does not draw turned frames; PixiJS reads a JSON hash per
+// sheet and draws them upright.
+json atlasOf(const std::string& engine, const std::string& stem, int sheets) {
+    json files = json::array();
+    for (int i = 0; i < sheets; ++i) {
+        files.push_back(stem + (i == 0 ? "" : "-" + std::to_string(i)) + ".json");
+    }
+    if (engine != "pixi") files = json::array({stem + ".json"});
+    return {{"atlas", files}};
+}
+
+int sheetCount(const fs::path& folder, const std::string& stem) {
+    int count = 0;
+    while (fs::exists(folder / (stem + (count == 0 ? "" : "-" + std::to_string(count)) + ".png")))
+        ++count;
+    return count;
+}
+
+TEST_F(BrowserDrawing, EveryEngineDrawsEveryFrameExactlyAtOneToOne) {
+    SKIP_WITHOUT_A_BROWSER(chromium);
+    makeFormatTestSprites();
+    checkExactly(chromium, {}, nullptr);
+}
+
+// The pivot of the data file, bottom-right here so that every corner falls on a whole pixel:
+// each engine places the frame by it.
+TEST_F(BrowserDrawing, EveryEngineDrawsEveryFrameAroundItsPivot) {
+    SKIP_WITHOUT_A_BROWSER(chromium);
+    makeFormatTestSprites();
+    checkExactly(chromium, {"--pivot", "1,1"}, json::array({1, 1}));
+}
+
+void BrowserDrawing::checkExactly(const std::string& chromium,
+                                  const std::vector<std::string>& extra, const json& pivot) {
+    std::vector<std::string> common{"--algorithm", "maxrects",   "--size",
+                                    "auto",        "--max-size", "48",
+                                    "--trim",      "--alias",    "--multipack"};
+    common.insert(common.end(), extra.begin(), extra.end());
+    std::vector<std::string> phaser = common;
+    phaser.insert(phaser.end(), {"--format", "phaser3", "-o", dir.file("phaser")});
+    pack(phaser);
+    std::vector<std::string> pixi = common;
+    pixi.insert(pixi.end(), {"--format", "json-hash", "--rotate", "-o", dir.file("pixi")});
+    pack(pixi);
+    const int pixiSheets = sheetCount(dir.path(), "pixi");
+    ASSERT_GE(pixiSheets, 2) << "the sprites should fill more than one sheet";
+    ASSERT_GE(sheetCount(dir.path(), "phaser"), 2);
+    bool turned = false;
+    for (int i = 0; i < pixiSheets; ++i) {
+        const std::string name = "pixi" + (i == 0 ? "" : "-" + std::to_string(i)) + ".json";
+        turned = turned || test::readFileText(dir.path() / name).find("\"rotated\": true") !=
+                               std::string::npos;
+    }
+    EXPECT_TRUE(turned) << "no sprite was turned: choose sizes that MaxRects turns";
+
+    json runs = json::array();
+    for (const EngineRenderer& e : kEngineRenderers) {
+        json run =
+            atlasOf(e.engine, e.engine == std::string("pixi") ? "pixi" : "phaser", pixiSheets);
+        run.update({{"label", std::string(e.engine) + " " + e.renderer},
+                    {"engine", e.engine},
+                    {"renderer", e.renderer},
+                    {"check", "exact"},
+                    {"scales", {1}},
+                    {"filter", "nearest"},
+                    {"mipmaps", false},
+                    {"pivot", pivot},
+                    {"frames", framesJson()}});
+        runs.push_back(run);
+    }
+    for (const json& result : draw(chromium, runs)) {
+        if (result.contains("error")) continue;
+        const std::string label = result["label"];
+        std::cout << label << (pivot.is_null() ? "" : " (pivot " + pivot.dump() + ")") << ": "
+                  << result["drawn"] << " of " << result["frames"] << " frames drawn, "
+                  << result["compared"] << " compared, " << result["differed"].size()
+                  << " differed\n";
+        EXPECT_EQ(result["renderer"], label.substr(label.find(' ') + 1)) << label;
+        EXPECT_EQ(result["drawn"], sprites.size()) << label;
+        EXPECT_EQ(result["compared"], sprites.size()) << label;
+        EXPECT_EQ(result["differed"], json::array()) << label;
+    }
+}
+
+// The bleeding table: runs of every engine and renderer at 1.5x and 0.5x with linear
+// filtering, and in WebGL at 0.5x with mipmaps too.
+json bleedingRuns(const json& frames, const std::string& stem) {
+    json runs = json::array();
+    for (const EngineRenderer& e : kEngineRenderers) {
+        for (const bool mipmaps : {false, true}) {
+            if (mipmaps && std::string(e.renderer) != "webgl") continue;
+            json run = atlasOf(
+                e.engine, stem + "-" + (e.engine == std::string("pixi") ? "pixi" : "phaser"), 1);
+            run.update(
+                {{"label", std::string(e.engine) + " " + e.renderer + (mipmaps ? " mipmaps" : "")},
+                 {"engine", e.engine},
+                 {"renderer", e.renderer},
+                 {"check", "bleed"},
+                 {"scales", mipmaps ? json{0.5} : json{1.5, 0.5}},
+                 {"filter", "linear"},
+                 {"mipmaps", mipmaps},
+                 {"frames", frames}});
+            runs.push_back(run);
+        }
+    }
+    return runs;
+}
+
+TEST_F(BrowserDrawing, PaddingAndExtrusionKeepNeighboursOutUnderLinearFiltering) {
+    SKIP_WITHOUT_A_BROWSER(chromium);
+    makeOneColourSprites();
+    // Power-of-two sheets, which WebGL 1 needs for mipmaps.
+    const std::vector<std::string> sheet{"--algorithm", "maxrects", "--size", "auto", "--pot"};
+    const std::vector<std::string> separated{"--padding", "2", "--extrude", "1"};
+    for (const std::string stem : {"touching", "apart"}) {
+        for (const auto& [format, engine] :
+             {std::pair{"phaser3", "phaser"}, {"json-hash", "pixi"}}) {
+            std::vector<std::string> args = sheet;
+            if (stem == "apart") args.insert(args.end(), separated.begin(), separated.end());
+            args.insert(args.end(), {"--format", format, "-o", dir.file(stem + "-" + engine)});
+            pack(args);
+        }
+    }
+    json runs = bleedingRuns(framesJson(), "touching");
+    const std::size_t touchingRuns = runs.size();
+    for (json& run : bleedingRuns(framesJson(), "apart")) runs.push_back(run);
+    const json results = draw(chromium, runs);
+
+    std::cout << "bleeding: engine renderer, scale: frames with a neighbour's colour / drawn, "
+                 "pixels\n";
+    long long touchingAtLarger = 0;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const json& result = results[i];
+        if (result.contains("error")) continue;
+        const bool apart = i >= touchingRuns;
+        EXPECT_EQ(result["mipmapped"], runs[i]["mipmaps"]) << result["label"];
+        for (const json& row : result["bleeding"]) {
+            std::cout << (apart ? "--padding 2 --extrude 1 | " : "touching | ")
+                      << result["label"].get<std::string>() << ", " << row["scale"]
+                      << "x: " << row["framesBleeding"] << " / " << row["frames"] << ", "
+                      << row["pixels"] << " pixels\n";
+            EXPECT_EQ(row["frames"], sprites.size()) << result["label"];
+            if (apart) {
+                EXPECT_EQ(row["pixels"], 0) << result["label"] << " at " << row["scale"];
+            } else if (row["scale"] == 1.5) {
+                touchingAtLarger += row["pixels"].get<long long>();
+            }
+        }
+    }
+    EXPECT_GT(touchingAtLarger, 0) << "sprites packed touching should show their neighbours' "
+                                      "colours when drawn larger: the check sees nothing";
+}
+
+TEST_F(BrowserDrawing, CssPreviewShowsEverySpriteFromItsOwnPixels) {
+    SKIP_WITHOUT_A_BROWSER(chromium);
+    makeFormatTestSprites();
+    pack({"--algorithm", "maxrects", "--size", "auto", "--max-size", "48", "--trim", "--alias",
+          "--multipack", "--format", "css", "-o", dir.file("css")});
+    ASSERT_GE(sheetCount(dir.path(), "css"), 2);
+    const json results = draw(chromium, json::array({{{"label", "css"},
+                                                      {"engine", "css"},
+                                                      {"page", "css.html"},
+                                                      {"frames", framesJson()}}}));
+    for (const json& result : results) {
+        if (result.contains("error")) continue;
+        std::cout << "css page: " << result["drawn"] << " of " << result["frames"]
+                  << " sprites shown, " << result["compared"] << " compared, "
+                  << result["differed"].size() << " differed\n";
+        EXPECT_EQ(result["drawn"], sprites.size());
+        EXPECT_EQ(result["differed"], json::array());
+    }
+}
+
+}  // namespace
+}  // namespace vorlim::cli

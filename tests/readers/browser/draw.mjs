@@ -1,0 +1,267 @@
+// In the page: loads one engine, has it draw every frame of an atlas and compares the drawing
+// with the source images. Pixels are read back through a 2D canvas, as straight RGBA.
+const gap = 8;
+// The first pixel that differed, for the failure message.
+let firstDifference = null;
+
+function loadScript(src) {
+  return new Promise((resolve, reject) => {
+    const script = document.createElement("script");
+    script.src = src;
+    script.onload = resolve;
+    script.onerror = () => reject(new Error(`could not load ${src}`));
+    document.head.append(script);
+  });
+}
+
+function pixelsOf(source, width, height) {
+  const canvas = new OffscreenCanvas(width, height);
+  const context = canvas.getContext("2d", { willReadFrequently: true });
+  context.drawImage(source, 0, 0);
+  return context.getImageData(0, 0, width, height);
+}
+
+async function decodePng(blob) {
+  const bitmap = await createImageBitmap(blob, { premultiplyAlpha: "none", colorSpaceConversion: "none" });
+  return pixelsOf(bitmap, bitmap.width, bitmap.height);
+}
+
+const decodeUrl = async (url) => decodePng(await (await fetch(url)).blob());
+
+// Where each frame is drawn at each scale: in rows, apart by `gap`, so that no drawing (and no
+// pixel that bleeds from one) reaches another.
+function layOut(frames, sources, scales, pivot) {
+  const width = 1024;
+  const placements = [];
+  let y = gap;
+  for (const scale of scales) {
+    let x = gap;
+    let rowHeight = 0;
+    frames.forEach((frame, i) => {
+      const w = Math.ceil(sources[i].width * scale);
+      const h = Math.ceil(sources[i].height * scale);
+      if (x + w + gap > width) {
+        x = gap;
+        y += rowHeight + gap;
+        rowHeight = 0;
+      }
+      // Where the atlas's pivot, if it has one, lies in the drawn frame.
+      const pivotX = pivot ? pivot[0] * w : 0;
+      const pivotY = pivot ? pivot[1] * h : 0;
+      placements.push({ frame: i, name: frame.name, scale, x, y, w, h, pivotX, pivotY });
+      x += w + gap;
+      rowHeight = Math.max(rowHeight, h);
+    });
+    y += rowHeight + gap;
+  }
+  return { placements, width, height: y };
+}
+
+async function phaserDraw(run, placements, width, height) {
+  await loadScript(`/engine/${run.engine}.js`);
+  const nearest = run.filter === "nearest";
+  const drawn = [];
+  const game = await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error("Phaser did not draw")), 20000);
+    // eslint-disable-next-line no-undef
+    const P = Phaser;
+    const g = new P.Game({
+      type: run.renderer === "webgl" ? P.WEBGL : P.CANVAS,
+      width,
+      height,
+      transparent: true,
+      banner: false,
+      audio: { noAudio: true },
+      render: {
+        // Nearest filtering without pixelArt: that also rounds positions, and Phaser's Canvas
+        // renderer then draws every frame half a pixel larger.
+        pixelArt: false,
+        roundPixels: false,
+        antialias: !nearest,
+        antialiasGL: false,
+        preserveDrawingBuffer: true,
+        mipmapFilter: run.mipmaps ? "LINEAR_MIPMAP_LINEAR" : "",
+      },
+      scene: {
+        preload() {
+          this.load.setPath("/atlas/");
+          this.load.multiatlas("atlas", run.atlas[0]);
+        },
+        create() {
+          const texture = this.textures.get("atlas");
+          for (const p of placements) {
+            if (!texture.has(p.name)) continue;
+            // With the atlas's pivot the engine's own origin stays; the frame must still land
+            // with its top-left corner at the cell's.
+            const image = this.add.image(p.x + p.pivotX, p.y + p.pivotY, "atlas", p.name);
+            if (!run.pivot) image.setOrigin(0, 0);
+            image.setScale(p.scale);
+            drawn.push(p);
+          }
+          let frames = 0;
+          g.events.on("postrender", () => {
+            if (++frames !== 2) return;
+            clearTimeout(timer);
+            resolve(g);
+          });
+        },
+      },
+    });
+  });
+  const renderer = game.renderer.type === 2 ? "webgl" : game.renderer.type === 1 ? "canvas" : "other";
+  const pixels = pixelsOf(game.canvas, width, height);
+  game.destroy(true);
+  return { renderer, pixels, drawn };
+}
+
+async function pixiDraw(run, placements, width, height) {
+  await loadScript("/engine/pixi.js");
+  // eslint-disable-next-line no-undef
+  const P = PIXI;
+  P.TextureSource.defaultOptions.scaleMode = run.filter;
+  if (run.mipmaps) {
+    P.TextureSource.defaultOptions.autoGenerateMipmaps = true;
+    P.TextureSource.defaultOptions.mipmapFilter = "linear";
+  }
+  const app = new P.Application();
+  await app.init({ width, height, backgroundAlpha: 0, preference: run.renderer, preserveDrawingBuffer: true, antialias: false, autoStart: false, resolution: 1 });
+  const textures = {};
+  for (const file of run.atlas) {
+    const sheet = await P.Assets.load(`/atlas/${file}`);
+    for (const [name, texture] of Object.entries(sheet.textures)) textures[name] ??= texture;
+  }
+  const drawn = [];
+  for (const p of placements) {
+    if (!textures[p.name]) continue;
+    const sprite = new P.Sprite(textures[p.name]);
+    if (!run.pivot) sprite.anchor.set(0, 0);
+    sprite.position.set(p.x + p.pivotX, p.y + p.pivotY);
+    sprite.scale.set(p.scale);
+    app.stage.addChild(sprite);
+    drawn.push(p);
+  }
+  app.renderer.render(app.stage);
+  const renderer = app.renderer.name;
+  const pixels = pixelsOf(app.canvas, width, height);
+  app.destroy(true);
+  return { renderer, pixels, drawn };
+}
+
+// Exact: every pixel of the source where it belongs, and nothing in the ring around it (the
+// preview page's captions touch their sprites, so it looks at none there).
+function differingPixels(pixels, p, source, ring = 1) {
+  let wrong = 0;
+  const note = (x, y, at) => {
+    if (wrong === 0) firstDifference = { x, y, drawn: Array.from(pixels.data.slice(at, at + 4)), source: x >= 0 && y >= 0 && x < source.width && y < source.height ? Array.from(source.data.slice((y * source.width + x) * 4, (y * source.width + x) * 4 + 4)) : null };
+  };
+  for (let y = -ring; y < source.height + ring; ++y) {
+    for (let x = -ring; x < source.width + ring; ++x) {
+      const at = ((p.y + y) * pixels.width + (p.x + x)) * 4;
+      const inside = x >= 0 && y >= 0 && x < source.width && y < source.height;
+      const from = (y * source.width + x) * 4;
+      const alpha = inside ? source.data[from + 3] : 0;
+      if (pixels.data[at + 3] !== alpha) {
+        note(x, y, at);
+        ++wrong;
+      } else if (alpha !== 0) {
+        for (let c = 0; c < 3; ++c) if (pixels.data[at + c] !== source.data[from + c]) {
+          note(x, y, at);
+          ++wrong;
+          break;
+        }
+      }
+    }
+  }
+  return wrong;
+}
+
+// Bleeding: a drawn pixel whose colour is not the sprite's own one colour took it from outside
+// the sprite. Colours of faint pixels are rounded coarsely, so the bound widens as alpha falls.
+function bleedingPixels(pixels, p, colour) {
+  let bleeding = 0;
+  for (let y = p.y - 2; y < p.y + p.h + 2; ++y) {
+    for (let x = p.x - 2; x < p.x + p.w + 2; ++x) {
+      const at = (y * pixels.width + x) * 4;
+      const alpha = pixels.data[at + 3];
+      if (alpha < 8) continue;
+      const bound = 2 + 510 / alpha;
+      for (let c = 0; c < 3; ++c) if (Math.abs(pixels.data[at + c] - colour[c]) > bound) {
+        ++bleeding;
+        break;
+      }
+    }
+  }
+  return bleeding;
+}
+
+// Whether the engine made mipmaps and asked to sample them: seen in its WebGL calls.
+const mipmapCalls = { generated: 0, filtered: 0 };
+for (const Context of [WebGLRenderingContext, WebGL2RenderingContext]) {
+  const { generateMipmap, texParameteri } = Context.prototype;
+  Context.prototype.generateMipmap = function (...args) {
+    ++mipmapCalls.generated;
+    return generateMipmap.apply(this, args);
+  };
+  Context.prototype.texParameteri = function (target, name, value) {
+    const mipmapFilters = [0x2700, 0x2701, 0x2702, 0x2703];
+    if (name === 0x2801 && mipmapFilters.includes(value)) ++mipmapCalls.filtered;
+    return texParameteri.call(this, target, name, value);
+  };
+}
+
+window.drawAtlas = async (run) => {
+  const sources = await Promise.all(run.frames.map((f) => decodeUrl(`/atlas/${f.source}`)));
+  const { placements, width, height } = layOut(run.frames, sources, run.scales, run.pivot);
+  const draw = run.engine === "pixi" ? pixiDraw : phaserDraw;
+  const { renderer, pixels, drawn } = await draw(run, placements, width, height);
+  const mipmapped = mipmapCalls.generated > 0 && mipmapCalls.filtered > 0;
+  const result = { label: run.label, renderer, mipmapped, frames: run.frames.length, drawn: drawn.length };
+  if (run.check === "exact") {
+    const differed = [];
+    for (const p of drawn) {
+      const wrong = differingPixels(pixels, p, sources[p.frame]);
+      if (wrong > 0) differed.push({ name: p.name, pixels: wrong, first: firstDifference });
+    }
+    return { ...result, compared: drawn.length, differed };
+  }
+  result.bleeding = run.scales.map((scale) => {
+    const at = drawn.filter((p) => p.scale === scale);
+    const counts = at.map((p) => bleedingPixels(pixels, p, run.frames[p.frame].colour));
+    return { scale, frames: at.length, framesBleeding: counts.filter((n) => n > 0).length, pixels: counts.reduce((a, b) => a + b, 0) };
+  });
+  return result;
+};
+
+// The page's boxes of each sprite's element, margins included, in page pixels.
+window.cssBoxes = (frames) =>
+  frames.map((frame) => {
+    const element = document.getElementsByClassName(frame.name)[0];
+    if (!element) return null;
+    const rect = element.getBoundingClientRect();
+    const style = getComputedStyle(element);
+    const left = rect.left - parseFloat(style.marginLeft) + window.scrollX;
+    const top = rect.top - parseFloat(style.marginTop) + window.scrollY;
+    return {
+      x: left,
+      y: top,
+      w: rect.width + parseFloat(style.marginLeft) + parseFloat(style.marginRight),
+      h: rect.height + parseFloat(style.marginTop) + parseFloat(style.marginBottom),
+    };
+  });
+
+window.compareCss = async (run, boxes, png) => {
+  const shot = await decodePng(await (await fetch(`data:image/png;base64,${png}`)).blob());
+  const sources = await Promise.all(run.frames.map((f) => decodeUrl(`/atlas/${f.source}`)));
+  const differed = [];
+  let drawn = 0;
+  run.frames.forEach((frame, i) => {
+    const box = boxes[i];
+    if (!box) return;
+    ++drawn;
+    const source = sources[i];
+    const placed = Number.isInteger(box.x) && Number.isInteger(box.y) && box.w === source.width && box.h === source.height;
+    const wrong = placed ? differingPixels(shot, { x: box.x, y: box.y }, source, 0) : -1;
+    if (wrong !== 0) differed.push({ name: frame.name, pixels: wrong, box, first: firstDifference });
+  });
+  return { label: run.label, renderer: "css", frames: run.frames.length, drawn, compared: drawn, differed };
+};
