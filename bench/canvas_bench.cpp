@@ -78,10 +78,14 @@ void BM_RendererFullRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_RendererFullRepaint)->Apply(sizesAndCounts)->Unit(benchmark::kMillisecond);
 
-// One pointer move of a move drag on the selected sprite, then the render.
-void BM_MoveDragStep(benchmark::State& state) {
+// One pointer move of a move drag on the last sprite, then the render; with `selectAll`, all
+// 1000 sprites are selected and move together.
+void moveDragStep(benchmark::State& state, bool selectAll) {
     Editor editor;
     fillEditor(editor, 4096, 1000);
+    if (selectAll) {
+        for (SpriteElement& e : editor.doc.elements) e.selected = 1;
+    }
     CanvasRenderer renderer;
     renderer.render(editor.doc);
     const SpriteElement& target = editor.doc.elements.back();
@@ -96,26 +100,14 @@ void BM_MoveDragStep(benchmark::State& state) {
         benchmark::DoNotOptimize(renderer.render(editor.doc));
     }
 }
+
+void BM_MoveDragStep(benchmark::State& state) {
+    moveDragStep(state, false);
+}
 BENCHMARK(BM_MoveDragStep)->Unit(benchmark::kMillisecond);
 
-// One pointer move of a drag of all 1000 sprites selected together, then the render.
 void BM_GroupMoveDragStep(benchmark::State& state) {
-    Editor editor;
-    fillEditor(editor, 4096, 1000);
-    for (SpriteElement& e : editor.doc.elements) e.selected = 1;
-    CanvasRenderer renderer;
-    renderer.render(editor.doc);
-    const SpriteElement& target = editor.doc.elements.back();
-    const int startX = static_cast<int>(target.x) + 10;
-    const int startY = static_cast<int>(target.y) + 10;
-    onCanvasLeftButtonDown(editor, startX, startY);
-    renderer.render(editor.doc);
-    int step = 0;
-    for (auto _ : state) {
-        const int offset = ++step % 64;
-        onCanvasPointerMove(editor, startX + offset, startY + offset / 2);
-        benchmark::DoNotOptimize(renderer.render(editor.doc));
-    }
+    moveDragStep(state, true);
 }
 BENCHMARK(BM_GroupMoveDragStep)->Unit(benchmark::kMillisecond);
 
