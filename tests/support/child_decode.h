@@ -1,10 +1,15 @@
 #pragma once
 
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <tbb/global_control.h>
+
+#include <csignal>
 #include <cstdint>
+#include <new>
 #include <span>
 
 #include "document/codecs/image_codecs.h"
@@ -17,10 +22,18 @@ struct ChildDecode {
     long peakGrowthKb = -1;  // -1: the child did not report
 };
 
+// A child that has not answered by then is taken to hang and is killed.
+inline constexpr int kChildTimeoutMs = 240'000;
+
 // Runs `work` in a child process, so that its peak memory is its own. `work` returns a
-// ChildDecode whose peakGrowthKb is filled in here.
+// ChildDecode whose peakGrowthKb is filled in here; -1 there means the child failed or hung.
 template <typename Work>
 ChildDecode runInChild(const Work& work) {
+    // A thread alive at the fork may hold a lock (the sanitizers' allocator's among them) that
+    // nobody in the child will ever release; the worker threads are ended first and come back
+    // when next needed.
+    tbb::task_scheduler_handle workers{tbb::attach{}};
+    if (!tbb::finalize(workers, std::nothrow)) return {};
     int channel[2];
     if (pipe(channel) != 0) return {};
     const pid_t child = fork();
@@ -36,7 +49,12 @@ ChildDecode runInChild(const Work& work) {
     }
     close(channel[1]);
     ChildDecode outcome;
-    if (read(channel[0], &outcome, sizeof outcome) != sizeof outcome) outcome = {};
+    pollfd answer{channel[0], POLLIN, 0};
+    if (poll(&answer, 1, kChildTimeoutMs) != 1 ||
+        read(channel[0], &outcome, sizeof outcome) != sizeof outcome) {
+        kill(child, SIGKILL);
+        outcome = {};
+    }
     close(channel[0]);
     int status = 0;
     waitpid(child, &status, 0);
