@@ -17,7 +17,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "atlas/pack_atlas.h"
 #include "cli/cli.h"
+#include "document/imaging/image_ops.h"
 #include "document/imaging/png_writer.h"
 #include "support/engine_runs.h"
 #include "support/test_files.h"
@@ -68,6 +70,19 @@ class BrowserDrawing : public testing::Test {
                 test::patterned(shapes[i][0], shapes[i][1], shapes[i][2], static_cast<int>(i)));
         }
         // The same picture again: listed under its own name, sharing the first one's region.
+        addSprite("copy", sprites.at(2).image);
+    }
+
+    // The same kinds of sprite at even sizes, so that a half-size variant has whole ones: one
+    // with an odd margin, whose trim at half size does not halve the full size's.
+    void makeEvenSprites() {
+        const std::array<std::array<int, 3>, 6> shapes{
+            {{40, 12, 4}, {10, 30, 2}, {21, 21, 3}, {34, 8, 2}, {12, 40, 2}, {30, 24, 0}}};
+        for (std::size_t i = 0; i < shapes.size(); ++i) {
+            addSprite(
+                "sprite" + std::to_string(i),
+                test::patterned(shapes[i][0], shapes[i][1], shapes[i][2], static_cast<int>(i)));
+        }
         addSprite("copy", sprites.at(2).image);
     }
 
@@ -326,6 +341,56 @@ TEST_F(BrowserDrawing, CssPreviewShowsEverySpriteFromItsOwnPixels) {
                   << result["differed"].size() << " differed\n";
         EXPECT_EQ(result["drawn"], sprites.size());
         EXPECT_EQ(result["differed"], json::array());
+    }
+}
+
+// A full-size sheet and a half-size one through image-set: on a screen of device scale factor 2
+// every element shows its sprite from the full-size sheet pixel for pixel, and at 1 from the
+// half-size sheet, as the half-size images are made from the files.
+TEST_F(BrowserDrawing, CssImageSetShowsTheSheetOfTheScreensResolution) {
+    SKIP_WITHOUT_A_BROWSER(chromium);
+    makeEvenSprites();
+    AtlasRequest request;
+    for (const Sprite& sprite : sprites) {
+        request.sprites.push_back({dir.file(sprite.name + ".png"), {}, {}});
+    }
+    request.output = dir.file("icons");
+    request.variants = {{"@2x", 1}, {"", 0.5}};
+    request.settings.algorithm = PackAlgorithm::MaxRects;
+    request.settings.autoSize = true;
+    request.settings.maxSide = 48;
+    request.settings.trim = true;
+    request.settings.alias = true;
+    request.settings.multipack = true;
+    request.formats.formats = {findAtlasFormat("css")};
+    const AtlasOutcome outcome = packAtlas(request);
+    ASSERT_FALSE(outcome.failure) << outcome.failure->message;
+    ASSERT_GE(sheetCount(dir.path(), "icons"), 2);
+    ASSERT_NE(test::readFileText(dir.path() / "icons.css").find("image-set("), std::string::npos);
+
+    json halfSize = framesJson();
+    for (std::size_t i = 0; i < sprites.size(); ++i) {
+        const Image& image = sprites[i].image;
+        const std::string name = sprites[i].name + "-half.png";
+        ASSERT_TRUE(writePngFile(*resampleMitchell(image, image.width / 2, image.height / 2),
+                                 dir.file(name)));
+        halfSize[i]["source"] = name;
+    }
+    json runs = json::array();
+    for (const auto& [scale, frames] : {std::pair{1, halfSize}, std::pair{2, framesJson()}}) {
+        runs.push_back({{"label", "css image-set at " + std::to_string(scale) + "x"},
+                        {"engine", "css"},
+                        {"page", "icons.html"},
+                        {"deviceScaleFactor", scale},
+                        {"frames", frames}});
+    }
+    for (const json& result : draw(chromium, runs)) {
+        if (result.contains("error")) continue;
+        std::cout << result["label"].get<std::string>() << ": " << result["drawn"] << " of "
+                  << result["frames"] << " sprites shown, " << result["compared"] << " compared, "
+                  << result["differed"].size() << " differed\n";
+        EXPECT_EQ(result["drawn"], sprites.size()) << result["label"];
+        EXPECT_EQ(result["differed"], json::array()) << result["label"];
     }
 }
 

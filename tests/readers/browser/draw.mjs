@@ -249,7 +249,10 @@ window.cssBoxes = (frames) =>
     };
   });
 
+// The screenshot is in device pixels: at a device scale factor of 2 each element must show the
+// 2x source, from the sheet that image-set chose.
 window.compareCss = async (run, boxes, png) => {
+  const scale = run.deviceScaleFactor ?? 1;
   const shot = await decodePng(await (await fetch(`data:image/png;base64,${png}`)).blob());
   const sources = await Promise.all(run.frames.map((f) => decodeUrl(`/atlas/${f.source}`)));
   const differed = [];
@@ -259,9 +262,10 @@ window.compareCss = async (run, boxes, png) => {
     if (!box) return;
     ++drawn;
     const source = sources[i];
-    const placed = Number.isInteger(box.x) && Number.isInteger(box.y) && box.w === source.width && box.h === source.height;
-    const wrong = placed ? differingPixels(shot, { x: box.x, y: box.y }, source, 0) : -1;
+    const [x, y] = [box.x * scale, box.y * scale];
+    const placed = Number.isInteger(x) && Number.isInteger(y) && box.w * scale === source.width && box.h * scale === source.height;
+    const wrong = placed ? differingPixels(shot, { x, y }, source, 0) : -1;
     if (wrong !== 0) differed.push({ name: frame.name, pixels: wrong, box, first: firstDifference });
   });
-  return { label: run.label, renderer: "css", frames: run.frames.length, drawn, compared: drawn, differed };
+  return { label: run.label, renderer: "css", scale, frames: run.frames.length, drawn, compared: drawn, differed };
 };
