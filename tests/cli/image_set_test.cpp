@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,28 @@ TEST_F(ImageSet, SpritesNotFittingAreCountedOnTheLargestVariantsSheets) {
     ASSERT_TRUE(outcome.failure->notFitting);
     EXPECT_EQ(outcome.failure->notFitting->holdingSide % 2, 0);
     EXPECT_GT(outcome.failure->notFitting->holdingSide, 40);
+}
+
+// Regions too large to hold are decoded again for their sheet, widened the same way.
+TEST_F(ImageSet, ImagesNotHeldGiveTheSameFiles) {
+    // Transparent pixels of a colour, where the widened region takes in more of the picture.
+    Image tinted = test::patterned(21, 21, 3, 5);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < tinted.width; ++x) tinted.setPixel(x, y, Rgba8{90, 80, 70, 0});
+    }
+    save("tinted", tinted);
+    request = packedTight(request);
+    std::map<std::string, std::vector<std::uint8_t>> written[2];
+    for (int held = 0; held < 2; ++held) {
+        request.memoryBytes = held ? defaultPictureBudget() : 1;
+        const AtlasOutcome outcome = packWith({"css", "json-hash"});
+        ASSERT_FALSE(outcome.failure) << outcome.failure->message;
+        for (const std::string& path : outcome.written) {
+            written[held][path] = test::readFileBytes(path);
+        }
+    }
+    EXPECT_GE(written[1].size(), 8u);
+    EXPECT_EQ(written[0], written[1]);
 }
 
 struct Refusal {
