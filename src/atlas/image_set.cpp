@@ -1,8 +1,11 @@
 #include "atlas/image_set.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "document/quoted_text.h"
 
@@ -72,7 +75,7 @@ std::variant<ImageSetPlan, std::string> imageSetPlan(const AtlasRequest& request
     for (std::size_t v = 0; v < variants.size(); ++v) {
         const double ratio = variants[v].scale / base.scale;
         const double whole = std::round(ratio);
-        if (std::abs(ratio - whole) > 1e-9 * whole || whole > kLargestSheetSide) {
+        if (!(std::abs(ratio - whole) <= 1e-9 * whole) || !(whole <= kLargestSheetSide)) {
             return std::string(kImageSet) +
                    "every variant's scale a whole multiple of the smallest one's: " +
                    quoted(variants[v].suffix) + " is " + numberText(ratio) + " times " +
