@@ -11,6 +11,7 @@
 #include "atlas/atlas_messages.h"
 #include "atlas/atlas_sprites.h"
 #include "atlas/godot_root.h"
+#include "atlas/image_set.h"
 #include "atlas/output_clash.h"
 #include "atlas/sprite_slices.h"
 #include "document/imaging/png_writer.h"
@@ -58,14 +59,18 @@ struct PackPlan {
     PackedSheets result;
 };
 
-PackPlan planPacking(const std::vector<SpriteImage>& images, const AtlasRequest& request) {
+std::vector<std::optional<std::size_t>> aliasesOf(const std::vector<SpriteImage>& images,
+                                                  const AtlasRequest& request) {
+    if (!request.settings.alias) return std::vector<std::optional<std::size_t>>(images.size());
+    std::vector<const SpriteImage*> alike;
+    for (const SpriteImage& image : images) alike.push_back(&image);
+    return identicalSpriteImages(alike);
+}
+
+PackPlan planPacking(const std::vector<SpriteImage>& images,
+                     std::vector<std::optional<std::size_t>> aliasOf, const AtlasRequest& request) {
     PackPlan plan;
-    plan.aliasOf.resize(images.size());
-    if (request.settings.alias) {
-        std::vector<const SpriteImage*> alike;
-        for (const SpriteImage& image : images) alike.push_back(&image);
-        plan.aliasOf = identicalSpriteImages(alike);
-    }
+    plan.aliasOf = std::move(aliasOf);
     for (std::size_t i = 0; i < images.size(); ++i) {
         if (plan.aliasOf[i]) continue;
         plan.packed.push_back(i);
@@ -207,22 +212,78 @@ struct PlannedAtlas {
     std::string layoutText;  // when the request asks for a layout
 };
 
-std::variant<PlannedAtlas, AtlasFailure> planAtlas(const std::vector<LoadedSprite>& sprites,
-                                                   const AtlasRequest& request,
-                                                   const AtlasVariant& variant, std::size_t index,
-                                                   std::vector<AtlasWarning>& warnings) {
-    const PackSettings& settings = request.settings;
+std::vector<SpriteImage> imagesOf(const std::vector<LoadedSprite>& sprites, std::size_t variant) {
     std::vector<SpriteImage> images;
-    for (const LoadedSprite& s : sprites) images.push_back(s.images[index]);
+    for (const LoadedSprite& s : sprites) images.push_back(s.images[variant]);
+    return images;
+}
 
-    const PackPlan plan = planPacking(images, request);
-    const std::vector<std::optional<SheetPlacement>> places = placementsOf(plan);
+// Whether every sprite found a place; warns about those cut off at a fixed canvas's edge.
+std::optional<AtlasFailure> checkPlaces(const PackPlan& plan, const AtlasRequest& request,
+                                        std::vector<AtlasWarning>& warnings) {
+    const PackSettings& settings = request.settings;
     std::size_t unplaced = 0;
-    for (const auto& place : places) unplaced += place ? 0 : 1;
+    for (const auto& place : placementsOf(plan)) unplaced += place ? 0 : 1;
     if (unplaced > 0) return notFitting(plan, unplaced, request);
     if (settings.algorithm == PackAlgorithm::Rows && !settings.autoSize && !settings.multipack) {
         warnAboutCutOff(plan, request, warnings);
     }
+    return std::nullopt;
+}
+
+// The base variant of an image-set packed on sheets the largest ratio smaller, and every
+// variant placed from it.
+std::variant<std::vector<PackPlan>, AtlasFailure> imageSetPlans(
+    std::vector<LoadedSprite>& sprites, const AtlasRequest& request, std::vector<int>& ratios,
+    std::vector<AtlasWarning>& warnings) {
+    auto planned = imageSetPlan(request);
+    if (auto* refusal = std::get_if<std::string>(&planned)) {
+        return failureOf(AtlasFailureKind::Refused, std::move(*refusal));
+    }
+    const ImageSetPlan& set = std::get<ImageSetPlan>(planned);
+    ratios = set.ratios;
+    auto aligned = alignForImageSet(sprites, request, set);
+    if (auto* refusal = std::get_if<std::string>(&aligned)) {
+        return failureOf(AtlasFailureKind::Refused, std::move(*refusal));
+    }
+    AtlasRequest baseLimits;
+    baseLimits.settings = request.settings;
+    baseLimits.settings.maxSide = set.maxSide;
+    baseLimits.canvasSide = set.canvasSide;
+    const PackPlan base = planPacking(
+        imagesOf(sprites, set.base),
+        std::move(std::get<std::vector<std::optional<std::size_t>>>(aligned)), baseLimits);
+    if (auto failure = checkPlaces(base, baseLimits, warnings)) {
+        // Worded for the sheets of the largest variant, which keep the limits asked for.
+        if (failure->notFitting) {
+            failure->message += " (the sheets of " + quoted(request.variants[set.base].suffix) +
+                                ", " + std::to_string(set.largestRatio) +
+                                " times smaller than the largest variant's)";
+            failure->notFitting->holdingSide *= set.largestRatio;
+        }
+        return std::move(*failure);
+    }
+    std::vector<PackPlan> plans;
+    for (const int ratio : set.ratios) {
+        PackPlan plan = base;
+        for (PackSize& size : plan.sizes) {
+            size.width *= static_cast<float>(ratio);
+            size.height *= static_cast<float>(ratio);
+        }
+        plan.result = scaledPacking(base.result, ratio);
+        plans.push_back(std::move(plan));
+    }
+    return plans;
+}
+
+std::variant<PlannedAtlas, AtlasFailure> planAtlas(const std::vector<LoadedSprite>& sprites,
+                                                   const AtlasRequest& request,
+                                                   const AtlasVariant& variant, std::size_t index,
+                                                   const PackPlan& plan,
+                                                   std::vector<AtlasWarning>& warnings) {
+    const PackSettings& settings = request.settings;
+    std::vector<SpriteImage> images = imagesOf(sprites, index);
+    const std::vector<std::optional<SheetPlacement>> places = placementsOf(plan);
 
     PlannedAtlas atlas;
     const std::string output = variantOutput(request.output, variant.suffix);
@@ -361,6 +422,20 @@ std::optional<AtlasFailure> writeAtlases(const std::vector<PlannedAtlas>& atlase
                      writeFailureMessage(fileKind(atlases, result.failure->path), *result.failure));
 }
 
+// Each atlas's sheets beside the same sheets of every variant, at their resolutions over its own.
+void addImageSets(std::vector<PlannedAtlas>& atlases, const std::vector<int>& ratios) {
+    for (std::size_t a = 0; a < atlases.size(); ++a) {
+        PlannedAtlas& atlas = atlases[a];
+        for (std::size_t v = 0; v < atlases.size(); ++v) {
+            SheetResolution resolution{static_cast<double>(ratios[v]) / ratios[a], {}};
+            for (const AtlasSheet& sheet : atlases[v].data.sheets) {
+                resolution.imageFileNames.push_back(sheet.imageFileName);
+            }
+            atlas.data.resolutions.push_back(std::move(resolution));
+        }
+    }
+}
+
 }  // namespace
 
 std::string variantOutput(const std::string& output, const std::string& suffix) {
@@ -393,12 +468,28 @@ AtlasOutcome packAtlas(const AtlasRequest& request, const AtlasProgress& progres
 
     const std::vector<AtlasVariant> variants =
         request.variants.empty() ? std::vector<AtlasVariant>{{}} : request.variants;
+    const bool imageSet = needsImageSet(request);
+    std::vector<PackPlan> plans;
+    std::vector<int> ratios;
+    if (imageSet) {
+        auto planned = imageSetPlans(sprites, request, ratios, outcome.warnings);
+        if (auto* failure = std::get_if<AtlasFailure>(&planned)) return failed(std::move(*failure));
+        plans = std::get<std::vector<PackPlan>>(std::move(planned));
+    }
     std::vector<PlannedAtlas> atlases;
     for (std::size_t v = 0; v < variants.size(); ++v) {
-        auto planned = planAtlas(sprites, request, variants[v], v, outcome.warnings);
+        if (!imageSet) {
+            const std::vector<SpriteImage> images = imagesOf(sprites, v);
+            plans.push_back(planPacking(images, aliasesOf(images, request), request));
+            if (auto failure = checkPlaces(plans.back(), request, outcome.warnings)) {
+                return failed(std::move(*failure));
+            }
+        }
+        auto planned = planAtlas(sprites, request, variants[v], v, plans[v], outcome.warnings);
         if (auto* failure = std::get_if<AtlasFailure>(&planned)) return failed(std::move(*failure));
         atlases.push_back(std::get<PlannedAtlas>(std::move(planned)));
     }
+    if (imageSet) addImageSets(atlases, ratios);
 
     if (std::optional<std::string> clash = outputsClash(atlases, request, sprites)) {
         return failed(failureOf(AtlasFailureKind::Refused, std::move(*clash)));

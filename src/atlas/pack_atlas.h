@@ -53,7 +53,8 @@ struct AtlasVariant {
 struct AtlasRequest {
     std::vector<AtlasSprite> sprites;  // in order; each file is decoded once
     std::string output;                // the first sheet's PNG, with or without ".png"
-    // None: one atlas at `output`. Every variant is packed from the same decoded images.
+    // None: one atlas at `output`. Every variant is packed from the same decoded images; with
+    // the css format they are placed alike for its image-set (image_set.h).
     std::vector<AtlasVariant> variants;
     int canvasSide = 1024;  // the square sheet unless the size is automatic
     PackSettings settings{};

@@ -100,6 +100,27 @@ std::vector<const AtlasFrame*> listedFrames(const AtlasData& data) {
     return frames;
 }
 
+// The sheet at every resolution, for browsers that have image-set (the plain url before it is for
+// those that do not). The size is the one of this atlas's sheet, which every variant's positions
+// are in.
+void appendImageSet(std::string& out, const AtlasData& data, std::size_t sheet) {
+    out += "\tbackground-image: image-set(";
+    for (std::size_t v = 0; v < data.resolutions.size(); ++v) {
+        const SheetResolution& variant = data.resolutions[v];
+        if (v > 0) out += ", ";
+        out += "url(\"" + urlOf(variant.imageFileNames.at(sheet)) + "\") ";
+        char buffer[32];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, variant.resolution);
+        out.append(buffer, result.ptr);
+        out += 'x';
+    }
+    out += ");\n\tbackground-size: ";
+    appendPixels(out, data.sheets[sheet].width);
+    out += ' ';
+    appendPixels(out, data.sheets[sheet].height);
+    out += ";\n";
+}
+
 std::string styleSheet(const AtlasData& data, const std::vector<const AtlasFrame*>& frames) {
     std::string out =
         "/* Made by vorlim-pack: one class per sprite, <div class=\"NAME\"></div> */\n";
@@ -114,6 +135,7 @@ std::string styleSheet(const AtlasData& data, const std::vector<const AtlasFrame
         out += '\n' + selectors + " {\n";
         out += "\tdisplay: inline-block;\n";
         out += "\tbackground-image: url(\"" + urlOf(data.sheets[sheet].imageFileName) + "\");\n";
+        if (!data.resolutions.empty()) appendImageSet(out, data, sheet);
         out += "\tbackground-repeat: no-repeat;\n";
         out += "}\n";
     }

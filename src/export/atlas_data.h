@@ -75,6 +75,12 @@ struct AtlasAnimation {
     friend bool operator==(const AtlasAnimation&, const AtlasAnimation&) = default;
 };
 
+// The sheets of one scale variant, for a style sheet's image-set.
+struct SheetResolution {
+    double resolution = 1;                    // its pixels per pixel of the atlas that lists it
+    std::vector<std::string> imageFileNames;  // per sheet, in the order of AtlasData::sheets
+};
+
 struct AtlasData {
     std::vector<AtlasSheet> sheets;
     std::vector<AtlasFrame> frames;
@@ -84,6 +90,9 @@ struct AtlasData {
     std::vector<AtlasAnimation> animations;
     // The sheets' folder as a Godot project names it, for the godot format's res:// paths.
     std::string godotFolder = "res://";
+    // With scale variants placed alike: every variant's sheets, this one's included; empty
+    // otherwise.
+    std::vector<SheetResolution> resolutions;
 };
 
 // The sprite's own size, untrimmed and upright.

@@ -3,7 +3,10 @@
 // frame at 1:1 with nearest filtering must show exactly its source image, trimmed sprites at
 // their untrimmed place and turned ones upright; drawn larger and smaller with linear filtering,
 // sprites packed touching take colour from their neighbours, and with padding and extrusion
-// none does. The CSS preview page is rendered and each sprite's element compared the same way.
+// none does. 9-slice sprites stretched by the engines' own 9-slice objects must match the stretch
+// computed from the source, and animations stepped frame by frame the source of each frame. The
+// CSS preview page is rendered and each sprite's element compared the same way, at device scale
+// factors 1 and 2 where image-set serves a sheet for each.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -17,7 +20,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "atlas/pack_atlas.h"
 #include "cli/cli.h"
+#include "document/imaging/image_ops.h"
 #include "document/imaging/png_writer.h"
 #include "support/engine_runs.h"
 #include "support/test_files.h"
@@ -56,6 +61,18 @@ struct Sprite {
     std::array<int, 3> colour{};  // for the one-colour sprites of the bleeding runs
 };
 
+// Beside the format tests' sprites: two 9-slice sprites, and the frames of an animation, the
+// last one the same picture as the second.
+struct SliceSprite {
+    const char* name;
+    int width, height;
+    AtlasInsets borders;
+};
+constexpr SliceSprite kSliceSprites[] = {{"panel", 12, 10, {3, 2, 4, 3}},
+                                         {"bar", 9, 11, {2, 3, 2, 4}}};
+constexpr int kSliceStretch = 3;  // the middle drawn this many times as large
+const std::vector<std::string> kWalk = {"walk_01", "walk_02", "walk_03", "walk_04"};
+
 class BrowserDrawing : public testing::Test {
   protected:
     // The trimmed, shared and turned sprites on several sheets of the reader tests.
@@ -69,6 +86,71 @@ class BrowserDrawing : public testing::Test {
         }
         // The same picture again: listed under its own name, sharing the first one's region.
         addSprite("copy", sprites.at(2).image);
+    }
+
+    // The same kinds of sprite at even sizes, so that a half-size variant has whole ones: one
+    // with an odd margin, whose trim at half size does not halve the full size's.
+    void makeEvenSprites() {
+        const std::array<std::array<int, 3>, 6> shapes{
+            {{40, 12, 4}, {10, 30, 2}, {21, 21, 3}, {34, 8, 2}, {12, 40, 2}, {30, 24, 0}}};
+        for (std::size_t i = 0; i < shapes.size(); ++i) {
+            addSprite(
+                "sprite" + std::to_string(i),
+                test::patterned(shapes[i][0], shapes[i][1], shapes[i][2], static_cast<int>(i)));
+        }
+        addSprite("copy", sprites.at(2).image);
+    }
+
+    void makeSliceAndAnimationSprites() {
+        makeFormatTestSprites();
+        int seed = 7;
+        for (const SliceSprite& slice : kSliceSprites) {
+            addSprite(slice.name, test::patterned(slice.width, slice.height, 0, seed++));
+        }
+        for (int i = 0; i < 3; ++i) {
+            addSprite("walk_0" + std::to_string(i + 1), test::patterned(6 + i, 8 - i, 1, 20 + i));
+        }
+        addSprite("walk_04", sprites.at(sprites.size() - 2).image);
+    }
+
+    // The sprites packed with trim, aliases and several sheets, as Phaser (the multi-atlas,
+    // unturned) and PixiJS (a JSON hash per sheet, turned where that packs tighter) read them.
+    void packSlicesAndAnimations() {
+        for (const bool pixi : {false, true}) {
+            AtlasRequest request;
+            for (const Sprite& sprite : sprites) {
+                AtlasSprite asked{dir.file(sprite.name + ".png"), {}, {}};
+                for (const SliceSprite& slice : kSliceSprites) {
+                    if (sprite.name == slice.name) asked.borders = slice.borders;
+                }
+                request.sprites.push_back(asked);
+            }
+            request.output = dir.file(pixi ? "pixi" : "phaser");
+            request.settings.algorithm = PackAlgorithm::MaxRects;
+            request.settings.autoSize = true;
+            request.settings.maxSide = 48;
+            request.settings.trim = true;
+            request.settings.alias = true;
+            request.settings.multipack = true;
+            request.settings.rotate = pixi;
+            request.formats.formats = {findAtlasFormat(pixi ? "json-hash" : "phaser3")};
+            request.animations = {{"walk", kWalk, 12, false}};
+            const AtlasOutcome outcome = packAtlas(request);
+            ASSERT_FALSE(outcome.failure) << outcome.failure->message;
+            EXPECT_TRUE(outcome.warnings.empty()) << outcome.warnings.front().text;
+            const AtlasData& data = outcome.atlases.front().data;
+            EXPECT_GE(data.sheets.size(), 2u);
+            bool turned = false, trimmedFrame = false, sharedFrame = false;
+            for (const AtlasFrame& frame : data.frames) {
+                turned = turned || frame.rotated;
+                const bool walking = frame.name.starts_with("walk_");
+                trimmedFrame = trimmedFrame || (walking && frame.trimmed);
+                sharedFrame = sharedFrame || (walking && frame.aliasOf);
+            }
+            EXPECT_EQ(turned, pixi) << "PixiJS should draw turned frames: choose other sizes";
+            EXPECT_TRUE(trimmedFrame && sharedFrame) << "the animation should have trimmed and "
+                                                        "shared frames";
+        }
     }
 
     // One colour each, of sizes that MaxRects packs touching.
@@ -326,6 +408,138 @@ TEST_F(BrowserDrawing, CssPreviewShowsEverySpriteFromItsOwnPixels) {
                   << result["differed"].size() << " differed\n";
         EXPECT_EQ(result["drawn"], sprites.size());
         EXPECT_EQ(result["differed"], json::array());
+    }
+}
+
+// A full-size sheet and a half-size one through image-set: on a screen of device scale factor 2
+// every element shows its sprite from the full-size sheet pixel for pixel, and at 1 from the
+// half-size sheet, as the half-size images are made from the files.
+TEST_F(BrowserDrawing, CssImageSetShowsTheSheetOfTheScreensResolution) {
+    SKIP_WITHOUT_A_BROWSER(chromium);
+    makeEvenSprites();
+    AtlasRequest request;
+    for (const Sprite& sprite : sprites) {
+        request.sprites.push_back({dir.file(sprite.name + ".png"), {}, {}});
+    }
+    request.output = dir.file("icons");
+    request.variants = {{"@2x", 1}, {"", 0.5}};
+    request.settings.algorithm = PackAlgorithm::MaxRects;
+    request.settings.autoSize = true;
+    request.settings.maxSide = 48;
+    request.settings.trim = true;
+    request.settings.alias = true;
+    request.settings.multipack = true;
+    request.formats.formats = {findAtlasFormat("css")};
+    const AtlasOutcome outcome = packAtlas(request);
+    ASSERT_FALSE(outcome.failure) << outcome.failure->message;
+    ASSERT_GE(sheetCount(dir.path(), "icons"), 2);
+    ASSERT_NE(test::readFileText(dir.path() / "icons.css").find("image-set("), std::string::npos);
+
+    json halfSize = framesJson();
+    for (std::size_t i = 0; i < sprites.size(); ++i) {
+        const Image& image = sprites[i].image;
+        const std::string name = sprites[i].name + "-half.png";
+        ASSERT_TRUE(writePngFile(*resampleMitchell(image, image.width / 2, image.height / 2),
+                                 dir.file(name)));
+        halfSize[i]["source"] = name;
+    }
+    json runs = json::array();
+    for (const auto& [scale, frames] : {std::pair{1, halfSize}, std::pair{2, framesJson()}}) {
+        runs.push_back({{"label", "css image-set at " + std::to_string(scale) + "x"},
+                        {"engine", "css"},
+                        {"page", "icons.html"},
+                        {"deviceScaleFactor", scale},
+                        {"frames", frames}});
+    }
+    for (const json& result : draw(chromium, runs)) {
+        if (result.contains("error")) continue;
+        std::cout << result["label"].get<std::string>() << ": " << result["drawn"] << " of "
+                  << result["frames"] << " sprites shown, " << result["compared"] << " compared, "
+                  << result["differed"].size() << " differed\n";
+        EXPECT_EQ(result["drawn"], sprites.size()) << result["label"];
+        EXPECT_EQ(result["differed"], json::array()) << result["label"];
+    }
+}
+
+TEST_F(BrowserDrawing, NineSliceSpritesStretchAsTheirBordersSay) {
+    SKIP_WITHOUT_A_BROWSER(chromium);
+    makeSliceAndAnimationSprites();
+    packSlicesAndAnimations();
+    json slices = json::array();
+    for (const SliceSprite& s : kSliceSprites) {
+        const AtlasInsets& b = s.borders;
+        slices.push_back(
+            {{"name", s.name},
+             {"source", std::string(s.name) + ".png"},
+             {"borders",
+              {{"left", b.left}, {"top", b.top}, {"right", b.right}, {"bottom", b.bottom}}},
+             {"width", b.left + b.right + (s.width - b.left - b.right) * kSliceStretch},
+             {"height", b.top + b.bottom + (s.height - b.top - b.bottom) * kSliceStretch}});
+    }
+    json runs = json::array();
+    for (const EngineRenderer& e : kEngineRenderers) {
+        const bool pixi = e.engine == std::string("pixi");
+        // Phaser's NineSlice is drawn by WebGL alone.
+        if (!pixi && e.renderer == std::string("canvas")) continue;
+        json run = atlasOf(e.engine, pixi ? "pixi" : "phaser", sheetCount(dir.path(), "pixi"));
+        run.update({{"label", std::string(e.engine) + " " + e.renderer},
+                    {"engine", e.engine},
+                    {"renderer", e.renderer},
+                    {"check", "slices"},
+                    {"filter", "nearest"},
+                    {"slices", slices}});
+        runs.push_back(run);
+    }
+    for (const json& result : draw(chromium, runs)) {
+        if (result.contains("error")) continue;
+        const std::string label = result["label"];
+        std::cout << "9-slice " << label << ": " << result["drawn"] << " of " << result["frames"]
+                  << " stretched, " << result["compared"] << " compared, "
+                  << result["differed"].size() << " differed\n";
+        EXPECT_EQ(result["renderer"], label.substr(label.find(' ') + 1)) << label;
+        EXPECT_EQ(result["drawn"], std::size(kSliceSprites)) << label;
+        EXPECT_EQ(result["differed"], json::array()) << label;
+        for (const json& read : result["bordersRead"]) {
+            EXPECT_FALSE(read["borders"].is_null()) << label << ": no borders for " << read["name"];
+        }
+    }
+}
+
+TEST_F(BrowserDrawing, AnimationsShowTheirFramesInOrder) {
+    SKIP_WITHOUT_A_BROWSER(chromium);
+    makeSliceAndAnimationSprites();
+    packSlicesAndAnimations();
+    json frames = json::array();
+    for (const std::string& name : kWalk)
+        frames.push_back({{"name", name}, {"source", name + ".png"}});
+    const json animations = json::array({{{"name", "walk"}, {"frames", frames}}});
+    json runs = json::array();
+    for (const EngineRenderer& e : kEngineRenderers) {
+        const bool pixi = e.engine == std::string("pixi");
+        json run = atlasOf(e.engine, pixi ? "pixi" : "phaser", sheetCount(dir.path(), "pixi"));
+        run.update({{"label", std::string(e.engine) + " " + e.renderer},
+                    {"engine", e.engine},
+                    {"renderer", e.renderer},
+                    {"check", "animations"},
+                    {"filter", "nearest"},
+                    {"animations", animations}});
+        runs.push_back(run);
+    }
+    for (const json& result : draw(chromium, runs)) {
+        if (result.contains("error")) continue;
+        const std::string label = result["label"];
+        std::cout << "animation " << label << ": " << result["drawn"] << " of " << result["frames"]
+                  << " steps drawn, " << result["compared"] << " compared, "
+                  << result["differed"].size() << " differed\n";
+        EXPECT_EQ(result["renderer"], label.substr(label.find(' ') + 1)) << label;
+        EXPECT_EQ(result["drawn"], kWalk.size()) << label;
+        EXPECT_EQ(result["differed"], json::array()) << label;
+        ASSERT_EQ(result["found"].size(), 1u) << label;
+        const json& found = result["found"][0];
+        EXPECT_EQ(found["frames"], kWalk.size()) << label;
+        if (!found.contains("frameRate")) continue;  // PixiJS keeps no frame rate
+        EXPECT_EQ(found["frameRate"], 12) << label;
+        EXPECT_EQ(found["repeat"], 0) << label;
     }
 }
 

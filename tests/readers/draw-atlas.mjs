@@ -7,8 +7,9 @@
 //
 // The job names the folder and the runs: each loads an atlas with one engine and renderer and
 // draws every frame, exactly at 1:1 with nearest filtering ("exact") or at other scales with
-// linear filtering ("bleed"); a "css" run shows the style sheet's preview page. Prints, as
-// JSON, what each run found.
+// linear filtering ("bleed"), or its 9-slice sprites stretched ("slices") or its animations
+// stepped frame by frame ("animations"); a "css" run shows the style sheet's preview page, at
+// the run's device scale factor. Prints, as JSON, what each run found.
 import { createServer } from "node:http";
 import { readFileSync, realpathSync } from "node:fs";
 import { extname, join, sep } from "node:path";
@@ -66,7 +67,7 @@ const browser = await chromium.launch({
 const results = [];
 try {
   for (const run of job.runs) {
-    const page = await browser.newPage({ viewport: { width: 1280, height: 800 }, deviceScaleFactor: 1 });
+    const page = await browser.newPage({ viewport: { width: 1280, height: 800 }, deviceScaleFactor: run.deviceScaleFactor ?? 1 });
     const errors = [];
     page.on("pageerror", (error) => errors.push(error.message));
     try {
@@ -80,7 +81,8 @@ try {
       } else {
         await page.goto(`${origin}/page.html`);
         await page.waitForFunction(() => window.drawAtlas !== undefined);
-        results.push(await page.evaluate((r) => window.drawAtlas(r), run));
+        const draw = { slices: "drawSlices", animations: "drawAnimations" }[run.check] ?? "drawAtlas";
+        results.push(await page.evaluate(([r, name]) => window[name](r), [run, draw]));
       }
     } catch (error) {
       results.push({ label: run.label, error: String(error.message ?? error), pageErrors: errors });

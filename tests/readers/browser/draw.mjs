@@ -57,11 +57,12 @@ function layOut(frames, sources, scales, pivot) {
   return { placements, width, height: y };
 }
 
-async function phaserDraw(run, placements, width, height) {
+// A Phaser game with the atlas loaded; `create` adds to the scene and calls `done` with what
+// the game resolves to, once the scene is set up.
+async function phaserGame(run, width, height, create) {
   await loadScript(`/engine/${run.engine}.js`);
   const nearest = run.filter === "nearest";
-  const drawn = [];
-  const game = await new Promise((resolve, reject) => {
+  return new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error("Phaser did not draw")), 20000);
     // eslint-disable-next-line no-undef
     const P = Phaser;
@@ -88,33 +89,53 @@ async function phaserDraw(run, placements, width, height) {
           this.load.multiatlas("atlas", run.atlas[0]);
         },
         create() {
-          const texture = this.textures.get("atlas");
-          for (const p of placements) {
-            if (!texture.has(p.name)) continue;
-            // With the atlas's pivot the engine's own origin stays; the frame must still land
-            // with its top-left corner at the cell's.
-            const image = this.add.image(p.x + p.pivotX, p.y + p.pivotY, "atlas", p.name);
-            if (!run.pivot) image.setOrigin(0, 0);
-            image.setScale(p.scale);
-            drawn.push(p);
-          }
-          let frames = 0;
-          g.events.on("postrender", () => {
-            if (++frames !== 2) return;
+          create(this, g, (value) => {
             clearTimeout(timer);
-            resolve(g);
+            resolve(value);
           });
         },
       },
     });
   });
-  const renderer = game.renderer.type === 2 ? "webgl" : game.renderer.type === 1 ? "canvas" : "other";
+}
+
+// Calls `then` once the game has drawn twice more, whatever changed before.
+function afterTwoRenders(game, then) {
+  let frames = 0;
+  const count = () => {
+    if (++frames !== 2) return;
+    game.events.off("postrender", count);
+    then();
+  };
+  game.events.on("postrender", count);
+}
+
+const phaserRenderer = (game) => (game.renderer.type === 2 ? "webgl" : game.renderer.type === 1 ? "canvas" : "other");
+
+async function phaserDraw(run, placements, width, height) {
+  const drawn = [];
+  const game = await phaserGame(run, width, height, (scene, g, done) => {
+    const texture = scene.textures.get("atlas");
+    for (const p of placements) {
+      if (!texture.has(p.name)) continue;
+      // With the atlas's pivot the engine's own origin stays; the frame must still land
+      // with its top-left corner at the cell's.
+      const image = scene.add.image(p.x + p.pivotX, p.y + p.pivotY, "atlas", p.name);
+      if (!run.pivot) image.setOrigin(0, 0);
+      image.setScale(p.scale);
+      drawn.push(p);
+    }
+    afterTwoRenders(g, () => done(g));
+  });
+  const renderer = phaserRenderer(game);
   const pixels = pixelsOf(game.canvas, width, height);
   game.destroy(true);
   return { renderer, pixels, drawn };
 }
 
-async function pixiDraw(run, placements, width, height) {
+// A PixiJS application with every sheet of the atlas loaded: the textures and animations of
+// all of them by name, the first sheet's where a name repeats.
+async function pixiApp(run, width, height) {
   await loadScript("/engine/pixi.js");
   // eslint-disable-next-line no-undef
   const P = PIXI;
@@ -126,10 +147,17 @@ async function pixiDraw(run, placements, width, height) {
   const app = new P.Application();
   await app.init({ width, height, backgroundAlpha: 0, preference: run.renderer, preserveDrawingBuffer: true, antialias: false, autoStart: false, resolution: 1 });
   const textures = {};
+  const animations = {};
   for (const file of run.atlas) {
     const sheet = await P.Assets.load(`/atlas/${file}`);
     for (const [name, texture] of Object.entries(sheet.textures)) textures[name] ??= texture;
+    for (const [name, frames] of Object.entries(sheet.animations)) animations[name] ??= frames;
   }
+  return { P, app, textures, animations };
+}
+
+async function pixiDraw(run, placements, width, height) {
+  const { P, app, textures } = await pixiApp(run, width, height);
   const drawn = [];
   for (const p of placements) {
     if (!textures[p.name]) continue;
@@ -145,6 +173,30 @@ async function pixiDraw(run, placements, width, height) {
   const pixels = pixelsOf(app.canvas, width, height);
   app.destroy(true);
   return { renderer, pixels, drawn };
+}
+
+// Where pixel `t` of a side `drawn` long shows, in a source side `size` long whose first `before`
+// and last `after` pixels keep their size, with nearest filtering: the middle is stretched, each
+// pixel sampled at its centre. (A whole stretch factor puts no centre on a texel's edge.)
+function slicedAxis(t, drawn, size, before, after) {
+  if (t < before) return t;
+  if (t >= drawn - after) return size - (drawn - t);
+  return before + Math.floor(((t - before + 0.5) * (size - before - after)) / (drawn - before - after));
+}
+
+// The 9-slice stretch of `source` to width x height, computed here: corners as they are, edges
+// stretched along them, the middle both ways.
+function slicedImage(source, borders, width, height) {
+  const out = new ImageData(width, height);
+  for (let y = 0; y < height; ++y) {
+    const sy = slicedAxis(y, height, source.height, borders.top, borders.bottom);
+    for (let x = 0; x < width; ++x) {
+      const sx = slicedAxis(x, width, source.width, borders.left, borders.right);
+      const from = (sy * source.width + sx) * 4;
+      out.data.set(source.data.subarray(from, from + 4), (y * width + x) * 4);
+    }
+  }
+  return out;
 }
 
 // Exact: every pixel of the source where it belongs, and nothing in the ring around it (the
@@ -249,7 +301,10 @@ window.cssBoxes = (frames) =>
     };
   });
 
+// The screenshot is in device pixels: at a device scale factor of 2 each element must show the
+// 2x source, from the sheet that image-set chose.
 window.compareCss = async (run, boxes, png) => {
+  const scale = run.deviceScaleFactor ?? 1;
   const shot = await decodePng(await (await fetch(`data:image/png;base64,${png}`)).blob());
   const sources = await Promise.all(run.frames.map((f) => decodeUrl(`/atlas/${f.source}`)));
   const differed = [];
@@ -259,9 +314,145 @@ window.compareCss = async (run, boxes, png) => {
     if (!box) return;
     ++drawn;
     const source = sources[i];
-    const placed = Number.isInteger(box.x) && Number.isInteger(box.y) && box.w === source.width && box.h === source.height;
-    const wrong = placed ? differingPixels(shot, { x: box.x, y: box.y }, source, 0) : -1;
+    const [x, y] = [box.x * scale, box.y * scale];
+    const placed = Number.isInteger(x) && Number.isInteger(y) && box.w * scale === source.width && box.h * scale === source.height;
+    const wrong = placed ? differingPixels(shot, { x, y }, source, 0) : -1;
     if (wrong !== 0) differed.push({ name: frame.name, pixels: wrong, box, first: firstDifference });
   });
-  return { label: run.label, renderer: "css", frames: run.frames.length, drawn, compared: drawn, differed };
+  return { label: run.label, renderer: "css", scale, frames: run.frames.length, drawn, compared: drawn, differed };
+};
+
+// Each 9-slice sprite drawn stretched by the engine's own 9-slice object, reading the borders
+// from the atlas (PixiJS: the texture's defaultBorders; Phaser: the frame's scale9Borders), and
+// compared with the stretch computed here.
+window.drawSlices = async (run) => {
+  const sources = await Promise.all(run.slices.map((s) => decodeUrl(`/atlas/${s.source}`)));
+  const expected = run.slices.map((s, i) => slicedImage(sources[i], s.borders, s.width, s.height));
+  const places = [];
+  let x = gap;
+  for (const s of run.slices) {
+    places.push({ x, y: gap });
+    x += s.width + gap;
+  }
+  // Even sides: on a canvas of odd width Phaser 3 draws a NineSlice half a pixel aside, so that
+  // nearest filtering takes its neighbour's column.
+  const even = (n) => n + (n % 2);
+  const width = even(x);
+  const height = even(Math.max(...run.slices.map((s) => s.height)) + 2 * gap);
+  const drawn = [];
+  const bordersRead = [];
+  let pixels;
+  let renderer;
+  if (run.engine === "pixi") {
+    const { P, app, textures } = await pixiApp(run, width, height);
+    run.slices.forEach((s, i) => {
+      const texture = textures[s.name];
+      if (!texture) return;
+      bordersRead.push({ name: s.name, borders: texture.defaultBorders ?? null });
+      const sprite = new P.NineSliceSprite({ texture, width: s.width, height: s.height });
+      sprite.position.set(places[i].x, places[i].y);
+      app.stage.addChild(sprite);
+      drawn.push(i);
+    });
+    app.renderer.render(app.stage);
+    renderer = app.renderer.name;
+    pixels = pixelsOf(app.canvas, width, height);
+    app.destroy(true);
+  } else {
+    const game = await phaserGame(run, width, height, (scene, g, done) => {
+      const texture = scene.textures.get("atlas");
+      run.slices.forEach((s, i) => {
+        if (!texture.has(s.name)) return;
+        const frame = texture.get(s.name);
+        bordersRead.push({ name: s.name, borders: frame.scale9 ? { ...frame.data.scale9Borders } : null });
+        const slice = scene.add.nineslice(places[i].x, places[i].y, "atlas", s.name, s.width, s.height);
+        slice.setOrigin(0, 0);
+        drawn.push(i);
+      });
+      afterTwoRenders(g, () => done(g));
+    });
+    renderer = phaserRenderer(game);
+    pixels = pixelsOf(game.canvas, width, height);
+    game.destroy(true);
+  }
+  const differed = [];
+  for (const i of drawn) {
+    const wrong = differingPixels(pixels, places[i], expected[i]);
+    if (wrong > 0) differed.push({ name: run.slices[i].name, pixels: wrong, first: firstDifference });
+  }
+  return { label: run.label, renderer, frames: run.slices.length, drawn: drawn.length, compared: drawn.length, differed, bordersRead };
+};
+
+// Each animation built by the engine from the atlas's own list of it (PixiJS: the sheet's
+// animations into an AnimatedSprite; Phaser: the frame names and meta.animations' frameRate and
+// repeat into its animation manager), stepped through its frames one by one, each drawing
+// compared with the source image of the frame that the test expects at that step.
+window.drawAnimations = async (run) => {
+  const width = 128;
+  const height = 128;
+  const at = { x: gap, y: gap };
+  const steps = [];
+  const found = [];
+  let renderer;
+  const compare = (pixels, animation, i, source) => {
+    const wrong = differingPixels(pixels, at, source);
+    steps.push({ animation: animation.name, step: i, frame: animation.frames[i].name, pixels: wrong, first: wrong ? firstDifference : null });
+  };
+  const sources = await Promise.all(run.animations.map((a) => Promise.all(a.frames.map((f) => decodeUrl(`/atlas/${f.source}`)))));
+  if (run.engine === "pixi") {
+    const { P, app, animations } = await pixiApp(run, width, height);
+    run.animations.forEach((animation, a) => {
+      const textures = animations[animation.name];
+      found.push({ name: animation.name, frames: textures ? textures.length : 0 });
+      if (!textures) return;
+      const sprite = new P.AnimatedSprite({ textures, autoUpdate: false });
+      sprite.position.set(at.x, at.y);
+      app.stage.addChild(sprite);
+      for (let i = 0; i < Math.min(textures.length, animation.frames.length); ++i) {
+        sprite.gotoAndStop(i);
+        app.renderer.render(app.stage);
+        compare(pixelsOf(app.canvas, width, height), animation, i, sources[a][i]);
+      }
+      app.stage.removeChild(sprite);
+    });
+    renderer = app.renderer.name;
+    app.destroy(true);
+  } else {
+    const data = await (await fetch(`/atlas/${run.atlas[0]}`)).json();
+    const game = await phaserGame(run, width, height, (scene, g, done) => {
+      const queue = [];
+      for (const [a, animation] of run.animations.entries()) {
+        const frames = data.animations?.[animation.name];
+        if (!frames) {
+          found.push({ name: animation.name, frames: 0 });
+          continue;
+        }
+        const made = scene.anims.create({ key: animation.name, frames: frames.map((frame) => ({ key: "atlas", frame })), ...data.meta.animations[animation.name] });
+        found.push({ name: animation.name, frames: made.frames.length, frameRate: made.frameRate, repeat: made.repeat });
+        const sprite = scene.add.sprite(at.x, at.y, "atlas").setOrigin(0, 0).setVisible(false);
+        sprite.play(animation.name);
+        sprite.anims.pause();
+        for (let i = 0; i < Math.min(made.frames.length, animation.frames.length); ++i) queue.push({ sprite, made, animation, a, i });
+      }
+      // One step at a time: set the frame, let the game draw, read it back.
+      const next = () => {
+        const step = queue.shift();
+        if (!step) {
+          done(g);
+          return;
+        }
+        for (const other of scene.children.list) other.setVisible(other === step.sprite);
+        step.sprite.anims.setCurrentFrame(step.made.frames[step.i]);
+        afterTwoRenders(g, () => {
+          compare(pixelsOf(g.canvas, width, height), step.animation, step.i, sources[step.a][step.i]);
+          next();
+        });
+      };
+      next();
+    });
+    renderer = phaserRenderer(game);
+    game.destroy(true);
+  }
+  const differed = steps.filter((s) => s.pixels > 0);
+  return { label: run.label, renderer, found, frames: run.animations.reduce((n, a) => n + a.frames.length, 0), drawn: steps.length, compared: steps.length, differed };
 };
