@@ -103,9 +103,9 @@ std::vector<ControlSpec> animationPanelControls() {
     return {
         page,
         control(animationList, K::RowList, {5, 5, 200, 140}),
-        control(newAnimationButton, K::PushButton, {5, 150, 62, 28}, "New"),
-        control(removeAnimationButton, K::PushButton, {71, 150, 62, 28}, "Remove"),
-        control(findAnimationsButton, K::PushButton, {137, 150, 68, 28}, "From Names"),
+        control(newAnimationButton, K::PushButton, {5, 150, 54, 28}, "New"),
+        control(removeAnimationButton, K::PushButton, {62, 150, 62, 28}, "Remove"),
+        control(findAnimationsButton, K::PushButton, {127, 150, 78, 28}, "From Names"),
         control(kNoControl, K::Label, {5, 188, 45, 20}, "Name:"),
         control(animationNameField, K::TextField, {55, 186, 150, 25}),
         control(kNoControl, K::Label, {5, 218, 45, 20}, "FPS:"),
@@ -189,6 +189,7 @@ void onAnimationEvent(AppContext& app, const Event& event) {
         case findAnimationsButton: {
             std::vector<std::string> names;
             for (const SpriteElement& e : app.editor.doc.elements) names.push_back(e.name);
+            const std::size_t first = animations.size();
             if (addAnimationsFromNames(animations, names) == 0) {
                 app.gui.showMessage("Info",
                                     "The sprites' names make no animation that is not listed "
@@ -196,6 +197,9 @@ void onAnimationEvent(AppContext& app, const Event& event) {
                                     MessageButtons::Ok, MessageIcon::None);
                 return;
             }
+            // The first one found is shown.
+            app.shownAnimation = static_cast<int>(first);
+            app.shownFrame = -1;
             edited(app);
             return;
         }

@@ -147,11 +147,16 @@ bool saveProject(AppContext& app, const std::string& path) {
 }
 
 void warnAboutSettingsNotInLayout(AppContext& app) {
-    if (app.project.atlas == AtlasSettings{}) return;
+    const ElementList& elements = app.editor.doc.elements;
+    const bool extras = !app.project.animations.empty() ||
+                        std::any_of(elements.begin(), elements.end(),
+                                    [](const SpriteElement& e) { return e.pivot || e.borders; });
+    if (app.project.atlas == AtlasSettings{} && !extras) return;
+    const std::string lost = extras ? "the atlas settings, pivots, borders and animations are"
+                                    : "the atlas settings are";
     app.gui.showMessage("Info",
-                        "The layout keeps only the sprites' paths, names, positions and sizes; "
-                        "the atlas settings are not in it. Save as an Atlas Project (*.vorlim) "
-                        "to keep them.",
+                        "The layout keeps only the sprites' paths, names, positions and sizes; " +
+                            lost + " not in it. Save as an Atlas Project (*.vorlim) to keep them.",
                         MessageButtons::Ok, MessageIcon::None);
 }
 

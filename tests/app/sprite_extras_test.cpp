@@ -275,6 +275,17 @@ TEST_F(SpriteExtrasTest, TheEditsGoThroughTheProjectFile) {
     EXPECT_EQ(fake.title, "level.vorlim - " + std::string(kWindowTitle));
 }
 
+TEST_F(SpriteExtrasTest, SavingALayoutSaysWhatItCannotKeep) {
+    type(pivotXField, "0.5");
+    fake.saveAnswers.push_back(pathOf("level.layout"));
+    send(FakePlatform::menu(kCommandSaveLayout));
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_EQ(fake.messages[0].text,
+              "The layout keeps only the sprites' paths, names, positions and sizes; the atlas "
+              "settings, pivots, borders and animations are not in it. Save as an Atlas Project "
+              "(*.vorlim) to keep them.");
+}
+
 TEST_F(SpriteExtrasTest, ANinePatchImageIsAddedWithoutItsMarkers) {
     addFiles({writeNinePatch("button.9.png", 30, 20, 5, 6, 4, 3)});
     ASSERT_EQ(doc().elements.size(), 2u);
