@@ -116,7 +116,9 @@ void onCanvasLeftButtonDown(Editor& editor, int x, int y, Zoom zoom, PointerModi
     const std::size_t selected = selectedCount(doc);
     drag.sliceHandle = SliceHandle::None;
     // The pivot mark, which may lie outside the sprite, comes before everything under it.
-    if (!modifiers.addToSelection && validIndex(doc, doc.selectedIndex) && selected <= 1) {
+    // Only marks that are shown can be taken: an Undo leaves selectedIndex but no sprite selected.
+    if (!modifiers.addToSelection && validIndex(doc, doc.selectedIndex) && selected == 1 &&
+        doc.elements[static_cast<std::size_t>(doc.selectedIndex)].selected != 0) {
         const SpriteElement& e = doc.elements[static_cast<std::size_t>(doc.selectedIndex)];
         const SliceHandle slice = sliceHandleAt(doc, e, mx, my, sliceReach(zoom));
         if (slice == SliceHandle::Pivot ||

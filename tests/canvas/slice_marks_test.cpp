@@ -200,6 +200,15 @@ TEST(SliceMarks, AMouseDragOfThePivotIsOneSnapshot) {
     EXPECT_EQ(editor.drag.sliceHandle, SliceHandle::None);
 }
 
+TEST(SliceMarks, AMarkNotShownCannotBeTaken) {
+    Editor editor;
+    editor.doc = docWithSprite(AtlasPivot{0.5, 0.5}, {});
+    editor.doc.elements[0].selected = 0;  // as an Undo leaves it
+    onCanvasLeftButtonDown(editor, 150, 125);
+    EXPECT_EQ(editor.drag.sliceHandle, SliceHandle::None);
+    EXPECT_EQ(editor.drag.isMoving, 1);
+}
+
 TEST(SliceMarks, ACornerGrabBeatsAGuide) {
     Editor editor;
     editor.doc = docWithSprite({}, AtlasInsets{1, 1, 1, 1});
