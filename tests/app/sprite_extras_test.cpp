@@ -5,10 +5,14 @@
 #include <variant>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/animation_panel.h"
+#include "app/atlas_panel.h"
 #include "app_fixture.h"
 #include "document/imaging/png_writer.h"
 #include "project/project_file.h"
+#include "support/engine_readers.h"
 
 // The editor's pivots, 9-slice borders and animations: each edit one undo step, kept in the
 // project file.
@@ -319,6 +323,100 @@ TEST_F(SpriteExtrasTest, ANinePatchWhoseMarkersDoNotReadIsNotAddedAndSaysWhy) {
         << fake.messages[0].text;
     ASSERT_EQ(doc().elements.size(), 2u);
     EXPECT_EQ(doc().elements[1].name, "coin");
+}
+
+// A walk cycle and a 9-slice button edited in the window, built packed and trimmed, and read by
+// the engines' own parsers. (The two formats turn sprites opposite ways, so one build cannot
+// rotate for both.)
+TEST_F(SpriteExtrasTest, AWalkCycleAndAButtonMadeInTheEditorAsTheEnginesReadThem) {
+    const std::filesystem::path readers = VORLIM_READERS_DIR;
+    if (const std::string missing = test::engineReadersMissing(readers); !missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
+    std::vector<std::string> paths;
+    for (int n = 1; n <= 8; ++n) {
+        // A transparent column on the left that a trim cuts off.
+        Image frame = *Image::create(9 + n % 3, 14);
+        for (int y = 0; y < frame.height; ++y) {
+            for (int x = 1; x < frame.width; ++x) {
+                frame.setPixel(x, y, {static_cast<std::uint8_t>(20 * n), 90, 160, 255});
+            }
+        }
+        paths.push_back(pathOf("walk_0" + std::to_string(n) + ".png"));
+        ASSERT_TRUE(writePngFile(frame, paths.back()));
+    }
+    paths.push_back(writeNinePatch("button.9.png", 24, 12, 5, 6, 4, 3));
+    addFiles(paths);
+    ASSERT_EQ(doc().elements.size(), 10u);
+    ASSERT_TRUE(fake.messages.empty());
+
+    // The pivot of walk_03 at its feet; the button's left border widened.
+    const auto select = [&](const std::string& name) {
+        for (std::size_t row = 0; row < fake.at(spriteList).rows.size(); ++row) {
+            if (fake.at(spriteList).rows[row].text == " " + name) {
+                fake.at(spriteList).highlighted = static_cast<int>(row);
+            }
+        }
+        send(FakePlatform::control(spriteList, ControlEventType::SelectionChanged));
+    };
+    select("walk_03");
+    type(pivotXField, "0.5");
+    type(pivotYField, "1");
+    select("button");
+    type(borderLeftField, "7");
+    click(findAnimationsButton);
+    type(framesPerSecondField, "12");
+    const auto atlasField = [](const std::string& key, const std::string& caption = "") {
+        for (const AtlasField& field : atlasFields()) {
+            if (field.key == key && (caption.empty() || field.caption == caption)) return field.id;
+        }
+        return static_cast<int>(kNoControl);
+    };
+    fake.at(atlasField("algorithm")).text = "maxrects";
+    send(FakePlatform::control(atlasField("algorithm"), ControlEventType::SelectionChanged));
+    for (const auto& [key, caption] : std::vector<std::pair<std::string, std::string>>{
+             {"format", "starling"}, {"format", "json-hash"}, {"format", "libgdx"}, {"trim", ""}}) {
+        send(fake.userToggles(atlasField(key, caption)));
+    }
+    fake.saveAnswers.push_back(pathOf("cycle.vorlim"));
+    send(FakePlatform::menu(kCommandBuildAtlas));
+    ASSERT_EQ(fake.messages.size(), 1u) << fake.messages.front().text;
+    ASSERT_EQ(fake.messages[0].title, "Success") << fake.messages[0].text;
+
+    using Json = nlohmann::json;
+    std::vector<std::string> walk;
+    for (int n = 1; n <= 8; ++n) walk.push_back("walk_0" + std::to_string(n));
+    const Json pixi =
+        Json::parse(test::readAtlasWith(readers, "pixi", {pathOf("cycle.json")}), nullptr, false);
+    ASSERT_FALSE(pixi.is_discarded());
+    EXPECT_EQ(pixi["animations"], Json({{"walk", walk}}));
+    const Json spine =
+        Json::parse(test::readAtlasWith(readers, "spine", {pathOf("cycle.atlas")}), nullptr, false);
+    ASSERT_FALSE(spine.is_discarded());
+    std::vector<Json> indices;
+    int seen = 0;
+    for (const Json& frame : spine["frames"]) {
+        if (frame["name"] == "walk") indices.push_back(frame["index"]);
+        if (frame["name"] == "button") {
+            ++seen;
+            EXPECT_EQ(frame["borders"], Json::parse(R"({"left":7,"top":4,"right":6,"bottom":3})"));
+        }
+    }
+    std::sort(indices.begin(), indices.end());
+    EXPECT_EQ(indices, (std::vector<Json>{0, 1, 2, 3, 4, 5, 6, 7}));
+    for (const Json& frame : pixi["frames"]) {
+        if (frame["name"] == "walk_03") {
+            ++seen;
+            EXPECT_EQ(frame["pivot"], Json::parse(R"({"x":0.5,"y":1})")) << frame;
+        }
+        if (frame["name"] == "button") {
+            ++seen;
+            EXPECT_EQ(frame["borders"], Json::parse(R"({"left":7,"top":4,"right":6,"bottom":3})"))
+                << frame;
+            EXPECT_FALSE(frame["trimmed"]);
+        }
+    }
+    EXPECT_EQ(seen, 3);
 }
 
 }  // namespace
