@@ -89,6 +89,8 @@ class NullPlatform final : public GuiPlatform {
         highlighted_ = rows.empty() ? -1 : rows.front();
     }
     void setCanvasBand(int, const PixelRect&) override {}
+    void playAnimation(int, const std::vector<std::shared_ptr<const Image>>&, double,
+                       bool) override {}
     void postBackgroundEvent() override {}
     void showPictures(const std::string&, const std::string&, const std::vector<Image>&) override {}
     void runWithProgress(const std::string&, const Work& work) override {

@@ -167,6 +167,33 @@ void BM_ResizeDragStep(benchmark::State& state) {
 }
 BENCHMARK(BM_ResizeDragStep)->Unit(benchmark::kMillisecond);
 
+// One pointer move of a drag of the selected sprite's pivot mark (0) or left 9-slice guide (1),
+// then the render: only the sprite under them is repainted.
+void BM_SliceDragStep(benchmark::State& state) {
+    Editor editor;
+    fillEditor(editor, 4096, 1000);
+    CanvasRenderer renderer;
+    SpriteElement& target = editor.doc.elements.back();
+    target.width = target.height = 256;
+    target.pivot = AtlasPivot{0.5, 0.5};
+    target.borders = AtlasInsets{64, 64, 64, 64};
+    renderer.render(editor.doc);
+    const bool guide = state.range(0) == 1;
+    // The guide is grabbed halfway down, where no corner's zone reaches.
+    const int startX = static_cast<int>(target.x) + (guide ? 32 : 128);
+    const int startY = static_cast<int>(target.y) + 128;
+    onCanvasLeftButtonDown(editor, startX, guide ? startY + 40 : startY);
+    renderer.render(editor.doc);
+    int step = 0;
+    for (auto _ : state) {
+        const int offset = ++step % 64;
+        onCanvasPointerMove(editor, startX + offset, startY + offset / 2);
+        benchmark::DoNotOptimize(renderer.render(editor.doc));
+    }
+    if (editor.drag.sliceHandle == SliceHandle::None) state.SkipWithError("nothing was grabbed");
+}
+BENCHMARK(BM_SliceDragStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // A view's worth (1024 x 768 screen pixels) of a 4096 x 4096 canvas shown at a zoom step.
 void BM_ShowZoomedView(benchmark::State& state) {
     const Zoom zoom = kZoomSteps[state.range(0)];

@@ -74,10 +74,11 @@ struct StatusShown {
     int canvasHeight = -1;
 };
 
-// The atlas settings as a part of every undo snapshot (atlas_panel.cpp).
-class AtlasSettingsSnapshot final : public SnapshotExtra {
+// What a project holds beside the layout text, as a part of every undo snapshot: the atlas
+// settings, each sprite's pivot and borders, and the animations (project_snapshot.cpp).
+class ProjectSnapshot final : public SnapshotExtra {
   public:
-    explicit AtlasSettingsSnapshot(AppContext& context) : context_(context) {}
+    explicit ProjectSnapshot(AppContext& context) : context_(context) {}
     std::string save() const override;
     void restore(const std::string& saved) override;
 
@@ -88,10 +89,10 @@ class AtlasSettingsSnapshot final : public SnapshotExtra {
 // Everything the application's commands work on: the toolkit, the editor state and the views.
 struct AppContext {
     explicit AppContext(GuiPlatform& platform)
-        : gui(platform), views(*this), work(platform), atlasSnapshot(*this) {
+        : gui(platform), views(*this), work(platform), projectSnapshot(*this) {
         editor.setViews(&views);
         editor.setWork(&work);
-        editor.setSnapshotExtra(&atlasSnapshot);
+        editor.setSnapshotExtra(&projectSnapshot);
     }
     AppContext(const AppContext&) = delete;
     AppContext& operator=(const AppContext&) = delete;
@@ -111,7 +112,10 @@ struct AppContext {
     StatusShown status;
     int sidePanelWidth = kSidePanelWidth;
     ProjectState project;
-    AtlasSettingsSnapshot atlasSnapshot;
+    // The animation and frame highlighted on the Animations tab: indices, -1 for none.
+    int shownAnimation = -1;
+    int shownFrame = -1;
+    ProjectSnapshot projectSnapshot;
 };
 
 }  // namespace vorlim

@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/animation_panel.h"
 #include "app/app_context.h"
 #include "app/atlas_panel.h"
 #include "app/event_loop.h"
@@ -47,8 +48,10 @@ bool Application::start() {
         if (controlSpec.id == lockAspectBox) gui.setVisible(propertyFrame, false);
     }
     for (const ControlSpec& controlSpec : atlasPanelControls()) gui.createControl(controlSpec);
+    for (const ControlSpec& controlSpec : animationPanelControls()) gui.createControl(controlSpec);
     gui.setText(sidePanel, "Sprites");
     showAtlasSettings(gui, app.project.atlas);
+    showAnimations(app);
     restoreSidePanelWidth(app);
     updateScrollExtent(app.editor);
 

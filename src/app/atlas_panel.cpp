@@ -334,16 +334,4 @@ void onAtlasFieldEvent(AppContext& app, const Event& event) {
     pushUndoSnapshot(app.editor);
 }
 
-std::string AtlasSettingsSnapshot::save() const {
-    return atlasSettingsJson(context_.project.atlas).dump();
-}
-
-void AtlasSettingsSnapshot::restore(const std::string& saved) {
-    auto settings = atlasSettingsFromJson(Json::parse(saved, nullptr, false));
-    if (auto* restored = std::get_if<AtlasSettings>(&settings)) {
-        context_.project.atlas = std::move(*restored);
-        showAtlasSettings(context_.gui, context_.project.atlas);
-    }
-}
-
 }  // namespace vorlim

@@ -1,5 +1,6 @@
 #include "app/event_loop.h"
 
+#include "app/animation_panel.h"
 #include "app/atlas_layout.h"
 #include "app/atlas_panel.h"
 #include "app/export_command.h"
@@ -160,6 +161,14 @@ void dispatchControlEvent(AppContext& app, const Event& event) {
         case lockAspectBox:
             onLockAspectToggle(app);
             break;
+        case pivotXField:
+        case pivotYField:
+        case borderLeftField:
+        case borderTopField:
+        case borderRightField:
+        case borderBottomField:
+            if (event.type == ControlEventType::LostFocus) applySliceFieldEdit(app);
+            break;
         case sideSplitter:
             onSplitterEvent(app, event);
             break;
@@ -167,7 +176,11 @@ void dispatchControlEvent(AppContext& app, const Event& event) {
             if (event.type == ControlEventType::Changed) rebuildSpriteList(app);
             break;
         default:
-            onAtlasFieldEvent(app, event);
+            if (isAnimationControl(event.source)) {
+                onAnimationEvent(app, event);
+            } else {
+                onAtlasFieldEvent(app, event);
+            }
             break;
     }
 }

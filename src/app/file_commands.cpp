@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/animation_panel.h"
 #include "app/atlas_panel.h"
 #include "app/dialog_folders.h"
 #include "app/import_command.h"
@@ -74,6 +75,7 @@ bool openDocumentPath(AppContext& app, const std::string& path) {
     if (!(app.project == ProjectState{})) {
         app.project = {};
         showAtlasSettings(app.gui, app.project.atlas);
+        showAnimations(app);
         clearUndoHistory(app.editor);
         pushUndoSnapshot(app.editor);
     }
@@ -93,6 +95,7 @@ void newLayout(AppContext& app) {
     }
     app.project = {};
     showAtlasSettings(app.gui, app.project.atlas);
+    showAnimations(app);
     resetToEmptyLayout(app.editor);
     markSaved(app, {});
 }

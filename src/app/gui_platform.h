@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,13 @@ enum ControlId : int {
     lockAspectBox = 13,
     filterField = 14,   // above the sprite list: shows only the sprites whose name holds its text
     sideSplitter = 15,  // the handle between the side panel and the canvas area
+    // The selected sprite's pivot (fractions of its size) and 9-slice borders (its pixels).
+    pivotXField = 16,
+    pivotYField = 17,
+    borderLeftField = 18,
+    borderTopField = 19,
+    borderRightField = 20,
+    borderBottomField = 21,
 };
 
 // Menu command numbers.
@@ -88,6 +96,7 @@ enum class ControlKind {
                  // children (setText on the tab control captions its first tab)
     ChoiceBox,   // a drop-down of the lines of `text`; text() and setText() are the chosen line,
                  // and the user's choice raises SelectionChanged
+    AnimationPreview,  // plays the pictures given by playAnimation, each fitted and centred
 };
 
 struct ControlSpec {
@@ -218,6 +227,12 @@ class GuiPlatform {
     virtual void setScrollPosition(int id, int x, int y) = 0;
     // A dashed rubber band over the canvas picture, in canvas pixels; an empty one hides it.
     virtual void setCanvasBand(int id, const PixelRect& band) = 0;
+
+    // The animation preview shows `frames` one after another at `framesPerSecond`, again from
+    // the first after the last when `loops`, else stopping on the last; a null frame shows
+    // nothing for its time, no frames show nothing at all.
+    virtual void playAnimation(int id, const std::vector<std::shared_ptr<const Image>>& frames,
+                               double framesPerSecond, bool loops) = 0;
 
     // Dialogs. Empty results on cancel. `folder` is where the dialog starts (empty: the
     // toolkit's choice).

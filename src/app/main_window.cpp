@@ -35,6 +35,20 @@ constexpr PropertyRow kPropertyRows[] = {
     {"Width:", widthField, true}, {"Height:", heightField, true},
 };
 
+// Under the aspect box: the pivot's x and y, and the borders left, top, right and bottom.
+struct SharedRow {
+    const char* label;
+    std::vector<ControlId> fields;
+    bool digitsOnly;
+};
+
+constexpr int kSharedGap = 4;
+
+const SharedRow kSharedRows[] = {
+    {"Pivot:", {pivotXField, pivotYField}, false},
+    {"Borders:", {borderLeftField, borderTopField, borderRightField, borderBottomField}, true},
+};
+
 ControlSpec control(int id, ControlKind kind, int parent, PixelRect geometry,
                     std::string text = {}) {
     ControlSpec controlSpec;
@@ -127,6 +141,22 @@ std::vector<ControlSpec> mainWindowControls(int w, int h, int canvasWidth, int c
     controls.push_back(control(lockAspectBox, ControlKind::CheckBox, propertyFrame,
                                {kFieldX, fieldY, kFieldWidth + 10, kFieldHeight},
                                "Lock aspect ratio"));
+    // Fields that share a row split its width, a small gap between them.
+    for (const SharedRow& row : kSharedRows) {
+        fieldY += kRowStep;
+        controls.push_back(control(kNoControl, ControlKind::Label, propertyFrame,
+                                   {kLabelX, fieldY + kLabelDrop, kLabelWidth, kLabelHeight},
+                                   row.label));
+        const int count = static_cast<int>(row.fields.size());
+        const int width = (kFieldWidth - (count - 1) * kSharedGap) / count;
+        for (int i = 0; i < count; ++i) {
+            ControlSpec field = control(
+                row.fields[static_cast<std::size_t>(i)], ControlKind::TextField, propertyFrame,
+                {kFieldX + i * (width + kSharedGap), fieldY, width, kFieldHeight});
+            field.digitsOnly = row.digitsOnly;
+            controls.push_back(field);
+        }
+    }
 
     controls.push_back(control(sideSplitter, ControlKind::Splitter, kNoControl, g.sideSplitter));
     controls.push_back(control(canvasArea, ControlKind::ScrollArea, kNoControl, g.canvasArea));

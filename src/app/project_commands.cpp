@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <variant>
 
+#include "app/animation_panel.h"
 #include "app/atlas_panel.h"
 #include "app/dialog_folders.h"
 #include "app/recent_files.h"
@@ -31,7 +32,7 @@ ElementList elementsOf(const Project& project) {
     ElementList elements;
     for (const ProjectSprite& s : project.sprites) {
         elements.push_back({1, s.x, s.y, s.width, s.height, s.path, s.name, 0,
-                            static_cast<std::uint8_t>(s.lockAspect ? 1 : 0)});
+                            static_cast<std::uint8_t>(s.lockAspect ? 1 : 0), s.pivot, s.borders});
     }
     return elements;
 }
@@ -92,13 +93,8 @@ Project projectOf(const Editor& editor, const ProjectState& state) {
     Project project;
     project.canvasSide = editor.doc.canvasWidth;
     for (const SpriteElement& e : editor.doc.elements) {
-        ProjectSprite& s = project.sprites.emplace_back(
-            ProjectSprite{e.sourcePath, e.name, e.x, e.y, e.width, e.height, e.lockAspect != 0});
-        if (const auto extras = state.spriteExtras.find({e.sourcePath, e.name});
-            extras != state.spriteExtras.end()) {
-            s.pivot = extras->second.pivot;
-            s.borders = extras->second.borders;
-        }
+        project.sprites.push_back(ProjectSprite{e.sourcePath, e.name, e.x, e.y, e.width, e.height,
+                                                e.lockAspect != 0, e.pivot, e.borders});
     }
     project.atlas = state.atlas;
     project.animations = state.animations;
@@ -112,16 +108,21 @@ bool openProject(AppContext& app, const std::string& path) {
         return false;
     }
     const Project& project = std::get<Project>(read);
-    if (!loadLayoutText(app.editor, serializeLayout(elementsOf(project)))) return false;
+    const ElementList elements = elementsOf(project);
+    if (!loadLayoutText(app.editor, serializeLayout(elements))) return false;
+    // The layout text keeps no pivots or borders; the rebuild kept the elements in order.
+    ElementList& loaded = app.editor.doc.elements;
+    for (std::size_t i = 0; i < loaded.size() && i < elements.size(); ++i) {
+        loaded[i].pivot = elements[i].pivot;
+        loaded[i].borders = elements[i].borders;
+    }
     setCanvasSize(app.editor, project.canvasSide, project.canvasSide);
     app.project.path = path;
     app.project.atlas = project.atlas;
-    app.project.spriteExtras.clear();
-    for (const ProjectSprite& s : project.sprites) {
-        if (s.pivot || s.borders) app.project.spriteExtras[{s.path, s.name}] = {s.pivot, s.borders};
-    }
     app.project.animations = project.animations;
+    app.shownAnimation = -1;
     showAtlasSettings(app.gui, app.project.atlas);
+    showAnimations(app);
     clearUndoHistory(app.editor);
     pushUndoSnapshot(app.editor);
     return true;
@@ -146,11 +147,16 @@ bool saveProject(AppContext& app, const std::string& path) {
 }
 
 void warnAboutSettingsNotInLayout(AppContext& app) {
-    if (app.project.atlas == AtlasSettings{}) return;
+    const ElementList& elements = app.editor.doc.elements;
+    const bool extras = !app.project.animations.empty() ||
+                        std::any_of(elements.begin(), elements.end(),
+                                    [](const SpriteElement& e) { return e.pivot || e.borders; });
+    if (app.project.atlas == AtlasSettings{} && !extras) return;
+    const std::string lost = extras ? "the atlas settings, pivots, borders and animations are"
+                                    : "the atlas settings are";
     app.gui.showMessage("Info",
-                        "The layout keeps only the sprites' paths, names, positions and sizes; "
-                        "the atlas settings are not in it. Save as an Atlas Project (*.vorlim) "
-                        "to keep them.",
+                        "The layout keeps only the sprites' paths, names, positions and sizes; " +
+                            lost + " not in it. Save as an Atlas Project (*.vorlim) to keep them.",
                         MessageButtons::Ok, MessageIcon::None);
 }
 

@@ -18,7 +18,8 @@ bool openProject(AppContext& app, const std::string& path);
 // Writes the document with the settings as a .vorlim file; reports a failure (false).
 bool saveProject(AppContext& app, const std::string& path);
 
-// A layout file keeps no settings: after a .layout is saved, says so when there are some.
+// A layout file keeps no settings, pivots, borders or animations: after a .layout is saved,
+// says so when there are some.
 void warnAboutSettingsNotInLayout(AppContext& app);
 
 // File > Build Atlas: writes what `vorlim-pack build` writes for the project (saving it first

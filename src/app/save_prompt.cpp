@@ -15,7 +15,7 @@ namespace {
 
 // What the file holds beside the sprites: the atlas settings, and a project's canvas size.
 bool restDiffers(const AppContext& app) {
-    return app.atlasSnapshot.save() != app.file.savedExtra ||
+    return app.projectSnapshot.save() != app.file.savedExtra ||
            (isProjectPath(app.file.path) && app.editor.doc.canvasWidth != app.file.savedCanvasSide);
 }
 
@@ -28,7 +28,7 @@ bool hasUnsavedChanges(const AppContext& app) {
 void markSaved(AppContext& app, const std::string& path) {
     app.file.path = path;
     app.file.savedText = serializeLayout(app.editor.doc.elements);
-    app.file.savedExtra = app.atlasSnapshot.save();
+    app.file.savedExtra = app.projectSnapshot.save();
     app.file.savedCanvasSide = app.editor.doc.canvasWidth;
     refreshWindowTitle(app);
 }

@@ -1,8 +1,12 @@
 #include "app/sprite_panel.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
+#include <variant>
 
 #include "app/number_text.h"
+#include "app/slice_fields.h"
 #include "app/view_commands.h"
 #include "canvas/canvas_selection.h"
 #include "document/undo.h"
@@ -36,6 +40,21 @@ float* numberFieldTarget(SpriteElement& element, int field) {
             return &element.height;
         default:
             return nullptr;
+    }
+}
+
+constexpr int kBorderFields[] = {borderLeftField, borderTopField, borderRightField,
+                                 borderBottomField};
+
+void showSliceFields(GuiPlatform& gui, const SpriteElement& element) {
+    const auto& pivot = element.pivot;
+    gui.setText(pivotXField, pivot ? pivotText(pivot->x) : "");
+    gui.setText(pivotYField, pivot ? pivotText(pivot->y) : "");
+    const auto& b = element.borders;
+    const long long values[] = {b ? b->left : 0, b ? b->top : 0, b ? b->right : 0,
+                                b ? b->bottom : 0};
+    for (std::size_t i = 0; i < std::size(kBorderFields); ++i) {
+        gui.setText(kBorderFields[i], b ? std::to_string(values[i]) : "");
     }
 }
 
@@ -109,6 +128,7 @@ void showProperties(AppContext& app, int index) {
     gui.setText(widthField, formatWholeNumber(element.width));
     gui.setText(heightField, formatWholeNumber(element.height));
     gui.setChecked(lockAspectBox, element.lockAspect != 0);
+    showSliceFields(gui, element);
     gui.setEnabled(deleteButton, true);
 }
 
@@ -157,6 +177,37 @@ void applyFieldEdit(AppContext& app, int field, ControlEventType type) {
     }
     app.views.redrawCanvas();
     if (type == ControlEventType::LostFocus) pushUndoSnapshot(app.editor);
+}
+
+void applySliceFieldEdit(AppContext& app) {
+    SpriteElement* element = highlightedElement(app);
+    if (!element) return;
+    GuiPlatform& gui = app.gui;
+    const auto pivot =
+        pivotFromFields(element->pivot, gui.text(pivotXField), gui.text(pivotYField));
+    std::array<std::string, 4> borderTexts;
+    for (std::size_t i = 0; i < borderTexts.size(); ++i)
+        borderTexts[i] = gui.text(kBorderFields[i]);
+    const auto borders =
+        bordersFromFields(element->borders, borderTexts, pictureSizeOf(app.editor.doc, *element));
+    const std::string* refusal = std::get_if<std::string>(&pivot);
+    if (!refusal) refusal = std::get_if<std::string>(&borders);
+    if (refusal) {
+        showSliceFields(gui, *element);
+        gui.showMessage("Error", "The value is refused: " + *refusal, MessageButtons::Ok,
+                        MessageIcon::None);
+        return;
+    }
+    const auto& newPivot = std::get<std::optional<AtlasPivot>>(pivot);
+    const auto& newBorders = std::get<std::optional<AtlasInsets>>(borders);
+    const bool same = newPivot == element->pivot && newBorders == element->borders;
+    element->pivot = newPivot;
+    element->borders = newBorders;
+    // The fields show what was kept: a centre filled in, or both emptied.
+    showSliceFields(gui, *element);
+    if (same) return;
+    app.views.redrawCanvas();
+    pushUndoSnapshot(app.editor);
 }
 
 void onLockAspectToggle(AppContext& app) {

@@ -120,8 +120,9 @@ SpriteImages decodeSpriteImages(std::span<const AtlasSprite> sprites, const Spri
         // trim would cut into a 9-slice sprite's corners and edges.
         std::map<std::tuple<int, int, bool>, SpriteImage> made;
         for (const std::size_t i : same) {
+            // Borders set on the sprite (in the editor, say) stand before its markers'.
             const std::optional<AtlasInsets> borders =
-                picture.borders ? picture.borders : sprites[i].borders;
+                sprites[i].borders ? sprites[i].borders : picture.borders;
             const bool trim = rules.trim && !borders;
             for (std::size_t v = 0; v < rules.factors.size(); ++v) {
                 const auto [width, height] =

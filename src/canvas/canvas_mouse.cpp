@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "canvas/canvas_selection.h"
+#include "canvas/slice_marks.h"
 #include "document/float_conversion.h"
 #include "document/undo.h"
 
@@ -113,6 +114,23 @@ void onCanvasLeftButtonDown(Editor& editor, int x, int y, Zoom zoom, PointerModi
 
     const int hitIndex = hitTest(doc, mx, my);
     const std::size_t selected = selectedCount(doc);
+    drag.sliceHandle = SliceHandle::None;
+    // The pivot mark, which may lie outside the sprite, comes before everything under it.
+    // Only marks that are shown can be taken: an Undo leaves selectedIndex but no sprite selected.
+    if (!modifiers.addToSelection && validIndex(doc, doc.selectedIndex) && selected == 1 &&
+        doc.elements[static_cast<std::size_t>(doc.selectedIndex)].selected != 0) {
+        const SpriteElement& e = doc.elements[static_cast<std::size_t>(doc.selectedIndex)];
+        const SliceHandle slice = sliceHandleAt(doc, e, mx, my, sliceReach(zoom));
+        if (slice == SliceHandle::Pivot ||
+            (slice != SliceHandle::None && hitIndex == doc.selectedIndex &&
+             handleTest(e, mx, my, handleReach(zoom)) == 0)) {
+            drag.sliceHandle = slice;
+            drag.dragIndex = doc.selectedIndex;
+            drag.isMoving = 0;
+            drag.isResizing = 0;
+            return;
+        }
+    }
     int handle = 0;
     // Corners resize only a sprite selected alone.
     if (doc.selectedIndex != -1 && hitIndex == doc.selectedIndex && selected <= 1) {
@@ -167,6 +185,15 @@ void onCanvasPointerMove(Editor& editor, int x, int y, PointerModifiers modifier
     const double mx = drag.mouseX, my = drag.mouseY;
     if (groupGestureStep(editor, mx, my)) return;
 
+    if (drag.sliceHandle != SliceHandle::None) {
+        if (!validIndex(doc, drag.dragIndex)) return;
+        dragSliceHandle(doc, doc.elements[static_cast<std::size_t>(drag.dragIndex)],
+                        drag.sliceHandle, mx, my);
+        editor.views().showProperties(drag.dragIndex);
+        editor.views().redrawCanvas();
+        return;
+    }
+
     if (drag.isResizing == 1 && doc.selectedIndex != -1 && validIndex(doc, doc.selectedIndex)) {
         SpriteElement& e = doc.elements[static_cast<std::size_t>(doc.selectedIndex)];
         resizeStep(doc, e, drag.resizeHandle, mx, my, modifiers.centreAnchored);
@@ -185,7 +212,10 @@ void onCanvasLeftButtonUp(Editor& editor, int x, int y) {
     DragState& drag = editor.drag;
     storePointer(drag, x, y);
     if (endGroupGesture(editor)) return;
-    if (drag.isMoving == 1 || drag.isResizing == 1) pushUndoSnapshot(editor);
+    if (drag.isMoving == 1 || drag.isResizing == 1 || drag.sliceHandle != SliceHandle::None) {
+        pushUndoSnapshot(editor);
+    }
+    drag.sliceHandle = SliceHandle::None;
     drag.isMoving = 0;
     drag.isResizing = 0;
     drag.resizeHandle = 0;

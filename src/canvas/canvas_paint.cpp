@@ -20,6 +20,28 @@ void paintGrid(Image& picture, const PixelRect& clip) {
     }
 }
 
+// Guides run across the sprite's body; the pivot mark is drawn over them.
+void paintSliceMarks(const SpriteFootprint& fp, Image& picture, const PixelRect& clip) {
+    if (fp.hasGuides) {
+        const DrawRect& r = fp.bodyRect;
+        const PixelRect body = normalizedRect(r.left, r.top, r.width, r.height);
+        if (!body.empty()) {
+            for (const int x : fp.guideX) {
+                drawLine(picture, x, body.top, x, body.bottom() - 1, kGuideColour, clip);
+            }
+            for (const int y : fp.guideY) {
+                drawLine(picture, body.left, y, body.right() - 1, y, kGuideColour, clip);
+            }
+        }
+    }
+    if (fp.hasPivot) {
+        const int x = fp.pivotX, y = fp.pivotY;
+        drawLine(picture, x - kPivotArm, y, x + kPivotArm, y, kPivotColour, clip);
+        drawLine(picture, x, y - kPivotArm, x, y + kPivotArm, kPivotColour, clip);
+        outlineRect(picture, x - 3, y - 3, 7, 7, kPivotColour, clip);
+    }
+}
+
 void paintSprite(const SpriteFootprint& fp, Image& picture, const PixelRect& clip,
                  ThumbnailDrawer& thumbnails) {
     const DrawRect& r = fp.bodyRect;
@@ -47,6 +69,7 @@ void paintSprite(const SpriteFootprint& fp, Image& picture, const PixelRect& cli
             fillRect(picture, left, top, kHandleSide, kHandleSide, kSelectionColour, clip);
         }
     }
+    paintSliceMarks(fp, picture, clip);
 }
 
 }  // namespace

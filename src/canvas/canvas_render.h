@@ -15,6 +15,8 @@ inline constexpr Rgba8 kGridColour{100, 100, 100, 255};
 inline constexpr Rgba8 kPlaceholderBody{200, 200, 200, 255};
 inline constexpr Rgba8 kPlaceholderBorder{150, 150, 150, 255};
 inline constexpr Rgba8 kSelectionColour{255, 100, 0, 255};
+inline constexpr Rgba8 kGuideColour{0, 220, 255, 255};
+inline constexpr Rgba8 kPivotColour{255, 0, 220, 255};
 
 // Paints the whole canvas picture (opaque, canvasWidth x canvasHeight) from the document,
 // limited to `clip`. Pixels inside `clip` are exactly those of an unclipped paint.

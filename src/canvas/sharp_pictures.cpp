@@ -5,6 +5,7 @@
 
 #include "document/codecs/image_codecs.h"
 #include "document/imaging/image_ops.h"
+#include "document/sprite_extras.h"
 
 namespace vorlim {
 
@@ -34,7 +35,7 @@ void SharpCache::insert(Key key, std::shared_ptr<const Image> image) {
 
 SharpPictures::SharpPictures(Options options)
     : budgetBytes_(options.budgetBytes),
-      decode_(options.decode ? std::move(options.decode) : ImageDecoder(loadImageFile)),
+      decode_(options.decode ? std::move(options.decode) : ImageDecoder(loadSpritePicture)),
       onReady_(std::move(options.onReady)),
       cache_(options.budgetBytes),
       worker_([this] { work(); }) {}

@@ -60,7 +60,7 @@ class SharpPictures {
 
     struct Options {
         std::size_t budgetBytes = kDefaultBudgetBytes;
-        ImageDecoder decode;  // loadImageFile when empty
+        ImageDecoder decode;  // loadSpritePicture when empty
         // Called on the worker thread each time pictures are ready to collect.
         std::function<void()> onReady;
     };

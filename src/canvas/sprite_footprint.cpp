@@ -2,12 +2,46 @@
 
 #include <optional>
 
+#include "canvas/slice_marks.h"
+
 namespace vorlim {
 
 namespace {
 
 PixelRect handleBox(int left, int top) {
     return {left, top, kHandleSide, kHandleSide};
+}
+
+// The guides lie on the sprite's body; the mark may lie anywhere.
+void addSliceMarks(const Document& doc, const SpriteElement& element, SpriteFootprint& fp) {
+    if (const auto mark = pivotMarkOf(element)) {
+        const auto x = toDrawingPixel(mark->x);
+        const auto y = toDrawingPixel(mark->y);
+        if (x && y) {
+            fp.hasPivot = true;
+            fp.pivotX = *x;
+            fp.pivotY = *y;
+            fp.bounds = fp.bounds.united(
+                {*x - kPivotArm, *y - kPivotArm, 2 * kPivotArm + 1, 2 * kPivotArm + 1});
+        }
+    }
+    if (const auto guides = guideLinesOf(doc, element)) {
+        const std::optional<int> lines[] = {
+            toDrawingPixel(guides->left), toDrawingPixel(guides->right),
+            toDrawingPixel(guides->top), toDrawingPixel(guides->bottom)};
+        if (lines[0] && lines[1] && lines[2] && lines[3]) {
+            fp.hasGuides = true;
+            fp.guideX[0] = *lines[0];
+            fp.guideX[1] = *lines[1];
+            fp.guideY[0] = *lines[2];
+            fp.guideY[1] = *lines[3];
+            const DrawRect& r = fp.bodyRect;
+            PixelRect lineBounds = normalizedRect(r.left, r.top, r.width, r.height);
+            for (const int x : fp.guideX) lineBounds = lineBounds.united({x, r.top, 1, 1});
+            for (const int y : fp.guideY) lineBounds = lineBounds.united({r.left, y, 1, 1});
+            fp.bounds = fp.bounds.united(lineBounds);
+        }
+    }
 }
 
 }  // namespace
@@ -24,6 +58,12 @@ bool SpriteFootprint::sameContribution(const SpriteFootprint& other) const {
     if (thumbnail != other.thumbnail) return false;
     if (!(bodyRect == other.bodyRect)) return false;
     if (!selected) return true;
+    if (hasPivot != other.hasPivot || hasGuides != other.hasGuides) return false;
+    if (hasPivot && (pivotX != other.pivotX || pivotY != other.pivotY)) return false;
+    if (hasGuides && (guideX[0] != other.guideX[0] || guideX[1] != other.guideX[1] ||
+                      guideY[0] != other.guideY[0] || guideY[1] != other.guideY[1])) {
+        return false;
+    }
     return frame == other.frame && handleLeft[0] == other.handleLeft[0] &&
            handleLeft[1] == other.handleLeft[1] && handleTop[0] == other.handleTop[0] &&
            handleTop[1] == other.handleTop[1];
@@ -72,6 +112,7 @@ SpriteFootprint footprintOf(const Document& doc, const SpriteElement& element) {
         for (int left : fp.handleLeft) {
             for (int top : fp.handleTop) fp.bounds = fp.bounds.united(handleBox(left, top));
         }
+        addSliceMarks(doc, element, fp);
     }
     return fp;
 }

@@ -25,6 +25,8 @@ enum class SpriteBody : unsigned char {
 };
 
 inline constexpr int kHandleSide = 8;
+// The pivot mark: a cross this many pixels long each way from its centre, in a square of 7.
+inline constexpr int kPivotArm = 6;
 
 // Everything one sprite contributes to the canvas picture, in whole pixels.
 struct SpriteFootprint {
@@ -35,7 +37,14 @@ struct SpriteFootprint {
     DrawRect frame;
     int handleLeft[2] = {0, 0};  // left and right corners
     int handleTop[2] = {0, 0};   // top and bottom corners
-    PixelRect bounds;            // every pixel the sprite may touch
+    // A selected sprite's pivot mark and 9-slice guides (columns left, right; rows top, bottom).
+    bool hasPivot = false;
+    int pivotX = 0;
+    int pivotY = 0;
+    bool hasGuides = false;
+    int guideX[2] = {0, 0};
+    int guideY[2] = {0, 0};
+    PixelRect bounds;  // every pixel the sprite may touch
 
     // True when both paint exactly the same pixels given the same picture underneath.
     bool sameContribution(const SpriteFootprint& other) const;

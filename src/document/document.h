@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "document/image.h"
 #include "document/io/file_read.h"
+#include "document/sprite_extras.h"
 
 namespace vorlim {
 
@@ -21,6 +23,10 @@ struct SpriteElement {
     std::string name;        // UTF-8
     std::uint8_t selected = 0;
     std::uint8_t lockAspect = 0;
+    // Kept by projects, not by layouts: its own pivot, and its 9-slice borders in the pixels of
+    // its picture (ImageCache's natural size).
+    std::optional<AtlasPivot> pivot = {};
+    std::optional<AtlasInsets> borders = {};
 };
 
 // List order is drawing order: the last element is on top.

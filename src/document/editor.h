@@ -48,6 +48,16 @@ struct UndoHistory {
 
 inline constexpr std::size_t kUndoLimit = 50;
 
+// What of the selected sprite a press took hold of beside its body and corners.
+enum class SliceHandle : std::uint8_t {
+    None,
+    Pivot,  // the pivot mark
+    Left,   // the 9-slice guides
+    Top,
+    Right,
+    Bottom,
+};
+
 struct DragState {
     float mouseX = 0;
     float mouseY = 0;
@@ -59,6 +69,8 @@ struct DragState {
     float grabOffsetY = 0;
     // An arrow key moved the selected sprite; its release records the edit.
     std::uint8_t isNudging = 0;
+    // The pivot mark or a guide of the sprite at dragIndex is being dragged.
+    SliceHandle sliceHandle = SliceHandle::None;
 };
 
 // The whole editor state that the commands receive by reference.

@@ -7,6 +7,7 @@
 #include "document/codecs/image_codecs.h"
 #include "document/imaging/image_ops.h"
 #include "document/parallel_work.h"
+#include "document/sprite_extras.h"
 
 namespace vorlim {
 
@@ -42,7 +43,7 @@ PreparedImage prepareImage(const std::string& path) {
     // Stamped before reading: a change made while we read shows as a different stamp later.
     prepared.stamp = fileStamp(path);
     const PictureScope scope(nullptr);
-    const std::optional<Image> full = loadImageFile(path);
+    const std::optional<Image> full = loadSpritePicture(path);
     if (!full) {
         prepared.outOfMemory = scope.memoryRanOut();
         return prepared;

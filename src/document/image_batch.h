@@ -25,7 +25,8 @@ struct PreparedImage {
     bool outOfMemory = false;  // the file did not decode because memory ran out
 };
 
-// Decodes one file and makes its preview; the full image is released.
+// Decodes one file as loadSpritePicture reads it and makes its preview; the full image is
+// released.
 PreparedImage prepareImage(const std::string& path);
 
 // Stores a prepared file's entry and stamp in the document's cache, replacing any entry of the

@@ -12,6 +12,7 @@
 
 #include "document/codecs/image_codecs.h"
 #include "document/parallel_work.h"
+#include "document/sprite_extras.h"
 #include "document/worker_threads.h"
 
 namespace vorlim {
@@ -53,7 +54,7 @@ class SourceShelf {
     };
 
     std::shared_ptr<const Image> decodeOnce(const std::string& path, Entry& entry) {
-        std::optional<Image> decoded = decode_ ? decode_(path) : loadImageFile(path);
+        std::optional<Image> decoded = decode_ ? decode_(path) : loadSpritePicture(path);
         if (!decoded) {
             entry.failed = true;
             return nullptr;

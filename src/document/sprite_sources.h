@@ -32,7 +32,7 @@ struct SpriteSourceSteps {
     std::function<void(std::size_t index, const std::shared_ptr<const Image>& source,
                        std::optional<SpritePiece>& piece)>
         draw;
-    // Reads one file; loadImageFile when empty.
+    // Reads one file; loadSpritePicture when empty.
     ImageDecoder decode;
     // Decoded images kept for later sprites of the same file stay under this many bytes; beyond
     // it a file is decoded again when it is next needed.

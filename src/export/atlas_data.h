@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "document/sprite_extras.h"
+
 namespace vorlim {
 
 // What an atlas data file describes, independent of its format: the sheets and one frame per
@@ -21,21 +23,6 @@ struct AtlasSheet {
     std::string imageFileName;  // the PNG's file name, without its folder
     long long width = 0;
     long long height = 0;
-};
-
-struct AtlasPivot {
-    double x = 0;
-    double y = 0;
-    friend bool operator==(const AtlasPivot&, const AtlasPivot&) = default;
-};
-
-// Distances from the four edges of a sprite's own picture (untrimmed and upright), in its pixels.
-struct AtlasInsets {
-    long long left = 0;
-    long long top = 0;
-    long long right = 0;
-    long long bottom = 0;
-    friend bool operator==(const AtlasInsets&, const AtlasInsets&) = default;
 };
 
 struct AtlasFrame {

@@ -51,19 +51,6 @@ std::variant<std::optional<Line>, std::string> markedLine(const Image& image, co
 
 }  // namespace
 
-bool isNinePatchPath(std::string_view path) {
-    constexpr std::string_view kSuffix = ".9.png";
-    const std::string_view name = fileNameOf(path);
-    if (name.size() <= kSuffix.size()) return false;
-    const std::string_view end = name.substr(name.size() - kSuffix.size());
-    for (std::size_t i = 0; i < kSuffix.size(); ++i) {
-        const char c =
-            end[i] >= 'A' && end[i] <= 'Z' ? static_cast<char>(end[i] - 'A' + 'a') : end[i];
-        if (c != kSuffix[i]) return false;
-    }
-    return true;
-}
-
 std::string_view withoutNinePatchMark(std::string_view name) {
     if (name.ends_with(".9")) name.remove_suffix(2);
     return name;

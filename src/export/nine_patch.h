@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "document/image.h"
+#include "document/sprite_extras.h"
 #include "export/atlas_data.h"
 
 namespace vorlim {
@@ -20,9 +21,6 @@ struct NinePatch {
     // line the content area is the stretchable middle.
     std::optional<AtlasInsets> padding;
 };
-
-// Whether `path` names a 9-patch image: its file name ends in ".9.png", in any letter case.
-bool isNinePatchPath(std::string_view path);
 
 // A 9-patch image's sprite name without the ".9" that naming it by its file leaves:
 // "ui/button.9" -> "ui/button".

@@ -48,6 +48,11 @@ class FakePlatform final : public GuiPlatform {
         std::vector<FileFilter> filters;
         std::string folder;
     };
+    struct Playing {
+        std::vector<std::shared_ptr<const Image>> frames;
+        double framesPerSecond = 0;
+        bool loops = false;
+    };
     struct Presentation {
         PixelRect changed;
         int width = 0;
@@ -87,6 +92,7 @@ class FakePlatform final : public GuiPlatform {
     std::map<int, std::vector<MenuItemSpec>> submenus;
     std::map<StatusField, std::string> status;
     PixelRect canvasBand;
+    std::map<int, Playing> playing;  // what each animation preview was last given
     std::atomic<int> backgroundPosts = 0;
     MemorySettings storedSettings;
     std::vector<Dialog> dialogs;
@@ -140,6 +146,10 @@ class FakePlatform final : public GuiPlatform {
     std::vector<int> selectedRows(int id) const override;
     void setSelectedRows(int id, const std::vector<int>& rows) override;
     void setCanvasBand(int, const PixelRect& band) override { canvasBand = band; }
+    void playAnimation(int id, const std::vector<std::shared_ptr<const Image>>& frames,
+                       double framesPerSecond, bool loops) override {
+        playing[id] = {frames, framesPerSecond, loops};
+    }
     int smallIconSize() const override { return iconSide; }
     void setScrollInnerSize(int id, int innerWidth, int innerHeight) override;
     void resizeCanvas(int id, int width, int height) override;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/animation_panel.h"
 #include "app/atlas_panel.h"
 #include "app/main_window.h"
 #include "app_fixture.h"
@@ -118,13 +119,29 @@ TEST_F(MainWindowTest, ControlsInCreationOrderWithParentsGeometryAndTexts) {
         {kNoControl, K::Label, propertyFrame, {5, 132, 55, 20}, "Height:", false},
         {heightField, K::TextField, propertyFrame, {65, 130, 120, 25}, "", true},
         {lockAspectBox, K::CheckBox, propertyFrame, {65, 160, 130, 25}, "Lock aspect ratio", false},
+        {kNoControl, K::Label, propertyFrame, {5, 192, 55, 20}, "Pivot:", false},
+        {pivotXField, K::TextField, propertyFrame, {65, 190, 58, 25}, "", false},
+        {pivotYField, K::TextField, propertyFrame, {127, 190, 58, 25}, "", false},
+        {kNoControl, K::Label, propertyFrame, {5, 222, 55, 20}, "Borders:", false},
+        {borderLeftField, K::TextField, propertyFrame, {65, 220, 27, 25}, "", true},
+        {borderTopField, K::TextField, propertyFrame, {96, 220, 27, 25}, "", true},
+        {borderRightField, K::TextField, propertyFrame, {127, 220, 27, 25}, "", true},
+        {borderBottomField, K::TextField, propertyFrame, {158, 220, 27, 25}, "", true},
         {sideSplitter, K::Splitter, kNoControl, {220, 5, 5, 758}, "", false},
         {canvasArea, K::ScrollArea, kNoControl, {225, 5, 1045, 738}, "", false},
         {canvasView, K::Canvas, canvasArea, {0, 0, 1024, 1024}, "", false},
     };
     // Then the Atlas tab, on a page of the side panel's own.
     const std::vector<ControlSpec> atlas = atlasPanelControls();
-    ASSERT_EQ(fake.created.size(), expected.size() + atlas.size());
+    const std::vector<ControlSpec> animation = animationPanelControls();
+    ASSERT_EQ(fake.created.size(), expected.size() + atlas.size() + animation.size());
+    // And the Animations tab after it.
+    EXPECT_EQ(animation.front().kind, K::TabPage);
+    EXPECT_EQ(animation.front().parent, sidePanel);
+    EXPECT_EQ(animation.front().text, "Animations");
+    for (std::size_t i = 1; i < animation.size(); ++i) {
+        EXPECT_EQ(fake.created[expected.size() + atlas.size() + i].parent, kAnimationPage) << i;
+    }
     EXPECT_EQ(atlas.front().kind, K::TabPage);
     EXPECT_EQ(atlas.front().parent, sidePanel);
     EXPECT_EQ(atlas.front().text, "Atlas");

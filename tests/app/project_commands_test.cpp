@@ -84,7 +84,7 @@ TEST_F(ProjectCommandsTest, OpenedAndSavedAgainTheProjectKeepsEveryField) {
     EXPECT_NE(saved.find("\"libgdx\""), std::string::npos) << saved;
 }
 
-// The editor does not edit pivots, borders and animations yet; a project saved from it keeps them
+// A project saved from the editor keeps the pivots, borders and animations it was opened with,
 // for the sprites it still has.
 TEST_F(ProjectCommandsTest, PivotsBordersAndAnimationsOfTheFileAreSavedBack) {
     fs::create_directories(dir / "proj");

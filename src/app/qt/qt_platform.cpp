@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <algorithm>
 
+#include "app/qt/animation_preview.h"
 #include "app/qt/canvas_widget.h"
 #include "app/qt/main_window.h"
 #include "app/qt/qt_text.h"
@@ -312,6 +313,8 @@ QWidget* QtPlatform::makeWidget(const ControlSpec& controlSpec, QWidget* contain
                              [this, id] { raiseControl(id, ControlEventType::SelectionChanged); });
             return box;
         }
+        case ControlKind::AnimationPreview:
+            return new AnimationPreview(container);
         case ControlKind::Canvas:
             return new CanvasWidget(
                 [this, id](Event event) {
@@ -495,6 +498,22 @@ void QtPlatform::setSelectedRows(int id, const std::vector<int>& rows) {
         }
         list->item(row)->setSelected(true);
     }
+}
+
+void QtPlatform::playAnimation(int id, const std::vector<std::shared_ptr<const Image>>& frames,
+                               double framesPerSecond, bool loops) {
+    const Control* control = find(id);
+    auto* preview = control ? dynamic_cast<AnimationPreview*>(control->widget) : nullptr;
+    if (!preview) return;
+    std::vector<QImage> pictures;
+    for (const std::shared_ptr<const Image>& frame : frames) {
+        // Copied, as the preview outlives the document's thumbnails.
+        pictures.push_back(frame ? QImage(frame->pixels.data(), frame->width, frame->height,
+                                          frame->width * 4, QImage::Format_RGBA8888)
+                                       .copy()
+                                 : QImage());
+    }
+    preview->play(std::move(pictures), framesPerSecond, loops);
 }
 
 void QtPlatform::setCanvasBand(int id, const PixelRect& band) {

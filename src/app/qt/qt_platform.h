@@ -65,6 +65,8 @@ class QtPlatform : public GuiPlatform {
     ScrollView scrollView(int id) const override;
     void setScrollPosition(int id, int x, int y) override;
     void setCanvasBand(int id, const PixelRect& band) override;
+    void playAnimation(int id, const std::vector<std::shared_ptr<const Image>>& frames,
+                       double framesPerSecond, bool loops) override;
 
     std::vector<std::string> chooseFilesToOpen(const std::string& title,
                                                const std::vector<FileFilter>& filters,

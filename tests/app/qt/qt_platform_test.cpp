@@ -321,7 +321,7 @@ TEST_F(QtPlatformTest, ControlsSitWhereTheirSpecsSayInTheirParents) {
             EXPECT_EQ(w.parentWidget(), platform->mainWindow()->centralWidget());
         }
     }
-    EXPECT_EQ(labels, 5);
+    EXPECT_EQ(labels, 7);
     EXPECT_EQ(platform->text(addButton), "Add...");
     EXPECT_EQ(platform->text(lockAspectBox), "Lock aspect ratio");
     EXPECT_EQ(area->horizontalScrollBar()->singleStep(), 16);

@@ -1,0 +1,259 @@
+#include "app/animation_panel.h"
+
+#include "app/animation_edits.h"
+#include "app/app_context.h"
+#include "app/slice_fields.h"
+#include "document/undo.h"
+
+namespace vorlim {
+
+namespace {
+
+ControlSpec control(int id, ControlKind kind, PixelRect geometry, std::string text = {}) {
+    ControlSpec s;
+    s.id = id;
+    s.kind = kind;
+    s.parent = kAnimationPage;
+    s.geometry = geometry;
+    s.text = std::move(text);
+    return s;
+}
+
+NamedAnimation* shownAnimation(AppContext& app) {
+    auto& animations = app.project.animations;
+    const int index = app.shownAnimation;
+    if (index < 0 || static_cast<std::size_t>(index) >= animations.size()) return nullptr;
+    return &animations[static_cast<std::size_t>(index)];
+}
+
+// The first sprite of each frame's name.
+const SpriteElement* spriteNamed(const Document& doc, const std::string& name) {
+    for (const SpriteElement& e : doc.elements) {
+        if (e.name == name) return &e;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<const Image> thumbnailOf(const Document& doc, const SpriteElement* sprite) {
+    if (!sprite) return nullptr;
+    const auto entry = doc.imageCache.find(sprite->sourcePath);
+    return entry == doc.imageCache.end() ? nullptr : entry->second.thumbnail;
+}
+
+void edited(AppContext& app) {
+    showAnimations(app);
+    pushUndoSnapshot(app.editor);
+}
+
+void refuse(AppContext& app, const std::string& reason) {
+    showAnimations(app);
+    app.gui.showMessage("Error", "The value is refused: " + reason, MessageButtons::Ok,
+                        MessageIcon::None);
+}
+
+int highlightedFrame(const AppContext& app) {
+    const int row = app.gui.highlightedRow(frameList);
+    return row < 0 ? -1 : app.gui.rowItemData(frameList, row);
+}
+
+void onFrameButton(AppContext& app, NamedAnimation& animation, int button) {
+    const int frame = highlightedFrame(app);
+    if (button == addFramesButton) {
+        std::vector<std::string> names;
+        for (const SpriteElement& e : app.editor.doc.elements) {
+            if (e.selected != 0) names.push_back(e.name);
+        }
+        if (names.empty()) {
+            app.gui.showMessage("Info",
+                                "Select the sprites to add as frames on the Sprites tab first.",
+                                MessageButtons::Ok, MessageIcon::None);
+            return;
+        }
+        addFrames(animation, names);
+        app.shownFrame = static_cast<int>(animation.frames.size()) - 1;
+        edited(app);
+        return;
+    }
+    if (frame < 0 || static_cast<std::size_t>(frame) >= animation.frames.size()) return;
+    if (button == removeFrameButton) {
+        animation.frames.erase(animation.frames.begin() + frame);
+        app.shownFrame = std::min(frame, static_cast<int>(animation.frames.size()) - 1);
+        edited(app);
+        return;
+    }
+    const int step = button == frameUpButton ? -1 : 1;
+    if (!moveFrame(animation, static_cast<std::size_t>(frame), step)) return;
+    app.shownFrame = frame + step;
+    edited(app);
+}
+
+}  // namespace
+
+bool isAnimationControl(int id) {
+    return id > kAnimationPage && id < kAnimationControlEnd;
+}
+
+std::vector<ControlSpec> animationPanelControls() {
+    using K = ControlKind;
+    ControlSpec page;
+    page.id = kAnimationPage;
+    page.kind = K::TabPage;
+    page.parent = sidePanel;
+    page.text = "Animations";
+    return {
+        page,
+        control(animationList, K::RowList, {5, 5, 200, 140}),
+        control(newAnimationButton, K::PushButton, {5, 150, 54, 28}, "New"),
+        control(removeAnimationButton, K::PushButton, {62, 150, 62, 28}, "Remove"),
+        control(findAnimationsButton, K::PushButton, {127, 150, 78, 28}, "From Names"),
+        control(kNoControl, K::Label, {5, 188, 45, 20}, "Name:"),
+        control(animationNameField, K::TextField, {55, 186, 150, 25}),
+        control(kNoControl, K::Label, {5, 218, 45, 20}, "FPS:"),
+        control(framesPerSecondField, K::TextField, {55, 216, 60, 25}),
+        control(loopBox, K::CheckBox, {125, 216, 80, 25}, "Loop"),
+        control(frameList, K::RowList, {5, 248, 200, 170}),
+        control(addFramesButton, K::PushButton, {5, 423, 98, 28}, "Add Selected"),
+        control(removeFrameButton, K::PushButton, {107, 423, 98, 28}, "Remove Frame"),
+        control(frameUpButton, K::PushButton, {5, 455, 98, 28}, "Move Up"),
+        control(frameDownButton, K::PushButton, {107, 455, 98, 28}, "Move Down"),
+        control(animationPreview, K::AnimationPreview, {5, 490, 200, 200}),
+    };
+}
+
+void showAnimations(AppContext& app) {
+    GuiPlatform& gui = app.gui;
+    const Document& doc = app.editor.doc;
+    const Animations& animations = app.project.animations;
+    if (app.shownAnimation >= static_cast<int>(animations.size())) app.shownAnimation = -1;
+    gui.clearRows(animationList);
+    int row = 0;
+    for (const std::size_t i : listedOrder(animations)) {
+        gui.appendRow(animationList, " " + animations[i].name, nullptr, static_cast<int>(i));
+        if (static_cast<int>(i) == app.shownAnimation) gui.setHighlightedRow(animationList, row);
+        ++row;
+    }
+    if (app.shownAnimation < 0) gui.setHighlightedRow(animationList, -1);
+
+    const NamedAnimation* animation = shownAnimation(app);
+    for (const int id :
+         {removeAnimationButton, animationNameField, framesPerSecondField, loopBox, frameList,
+          addFramesButton, removeFrameButton, frameUpButton, frameDownButton}) {
+        gui.setEnabled(id, animation != nullptr);
+    }
+    gui.setText(animationNameField, animation ? animation->name : "");
+    gui.setText(framesPerSecondField, animation ? pivotText(animation->framesPerSecond) : "");
+    gui.setChecked(loopBox, animation && animation->loops);
+    gui.clearRows(frameList);
+    std::vector<std::shared_ptr<const Image>> frames;
+    if (animation) {
+        const int iconSide = gui.smallIconSize();
+        std::vector<std::shared_ptr<const Image>> thumbnails;
+        for (const std::string& name : animation->frames) {
+            thumbnails.push_back(thumbnailOf(doc, spriteNamed(doc, name)));
+        }
+        app.icons.prepare(thumbnails, iconSide);
+        for (std::size_t i = 0; i < animation->frames.size(); ++i) {
+            const std::string& name = animation->frames[i];
+            const SpriteElement* sprite = spriteNamed(doc, name);
+            gui.appendRow(
+                frameList,
+                " " + std::to_string(i + 1) + ". " + name + (sprite ? "" : " (no sprite)"),
+                thumbnails[i] ? app.icons.iconFor(thumbnails[i], iconSide) : nullptr,
+                static_cast<int>(i));
+        }
+        frames = std::move(thumbnails);
+        const int count = static_cast<int>(animation->frames.size());
+        gui.setHighlightedRow(frameList, app.shownFrame < count ? app.shownFrame : -1);
+        app.icons.dropReleased();
+    }
+    gui.playAnimation(animationPreview, frames, animation ? animation->framesPerSecond : 0,
+                      animation && animation->loops);
+}
+
+void onAnimationEvent(AppContext& app, const Event& event) {
+    Animations& animations = app.project.animations;
+    switch (event.source) {
+        case animationList: {
+            if (event.type != ControlEventType::SelectionChanged) return;
+            const int row = app.gui.highlightedRow(animationList);
+            app.shownAnimation = row < 0 ? -1 : app.gui.rowItemData(animationList, row);
+            app.shownFrame = -1;
+            showAnimations(app);
+            return;
+        }
+        case newAnimationButton:
+            app.shownAnimation = static_cast<int>(addAnimation(animations));
+            app.shownFrame = -1;
+            edited(app);
+            return;
+        case findAnimationsButton: {
+            std::vector<std::string> names;
+            for (const SpriteElement& e : app.editor.doc.elements) names.push_back(e.name);
+            const std::size_t first = animations.size();
+            if (addAnimationsFromNames(animations, names) == 0) {
+                app.gui.showMessage("Info",
+                                    "The sprites' names make no animation that is not listed "
+                                    "yet (frames are named as run_01, run_02, ...).",
+                                    MessageButtons::Ok, MessageIcon::None);
+                return;
+            }
+            // The first one found is shown.
+            app.shownAnimation = static_cast<int>(first);
+            app.shownFrame = -1;
+            edited(app);
+            return;
+        }
+        default:
+            break;
+    }
+    NamedAnimation* animation = shownAnimation(app);
+    if (!animation) return;
+    switch (event.source) {
+        case removeAnimationButton:
+            animations.erase(animations.begin() + app.shownAnimation);
+            app.shownAnimation = -1;
+            edited(app);
+            return;
+        case animationNameField: {
+            if (event.type != ControlEventType::LostFocus) return;
+            const std::string name = app.gui.text(animationNameField);
+            if (name == animation->name) return;
+            const auto refusal =
+                renameRefusal(animations, static_cast<std::size_t>(app.shownAnimation), name);
+            if (refusal) return refuse(app, *refusal);
+            animation->name = name;
+            edited(app);
+            return;
+        }
+        case framesPerSecondField: {
+            if (event.type != ControlEventType::LostFocus) return;
+            const std::string text = app.gui.text(framesPerSecondField);
+            const auto rate = framesPerSecondOf(text);
+            if (!rate)
+                return refuse(app, "frames per second take a number above 0, not '" + text + "'");
+            if (*rate == animation->framesPerSecond) return;
+            animation->framesPerSecond = *rate;
+            edited(app);
+            return;
+        }
+        case loopBox:
+            animation->loops = app.gui.isChecked(loopBox);
+            edited(app);
+            return;
+        case frameList:
+            if (event.type == ControlEventType::SelectionChanged) {
+                app.shownFrame = highlightedFrame(app);
+            }
+            return;
+        case addFramesButton:
+        case removeFrameButton:
+        case frameUpButton:
+        case frameDownButton:
+            onFrameButton(app, *animation, event.source);
+            return;
+        default:
+            return;
+    }
+}
+
+}  // namespace vorlim

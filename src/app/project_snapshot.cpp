@@ -1,0 +1,79 @@
+#include <nlohmann/json.hpp>
+
+#include "app/animation_panel.h"
+#include "app/app_context.h"
+#include "app/atlas_panel.h"
+#include "project/atlas_settings_json.h"
+
+namespace vorlim {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Names need not be UTF-8; the text only has to come back as it went.
+std::string dumped(const Json& json) {
+    return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace
+
+std::string ProjectSnapshot::save() const {
+    Json saved = {{"atlas", atlasSettingsJson(context_.project.atlas)}};
+    Json sprites = Json::array();
+    const ElementList& elements = context_.editor.doc.elements;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const SpriteElement& e = elements[i];
+        if (!e.pivot && !e.borders) continue;
+        Json sprite = {{"index", i}};
+        if (e.pivot) sprite["pivot"] = {e.pivot->x, e.pivot->y};
+        if (e.borders) {
+            sprite["borders"] = {e.borders->left, e.borders->top, e.borders->right,
+                                 e.borders->bottom};
+        }
+        sprites.push_back(std::move(sprite));
+    }
+    if (!sprites.empty()) saved["sprites"] = std::move(sprites);
+    Json animations = Json::array();
+    for (const NamedAnimation& a : context_.project.animations) {
+        animations.push_back({a.name, a.frames, a.framesPerSecond, a.loops});
+    }
+    if (!animations.empty()) saved["animations"] = std::move(animations);
+    return dumped(saved);
+}
+
+void ProjectSnapshot::restore(const std::string& saved) {
+    const Json json = Json::parse(saved, nullptr, false);
+    if (!json.is_object()) return;
+    auto settings = atlasSettingsFromJson(json.value("atlas", Json::object()));
+    if (auto* restored = std::get_if<AtlasSettings>(&settings)) {
+        context_.project.atlas = std::move(*restored);
+        showAtlasSettings(context_.gui, context_.project.atlas);
+    }
+    ElementList& elements = context_.editor.doc.elements;
+    for (SpriteElement& e : elements) {
+        e.pivot.reset();
+        e.borders.reset();
+    }
+    for (const Json& sprite : json.value("sprites", Json::array())) {
+        const std::size_t index = sprite.value("index", elements.size());
+        if (index >= elements.size()) continue;
+        SpriteElement& e = elements[index];
+        if (const auto pivot = sprite.find("pivot"); pivot != sprite.end()) {
+            e.pivot = AtlasPivot{pivot->at(0).get<double>(), pivot->at(1).get<double>()};
+        }
+        if (const auto b = sprite.find("borders"); b != sprite.end()) {
+            e.borders = AtlasInsets{b->at(0).get<long long>(), b->at(1).get<long long>(),
+                                    b->at(2).get<long long>(), b->at(3).get<long long>()};
+        }
+    }
+    context_.project.animations.clear();
+    for (const Json& a : json.value("animations", Json::array())) {
+        context_.project.animations.push_back({a.at(0).get<std::string>(),
+                                               a.at(1).get<std::vector<std::string>>(),
+                                               a.at(2).get<double>(), a.at(3).get<bool>()});
+    }
+    showAnimations(context_);
+}
+
+}  // namespace vorlim

@@ -1,0 +1,35 @@
+#include "document/sprite_extras.h"
+
+#include <cstring>
+
+#include "document/codecs/image_codecs.h"
+#include "document/path_text.h"
+
+namespace vorlim {
+
+bool isNinePatchPath(std::string_view path) {
+    constexpr std::string_view kSuffix = ".9.png";
+    const std::string_view name = fileNameOf(path);
+    if (name.size() <= kSuffix.size()) return false;
+    const std::string_view end = name.substr(name.size() - kSuffix.size());
+    for (std::size_t i = 0; i < kSuffix.size(); ++i) {
+        const char c =
+            end[i] >= 'A' && end[i] <= 'Z' ? static_cast<char>(end[i] - 'A' + 'a') : end[i];
+        if (c != kSuffix[i]) return false;
+    }
+    return true;
+}
+
+std::optional<Image> loadSpritePicture(const std::string& path) {
+    std::optional<Image> decoded = loadImageFile(path);
+    if (!decoded || !isNinePatchPath(path)) return decoded;
+    if (decoded->width < 3 || decoded->height < 3) return std::nullopt;
+    std::optional<Image> inner = Image::create(decoded->width - 2, decoded->height - 2);
+    if (!inner) return std::nullopt;
+    for (int y = 0; y < inner->height; ++y) {
+        std::memcpy(inner->row(y), decoded->row(y + 1) + 4, inner->rowBytes());
+    }
+    return inner;
+}
+
+}  // namespace vorlim
