@@ -6,6 +6,7 @@
 #include <new>
 
 #include "document/picture_memory.h"
+#include "document/worker_threads.h"
 
 namespace vorlim {
 
@@ -24,7 +25,10 @@ void* allocateZeroed(std::size_t bytes) {
     void* memory =
         ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) throw std::bad_alloc();
-    ::madvise(memory, bytes, MADV_HUGEPAGE);
+    // A huge page costs more to zero than the small pages a thread touches meanwhile, but it is
+    // one fault in place of 512: where several threads draw at once, small pages' faults
+    // contend and huge pages win.
+    if (workerThreads() > 1) ::madvise(memory, bytes, MADV_HUGEPAGE);
     return memory;
 }
 

@@ -173,8 +173,11 @@ bool deflateAlone(std::span<const std::uint8_t> data, int level, bool last,
 // A chunk that libdeflate's fastest level shrinks below this share compresses well: zlib with
 // the 32 KiB before it deflates it, as starting afresh would cost more than libdeflate saves.
 // Data that compresses poorly gains little from what came before, and there libdeflate is
-// several times faster than zlib.
+// several times faster than zlib. A chunk judged whole must shrink further: on sheets of sprites
+// and empty space zlib wins only on chunks that shrink below a quarter; above that libdeflate's
+// fastest level is smaller too.
 constexpr std::size_t kWellCompressedShare = 2;
+constexpr std::size_t kWellCompressedWholeShare = 4;
 constexpr std::size_t kProbeBytes = 64 * 1024;
 constexpr int kPoorDataLevel = 1;
 constexpr int kNearOptimalLevel = 10;
@@ -249,8 +252,8 @@ std::optional<CompressedChunk> compressChunk(std::size_t size, std::size_t index
         !settings.thorough && settings.level >= kPoorDataLevel && settings.level <= kZlibMostLevel;
     std::vector<std::uint8_t> fastest;
     if (judgedWhole && !compressAlone(data, kPoorDataLevel, fastest)) return std::nullopt;
-    const bool well =
-        judgedWhole ? fastest.size() < data.size() / kWellCompressedShare : compressesWell(data);
+    const bool well = judgedWhole ? fastest.size() < data.size() / kWellCompressedWholeShare
+                                  : compressesWell(data);
     const bool both = chunk.last || (well && settings.level > kZlibMostLevel);
     if (!well || both) {
         // On data that compresses poorly libdeflate's fastest level is also about its smallest:
