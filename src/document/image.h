@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <new>
 #include <optional>
 #include <utility>
@@ -19,14 +18,14 @@ struct Rgba8 {
     friend bool operator==(const Rgba8&, const Rgba8&) = default;
 };
 
+// Zeroed memory of `bytes`, mapped apart where large; throws std::bad_alloc.
+void* allocateZeroed(std::size_t bytes);
+void freeZeroed(void* memory, std::size_t bytes) noexcept;
+
 // Hands out zeroed memory and leaves an element made without a value as it is, so that a large
 // picture costs no up-front pass over it: the system zeroes its pages when they are first touched,
 // on whichever thread touches them, and never where nothing is drawn. Pixel buffers only grow
 // (reserved, then resized) or are made whole, so no element made this way held other bytes.
-// Zeroed memory of `bytes`, in huge pages where large; throws std::bad_alloc.
-void* allocateZeroed(std::size_t bytes);
-void freeZeroed(void* memory, std::size_t bytes) noexcept;
-
 template <typename T>
 struct ZeroedAllocator {
     using value_type = T;
