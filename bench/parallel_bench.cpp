@@ -3,8 +3,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_sets.h"
@@ -69,6 +71,43 @@ void threadArguments(benchmark::internal::Benchmark* b) {
     b->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
+// The speed-up over one thread, the goal being 12 on 15 cores: each benchmark's run on one
+// thread (registered first) leaves its wall time per run for its run on every thread.
+class SpeedUp {
+  public:
+    SpeedUp(benchmark::State& state, std::string name) : state_(state), name_(std::move(name)) {}
+    ~SpeedUp() {
+        if (state_.iterations() == 0) return;
+        const double perRun = std::chrono::duration<double>(total_).count() /
+                              static_cast<double>(state_.iterations());
+        double& oneThread = oneThreadSeconds()[name_];
+        if (state_.range(0) == 1) {
+            oneThread = perRun;
+        } else if (oneThread > 0) {
+            state_.counters["speed_up"] = oneThread / perRun;
+        }
+    }
+    SpeedUp(const SpeedUp&) = delete;
+    SpeedUp& operator=(const SpeedUp&) = delete;
+
+    // Runs one timed step.
+    template <typename Step>
+    void time(const Step& step) {
+        const auto start = std::chrono::steady_clock::now();
+        step();
+        total_ += std::chrono::steady_clock::now() - start;
+    }
+
+  private:
+    static std::map<std::string, double>& oneThreadSeconds() {
+        static std::map<std::string, double> seconds;
+        return seconds;
+    }
+    benchmark::State& state_;
+    std::string name_;
+    std::chrono::steady_clock::duration total_{};
+};
+
 void reportStages(benchmark::State& state, const ExportStageTimes& total) {
     const auto perRun = [&](std::chrono::nanoseconds t) {
         return benchmark::Counter(milliseconds(t), benchmark::Counter::kAvgIterations);
@@ -88,9 +127,12 @@ void BM_Pack1000Files(benchmark::State& state) {
                                   "-o",
                                   (set.folder.path() / "sheet").string()};
     args.insert(args.end(), set.paths.begin(), set.paths.end());
+    SpeedUp speedUp(state, "pack");
     for (auto _ : state) {
         std::ostringstream out, err;
-        if (cli::runCli(args, out, err, false) != cli::kExitSuccess) {
+        int exit = cli::kExitSuccess;
+        speedUp.time([&] { exit = cli::runCli(args, out, err, false); });
+        if (exit != cli::kExitSuccess) {
             state.SkipWithError("pack failed");
             return;
         }
@@ -119,10 +161,13 @@ void BM_Export1000SpritesOf100Files(benchmark::State& state) {
     SheetSet& set = SheetSet::get();
     const ExportPaths out = exportPathsFor((set.folder.path() / "sheet").string());
     ExportStageTimes total;
+    SpeedUp speedUp(state, "export");
     for (auto _ : state) {
         ExportObserver observer;
         observer.times = &total;
-        if (exportAtlas(set.doc, out, observer) != ExportResult::Success) {
+        ExportResult result = ExportResult::Success;
+        speedUp.time([&] { result = exportAtlas(set.doc, out, observer); });
+        if (result != ExportResult::Success) {
             state.SkipWithError("export failed");
             return;
         }

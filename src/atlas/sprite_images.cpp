@@ -114,8 +114,10 @@ SpriteImages decodeSpriteImages(std::span<const AtlasSprite> sprites, const Spri
             for (const std::size_t i : same) result.badMarkers[i] = *reason;
             return;
         }
-        const SpritePicture& picture = std::get<SpritePicture>(read);
-        const Image& natural = picture.pixels;
+        SpritePicture& picture = std::get<SpritePicture>(read);
+        // Held as it is by every region that is the whole picture: a large one is not copied.
+        const auto decodedPicture = std::make_shared<const Image>(std::move(picture.pixels));
+        const Image& natural = *decodedPicture;
         // Each size of the file is made once, for every sprite and atlas that asks for it; a
         // trim would cut into a 9-slice sprite's corners and edges.
         std::map<std::tuple<int, int, bool>, SpriteImage> made;
@@ -132,15 +134,13 @@ SpriteImages decodeSpriteImages(std::span<const AtlasSprite> sprites, const Spri
                 if (isNew) {
                     image.width = width;
                     image.height = height;
-                    Image scaled;
-                    const Image* source = &natural;
+                    std::shared_ptr<const Image> source = decodedPicture;
                     if (width != natural.width || height != natural.height) {
                         std::optional<Image> resampled = resampleMitchell(natural, width, height);
                         if (!resampled) {
                             image.tooLargeToScale = true;
                         } else {
-                            scaled = std::move(*resampled);
-                            source = &scaled;
+                            source = std::make_shared<const Image>(std::move(*resampled));
                         }
                     }
                     if (!image.tooLargeToScale) {
@@ -150,7 +150,9 @@ SpriteImages decodeSpriteImages(std::span<const AtlasSprite> sprites, const Spri
                             std::uint64_t(image.region.width) * image.region.height * 4;
                         if (bytes <= kLargestHeldRegionBytes) {
                             if (held.fetch_add(bytes) + bytes <= rules.memoryBytes) {
-                                image.pixels = copyOf(*source, image.region);
+                                image.pixels = image.region == boundsOf(*source)
+                                                   ? source
+                                                   : copyOf(*source, image.region);
                             } else {
                                 held.fetch_sub(bytes);
                             }

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace vorlim {
@@ -16,11 +18,44 @@ struct Rgba8 {
     friend bool operator==(const Rgba8&, const Rgba8&) = default;
 };
 
+// Zeroed memory of `bytes`, mapped apart where large; throws std::bad_alloc.
+void* allocateZeroed(std::size_t bytes);
+void freeZeroed(void* memory, std::size_t bytes) noexcept;
+
+// Hands out zeroed memory and leaves an element made without a value as it is, so that a large
+// picture costs no up-front pass over it: the system zeroes its pages when they are first touched,
+// on whichever thread touches them, and never where nothing is drawn. Pixel buffers only grow
+// (reserved, then resized) or are made whole, so no element made this way held other bytes.
+template <typename T>
+struct ZeroedAllocator {
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <typename U>
+    ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t count) { return static_cast<T*>(allocateZeroed(count * sizeof(T))); }
+    void deallocate(T* memory, std::size_t count) noexcept {
+        freeZeroed(memory, count * sizeof(T));
+    }
+    template <typename U>
+    void construct(U*) noexcept {}
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+    template <typename U>
+    friend bool operator==(const ZeroedAllocator&, const ZeroedAllocator<U>&) {
+        return true;
+    }
+};
+
+using PixelBytes = std::vector<std::uint8_t, ZeroedAllocator<std::uint8_t>>;
+
 // Straight (not premultiplied) RGBA, 8 bits per channel, rows top to bottom, no padding.
 struct Image {
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> pixels;
+    PixelBytes pixels;
 
     // A zero-filled (fully transparent) image, or none when the size is out of range or
     // memory is short.

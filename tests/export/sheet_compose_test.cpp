@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -262,6 +263,56 @@ TEST(ComposeSheet, OneThreadAndManyGiveTheSamePixels) {
         }
         ASSERT_TRUE(one && many);
         EXPECT_TRUE(one->pixels == many->pixels) << "extrude " << extrude;
+    }
+}
+
+// The sheet's memory is not filled before the bands draw: every pixel that no frame covers is
+// still transparent black, on a small sheet and on one large enough to be mapped apart, with
+// memory that a picture of the same size just freed full of other bytes.
+TEST(ComposeSheet, LeavesEveryPixelNoFrameCoversTransparentBlack) {
+    Image sprite = *Image::create(40, 30);
+    for (int y = 0; y < sprite.height; ++y) {
+        for (int x = 0; x < sprite.width; ++x) {
+            sprite.setPixel(x, y,
+                            {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 7, 255});
+        }
+    }
+    for (const int side : {100, 2100}) {
+        AtlasData data;
+        data.sheets.push_back({"s.png", side, side});
+        std::vector<const Image*> sources;
+        for (const int at : {0, 35, side - 40}) {
+            AtlasFrame f;
+            f.x = at;
+            f.y = side - 30 - at / 2;
+            f.width = sprite.width;
+            f.height = sprite.height;
+            data.frames.push_back(f);
+            sources.push_back(&sprite);
+        }
+        const auto covered = [&](int x, int y) {
+            for (const AtlasFrame& f : data.frames) {
+                if (x >= f.x && x < f.x + f.width && y >= f.y && y < f.y + f.height) return true;
+            }
+            return false;
+        };
+        for (const int threads : {1, 2, 4}) {
+            {
+                Image used = *Image::create(side, side);
+                std::fill(used.pixels.begin(), used.pixels.end(), std::uint8_t{0xAB});
+            }
+            const test::ThreadLimit limit(threads);
+            const std::optional<Image> sheet = composeSheet(data, 0, sources, 0);
+            ASSERT_TRUE(sheet);
+            std::size_t wrong = 0;
+            for (int y = 0; y < side; ++y) {
+                for (int x = 0; x < side; ++x) {
+                    if (!covered(x, y) && sheet->pixel(x, y) != Rgba8{}) ++wrong;
+                }
+            }
+            EXPECT_EQ(wrong, 0u) << side << " pixels a side, " << threads << " threads";
+            EXPECT_EQ(sheet->pixel(side - 1, side - 30 - (side - 40) / 2), sprite.pixel(39, 0));
+        }
     }
 }
 

@@ -198,7 +198,7 @@ std::optional<Image> decodeTga(Bytes bytes) {
         done += run;
     }
 
-    std::vector<std::uint8_t>& px = image->pixels;
+    PixelBytes& px = image->pixels;
     bool anyAlpha = false;
     for (std::size_t i = 3; i < px.size() && !anyAlpha; i += 4) anyAlpha = px[i] != 0;
     // Writers that leave the alpha bits unused usually leave them zero.

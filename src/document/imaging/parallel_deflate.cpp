@@ -138,11 +138,8 @@ class RawDeflater {
 };
 
 // libdeflate, which is much faster than zlib on data that compresses poorly, takes no preset
-// dictionary: its chunk starts afresh. Its whole stream ends in a final block; unless `last`,
-// that mark is cleared and an empty stored block follows, as zlib's sync flush ends a chunk, so
-// that the next chunk starts on a byte.
-bool deflateAlone(std::span<const std::uint8_t> data, int level, bool last,
-                  std::vector<std::uint8_t>& out) {
+// dictionary: its chunk starts afresh. Its whole stream ends in a final block.
+bool compressAlone(std::span<const std::uint8_t> data, int level, std::vector<std::uint8_t>& out) {
     libdeflate_compressor* compressor = compressorFor(level);
     if (!compressor) return false;
     out.resize(libdeflate_deflate_compress_bound(compressor, data.size()) + 5);
@@ -150,8 +147,15 @@ bool deflateAlone(std::span<const std::uint8_t> data, int level, bool last,
         libdeflate_deflate_compress(compressor, data.data(), data.size(), out.data(), out.size());
     if (written == 0) return false;
     out.resize(written);
+    return true;
+}
+
+// Unless `last`, the final mark of libdeflate's stream of `sourceBytes` is cleared and an empty
+// stored block follows, as zlib's sync flush ends a chunk, so that the next chunk starts on a
+// byte.
+bool endAsChunk(std::vector<std::uint8_t>& out, std::size_t sourceBytes, bool last) {
     if (last) return true;
-    const std::optional<StreamEnd> end = findStreamEnd(out, data.size());
+    const std::optional<StreamEnd> end = findStreamEnd(out, sourceBytes);
     if (!end) return false;
     out[end->lastBlockBit / 8] &= static_cast<std::uint8_t>(~(1U << (end->lastBlockBit % 8)));
     // The empty stored block's three header bits go into the padding where there is room.
@@ -161,16 +165,26 @@ bool deflateAlone(std::span<const std::uint8_t> data, int level, bool last,
     return true;
 }
 
-// A chunk whose start libdeflate's fastest level shrinks below this share compresses well:
-// zlib with the 32 KiB before it deflates it, as starting afresh would cost more than libdeflate
-// saves. Data that compresses poorly gains little from what came before, and there libdeflate
-// is several times faster than zlib.
+bool deflateAlone(std::span<const std::uint8_t> data, int level, bool last,
+                  std::vector<std::uint8_t>& out) {
+    return compressAlone(data, level, out) && endAsChunk(out, data.size(), last);
+}
+
+// A chunk that libdeflate's fastest level shrinks below this share compresses well: zlib with
+// the 32 KiB before it deflates it, as starting afresh would cost more than libdeflate saves.
+// Data that compresses poorly gains little from what came before, and there libdeflate is
+// several times faster than zlib. A chunk judged whole must shrink further: on sheets of sprites
+// and empty space zlib wins only on chunks that shrink below a quarter; above that libdeflate's
+// fastest level is smaller too.
 constexpr std::size_t kWellCompressedShare = 2;
+constexpr std::size_t kWellCompressedWholeShare = 4;
 constexpr std::size_t kProbeBytes = 64 * 1024;
 constexpr int kPoorDataLevel = 1;
+constexpr int kNearOptimalLevel = 10;
 
+// The thorough settings judge a chunk by its start alone.
 bool compressesWell(std::span<const std::uint8_t> data) {
-    libdeflate_compressor* fastest = compressorFor(1);
+    libdeflate_compressor* fastest = compressorFor(kPoorDataLevel);
     if (!fastest) return false;
     const std::span<const std::uint8_t> probe = data.first(std::min(data.size(), kProbeBytes));
     std::vector<std::uint8_t> out(probe.size() / kWellCompressedShare);
@@ -207,8 +221,6 @@ std::optional<CompressedChunk> compressChunk(std::size_t size, std::size_t index
     chunk.last = end == size;
     chunk.adler = libdeflate_adler32(1, data.data(), data.size());
     chunk.sourceBytes = data.size();
-    const bool well = compressesWell(data);
-    const bool both = chunk.last || (well && settings.level > kZlibMostLevel);
     const auto keepSmaller = [&chunk](std::vector<std::uint8_t>&& candidate) {
         if (chunk.bytes.empty() || candidate.size() < chunk.bytes.size()) {
             chunk.bytes = std::move(candidate);
@@ -223,6 +235,26 @@ std::optional<CompressedChunk> compressChunk(std::size_t size, std::size_t index
         keepSmaller(std::move(candidate));
         return true;
     };
+    // On data of one byte a pixel (a palette, grey) libdeflate's first near-optimal level beats
+    // zlib's best level both in size and in time, by more than the 32 KiB before the chunk is
+    // worth; thorough settings at that level take it in zlib's place.
+    if (settings.thorough && settings.largerBlocks && settings.level == kZlibMostLevel) {
+        std::vector<std::uint8_t> alone;
+        if (!deflateAlone(data, kNearOptimalLevel, chunk.last, alone)) return std::nullopt;
+        keepSmaller(std::move(alone));
+        if (!tryZlib(Z_HUFFMAN_ONLY, kLargerBlocksMemoryLevel)) return std::nullopt;
+        return chunk;
+    }
+    // Otherwise the whole chunk goes through libdeflate's fastest level first, which is what a
+    // chunk that compresses poorly keeps: a sheet's rows change from sprite to empty space and
+    // back within a chunk, so its start says little of the rest.
+    const bool judgedWhole =
+        !settings.thorough && settings.level >= kPoorDataLevel && settings.level <= kZlibMostLevel;
+    std::vector<std::uint8_t> fastest;
+    if (judgedWhole && !compressAlone(data, kPoorDataLevel, fastest)) return std::nullopt;
+    const bool well = judgedWhole ? fastest.size() < data.size() / kWellCompressedWholeShare
+                                  : compressesWell(data);
+    const bool both = chunk.last || (well && settings.level > kZlibMostLevel);
     if (!well || both) {
         // On data that compresses poorly libdeflate's fastest level is also about its smallest:
         // a longer search for matches finds none worth their codes.
@@ -230,7 +262,12 @@ std::optional<CompressedChunk> compressChunk(std::size_t size, std::size_t index
                               ? std::min(settings.level, kPoorDataLevel)
                               : settings.level;
         std::vector<std::uint8_t> alone;
-        if (!deflateAlone(data, level, chunk.last, alone)) return std::nullopt;
+        if (level == kPoorDataLevel && !fastest.empty()) {
+            alone = std::move(fastest);
+            if (!endAsChunk(alone, data.size(), chunk.last)) return std::nullopt;
+        } else if (!deflateAlone(data, level, chunk.last, alone)) {
+            return std::nullopt;
+        }
         keepSmaller(std::move(alone));
     }
     const int strategy =

@@ -11,6 +11,7 @@
 #include "document/imaging/png_filters.h"
 #include "document/imaging/png_reduce.h"
 #include "document/io/file_write.h"
+#include "document/parallel_work.h"
 
 namespace vorlim {
 
@@ -160,14 +161,10 @@ bool encodeInto(const PreparedPixels& pixels, int level, bool adaptive, const By
     return deflated && idat.flush() && sink(pngChunk("IEND", {}));
 }
 
-// Collects the parts of the file and joins them at the end, which copies each byte once. Refuses
-// parts once the file would outgrow `limit` bytes.
+// Collects the parts of the file and joins them at the end, which copies each byte once.
 class MemorySink {
   public:
-    explicit MemorySink(std::size_t limit = SIZE_MAX) : limit_(limit) {}
-
     bool operator()(std::vector<std::uint8_t>&& part) {
-        if (size_ + part.size() > limit_) return false;
         size_ += part.size();
         parts_.push_back(std::move(part));
         return true;
@@ -186,25 +183,23 @@ class MemorySink {
   private:
     std::vector<std::vector<std::uint8_t>> parts_;
     std::size_t size_ = 0;
-    std::size_t limit_;
 };
 
 std::optional<std::vector<std::uint8_t>> encodeToMemory(const PreparedPixels& pixels, int level,
-                                                        bool adaptive,
-                                                        std::size_t limit = SIZE_MAX) {
-    MemorySink memory(limit);
+                                                        bool adaptive) {
+    MemorySink memory;
     if (!encodeInto(pixels, level, adaptive, std::ref(memory))) return std::nullopt;
     return memory.joined();
 }
 
+// Both files are made at once: each has too few chunks to keep every core busy alone.
 std::optional<std::vector<std::uint8_t>> encodeSmallest(const PreparedPixels& pixels, int level) {
-    std::optional<std::vector<std::uint8_t>> unfiltered = encodeToMemory(pixels, level, false);
-    if (!unfiltered) return std::nullopt;
-    // Stops as soon as the adaptive file would be no smaller: it never holds more than the
-    // unfiltered file does.
-    std::optional<std::vector<std::uint8_t>> adaptive =
-        encodeToMemory(pixels, level, true, unfiltered->size() - 1);
-    return adaptive ? std::move(adaptive) : std::move(unfiltered);
+    std::array<std::optional<std::vector<std::uint8_t>>, 2> files;  // unfiltered, adaptive
+    parallelForEach(files.size(), [&](std::size_t adaptive) {
+        files[adaptive] = encodeToMemory(pixels, level, adaptive == 1);
+    });
+    if (!files[0] || !files[1]) return std::nullopt;
+    return files[1]->size() < files[0]->size() ? std::move(files[1]) : std::move(files[0]);
 }
 
 }  // namespace

@@ -20,6 +20,9 @@ namespace vorlim::write_detail {
 namespace {
 
 constexpr std::size_t kBufferBytes = 256 * 1024;
+// A large file's writeback starts every this many bytes, so that the sync at its end waits only
+// for the last of them.
+constexpr off_t kWritebackBytes = 4 << 20;
 
 bool cannotCreateThere(int error) {
     return error == EACCES || error == EPERM || error == EROFS;
@@ -162,6 +165,13 @@ bool StagedFile::flush() {
     return ok;
 }
 
+void StagedFile::startWriteback() {
+    if (staged_ - writtenBack_ < kWritebackBytes) return;
+    // Only a hint: the sync at the end still checks that every byte reached the disk.
+    (void)::sync_file_range(fd_, writtenBack_, staged_ - writtenBack_, SYNC_FILE_RANGE_WRITE);
+    writtenBack_ = staged_;
+}
+
 bool StagedFile::writeAll(int fd, const std::uint8_t* bytes, std::size_t size, off_t* offset) {
     while (size > 0) {
         // Bounded chunks keep "the Nth write" the same whatever the caller's chunk sizes.
@@ -179,6 +189,10 @@ bool StagedFile::writeAll(int fd, const std::uint8_t* bytes, std::size_t size, o
         bytes += written;
         size -= static_cast<std::size_t>(written);
         if (offset) *offset += written;
+        if (fd == fd_ && !offset) {
+            staged_ += written;
+            startWriteback();
+        }
     }
     return true;
 }

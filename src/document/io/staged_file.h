@@ -56,11 +56,14 @@ class StagedFile final : public FileSink {
     bool writeAll(int fd, const std::uint8_t* bytes, std::size_t size, off_t* offset);
     void copyOwnerAndMode();
     bool closeChecked(int& fd);
+    void startWriteback();
 
     std::string target_;
     std::string temporary_;
     std::optional<struct stat> replaced_;  // the target before the set, when it existed
     std::vector<std::uint8_t> buffer_;
+    off_t staged_ = 0;       // bytes written to the temporary file
+    off_t writtenBack_ = 0;  // of them, those whose writeback has been started
     int fd_ = -1;
     int inPlaceFd_ = -1;
     bool inPlace_ = false;

@@ -58,7 +58,7 @@ inline Image pixelArtSheet(int width, int height) {
 struct PngHeader {
     png_uint_32 width = 0, height = 0;
     int bitDepth = 0, colourType = 0, interlace = 0;
-    std::vector<std::uint8_t> pixels;
+    PixelBytes pixels;
 };
 
 struct ReadCursor {
@@ -96,7 +96,7 @@ inline bool readPng(const std::vector<std::uint8_t>& bytes, PngHeader& header) {
 }
 
 // The image's pixels as libpng decodes the PNG, or none when it does not decode.
-inline std::optional<std::vector<std::uint8_t>> pixelsOfPng(const std::vector<std::uint8_t>& png) {
+inline std::optional<PixelBytes> pixelsOfPng(const std::vector<std::uint8_t>& png) {
     PngHeader header;
     if (!readPng(png, header)) return std::nullopt;
     return header.pixels;
@@ -104,11 +104,11 @@ inline std::optional<std::vector<std::uint8_t>> pixelsOfPng(const std::vector<st
 
 // The pixels as libpng decodes any colour type and bit depth to 8-bit RGBA, or none when the
 // PNG does not decode.
-inline std::optional<std::vector<std::uint8_t>> rgbaOfPng(const std::vector<std::uint8_t>& bytes) {
+inline std::optional<PixelBytes> rgbaOfPng(const std::vector<std::uint8_t>& bytes) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     ReadCursor cursor{&bytes, 0};
-    std::vector<std::uint8_t> pixels;
+    PixelBytes pixels;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
         return std::nullopt;
@@ -131,13 +131,12 @@ inline std::optional<std::vector<std::uint8_t>> rgbaOfPng(const std::vector<std:
 }
 
 // The pixels as stb_image, a reader that shares no code with libpng, decodes the PNG.
-inline std::optional<std::vector<std::uint8_t>> pixelsOfPngByStb(
-    const std::vector<std::uint8_t>& png) {
+inline std::optional<PixelBytes> pixelsOfPngByStb(const std::vector<std::uint8_t>& png) {
     int width = 0, height = 0, channels = 0;
     stbi_uc* data = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &width, &height,
                                           &channels, 4);
     if (data == nullptr) return std::nullopt;
-    std::vector<std::uint8_t> pixels(data, data + static_cast<std::size_t>(width) * height * 4);
+    PixelBytes pixels(data, data + static_cast<std::size_t>(width) * height * 4);
     stbi_image_free(data);
     return pixels;
 }

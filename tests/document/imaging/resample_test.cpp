@@ -110,7 +110,7 @@ TEST(ResampleTest, MatchesTheDirectFilterFormulaWithinOne) {
 
 std::optional<Image> readRawRgba(const std::string& name, int width, int height) {
     std::ifstream in(std::string(VORLIM_TEST_DATA_DIR) + "/resample/" + name, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    PixelBytes bytes((std::istreambuf_iterator<char>(in)), {});
     if (bytes.size() != static_cast<std::size_t>(width) * height * 4) return std::nullopt;
     Image image = *Image::create(width, height);
     image.pixels = std::move(bytes);
