@@ -6,6 +6,7 @@ namespace vorlim {
 
 void AppViews::rebuildSpriteList() {
     vorlim::rebuildSpriteList(context_);
+    // Frames show their sprites by name, so a change of the sprites may change them.
     showAnimations(context_);
 }
 

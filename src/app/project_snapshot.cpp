@@ -52,6 +52,7 @@ void ProjectSnapshot::restore(const std::string& saved) {
         context_.project.atlas = std::move(*restored);
         showAtlasSettings(context_.gui, context_.project.atlas);
     }
+    endSpriteRename(context_);
     ElementList& elements = context_.editor.doc.elements;
     for (SpriteElement& e : elements) {
         e.pivot.reset();
@@ -74,7 +75,6 @@ void ProjectSnapshot::restore(const std::string& saved) {
         }
     }
     context_.project.animations.clear();
-    endSpriteRename(context_);
     for (const Json& a : json.value("animations", Json::array())) {
         context_.project.animations.push_back({a.at(0).get<std::string>(),
                                                a.at(1).get<std::vector<std::string>>(),

@@ -41,17 +41,13 @@ std::vector<std::string> distinctPaths(std::span<const std::string> paths) {
 std::optional<Image> pictureOfNinePatch(const std::string& path, PreparedImage& prepared) {
     std::optional<Image> marked = loadImageFile(path);
     if (!marked) return std::nullopt;
-    try {
-        auto read = readNinePatch(*marked);
-        if (auto* patch = std::get_if<NinePatch>(&read)) {
-            prepared.ninePatch = patch->marks;
-            return std::move(patch->picture);
-        }
-        prepared.ninePatch = std::move(std::get<std::string>(read));
-        return withoutMarkerBorder(*marked);
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
+    auto read = readNinePatch(*marked);
+    if (auto* patch = std::get_if<NinePatch>(&read)) {
+        prepared.ninePatch = patch->marks;
+        return std::move(patch->picture);
     }
+    prepared.ninePatch = std::move(std::get<std::string>(read));
+    return withoutMarkerBorder(*marked);
 }
 
 }  // namespace
@@ -62,10 +58,11 @@ PreparedImage prepareImage(const std::string& path) {
     prepared.stamp = fileStamp(path);
     const PictureScope scope(nullptr);
     std::optional<Image> full;
-    if (isNinePatchPath(path)) {
-        full = pictureOfNinePatch(path, prepared);
-    } else {
-        full = loadImageFile(path);
+    try {
+        full = isNinePatchPath(path) ? pictureOfNinePatch(path, prepared) : loadImageFile(path);
+    } catch (const std::bad_alloc&) {
+        prepared.outOfMemory = true;
+        return prepared;
     }
     if (!full) {
         prepared.outOfMemory = scope.memoryRanOut();
