@@ -70,6 +70,32 @@ bool moveFrame(NamedAnimation& animation, std::size_t frame, int step) {
     return true;
 }
 
+std::vector<FramePlace> framesNamed(const Animations& animations, std::string_view name) {
+    std::vector<FramePlace> places;
+    for (std::size_t a = 0; a < animations.size(); ++a) {
+        const std::vector<std::string>& frames = animations[a].frames;
+        for (std::size_t f = 0; f < frames.size(); ++f) {
+            if (frames[f] == name) places.push_back({a, f});
+        }
+    }
+    return places;
+}
+
+void renameFrames(Animations& animations, std::vector<FramePlace>& places, std::string_view from,
+                  std::string_view to) {
+    std::erase_if(places, [&](const FramePlace& place) {
+        if (place.animation >= animations.size()) return true;
+        std::vector<std::string>& frames = animations[place.animation].frames;
+        if (place.frame >= frames.size() || frames[place.frame] != from) return true;
+        frames[place.frame] = to;
+        return false;
+    });
+}
+
+void removeFramesNamed(Animations& animations, std::string_view name) {
+    for (NamedAnimation& animation : animations) std::erase(animation.frames, name);
+}
+
 std::size_t addAnimationsFromNames(Animations& animations,
                                    const std::vector<std::string>& spriteNames) {
     std::size_t added = 0;

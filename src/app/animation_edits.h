@@ -36,6 +36,25 @@ void addFrames(NamedAnimation& animation, const std::vector<std::string>& names)
 // Frame `frame` moved one place earlier (`step` -1) or later (+1); false when it cannot move.
 bool moveFrame(NamedAnimation& animation, std::size_t frame, int step);
 
+// Where a frame is: its animation's index and its own within it.
+struct FramePlace {
+    std::size_t animation = 0;
+    std::size_t frame = 0;
+    friend bool operator==(const FramePlace&, const FramePlace&) = default;
+};
+
+// The places of every frame named `name`.
+std::vector<FramePlace> framesNamed(const Animations& animations, std::string_view name);
+
+// The frames at `places` named `from` renamed `to`. A place whose frame names anything else (an
+// edit or Undo came between) is forgotten, so a name typed on its way to another never takes
+// the frames of the sprite it passes through.
+void renameFrames(Animations& animations, std::vector<FramePlace>& places, std::string_view from,
+                  std::string_view to);
+
+// Every frame named `name` taken out; the animations stay, emptied or not.
+void removeFramesNamed(Animations& animations, std::string_view name);
+
 // The animations the sprites' names make, as `--animations auto` finds them, that `animations`
 // has no animation of that name for, appended; how many were added.
 std::size_t addAnimationsFromNames(Animations& animations,

@@ -34,6 +34,15 @@ const SpriteElement* spriteNamed(const Document& doc, const std::string& name) {
     return nullptr;
 }
 
+void play(AppContext& app, std::vector<std::shared_ptr<const Image>> frames,
+          const NamedAnimation* animation) {
+    PreviewPlaying wanted{std::move(frames), animation ? animation->framesPerSecond : 0,
+                          animation && animation->loops};
+    if (wanted == app.previewPlaying) return;
+    app.gui.playAnimation(animationPreview, wanted.frames, wanted.framesPerSecond, wanted.loops);
+    app.previewPlaying = std::move(wanted);
+}
+
 std::shared_ptr<const Image> thumbnailOf(const Document& doc, const SpriteElement* sprite) {
     if (!sprite) return nullptr;
     const auto entry = doc.imageCache.find(sprite->sourcePath);
@@ -166,8 +175,32 @@ void showAnimations(AppContext& app) {
         gui.setHighlightedRow(frameList, app.shownFrame < count ? app.shownFrame : -1);
         app.icons.dropReleased();
     }
-    gui.playAnimation(animationPreview, frames, animation ? animation->framesPerSecond : 0,
-                      animation && animation->loops);
+    play(app, std::move(frames), animation);
+}
+
+void followSpriteRename(AppContext& app, int sprite, const std::string& from,
+                        const std::string& to) {
+    if (app.renamedSprite != sprite) {
+        app.renamedSprite = sprite;
+        const Document& doc = app.editor.doc;
+        const SpriteElement* named = spriteNamed(doc, from);
+        const bool framesNameIt = named && named - doc.elements.data() == sprite;
+        app.renamedFrames =
+            framesNameIt ? framesNamed(app.project.animations, from) : std::vector<FramePlace>{};
+    }
+    renameFrames(app.project.animations, app.renamedFrames, from, to);
+}
+
+void endSpriteRename(AppContext& app) {
+    app.renamedSprite = -1;
+    app.renamedFrames.clear();
+}
+
+void dropFramesOfRemovedSprites(AppContext& app, const std::vector<std::string>& names) {
+    endSpriteRename(app);
+    for (const std::string& name : names) {
+        if (!spriteNamed(app.editor.doc, name)) removeFramesNamed(app.project.animations, name);
+    }
 }
 
 void onAnimationEvent(AppContext& app, const Event& event) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "app/gui_platform.h"
@@ -32,12 +34,32 @@ enum AnimationControl : int {
 
 bool isAnimationControl(int id);
 
+// What the preview was last told to play: a refresh that shows the same lets it play on.
+struct PreviewPlaying {
+    std::vector<std::shared_ptr<const Image>> frames;
+    double framesPerSecond = 0;
+    bool loops = false;
+    friend bool operator==(const PreviewPlaying&, const PreviewPlaying&) = default;
+};
+
 // The page and its controls, in creation order.
 std::vector<ControlSpec> animationPanelControls();
 
 // Fills the tab from the project's animations: the list, the selected animation's fields and
-// frames, and the preview playing it.
+// frames, and the preview playing it. Called whenever the sprite list is rebuilt too, as a
+// frame shows its sprite by name.
 void showAnimations(AppContext& app);
+
+// The name field typed sprite `sprite`'s name from `from` to `to`: the frames that named it name
+// it still. Frames name the first sprite of their name, so those of a later sprite of the same
+// name stay. They follow every keystroke, until endSpriteRename, within the edit's undo step.
+void followSpriteRename(AppContext& app, int sprite, const std::string& from,
+                        const std::string& to);
+void endSpriteRename(AppContext& app);
+
+// Sprites of `names` were removed: the frames of each name that no sprite has any more go with
+// them, in the same edit.
+void dropFramesOfRemovedSprites(AppContext& app, const std::vector<std::string>& names);
 
 // A user's action on the tab; each change is one undo step, a refused value is said so.
 void onAnimationEvent(AppContext& app, const Event& event);

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "app/animation_edits.h"
+#include "app/animation_panel.h"
 #include "app/gui_platform.h"
 #include "app/main_window.h"
 #include "app/project_state.h"
@@ -115,6 +117,10 @@ struct AppContext {
     // The animation and frame highlighted on the Animations tab: indices, -1 for none.
     int shownAnimation = -1;
     int shownFrame = -1;
+    PreviewPlaying previewPlaying;
+    // The sprite whose name the name field is changing, and the frames that follow it.
+    int renamedSprite = -1;
+    std::vector<FramePlace> renamedFrames;
     ProjectSnapshot projectSnapshot;
 };
 

@@ -1,3 +1,4 @@
+#include "app/animation_panel.h"
 #include "app/app_context.h"
 #include "app/sprite_panel.h"
 
@@ -5,6 +6,8 @@ namespace vorlim {
 
 void AppViews::rebuildSpriteList() {
     vorlim::rebuildSpriteList(context_);
+    // Frames show their sprites by name, so a change of the sprites may change them.
+    showAnimations(context_);
 }
 
 void AppViews::showProperties(int index) {

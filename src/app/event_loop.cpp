@@ -219,7 +219,9 @@ void deleteSelectedSprite(AppContext& app) {
     const int index = doc.selectedIndex;
     if (index < 0 || static_cast<std::size_t>(index) >= doc.elements.size()) return;
     const std::string path = doc.elements[static_cast<std::size_t>(index)].sourcePath;
+    const std::string name = doc.elements[static_cast<std::size_t>(index)].name;
     doc.elements.erase(doc.elements.begin() + index);
+    dropFramesOfRemovedSprites(app, {name});
     releaseCacheEntryIfUnused(doc, path);
     doc.selectedIndex = -1;
 

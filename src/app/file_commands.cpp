@@ -94,6 +94,7 @@ void newLayout(AppContext& app) {
         return;
     }
     app.project = {};
+    endSpriteRename(app);
     showAtlasSettings(app.gui, app.project.atlas);
     showAnimations(app);
     resetToEmptyLayout(app.editor);

@@ -14,6 +14,7 @@ std::vector<std::string> chooseImageFiles(GuiPlatform& gui);
 void addImages(AppContext& app);
 
 // Adds each file that decodes, in order, then arranges once; nothing changes when none does.
+// 9-patch images whose markers do not read are left out, each named with why in one message.
 void addImagePaths(AppContext& app, const std::vector<std::string>& paths);
 
 }  // namespace vorlim

@@ -32,7 +32,8 @@ ElementList elementsOf(const Project& project) {
     ElementList elements;
     for (const ProjectSprite& s : project.sprites) {
         elements.push_back({1, s.x, s.y, s.width, s.height, s.path, s.name, 0,
-                            static_cast<std::uint8_t>(s.lockAspect ? 1 : 0), s.pivot, s.borders});
+                            static_cast<std::uint8_t>(s.lockAspect ? 1 : 0), s.pivot, s.borders,
+                            s.padding});
     }
     return elements;
 }
@@ -94,7 +95,7 @@ Project projectOf(const Editor& editor, const ProjectState& state) {
     project.canvasSide = editor.doc.canvasWidth;
     for (const SpriteElement& e : editor.doc.elements) {
         project.sprites.push_back(ProjectSprite{e.sourcePath, e.name, e.x, e.y, e.width, e.height,
-                                                e.lockAspect != 0, e.pivot, e.borders});
+                                                e.lockAspect != 0, e.pivot, e.borders, e.padding});
     }
     project.atlas = state.atlas;
     project.animations = state.animations;
@@ -110,17 +111,20 @@ bool openProject(AppContext& app, const std::string& path) {
     const Project& project = std::get<Project>(read);
     const ElementList elements = elementsOf(project);
     if (!loadLayoutText(app.editor, serializeLayout(elements))) return false;
-    // The layout text keeps no pivots or borders; the rebuild kept the elements in order.
+    // The layout text keeps no pivots, borders or padding; the rebuild kept the elements in
+    // order.
     ElementList& loaded = app.editor.doc.elements;
     for (std::size_t i = 0; i < loaded.size() && i < elements.size(); ++i) {
         loaded[i].pivot = elements[i].pivot;
         loaded[i].borders = elements[i].borders;
+        loaded[i].padding = elements[i].padding;
     }
     setCanvasSize(app.editor, project.canvasSide, project.canvasSide);
     app.project.path = path;
     app.project.atlas = project.atlas;
     app.project.animations = project.animations;
     app.shownAnimation = -1;
+    endSpriteRename(app);
     showAtlasSettings(app.gui, app.project.atlas);
     showAnimations(app);
     clearUndoHistory(app.editor);
@@ -149,8 +153,9 @@ bool saveProject(AppContext& app, const std::string& path) {
 void warnAboutSettingsNotInLayout(AppContext& app) {
     const ElementList& elements = app.editor.doc.elements;
     const bool extras = !app.project.animations.empty() ||
-                        std::any_of(elements.begin(), elements.end(),
-                                    [](const SpriteElement& e) { return e.pivot || e.borders; });
+                        std::any_of(elements.begin(), elements.end(), [](const SpriteElement& e) {
+                            return e.pivot || e.borders || e.padding;
+                        });
     if (app.project.atlas == AtlasSettings{} && !extras) return;
     const std::string lost = extras ? "the atlas settings, pivots, borders and animations are"
                                     : "the atlas settings are";

@@ -24,12 +24,14 @@ std::string ProjectSnapshot::save() const {
     const ElementList& elements = context_.editor.doc.elements;
     for (std::size_t i = 0; i < elements.size(); ++i) {
         const SpriteElement& e = elements[i];
-        if (!e.pivot && !e.borders) continue;
+        if (!e.pivot && !e.borders && !e.padding) continue;
         Json sprite = {{"index", i}};
         if (e.pivot) sprite["pivot"] = {e.pivot->x, e.pivot->y};
-        if (e.borders) {
-            sprite["borders"] = {e.borders->left, e.borders->top, e.borders->right,
-                                 e.borders->bottom};
+        for (const auto& [key, insets] :
+             {std::pair{"borders", &e.borders}, std::pair{"padding", &e.padding}}) {
+            if (*insets)
+                sprite[key] = {(*insets)->left, (*insets)->top, (*insets)->right,
+                               (*insets)->bottom};
         }
         sprites.push_back(std::move(sprite));
     }
@@ -50,10 +52,12 @@ void ProjectSnapshot::restore(const std::string& saved) {
         context_.project.atlas = std::move(*restored);
         showAtlasSettings(context_.gui, context_.project.atlas);
     }
+    endSpriteRename(context_);
     ElementList& elements = context_.editor.doc.elements;
     for (SpriteElement& e : elements) {
         e.pivot.reset();
         e.borders.reset();
+        e.padding.reset();
     }
     for (const Json& sprite : json.value("sprites", Json::array())) {
         const std::size_t index = sprite.value("index", elements.size());
@@ -62,9 +66,12 @@ void ProjectSnapshot::restore(const std::string& saved) {
         if (const auto pivot = sprite.find("pivot"); pivot != sprite.end()) {
             e.pivot = AtlasPivot{pivot->at(0).get<double>(), pivot->at(1).get<double>()};
         }
-        if (const auto b = sprite.find("borders"); b != sprite.end()) {
-            e.borders = AtlasInsets{b->at(0).get<long long>(), b->at(1).get<long long>(),
-                                    b->at(2).get<long long>(), b->at(3).get<long long>()};
+        for (const auto& [key, insets] :
+             {std::pair{"borders", &e.borders}, std::pair{"padding", &e.padding}}) {
+            if (const auto b = sprite.find(key); b != sprite.end()) {
+                *insets = AtlasInsets{b->at(0).get<long long>(), b->at(1).get<long long>(),
+                                      b->at(2).get<long long>(), b->at(3).get<long long>()};
+            }
         }
     }
     context_.project.animations.clear();

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <variant>
 
+#include "app/animation_panel.h"
 #include "app/number_text.h"
 #include "app/slice_fields.h"
 #include "app/view_commands.h"
@@ -168,8 +169,11 @@ void applyFieldEdit(AppContext& app, int field, ControlEventType type) {
     if (!element) return;
     const std::string text = app.gui.text(field);
     if (field == nameField) {
+        const auto index = static_cast<int>(element - app.editor.doc.elements.data());
+        followSpriteRename(app, index, element->name, text);
         element->name = text;
-        rebuildSpriteList(app);
+        app.views.rebuildSpriteList();
+        if (type == ControlEventType::LostFocus) endSpriteRename(app);
     } else if (float* target = numberFieldTarget(*element, field)) {
         *target = parseFieldNumber(text);
     } else {

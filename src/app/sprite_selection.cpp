@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/animation_panel.h"
 #include "document/undo.h"
 
 namespace vorlim {
@@ -9,11 +10,15 @@ namespace vorlim {
 void deleteSelectedSprites(AppContext& app) {
     Document& doc = app.editor.doc;
     std::vector<std::string> paths;
+    std::vector<std::string> names;
     for (const SpriteElement& element : doc.elements) {
-        if (element.selected != 0) paths.push_back(element.sourcePath);
+        if (element.selected == 0) continue;
+        paths.push_back(element.sourcePath);
+        names.push_back(element.name);
     }
     if (paths.empty()) return;
     std::erase_if(doc.elements, [](const SpriteElement& e) { return e.selected != 0; });
+    dropFramesOfRemovedSprites(app, names);
     std::sort(paths.begin(), paths.end());
     paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
     for (const std::string& path : paths) releaseCacheEntryIfUnused(doc, path);

@@ -30,6 +30,7 @@ struct AtlasSprite {
     std::optional<SpriteSize> size;           // resampled to it first; none: the natural size
     std::optional<AtlasPivot> pivot = {};     // its own, as fractions of its size
     std::optional<AtlasInsets> borders = {};  // 9-slice, in the pixels of its file
+    std::optional<AtlasInsets> padding = {};  // of its content, likewise
 };
 
 // An animation of the sprites of the given names, in play order.

@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <variant>
 
+#include "document/nine_patch.h"
 #include "document/picture_memory.h"
-#include "export/nine_patch.h"
 #include "pack/trim.h"
 
 namespace vorlim {
@@ -74,7 +74,7 @@ std::variant<SpritePicture, std::string> spritePicture(std::string_view path, Im
     if (auto* reason = std::get_if<std::string>(&read)) return std::move(*reason);
     decoded = Image{};  // the marked picture is not needed any more
     NinePatch& patch = std::get<NinePatch>(read);
-    return SpritePicture{std::move(patch.picture), patch.borders, patch.padding};
+    return SpritePicture{std::move(patch.picture), patch.marks.borders, patch.marks.padding};
 }
 
 // Every sprite index of each path, in order.
@@ -122,9 +122,12 @@ SpriteImages decodeSpriteImages(std::span<const AtlasSprite> sprites, const Spri
         // trim would cut into a 9-slice sprite's corners and edges.
         std::map<std::tuple<int, int, bool>, SpriteImage> made;
         for (const std::size_t i : same) {
-            // Borders set on the sprite (in the editor, say) stand before its markers'.
+            // Borders and padding kept with the sprite (in a project, say) stand before its
+            // markers'.
             const std::optional<AtlasInsets> borders =
                 sprites[i].borders ? sprites[i].borders : picture.borders;
+            const std::optional<AtlasInsets> padding =
+                sprites[i].padding ? sprites[i].padding : picture.padding;
             const bool trim = rules.trim && !borders;
             for (std::size_t v = 0; v < rules.factors.size(); ++v) {
                 const auto [width, height] =
@@ -166,7 +169,7 @@ SpriteImages decodeSpriteImages(std::span<const AtlasSprite> sprites, const Spri
                                         own.height);
                 };
                 if (borders) own.borders = scaledToImage(*borders);
-                if (picture.padding) own.padding = scaledToImage(*picture.padding);
+                if (padding) own.padding = scaledToImage(*padding);
             }
         }
     };

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "document/nine_patch.h"
 #include "document/quoted_text.h"
 #include "export/animation_names.h"
-#include "export/nine_patch.h"
 
 namespace vorlim {
 

@@ -24,9 +24,11 @@ struct SpriteElement {
     std::uint8_t selected = 0;
     std::uint8_t lockAspect = 0;
     // Kept by projects, not by layouts: its own pivot, and its 9-slice borders in the pixels of
-    // its picture (ImageCache's natural size).
+    // its picture (ImageCache's natural size) with the padding of its content, which only a
+    // 9-patch image's markers give.
     std::optional<AtlasPivot> pivot = {};
     std::optional<AtlasInsets> borders = {};
+    std::optional<AtlasInsets> padding = {};
 };
 
 // List order is drawing order: the last element is on top.

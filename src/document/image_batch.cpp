@@ -6,6 +6,7 @@
 
 #include "document/codecs/image_codecs.h"
 #include "document/imaging/image_ops.h"
+#include "document/nine_patch.h"
 #include "document/parallel_work.h"
 #include "document/sprite_extras.h"
 
@@ -36,6 +37,19 @@ std::vector<std::string> distinctPaths(std::span<const std::string> paths) {
     return distinct;
 }
 
+// The picture of a 9-patch image, its markers read into `prepared` from the same decode.
+std::optional<Image> pictureOfNinePatch(const std::string& path, PreparedImage& prepared) {
+    std::optional<Image> marked = loadImageFile(path);
+    if (!marked) return std::nullopt;
+    auto read = readNinePatch(*marked);
+    if (auto* patch = std::get_if<NinePatch>(&read)) {
+        prepared.ninePatch = patch->marks;
+        return std::move(patch->picture);
+    }
+    prepared.ninePatch = std::move(std::get<std::string>(read));
+    return withoutMarkerBorder(*marked);
+}
+
 }  // namespace
 
 PreparedImage prepareImage(const std::string& path) {
@@ -43,7 +57,13 @@ PreparedImage prepareImage(const std::string& path) {
     // Stamped before reading: a change made while we read shows as a different stamp later.
     prepared.stamp = fileStamp(path);
     const PictureScope scope(nullptr);
-    const std::optional<Image> full = loadSpritePicture(path);
+    std::optional<Image> full;
+    try {
+        full = isNinePatchPath(path) ? pictureOfNinePatch(path, prepared) : loadImageFile(path);
+    } catch (const std::bad_alloc&) {
+        prepared.outOfMemory = true;
+        return prepared;
+    }
     if (!full) {
         prepared.outOfMemory = scope.memoryRanOut();
         return prepared;

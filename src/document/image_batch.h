@@ -6,10 +6,12 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "document/document.h"
 #include "document/long_work.h"
+#include "document/nine_patch.h"
 #include "document/picture_memory.h"
 
 namespace vorlim {
@@ -23,6 +25,9 @@ struct PreparedImage {
     // stands for it.
     bool unchanged = false;
     bool outOfMemory = false;  // the file did not decode because memory ran out
+    // A 9-patch image's markers read where it was decoded: what they give, or why they do not
+    // read (the entry then still shows the picture inside them, as loadSpritePicture does).
+    std::optional<std::variant<NinePatchMarks, std::string>> ninePatch;
 };
 
 // Decodes one file as loadSpritePicture reads it and makes its preview; the full image is

@@ -2,8 +2,11 @@
 
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
+#include <variant>
 
 #include "document/image_batch.h"
+#include "document/nine_patch.h"
 #include "document/path_text.h"
 
 namespace vorlim {
@@ -59,43 +62,55 @@ bool addSpriteFromFile(Editor& editor, const std::string& path) {
 }
 
 bool addImageFiles(Editor& editor, const std::vector<std::string>& paths,
-                   std::vector<std::string>* skipped, std::vector<std::string>* outOfMemory) {
+                   std::vector<std::string>* skipped, std::vector<std::string>* outOfMemory,
+                   std::vector<RefusedNinePatch>* refused) {
     Document& doc = editor.doc;
-    std::vector<std::string> uncached;
+    std::vector<std::string> toDecode;
     for (const std::string& path : paths) {
-        if (!doc.imageCache.contains(path)) uncached.push_back(path);
+        if (!doc.imageCache.contains(path) || isNinePatchPath(path)) toDecode.push_back(path);
     }
     std::optional<ImageBatch> batch = ImageBatch{};
-    if (!uncached.empty()) {
+    if (!toDecode.empty()) {
         editor.work().run("Adding images...", [&](WorkProgress& progress) {
-            batch = prepareImages(uncached, {}, progress);
+            batch = prepareImages(toDecode, {}, progress);
         });
     }
     if (!batch) return false;
 
-    std::unordered_map<std::string_view, std::size_t> batchIndex;
-    for (std::size_t i = 0; i < batch->paths.size(); ++i) batchIndex.emplace(batch->paths[i], i);
+    // What this Add decoded decides for its files, even for those cached before.
+    std::unordered_map<std::string_view, NinePatchMarks> marksOf;
+    std::unordered_set<std::string_view> badMarkers, undecoded, ranOut;
+    for (std::size_t i = 0; i < batch->paths.size(); ++i) {
+        const std::string& path = batch->paths[i];
+        PreparedImage& prepared = batch->images[i];
+        if (prepared.ninePatch) {
+            if (const auto* reason = std::get_if<std::string>(&*prepared.ninePatch)) {
+                if (refused) refused->push_back({path, *reason});
+                badMarkers.insert(path);
+                continue;
+            }
+            marksOf.emplace(path, std::get<NinePatchMarks>(*prepared.ninePatch));
+        }
+        if (prepared.outOfMemory) ranOut.insert(path);
+        if (!adoptPreparedImage(doc, path, std::move(prepared))) undecoded.insert(path);
+    }
     // The files were decoded together; they are added one by one as the single adds would be.
     bool added = false;
     for (const std::string& path : paths) {
-        bool cached = doc.imageCache.contains(path);
-        bool ranOut = false;
-        if (!cached) {
-            const auto it = batchIndex.find(path);
-            if (it != batchIndex.end()) {
-                ranOut = batch->images[it->second].outOfMemory;
-                cached = adoptPreparedImage(doc, path, std::move(batch->images[it->second]));
-            }
-        }
-        if (cached) {
+        if (badMarkers.contains(path)) continue;
+        if (!undecoded.contains(path) && doc.imageCache.contains(path)) {
             appendSprite(doc, path);
-            added = true;
-        } else {
-            if (ranOut && outOfMemory) {
-                outOfMemory->push_back(path);
-            } else if (skipped) {
-                skipped->push_back(path);
+            if (const auto marks = marksOf.find(path); marks != marksOf.end()) {
+                SpriteElement& sprite = doc.elements.back();
+                sprite.name = std::string(withoutNinePatchMark(sprite.name));
+                sprite.borders = marks->second.borders;
+                sprite.padding = marks->second.padding;
             }
+            added = true;
+        } else if (ranOut.contains(path) && outOfMemory) {
+            outOfMemory->push_back(path);
+        } else if (skipped) {
+            skipped->push_back(path);
         }
     }
     return added;

@@ -1,8 +1,7 @@
 #include "document/sprite_extras.h"
 
-#include <cstring>
-
 #include "document/codecs/image_codecs.h"
+#include "document/nine_patch.h"
 #include "document/path_text.h"
 
 namespace vorlim {
@@ -23,13 +22,7 @@ bool isNinePatchPath(std::string_view path) {
 std::optional<Image> loadSpritePicture(const std::string& path) {
     std::optional<Image> decoded = loadImageFile(path);
     if (!decoded || !isNinePatchPath(path)) return decoded;
-    if (decoded->width < 3 || decoded->height < 3) return std::nullopt;
-    std::optional<Image> inner = Image::create(decoded->width - 2, decoded->height - 2);
-    if (!inner) return std::nullopt;
-    for (int y = 0; y < inner->height; ++y) {
-        std::memcpy(inner->row(y), decoded->row(y + 1) + 4, inner->rowBytes());
-    }
-    return inner;
+    return withoutMarkerBorder(*decoded);
 }
 
 }  // namespace vorlim

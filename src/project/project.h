@@ -42,6 +42,7 @@ struct ProjectSprite {
     bool lockAspect = false;
     std::optional<AtlasPivot> pivot = {};  // as fractions of its size; the atlas's pivot when none
     std::optional<AtlasInsets> borders = {};  // 9-slice, in the pixels of its file
+    std::optional<AtlasInsets> padding = {};  // of its content, likewise (a 9-patch image's)
     friend bool operator==(const ProjectSprite&, const ProjectSprite&) = default;
 };
 

@@ -50,6 +50,7 @@ AtlasOutcome buildOnCanvas(const BuildRequest& request, const std::string& outpu
     for (std::size_t i = 0; i < project.sprites.size(); ++i) {
         data.frames[i].pivot = project.sprites[i].pivot;
         data.frames[i].borders = project.sprites[i].borders;
+        data.frames[i].padding = project.sprites[i].padding;
     }
     addAnimations(data, settings.formats, project.animations, outcome.warnings);
     FormatOptions formats = settings.formats;
@@ -125,7 +126,7 @@ AtlasRequest packRequest(const BuildRequest& request, const std::string& output)
     AtlasRequest atlas;
     for (const ProjectSprite& s : project.sprites) {
         atlas.sprites.push_back(
-            {s.path, s.name, SpriteSize{s.width, s.height}, s.pivot, s.borders});
+            {s.path, s.name, SpriteSize{s.width, s.height}, s.pivot, s.borders, s.padding});
     }
     atlas.animations = project.animations;
     atlas.output = output;

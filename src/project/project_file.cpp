@@ -90,14 +90,16 @@ std::optional<std::string> readPivot(const Json& value, AtlasPivot& pivot) {
     return std::nullopt;
 }
 
-std::optional<std::string> readBorders(const Json& value, AtlasInsets& borders) {
-    if (!value.is_object()) return wrongType("borders", "an object", value);
+// The value of `name` ("borders", "padding"): pixels from the four edges.
+std::optional<std::string> readInsets(const std::string& name, const Json& value,
+                                      AtlasInsets& insets) {
+    if (!value.is_object()) return wrongType(name, "an object", value);
     constexpr std::array kSides{"left", "top", "right", "bottom"};
-    long long* fields[] = {&borders.left, &borders.top, &borders.right, &borders.bottom};
+    long long* fields[] = {&insets.left, &insets.top, &insets.right, &insets.bottom};
     for (const auto& [key, number] : value.items()) {
         const auto side = std::find(kSides.begin(), kSides.end(), key);
         if (side == kSides.end()) {
-            return "unknown key " + vorlim::quoted(key) + " in " + vorlim::quoted("borders");
+            return "unknown key " + vorlim::quoted(key) + " in " + vorlim::quoted(name);
         }
         if (!number.is_number_integer() || number.get<long long>() < 0 ||
             number.get<long long>() > kMaxImageSide) {
@@ -112,7 +114,7 @@ Json pivotJson(const AtlasPivot& pivot) {
     return {{"x", pivot.x}, {"y", pivot.y}};
 }
 
-Json bordersJson(const AtlasInsets& b) {
+Json insetsJson(const AtlasInsets& b) {
     return {{"left", b.left}, {"top", b.top}, {"right", b.right}, {"bottom", b.bottom}};
 }
 
@@ -174,8 +176,9 @@ std::optional<std::string> readSprite(const Json& entry, const std::string& fold
             sprite.lockAspect = value.get<bool>();
         } else if (key == "pivot") {
             if (auto error = readPivot(value, sprite.pivot.emplace())) return error;
-        } else if (key == "borders") {
-            if (auto error = readBorders(value, sprite.borders.emplace())) return error;
+        } else if (key == "borders" || key == "padding") {
+            auto& insets = key == "borders" ? sprite.borders : sprite.padding;
+            if (auto error = readInsets(key, value, insets.emplace())) return error;
         } else {
             return "unknown key " + vorlim::quoted(key) + " in a sprite";
         }
@@ -241,7 +244,8 @@ std::optional<std::string> projectFileText(const Project& project, const std::st
                        {"height", numberOf(s.height)},
                        {"lockAspect", s.lockAspect}};
         if (s.pivot) sprite["pivot"] = pivotJson(*s.pivot);
-        if (s.borders) sprite["borders"] = bordersJson(*s.borders);
+        if (s.borders) sprite["borders"] = insetsJson(*s.borders);
+        if (s.padding) sprite["padding"] = insetsJson(*s.padding);
         sprites.push_back(std::move(sprite));
     }
     root["sprites"] = std::move(sprites);

@@ -49,15 +49,26 @@ class SpriteExtrasTest : public AppTest {
 
     // A 9-patch image: a blue picture of `width` x `height` inside its one-pixel marker border,
     // the stretchable middle marked from `left` to `width - right` across the top, and from
-    // `top` to `height - bottom` down the left.
+    // `top` to `height - bottom` down the left; with `padding`, the content area likewise along
+    // the bottom and the right.
     std::string writeNinePatch(const std::string& name, int width, int height, int left, int right,
-                               int top, int bottom, Rgba8 marker = {0, 0, 0, 255}) {
+                               int top, int bottom, Rgba8 marker = {0, 0, 0, 255},
+                               std::optional<AtlasInsets> padding = {}) {
         Image image = *Image::create(width + 2, height + 2);
         for (int y = 1; y <= height; ++y) {
             for (int x = 1; x <= width; ++x) image.setPixel(x, y, {0, 0, 255, 255});
         }
         for (int x = 1 + left; x <= width - right; ++x) image.setPixel(x, 0, marker);
         for (int y = 1 + top; y <= height - bottom; ++y) image.setPixel(0, y, marker);
+        if (padding) {
+            const auto p = [](long long n) { return static_cast<int>(n); };
+            for (int x = 1 + p(padding->left); x <= width - p(padding->right); ++x) {
+                image.setPixel(x, height + 1, marker);
+            }
+            for (int y = 1 + p(padding->top); y <= height - p(padding->bottom); ++y) {
+                image.setPixel(width + 1, y, marker);
+            }
+        }
         const std::string path = pathOf(name);
         EXPECT_TRUE(writePngFile(image, path));
         return path;
@@ -238,14 +249,25 @@ TEST_F(SpriteExtrasTest, FramesComeFromTheSpritesSelected) {
     click(newAnimationButton);
     click(addFramesButton);
     EXPECT_EQ(rowsOf(frameList), (std::vector<std::string>{" 1. hero"}));
-    // A frame whose sprite was renamed is listed as such.
-    fake.at(nameField).text = "villain";
-    send(FakePlatform::control(nameField, ControlEventType::LostFocus));
+    EXPECT_EQ(fake.playing.at(animationPreview).frames,
+              (std::vector<std::shared_ptr<const Image>>{
+                  doc().imageCache.at(pathOf("hero.png")).thumbnail}));
+}
+
+// A project file may name a frame that no sprite has.
+TEST_F(SpriteExtrasTest, AFrameOfNoSpriteIsListedAsSuch) {
+    const std::string path = pathOf("level.vorlim");
+    test::writeFileText(path, R"({"version": 1, "sprites": [{"path": "hero.png", "name": "hero"}],
+        "animations": [{"name": "idle", "frames": ["hero", "gone"]}]})");
+    fake.saveChoices.push_back(SaveChoice::Discard);
+    fake.openAnswers.push_back(path);
+    send(FakePlatform::menu(kCommandOpen));
+    ASSERT_TRUE(fake.messages.empty()) << fake.messages[0].text;
     fake.at(animationList).highlighted = 0;
     send(FakePlatform::control(animationList, ControlEventType::SelectionChanged));
-    EXPECT_EQ(rowsOf(frameList), (std::vector<std::string>{" 1. hero (no sprite)"}));
-    EXPECT_EQ(fake.playing.at(animationPreview).frames,
-              (std::vector<std::shared_ptr<const Image>>{nullptr}));
+    EXPECT_EQ(rowsOf(frameList), (std::vector<std::string>{" 1. hero", " 2. gone (no sprite)"}));
+    ASSERT_EQ(fake.playing.at(animationPreview).frames.size(), 2u);
+    EXPECT_EQ(fake.playing.at(animationPreview).frames[1], nullptr);
 }
 
 TEST_F(SpriteExtrasTest, TheEditsGoThroughTheProjectFile) {
@@ -323,6 +345,104 @@ TEST_F(SpriteExtrasTest, ANinePatchWhoseMarkersDoNotReadIsNotAddedAndSaysWhy) {
         << fake.messages[0].text;
     ASSERT_EQ(doc().elements.size(), 2u);
     EXPECT_EQ(doc().elements[1].name, "coin");
+}
+
+// The markers are read where the files are decoded, beside the progress dialog: a cancel there
+// leaves everything as it was, a refusal included.
+TEST_F(SpriteExtrasTest, NinePatchMarkersAreReadWithinTheAddsLongWork) {
+    const std::string red = writeNinePatch("red.9.png", 10, 10, 2, 2, 2, 2, {255, 0, 0, 255});
+    const std::string tiny = writePng("tiny.9.png", 2, 2, {0, 0, 0, 255});
+    const std::string coin = writePng("coin.png", 8, 8);
+    const std::size_t depth = undoDepth();
+    fake.progressLabels.clear();
+    fake.cancelAfterSteps = 0;
+    addFiles({red, coin});
+    EXPECT_EQ(fake.progressLabels, (std::vector<std::string>{"Adding images..."}));
+    EXPECT_TRUE(fake.messages.empty()) << fake.messages[0].text;
+    EXPECT_EQ(doc().elements.size(), 1u);
+    EXPECT_EQ(undoDepth(), depth);
+
+    fake.cancelAfterSteps.reset();
+    addFiles({red, tiny});
+    EXPECT_EQ(fake.progressLabels.size(), 2u);
+    EXPECT_EQ(fake.progressSteps.back(), 2u);
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_EQ(fake.messages[0].title, "Error");
+    const std::string& text = fake.messages[0].text;
+    EXPECT_NE(text.find("red.9.png"), std::string::npos) << text;
+    EXPECT_NE(text.find("tiny.9.png': it is 2x2 pixels, too small"), std::string::npos) << text;
+    EXPECT_EQ(doc().elements.size(), 1u);
+    EXPECT_EQ(undoDepth(), depth);
+}
+
+// Added again, a 9-patch image already on the canvas is read the same.
+TEST_F(SpriteExtrasTest, ANinePatchAddedTwiceIsReadBothTimes) {
+    const std::string button = writeNinePatch("button.9.png", 30, 20, 5, 6, 4, 3);
+    addFiles({button});
+    addFiles({button});
+    ASSERT_EQ(doc().elements.size(), 3u);
+    for (std::size_t i = 1; i < 3; ++i) {
+        EXPECT_EQ(doc().elements[i].name, "button");
+        EXPECT_EQ(doc().elements[i].borders, (AtlasInsets{5, 4, 6, 3}));
+    }
+    EXPECT_TRUE(fake.messages.empty());
+}
+
+// The padding of the bottom and right markers stays with the sprite, through Undo and the
+// project file, into a build of the canvas as it stands.
+TEST_F(SpriteExtrasTest, ANinePatchsPaddingIsKeptAndBuiltOnTheCanvas) {
+    const AtlasInsets padding{2, 1, 3, 2};
+    addFiles({writeNinePatch("button.9.png", 30, 20, 5, 6, 4, 3, {0, 0, 0, 255}, padding)});
+    ASSERT_EQ(doc().elements.size(), 2u);
+    EXPECT_EQ(doc().elements[1].padding, padding);
+    undo();
+    redo();
+    ASSERT_EQ(doc().elements.size(), 2u);
+    EXPECT_EQ(doc().elements[1].padding, padding);
+    // Emptied borders leave the padding for when borders are set again.
+    send(fake.userSelectsRows({1}));
+    type(borderLeftField, "");
+    EXPECT_FALSE(doc().elements[1].borders);
+    undo();
+    EXPECT_EQ(doc().elements[1].borders, (AtlasInsets{5, 4, 6, 3}));
+    EXPECT_EQ(doc().elements[1].padding, padding);
+
+    for (const AtlasField& field : atlasFields()) {
+        if (field.key == "format" && field.caption == "libgdx") send(fake.userToggles(field.id));
+    }
+    const std::string project = pathOf("ui.vorlim");
+    fake.saveAnswers.push_back(project);
+    send(FakePlatform::menu(kCommandBuildAtlas));
+    ASSERT_EQ(fake.messages.size(), 1u);
+    ASSERT_EQ(fake.messages[0].title, "Success") << fake.messages[0].text;
+    const auto saved = std::get<Project>(readProjectFile(project));
+    ASSERT_EQ(saved.sprites.size(), 2u);
+    EXPECT_EQ(saved.sprites[1].padding, padding);
+    EXPECT_FALSE(saved.sprites[0].padding);
+
+    fake.yesNoAnswers.push_back(true);
+    send(FakePlatform::menu(kCommandNew));
+    fake.openAnswers.push_back(project);
+    send(FakePlatform::menu(kCommandOpen));
+    ASSERT_EQ(doc().elements.size(), 2u);
+    EXPECT_EQ(doc().elements[1].padding, padding);
+
+    const std::filesystem::path readers = VORLIM_READERS_DIR;
+    if (const std::string missing = test::engineReadersMissing(readers); !missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
+    using Json = nlohmann::json;
+    const Json spine =
+        Json::parse(test::readAtlasWith(readers, "spine", {pathOf("ui.atlas")}), nullptr, false);
+    ASSERT_FALSE(spine.is_discarded());
+    bool seen = false;
+    for (const Json& frame : spine["frames"]) {
+        if (frame["name"] != "button") continue;
+        seen = true;
+        EXPECT_EQ(frame["borders"], Json::parse(R"({"left":5,"top":4,"right":6,"bottom":3})"));
+        EXPECT_EQ(frame["padding"], Json::parse(R"({"left":2,"top":1,"right":3,"bottom":2})"));
+    }
+    EXPECT_TRUE(seen) << spine;
 }
 
 // A walk cycle and a 9-slice button edited in the window, built packed and trimmed, and read by

@@ -249,6 +249,26 @@ TEST_F(ProjectBuild, PerSpriteDataIsWrittenForTheEngines) {
     }
 }
 
+// A 9-slice sprite's padding kept in the project is written beside its split, whether the sprite
+// stays where it was placed or is packed anew (its file has no markers to give one).
+TEST_F(ProjectBuild, PaddingIsWrittenForLibgdx) {
+    for (const std::string algorithm : {"canvas", "rows"}) {
+        test::writeFileText(tmp.path() / "p.vorlim", R"({"version": 1,
+            "sprites": [{"path": "art/hero.png", "name": "panel", "width": 20, "height": 16,
+                         "borders": {"left": 4, "top": 5, "right": 6, "bottom": 7},
+                         "padding": {"left": 1, "top": 2, "right": 3, "bottom": 4}}],
+            "atlas": {"output": "out/level1", "algorithm": ")" +
+                                                         algorithm +
+                                                         R"(", "format": ["libgdx"]}})");
+        ASSERT_EQ(build({"--force"}), cli::kExitSuccess) << err.str();
+        // libGDX's order: left, right, top, bottom.
+        const std::string libgdx = test::readFileText(tmp.path() / "out/level1.atlas");
+        EXPECT_NE(libgdx.find("split: 4, 6, 5, 7\npad: 1, 3, 2, 4\n"), std::string::npos)
+            << algorithm << "\n"
+            << libgdx;
+    }
+}
+
 struct Change {
     const char* label;
     std::function<void(ProjectBuild&)> apply;

@@ -17,7 +17,8 @@ constexpr std::string_view kEveryField = R"({"version": 1,
   "canvas": {"width": 2048, "height": 2048},
   "sprites": [{"path": "art/hero.png", "name": "h\u00e9ro|1", "x": 10.5, "y": -3, "width": 64,
                "height": 32.25, "lockAspect": true, "pivot": {"x": 0.5, "y": 1},
-               "borders": {"left": 4, "top": 3, "right": 5, "bottom": 2}},
+               "borders": {"left": 4, "top": 3, "right": 5, "bottom": 2},
+               "padding": {"left": 1, "top": 0, "right": 2, "bottom": 1}},
               {"path": "art/ui/coin.png", "name": "coin", "x": 0, "y": 0, "width": 8,
                "height": 8, "lockAspect": false}],
   "atlas": {"output": "build/level1", "algorithm": "maxrects", "padding": 2, "border": 1,
@@ -41,10 +42,12 @@ TEST(ProjectFile, EveryFieldIsReadAndWrittenBackTheSame) {
     const Project project = parsed(kEveryField);
     EXPECT_EQ(project.canvasSide, 2048);
     ASSERT_EQ(project.sprites.size(), 2u);
-    EXPECT_EQ(project.sprites[0],
-              (ProjectSprite{"proj/art/hero.png", "h\u00e9ro|1", 10.5f, -3, 64, 32.25f, true,
-                             AtlasPivot{0.5, 1}, AtlasInsets{4, 3, 5, 2}}));
+    EXPECT_EQ(
+        project.sprites[0],
+        (ProjectSprite{"proj/art/hero.png", "h\u00e9ro|1", 10.5f, -3, 64, 32.25f, true,
+                       AtlasPivot{0.5, 1}, AtlasInsets{4, 3, 5, 2}, AtlasInsets{1, 0, 2, 1}}));
     EXPECT_EQ(project.sprites[1].pivot, std::nullopt);
+    EXPECT_EQ(project.sprites[1].padding, std::nullopt);
     EXPECT_EQ(
         project.animations,
         (std::vector<NamedAnimation>{{"spin", {"coin", "h\u00e9ro|1", "coin"}, 12.5, false}}));
@@ -169,6 +172,12 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"UnknownBorder",
                 R"({"version": 1, "sprites": [{"path": "a.png", "borders": {"middle": 1}}]})",
                 "unknown key 'middle' in 'borders'"},
+        Refused{"PaddingNotAnObject",
+                R"({"version": 1, "sprites": [{"path": "a.png", "padding": 2}]})",
+                "'padding' must be an object, not 2"},
+        Refused{"FractionalPadding",
+                R"({"version": 1, "sprites": [{"path": "a.png", "padding": {"top": 1.5}}]})",
+                "'top' must be a whole number of pixels, not 1.5"},
         Refused{"AnimationWithoutName", R"({"version": 1, "animations": [{"frames": []}]})",
                 "an animation has no \"name\""},
         Refused{"AnimationStandingStill",

@@ -1,9 +1,7 @@
-#include "export/nine_patch.h"
+#include "document/nine_patch.h"
 
 #include <cstring>
 #include <new>
-
-#include "document/path_text.h"
 
 namespace vorlim {
 
@@ -56,6 +54,16 @@ std::string_view withoutNinePatchMark(std::string_view name) {
     return name;
 }
 
+std::optional<Image> withoutMarkerBorder(const Image& marked) {
+    if (marked.width < 3 || marked.height < 3) return std::nullopt;
+    std::optional<Image> picture = Image::create(marked.width - 2, marked.height - 2);
+    if (!picture) return std::nullopt;
+    for (int y = 0; y < picture->height; ++y) {
+        std::memcpy(picture->row(y), marked.row(y + 1) + 4, picture->rowBytes());
+    }
+    return picture;
+}
+
 std::variant<NinePatch, std::string> readNinePatch(const Image& marked) {
     if (marked.width < 3 || marked.height < 3) {
         return "it is " + std::to_string(marked.width) + "x" + std::to_string(marked.height) +
@@ -83,24 +91,20 @@ std::variant<NinePatch, std::string> readNinePatch(const Image& marked) {
     const auto after = [](const std::optional<Line>& line, int length) {
         return line ? length - line->end : 0;
     };
-    NinePatch patch;
-    patch.borders = {before(stretchX), before(stretchY), after(stretchX, width),
+    NinePatchMarks marks;
+    marks.borders = {before(stretchX), before(stretchY), after(stretchX, width),
                      after(stretchY, height)};
     if (contentX || contentY) {
-        patch.padding = AtlasInsets{
-            contentX ? before(contentX) : patch.borders.left,
-            contentY ? before(contentY) : patch.borders.top,
-            contentX ? after(contentX, width) : patch.borders.right,
-            contentY ? after(contentY, height) : patch.borders.bottom,
+        marks.padding = AtlasInsets{
+            contentX ? before(contentX) : marks.borders.left,
+            contentY ? before(contentY) : marks.borders.top,
+            contentX ? after(contentX, width) : marks.borders.right,
+            contentY ? after(contentY, height) : marks.borders.bottom,
         };
     }
-    std::optional<Image> picture = Image::create(width, height);
+    std::optional<Image> picture = withoutMarkerBorder(marked);
     if (!picture) throw std::bad_alloc();
-    for (int y = 0; y < height; ++y) {
-        std::memcpy(picture->row(y), marked.row(y + 1) + 4, picture->rowBytes());
-    }
-    patch.picture = std::move(*picture);
-    return patch;
+    return NinePatch{std::move(*picture), marks};
 }
 
 }  // namespace vorlim

@@ -1,4 +1,4 @@
-#include "export/nine_patch.h"
+#include "document/nine_patch.h"
 
 #include <gtest/gtest.h>
 
@@ -56,8 +56,8 @@ TEST_P(NinePatchMarkers, GiveBordersAndPaddingAndLeaveThePictureWithoutThem) {
     auto read = readNinePatch(marked);
     ASSERT_TRUE(std::holds_alternative<NinePatch>(read)) << std::get<std::string>(read);
     const NinePatch& patch = std::get<NinePatch>(read);
-    EXPECT_EQ(patch.borders, c.borders);
-    EXPECT_EQ(patch.padding, c.padding);
+    EXPECT_EQ(patch.marks.borders, c.borders);
+    EXPECT_EQ(patch.marks.padding, c.padding);
     ASSERT_EQ(patch.picture.width, marked.width - 2);
     ASSERT_EQ(patch.picture.height, marked.height - 2);
     for (int y = 0; y < patch.picture.height; ++y) {
