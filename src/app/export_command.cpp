@@ -6,6 +6,7 @@
 #include "app/status_bar.h"
 #include "atlas/atlas_settings.h"
 #include "atlas/godot_root.h"
+#include "canvas/slice_marks.h"
 #include "document/path_text.h"
 #include "export/atlas_data_files.h"
 #include "export/cut_off.h"
@@ -53,6 +54,9 @@ void exportWithSettings(AppContext& app, const std::string& png) {
     const FormatOptions& formats = app.project.atlas.formats;
     AtlasData data = atlasDataOf(doc.elements, png, doc.canvasWidth, doc.canvasHeight);
     data.pivot = formats.pivot;
+    addSpriteExtras(data, doc.elements, [&](const SpriteElement& sprite) {
+        return std::optional(pictureSizeOf(doc, sprite));
+    });
     if (const std::string refusal = unwritableName(data, formats); !refusal.empty()) {
         show(app.gui, {"Error", "Nothing was exported: " + refusal + "."});
         return;

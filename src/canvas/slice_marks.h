@@ -26,10 +26,6 @@ struct GuideLines {
 };
 
 // The size in pixels that the sprite's borders count in: its picture's, or its own rounded.
-struct PictureSize {
-    long long width = 0;
-    long long height = 0;
-};
 PictureSize pictureSizeOf(const Document& doc, const SpriteElement& element);
 
 // None when the sprite has no pivot (or borders), or its geometry is not finite.

@@ -27,6 +27,12 @@ struct AtlasInsets {
     friend bool operator==(const AtlasInsets&, const AtlasInsets&) = default;
 };
 
+// The size of a sprite's picture, in whose pixels its borders and padding are kept.
+struct PictureSize {
+    long long width = 0;
+    long long height = 0;
+};
+
 // Whether `path` names a 9-patch image: its file name ends in ".9.png", in any letter case.
 bool isNinePatchPath(std::string_view path);
 

@@ -55,6 +55,23 @@ AtlasData atlasDataOf(const ElementList& elements, const std::string& pngPath, i
     return data;
 }
 
+void addSpriteExtras(AtlasData& data, const ElementList& elements, const PictureSizeOf& sizeOf) {
+    for (std::size_t i = 0; i < elements.size() && i < data.frames.size(); ++i) {
+        const SpriteElement& sprite = elements[i];
+        AtlasFrame& frame = data.frames[i];
+        frame.pivot = sprite.pivot;
+        if (!sprite.borders && !sprite.padding) continue;
+        const std::optional<PictureSize> picture = sizeOf(sprite);
+        const auto drawn = [&](const AtlasInsets& insets) {
+            return picture ? scaledInsets(insets, picture->width, picture->height, frame.width,
+                                          frame.height)
+                           : insets;
+        };
+        if (sprite.borders) frame.borders = drawn(*sprite.borders);
+        if (sprite.padding) frame.padding = drawn(*sprite.padding);
+    }
+}
+
 std::vector<AtlasDataFile> atlasDataFiles(std::span<const AtlasFormat* const> formats,
                                           std::span<const std::string> sheetPngs) {
     std::vector<AtlasDataFile> files;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,6 +20,15 @@ namespace vorlim {
 // turned or shared.
 AtlasData atlasDataOf(const ElementList& elements, const std::string& pngPath, int canvasWidth,
                       int canvasHeight);
+
+// The size of a sprite's picture (its file's, without a 9-patch image's markers); none when it
+// does not decode.
+using PictureSizeOf = std::function<std::optional<PictureSize>(const SpriteElement&)>;
+
+// Gives each frame of atlasDataOf its sprite's own pivot, and its 9-slice borders and padding,
+// which are kept in the pixels of its picture, scaled to the size the sheet shows it at (kept as
+// they are where the picture's size is unknown).
+void addSpriteExtras(AtlasData& data, const ElementList& elements, const PictureSizeOf& sizeOf);
 
 // One data file to write: which format, for which sheet (0 for a format that lists every sheet)
 // and where.

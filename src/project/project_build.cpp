@@ -7,6 +7,7 @@
 #include "atlas/sprite_slices.h"
 #include "document/document.h"
 #include "document/quoted_text.h"
+#include "document/sprite_extras.h"
 #include "export/atlas_data_files.h"
 #include "export/atlas_export.h"
 #include "project/build_record.h"
@@ -40,18 +41,18 @@ AtlasOutcome buildOnCanvas(const BuildRequest& request, const std::string& outpu
     doc.canvasWidth = project.canvasSide;
     doc.canvasHeight = project.canvasSide;
     for (const ProjectSprite& s : project.sprites) {
-        doc.elements.push_back(
-            {1, s.x, s.y, s.width, s.height, s.path, s.name, 0, std::uint8_t{s.lockAspect}});
+        doc.elements.push_back({1, s.x, s.y, s.width, s.height, s.path, s.name, 0,
+                                std::uint8_t{s.lockAspect}, s.pivot, s.borders, s.padding});
     }
     const std::string png = exportPathsFor(output).png;
     AtlasOutcome outcome;
     AtlasData data = atlasDataOf(doc.elements, png, doc.canvasWidth, doc.canvasHeight);
     data.pivot = settings.formats.pivot;
-    for (std::size_t i = 0; i < project.sprites.size(); ++i) {
-        data.frames[i].pivot = project.sprites[i].pivot;
-        data.frames[i].borders = project.sprites[i].borders;
-        data.frames[i].padding = project.sprites[i].padding;
-    }
+    // Only sprites with borders ask, a handful: each is decoded once more for its size.
+    addSpriteExtras(data, doc.elements, [](const SpriteElement& sprite) {
+        const std::optional<Image> picture = loadSpritePicture(sprite.sourcePath);
+        return picture ? std::optional(PictureSize{picture->width, picture->height}) : std::nullopt;
+    });
     addAnimations(data, settings.formats, project.animations, outcome.warnings);
     FormatOptions formats = settings.formats;
     if (formats.godotRoot) formats.godotRoot = joined(request.folder, *formats.godotRoot);

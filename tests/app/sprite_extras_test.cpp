@@ -130,6 +130,37 @@ TEST_F(SpriteExtrasTest, BordersTypedAreCheckedAgainstThePicture) {
     EXPECT_EQ(doc().elements[0].borders, (AtlasInsets{4, 3, 6, 0}));
 }
 
+// File > Export Spritesheet... writes each sprite's pivot, and its borders (kept in the pixels of
+// its picture) at the size the sheet shows it, as a build does.
+TEST_F(SpriteExtrasTest, ExportWritesThePivotAndTheBordersAtTheSpritesSize) {
+    type(pivotXField, "0.25");
+    type(pivotYField, "1");
+    for (const auto& [field, text] :
+         std::vector<std::pair<int, std::string>>{{borderLeftField, "4"},
+                                                  {borderTopField, "3"},
+                                                  {borderRightField, "6"},
+                                                  {borderBottomField, "2"}}) {
+        type(field, text);
+    }
+    send(fake.userTypes(widthField, "80"));
+    send(fake.userTypes(heightField, "40"));
+    for (const AtlasField& field : atlasFields()) {
+        if (field.key == "format" && field.caption == "json-hash") send(fake.userToggles(field.id));
+    }
+    fake.saveAnswers.push_back(pathOf("sheet"));
+    send(FakePlatform::menu(kCommandExport));
+    ASSERT_EQ(fake.messages.size(), 1u);
+    ASSERT_EQ(fake.messages[0].title, "Success") << fake.messages[0].text;
+
+    const auto json = nlohmann::json::parse(test::readFileText(pathOf("sheet.json")));
+    const auto& frame = json["frames"]["hero"];
+    EXPECT_EQ(frame["frame"]["w"], 80);
+    EXPECT_EQ(frame["borders"],
+              nlohmann::json::parse(R"({"left":8,"top":6,"right":12,"bottom":4})"));
+    EXPECT_EQ(frame["pivot"]["x"], 0.25);
+    EXPECT_EQ(frame["pivot"]["y"], 1);
+}
+
 TEST_F(SpriteExtrasTest, APivotThatIsNoNumberIsRefused) {
     const std::size_t depth = undoDepth();
     type(pivotXField, "left");

@@ -249,22 +249,34 @@ TEST_F(ProjectBuild, PerSpriteDataIsWrittenForTheEngines) {
     }
 }
 
-// A 9-slice sprite's padding kept in the project is written beside its split, whether the sprite
-// stays where it was placed or is packed anew (its file has no markers to give one).
-TEST_F(ProjectBuild, PaddingIsWrittenForLibgdx) {
-    for (const std::string algorithm : {"canvas", "rows"}) {
+// A 9-slice sprite's borders and padding kept in the project (in its file's pixels) are written
+// beside each other at the size the sheet shows it, whether the sprite stays where it was placed
+// or is packed anew (its file has no markers to give them).
+TEST_F(ProjectBuild, BordersAndPaddingAreWrittenForLibgdxAtTheSpritesSize) {
+    struct Case {
+        const char* algorithm;
+        int width, height;  // the sprite's in the project; its file is 20 x 16
+        const char* written;
+    };
+    for (const Case& c : {Case{"canvas", 20, 16, "split: 4, 6, 5, 7\npad: 1, 3, 2, 4\n"},
+                          Case{"rows", 20, 16, "split: 4, 6, 5, 7\npad: 1, 3, 2, 4\n"},
+                          Case{"canvas", 40, 32, "split: 8, 12, 10, 14\npad: 2, 6, 4, 8\n"},
+                          Case{"rows", 40, 32, "split: 8, 12, 10, 14\npad: 2, 6, 4, 8\n"}}) {
+        const std::string size =
+            std::to_string(c.width) + ", \"height\": " + std::to_string(c.height);
         test::writeFileText(tmp.path() / "p.vorlim", R"({"version": 1,
-            "sprites": [{"path": "art/hero.png", "name": "panel", "width": 20, "height": 16,
+            "sprites": [{"path": "art/hero.png", "name": "panel", "width": )" +
+                                                         size + R"(,
                          "borders": {"left": 4, "top": 5, "right": 6, "bottom": 7},
                          "padding": {"left": 1, "top": 2, "right": 3, "bottom": 4}}],
             "atlas": {"output": "out/level1", "algorithm": ")" +
-                                                         algorithm +
+                                                         std::string(c.algorithm) +
                                                          R"(", "format": ["libgdx"]}})");
         ASSERT_EQ(build({"--force"}), cli::kExitSuccess) << err.str();
         // libGDX's order: left, right, top, bottom.
         const std::string libgdx = test::readFileText(tmp.path() / "out/level1.atlas");
-        EXPECT_NE(libgdx.find("split: 4, 6, 5, 7\npad: 1, 3, 2, 4\n"), std::string::npos)
-            << algorithm << "\n"
+        EXPECT_NE(libgdx.find(c.written), std::string::npos)
+            << c.algorithm << " " << c.width << "x" << c.height << "\n"
             << libgdx;
     }
 }
