@@ -10,23 +10,17 @@
 
 #include "app/application.h"
 #include "app/atlas_panel.h"
-#include "qt_test_support.h"
+#include "real_window_fixture.h"
 
 namespace vorlim::qt::testing {
 namespace {
 
 // The Atlas tab and Build Atlas on the real window, driven with real key and mouse events.
-class AtlasTabTest : public ::testing::Test {
+class AtlasTabTest : public RealWindowTest {
   protected:
     void SetUp() override {
-        qtApp();
-        ASSERT_TRUE(folder.isValid());
-        platform = std::make_unique<ScriptedQtPlatform>();
-        app = std::make_unique<Application>(*platform);
-        ASSERT_TRUE(app->start());
-        platform->attach([this](const Event& event) { return app->handleEvent(event); },
-                         [this](const std::vector<std::string>& paths) { app->handleDrop(paths); });
-        ASSERT_TRUE(activate(*platform->mainWindow()));
+        RealWindowTest::SetUp();
+        if (HasFatalFailure()) return;
         tabs().setCurrentIndex(1);
     }
 
@@ -58,9 +52,6 @@ class AtlasTabTest : public ::testing::Test {
         });
     }
 
-    QTemporaryDir folder;
-    std::unique_ptr<ScriptedQtPlatform> platform;
-    std::unique_ptr<Application> app;
     QStringList shown;
     std::vector<QSize> pictures;
 };

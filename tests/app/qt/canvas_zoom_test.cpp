@@ -13,25 +13,14 @@
 #include "app/application.h"
 #include "app/qt/canvas_widget.h"
 #include "canvas/canvas_render.h"
-#include "qt_test_support.h"
+#include "real_window_fixture.h"
 
 namespace vorlim::qt::testing {
 namespace {
 
 // Zoom, pan and nudging on the real editor window, with real key, wheel and mouse events.
-class CanvasZoomTest : public ::testing::Test {
+class CanvasZoomTest : public RealWindowTest {
   protected:
-    void SetUp() override {
-        qtApp();
-        ASSERT_TRUE(folder.isValid());
-        platform = std::make_unique<ScriptedQtPlatform>();
-        app = std::make_unique<Application>(*platform);
-        ASSERT_TRUE(app->start());
-        platform->attach([this](const Event& event) { return app->handleEvent(event); },
-                         [this](const std::vector<std::string>& paths) { app->handleDrop(paths); });
-        ASSERT_TRUE(activate(*platform->mainWindow()));
-    }
-
     // A sprite from a PNG written by Qt; autoArrange puts it at the top-left and selects it.
     void addSprite(int width, int height, QColor colour) {
         QImage image(width, height, QImage::Format_ARGB32);
@@ -41,7 +30,6 @@ class CanvasZoomTest : public ::testing::Test {
         app->handleDrop({path.toStdString()});
     }
 
-    Document& doc() { return app->editor().doc; }
     SpriteElement& selected() { return doc().elements.at(doc().selectedIndex); }
     CanvasWidget& canvas() { return *qobject_cast<CanvasWidget*>(platform->widgetFor(canvasView)); }
     QScrollArea& area() { return *qobject_cast<QScrollArea*>(platform->widgetFor(canvasArea)); }
@@ -92,9 +80,6 @@ class CanvasZoomTest : public ::testing::Test {
         QApplication::sendEvent(&target, &event);
     }
 
-    QTemporaryDir folder;
-    std::unique_ptr<ScriptedQtPlatform> platform;
-    std::unique_ptr<Application> app;
     int sprites = 0;
 };
 

@@ -8,23 +8,17 @@
 
 #include "app/application.h"
 #include "canvas/canvas_selection.h"
-#include "qt_test_support.h"
+#include "real_window_fixture.h"
 
 namespace vorlim::qt::testing {
 namespace {
 
 // The real application over the real window with 20 small sprites added.
-class EditorListsTest : public ::testing::Test {
+class EditorListsTest : public RealWindowTest {
   protected:
     void SetUp() override {
-        qtApp();
-        ASSERT_TRUE(folder.isValid());
-        platform = std::make_unique<ScriptedQtPlatform>();
-        app = std::make_unique<Application>(*platform);
-        ASSERT_TRUE(app->start());
-        platform->attach([this](const Event& event) { return app->handleEvent(event); },
-                         [this](const std::vector<std::string>& paths) { app->handleDrop(paths); });
-        ASSERT_TRUE(activate(*platform->mainWindow()));
+        RealWindowTest::SetUp();
+        if (HasFatalFailure()) return;
         QStringList paths;
         for (int i = 0; i < 20; ++i) {
             QImage image(24, 24, QImage::Format_ARGB32);
@@ -38,13 +32,8 @@ class EditorListsTest : public ::testing::Test {
         ASSERT_EQ(doc().elements.size(), 20u);
     }
 
-    Document& doc() { return app->editor().doc; }
     QListWidget& list() { return *qobject_cast<QListWidget*>(platform->widgetFor(spriteList)); }
     QPoint rowCentre(int row) { return list().visualItemRect(list().item(row)).center(); }
-
-    QTemporaryDir folder;
-    std::unique_ptr<ScriptedQtPlatform> platform;
-    std::unique_ptr<Application> app;
 };
 
 TEST_F(EditorListsTest, TwentySpritesSelectedInTheListMoveTogetherAndUndoInOneStep) {

@@ -12,25 +12,14 @@
 
 #include "app/application.h"
 #include "document/layout_text.h"
-#include "qt_test_support.h"
+#include "real_window_fixture.h"
 
 namespace vorlim::qt::testing {
 namespace {
 
 // The real application over the real Qt window, driven with real key and mouse events.
-class EditorWindowTest : public ::testing::Test {
+class EditorWindowTest : public RealWindowTest {
   protected:
-    void SetUp() override {
-        qtApp();
-        ASSERT_TRUE(folder.isValid());
-        platform = std::make_unique<ScriptedQtPlatform>();
-        app = std::make_unique<Application>(*platform);
-        ASSERT_TRUE(app->start());
-        platform->attach([this](const Event& event) { return app->handleEvent(event); },
-                         [this](const std::vector<std::string>& paths) { app->handleDrop(paths); });
-        ASSERT_TRUE(activate(*platform->mainWindow()));
-    }
-
     // A solid PNG written by Qt, so the decoders read a file they did not write themselves.
     QString makePng(const QString& name, int width, int height, QColor colour) {
         QImage image(width, height, QImage::Format_ARGB32);
@@ -49,7 +38,6 @@ class EditorWindowTest : public ::testing::Test {
         ASSERT_EQ(doc().elements.size(), 2u);
     }
 
-    Document& doc() { return app->editor().doc; }
     const UndoHistory& history() { return app->editor().history; }
     SpriteElement& selected() { return doc().elements.at(doc().selectedIndex); }
     QWidget& widget(int id) { return *platform->widgetFor(id); }
@@ -74,10 +62,6 @@ class EditorWindowTest : public ::testing::Test {
         QTest::mouseClick(&widget(id), Qt::LeftButton);
         ASSERT_TRUE(widget(id).hasFocus());
     }
-
-    QTemporaryDir folder;
-    std::unique_ptr<ScriptedQtPlatform> platform;
-    std::unique_ptr<Application> app;
 };
 
 TEST_F(EditorWindowTest, StartsInTheStartState) {

@@ -11,23 +11,17 @@
 #include "app/application.h"
 #include "app/qt/animation_preview.h"
 #include "app/qt/canvas_widget.h"
-#include "qt_test_support.h"
+#include "real_window_fixture.h"
 
 namespace vorlim::qt::testing {
 namespace {
 
 // The pivot mark and the 9-slice guides dragged with real mouse events on the editor's canvas.
-class SliceDragTest : public ::testing::Test {
+class SliceDragTest : public RealWindowTest {
   protected:
     void SetUp() override {
-        qtApp();
-        ASSERT_TRUE(folder.isValid());
-        platform = std::make_unique<ScriptedQtPlatform>();
-        app = std::make_unique<Application>(*platform);
-        ASSERT_TRUE(app->start());
-        platform->attach([this](const Event& event) { return app->handleEvent(event); },
-                         [this](const std::vector<std::string>& paths) { app->handleDrop(paths); });
-        ASSERT_TRUE(activate(*platform->mainWindow()));
+        RealWindowTest::SetUp();
+        if (HasFatalFailure()) return;
         // A 100 x 60 sprite, placed by autoArrange and selected.
         QImage image(100, 60, QImage::Format_ARGB32);
         image.fill(QColor(40, 160, 60));
@@ -37,7 +31,6 @@ class SliceDragTest : public ::testing::Test {
         ASSERT_EQ(doc().selectedIndex, 0);
     }
 
-    Document& doc() { return app->editor().doc; }
     SpriteElement& sprite() { return doc().elements.at(0); }
     CanvasWidget& canvas() { return *qobject_cast<CanvasWidget*>(platform->widgetFor(canvasView)); }
     QLineEdit& edit(int id) { return *qobject_cast<QLineEdit*>(platform->widgetFor(id)); }
@@ -69,10 +62,6 @@ class SliceDragTest : public ::testing::Test {
     }
 
     void undo() { platform->menuAction(kCommandUndo)->trigger(); }
-
-    QTemporaryDir folder;
-    std::unique_ptr<ScriptedQtPlatform> platform;
-    std::unique_ptr<Application> app;
 };
 
 TEST_F(SliceDragTest, DraggingThePivotMarkChangesItsNumbersAndUndoesInOneStep) {
