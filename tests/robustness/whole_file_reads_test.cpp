@@ -89,7 +89,9 @@ TEST(WholeFileReads, TheLimitsFitEachFormat) {
 // A picture with its size in the first bytes, followed by a gigabyte of anything.
 struct PaddedImage {
     const char* name;
-    std::string picture;
+    // Made when the test runs: made while the tests are listed, the PNG writer's threads would
+    // start in every process of this binary, the listing's own under ThreadSanitizer included.
+    std::string (*picture)();
 };
 
 class PaddedImageFile : public ::testing::TestWithParam<PaddedImage> {};
@@ -97,7 +99,7 @@ class PaddedImageFile : public ::testing::TestWithParam<PaddedImage> {};
 TEST_P(PaddedImageFile, IsReadOnlyAsFarAsItsPictureCanNeedAndStillDecodes) {
     test::TempDir dir;
     const std::string path = dir.file("padded");
-    ASSERT_TRUE(writeSparseFile(path, GetParam().picture, kGiB));
+    ASSERT_TRUE(writeSparseFile(path, GetParam().picture(), kGiB));
     const test::ChildDecode outcome =
         test::runInChild([&] { return test::outcomeOf(loadImageFile(path)); });
     ASSERT_GE(outcome.peakGrowthKb, 0) << "the child did not report";
@@ -134,8 +136,8 @@ std::string bmp2x2() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PaddedImageFile,
-                         ::testing::Values(PaddedImage{"png", pngOf(24, 42)},
-                                           PaddedImage{"bmp", bmp2x2()}),
+                         ::testing::Values(PaddedImage{"png", [] { return pngOf(24, 42); }},
+                                           PaddedImage{"bmp", bmp2x2}),
                          [](const ::testing::TestParamInfo<PaddedImage>& row) {
                              return std::string(row.param.name);
                          });
