@@ -6,7 +6,8 @@
 // none does. 9-slice sprites stretched by the engines' own 9-slice objects must match the stretch
 // computed from the source, and animations stepped frame by frame the source of each frame. The
 // CSS preview page is rendered and each sprite's element compared the same way, at device scale
-// factors 1 and 2 where image-set serves a sheet for each.
+// factors 1 and 2 where image-set serves a sheet for each. Every form that the PNG writer's
+// optimize option chooses is decoded by Chromium itself and read back exactly.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -25,6 +26,7 @@
 #include "document/imaging/image_ops.h"
 #include "document/imaging/png_writer.h"
 #include "support/engine_runs.h"
+#include "support/png_forms.h"
 #include "support/test_files.h"
 
 namespace vorlim::cli {
@@ -540,6 +542,40 @@ TEST_F(BrowserDrawing, AnimationsShowTheirFramesInOrder) {
         if (!found.contains("frameRate")) continue;  // PixiJS keeps no frame rate
         EXPECT_EQ(found["frameRate"], 12) << label;
         EXPECT_EQ(found["repeat"], 0) << label;
+    }
+}
+
+// Chromium's own PNG decoder on each form the optimizing writer chooses: every byte of every
+// pixel as written, the colour of transparent pixels too.
+TEST_F(BrowserDrawing, ChromiumDecodesEveryOptimizedFormToTheSamePixels) {
+    SKIP_WITHOUT_A_BROWSER(chromium);
+    json files = json::array();
+    for (const test::FormCase& form : test::kForms) {
+        const Image image = form.make();
+        const std::string png = form.name + ".png";
+        ASSERT_TRUE(
+            writePngFile(image, dir.file(png), {.filter = PngFilter::Smallest, .optimize = true}));
+        EXPECT_EQ(test::readFileBytes(dir.path() / png).at(25),
+                  static_cast<std::uint8_t>(form.colourType))
+            << form.name;
+        const std::string rgba = form.name + ".rgba";
+        std::ofstream(dir.file(rgba), std::ios::binary)
+            .write(reinterpret_cast<const char*>(image.pixels.data()),
+                   static_cast<std::streamsize>(image.pixels.size()));
+        files.push_back(
+            {{"png", png}, {"rgba", rgba}, {"width", image.width}, {"height", image.height}});
+    }
+    const json runs = json::array({{{"label", "png decoding"},
+                                    {"engine", "chromium"},
+                                    {"check", "decode"},
+                                    {"files", files}}});
+    for (const json& result : draw(chromium, runs)) {
+        if (result.contains("error")) continue;
+        std::cout << "Chromium decoding the optimized forms: " << result["compared"] << " of "
+                  << result["frames"] << " compared, " << result["differed"].size()
+                  << " differed\n";
+        EXPECT_EQ(result["compared"], std::size(test::kForms));
+        EXPECT_EQ(result["differed"], json::array());
     }
 }
 

@@ -8,8 +8,9 @@
 // The job names the folder and the runs: each loads an atlas with one engine and renderer and
 // draws every frame, exactly at 1:1 with nearest filtering ("exact") or at other scales with
 // linear filtering ("bleed"), or its 9-slice sprites stretched ("slices") or its animations
-// stepped frame by frame ("animations"); a "css" run shows the style sheet's preview page, at
-// the run's device scale factor. Prints, as JSON, what each run found.
+// stepped frame by frame ("animations"), or has the browser itself decode PNG files to exact
+// RGBA ("decode"); a "css" run shows the style sheet's preview page, at the run's device scale
+// factor. Prints, as JSON, what each run found.
 import { createServer } from "node:http";
 import { readFileSync, realpathSync } from "node:fs";
 import { extname, join, sep } from "node:path";
@@ -81,7 +82,7 @@ try {
       } else {
         await page.goto(`${origin}/page.html`);
         await page.waitForFunction(() => window.drawAtlas !== undefined);
-        const draw = { slices: "drawSlices", animations: "drawAnimations" }[run.check] ?? "drawAtlas";
+        const draw = { slices: "drawSlices", animations: "drawAnimations", decode: "decodeExactly" }[run.check] ?? "drawAtlas";
         results.push(await page.evaluate(([r, name]) => window[name](r), [run, draw]));
       }
     } catch (error) {

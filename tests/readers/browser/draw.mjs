@@ -1,5 +1,6 @@
 // In the page: loads one engine, has it draw every frame of an atlas and compares the drawing
-// with the source images. Pixels are read back through a 2D canvas, as straight RGBA.
+// with the source images. Pixels are read back through a 2D canvas, as straight RGBA; PNG files
+// decoded by the browser alone are read back exactly through WebGL.
 const gap = 8;
 // The first pixel that differed, for the failure message.
 let firstDifference = null;
@@ -455,4 +456,52 @@ window.drawAnimations = async (run) => {
   }
   const differed = steps.filter((s) => s.pixels > 0);
   return { label: run.label, renderer, found, frames: run.animations.reduce((n, a) => n + a.frames.length, 0), drawn: steps.length, compared: steps.length, differed };
+};
+
+// A PNG as the browser decodes it, read back exactly: uploaded to a WebGL texture without
+// premultiplying or colour conversion, and read from a framebuffer. A 2D canvas stores
+// premultiplied pixels, which loses the colour of translucent and transparent ones.
+async function exactPixelsOf(url) {
+  const image = new Image();
+  image.src = url;
+  await image.decode();
+  const { naturalWidth: width, naturalHeight: height } = image;
+  const gl = new OffscreenCanvas(1, 1).getContext("webgl2");
+  gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
+  gl.pixelStorei(gl.UNPACK_COLORSPACE_CONVERSION_WEBGL, gl.NONE);
+  gl.pixelStorei(gl.UNPACK_FLIP_Y_WEBGL, false);
+  gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
+  gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, image);
+  gl.bindFramebuffer(gl.FRAMEBUFFER, gl.createFramebuffer());
+  gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, gl.getParameter(gl.TEXTURE_BINDING_2D), 0);
+  if (gl.checkFramebufferStatus(gl.FRAMEBUFFER) !== gl.FRAMEBUFFER_COMPLETE) throw new Error(`${url}: the texture cannot be read back`);
+  const data = new Uint8Array(width * height * 4);
+  gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, data);
+  gl.getExtension("WEBGL_lose_context")?.loseContext();
+  return { width, height, data };
+}
+
+// Each PNG decoded by the browser against the exact RGBA bytes it must give back (every
+// channel, the colour of transparent pixels too).
+window.decodeExactly = async (run) => {
+  const differed = [];
+  for (const file of run.files) {
+    const decoded = await exactPixelsOf(`/atlas/${file.png}`);
+    const expected = new Uint8Array(await (await fetch(`/atlas/${file.rgba}`)).arrayBuffer());
+    if (decoded.width !== file.width || decoded.height !== file.height || decoded.data.length !== expected.length) {
+      differed.push({ name: file.png, size: [decoded.width, decoded.height] });
+      continue;
+    }
+    let wrong = 0;
+    let first = null;
+    for (let at = 0; at < expected.length; at += 4) {
+      if ([0, 1, 2, 3].every((c) => decoded.data[at + c] === expected[at + c])) continue;
+      if (wrong++ === 0) {
+        const pixel = at / 4;
+        first = { x: pixel % file.width, y: Math.floor(pixel / file.width), decoded: Array.from(decoded.data.slice(at, at + 4)), expected: Array.from(expected.slice(at, at + 4)) };
+      }
+    }
+    if (wrong > 0) differed.push({ name: file.png, pixels: wrong, first });
+  }
+  return { label: run.label, renderer: "webgl", frames: run.files.length, compared: run.files.length, differed };
 };
