@@ -251,6 +251,18 @@ json atlasOf(const std::string& engine, const std::string& stem, int sheets) {
     return {{"atlas", files}};
 }
 
+// One engine and renderer drawing the atlas of `pixiSheets` PixiJS sheets (one Phaser file) for
+// `check`, with its own settings beside.
+json engineRun(const EngineRenderer& e, int pixiSheets, const char* check, const json& settings) {
+    json run = atlasOf(e.engine, e.engine == std::string("pixi") ? "pixi" : "phaser", pixiSheets);
+    run.update({{"label", std::string(e.engine) + " " + e.renderer},
+                {"engine", e.engine},
+                {"renderer", e.renderer},
+                {"check", check}});
+    run.update(settings);
+    return run;
+}
+
 int sheetCount(const fs::path& folder, const std::string& stem) {
     int count = 0;
     while (fs::exists(folder / (stem + (count == 0 ? "" : "-" + std::to_string(count)) + ".png")))
@@ -297,18 +309,12 @@ void BrowserDrawing::checkExactly(const std::string& chromium,
 
     json runs = json::array();
     for (const EngineRenderer& e : kEngineRenderers) {
-        json run =
-            atlasOf(e.engine, e.engine == std::string("pixi") ? "pixi" : "phaser", pixiSheets);
-        run.update({{"label", std::string(e.engine) + " " + e.renderer},
-                    {"engine", e.engine},
-                    {"renderer", e.renderer},
-                    {"check", "exact"},
-                    {"scales", {1}},
-                    {"filter", "nearest"},
-                    {"mipmaps", false},
-                    {"pivot", pivot},
-                    {"frames", framesJson()}});
-        runs.push_back(run);
+        runs.push_back(engineRun(e, pixiSheets, "exact",
+                                 {{"scales", {1}},
+                                  {"filter", "nearest"},
+                                  {"mipmaps", false},
+                                  {"pivot", pivot},
+                                  {"frames", framesJson()}}));
     }
     for (const json& result : draw(chromium, runs)) {
         if (result.contains("error")) continue;
@@ -480,17 +486,10 @@ TEST_F(BrowserDrawing, NineSliceSpritesStretchAsTheirBordersSay) {
     }
     json runs = json::array();
     for (const EngineRenderer& e : kEngineRenderers) {
-        const bool pixi = e.engine == std::string("pixi");
         // Phaser's NineSlice is drawn by WebGL alone.
-        if (!pixi && e.renderer == std::string("canvas")) continue;
-        json run = atlasOf(e.engine, pixi ? "pixi" : "phaser", sheetCount(dir.path(), "pixi"));
-        run.update({{"label", std::string(e.engine) + " " + e.renderer},
-                    {"engine", e.engine},
-                    {"renderer", e.renderer},
-                    {"check", "slices"},
-                    {"filter", "nearest"},
-                    {"slices", slices}});
-        runs.push_back(run);
+        if (e.engine != std::string("pixi") && e.renderer == std::string("canvas")) continue;
+        runs.push_back(engineRun(e, sheetCount(dir.path(), "pixi"), "slices",
+                                 {{"filter", "nearest"}, {"slices", slices}}));
     }
     for (const json& result : draw(chromium, runs)) {
         if (result.contains("error")) continue;
@@ -517,15 +516,8 @@ TEST_F(BrowserDrawing, AnimationsShowTheirFramesInOrder) {
     const json animations = json::array({{{"name", "walk"}, {"frames", frames}}});
     json runs = json::array();
     for (const EngineRenderer& e : kEngineRenderers) {
-        const bool pixi = e.engine == std::string("pixi");
-        json run = atlasOf(e.engine, pixi ? "pixi" : "phaser", sheetCount(dir.path(), "pixi"));
-        run.update({{"label", std::string(e.engine) + " " + e.renderer},
-                    {"engine", e.engine},
-                    {"renderer", e.renderer},
-                    {"check", "animations"},
-                    {"filter", "nearest"},
-                    {"animations", animations}});
-        runs.push_back(run);
+        runs.push_back(engineRun(e, sheetCount(dir.path(), "pixi"), "animations",
+                                 {{"filter", "nearest"}, {"animations", animations}}));
     }
     for (const json& result : draw(chromium, runs)) {
         if (result.contains("error")) continue;
