@@ -79,22 +79,20 @@ class BrowserDrawing : public testing::Test {
   protected:
     // The trimmed, shared and turned sprites on several sheets of the reader tests.
     void makeFormatTestSprites() {
-        const std::array<std::array<int, 3>, 6> shapes{
-            {{40, 12, 3}, {9, 31, 0}, {20, 20, 5}, {33, 7, 1}, {12, 40, 2}, {30, 25, 0}}};
-        for (std::size_t i = 0; i < shapes.size(); ++i) {
-            addSprite(
-                "sprite" + std::to_string(i),
-                test::patterned(shapes[i][0], shapes[i][1], shapes[i][2], static_cast<int>(i)));
-        }
-        // The same picture again: listed under its own name, sharing the first one's region.
-        addSprite("copy", sprites.at(2).image);
+        addPatternedSprites(
+            {{{40, 12, 3}, {9, 31, 0}, {20, 20, 5}, {33, 7, 1}, {12, 40, 2}, {30, 25, 0}}});
     }
 
     // The same kinds of sprite at even sizes, so that a half-size variant has whole ones: one
     // with an odd margin, whose trim at half size does not halve the full size's.
     void makeEvenSprites() {
-        const std::array<std::array<int, 3>, 6> shapes{
-            {{40, 12, 4}, {10, 30, 2}, {21, 21, 3}, {34, 8, 2}, {12, 40, 2}, {30, 24, 0}}};
+        addPatternedSprites(
+            {{{40, 12, 4}, {10, 30, 2}, {21, 21, 3}, {34, 8, 2}, {12, 40, 2}, {30, 24, 0}}});
+    }
+
+    // Sprites of {width, height, margin}, then the third one's picture again under its own name
+    // ("copy"), which shares its region.
+    void addPatternedSprites(const std::array<std::array<int, 3>, 6>& shapes) {
         for (std::size_t i = 0; i < shapes.size(); ++i) {
             addSprite(
                 "sprite" + std::to_string(i),
