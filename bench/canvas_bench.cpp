@@ -78,6 +78,21 @@ void BM_RendererFullRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_RendererFullRepaint)->Apply(sizesAndCounts)->Unit(benchmark::kMillisecond);
 
+// Presses at (x, y), then times pointer moves of up to 64 pixels right and 32 down, each followed
+// by the render and `afterStep`.
+void timeDragSteps(benchmark::State& state, Editor& editor, CanvasRenderer& renderer, int x, int y,
+                   const std::function<void()>& afterStep = {}) {
+    onCanvasLeftButtonDown(editor, x, y);
+    renderer.render(editor.doc);
+    int step = 0;
+    for (auto _ : state) {
+        const int offset = ++step % 64;
+        onCanvasPointerMove(editor, x + offset, y + offset / 2);
+        benchmark::DoNotOptimize(renderer.render(editor.doc));
+        if (afterStep) afterStep();
+    }
+}
+
 // One pointer move of a move drag on the last sprite, then the render; with `selectAll`, all
 // 1000 sprites are selected and move together.
 void moveDragStep(benchmark::State& state, bool selectAll) {
@@ -89,16 +104,8 @@ void moveDragStep(benchmark::State& state, bool selectAll) {
     CanvasRenderer renderer;
     renderer.render(editor.doc);
     const SpriteElement& target = editor.doc.elements.back();
-    const int startX = static_cast<int>(target.x) + 10;
-    const int startY = static_cast<int>(target.y) + 10;
-    onCanvasLeftButtonDown(editor, startX, startY);
-    renderer.render(editor.doc);
-    int step = 0;
-    for (auto _ : state) {
-        const int offset = ++step % 64;
-        onCanvasPointerMove(editor, startX + offset, startY + offset / 2);
-        benchmark::DoNotOptimize(renderer.render(editor.doc));
-    }
+    timeDragSteps(state, editor, renderer, static_cast<int>(target.x) + 10,
+                  static_cast<int>(target.y) + 10);
 }
 
 void BM_MoveDragStep(benchmark::State& state) {
@@ -130,17 +137,8 @@ void BM_SharpMoveDragStep(benchmark::State& state) {
     sharp.collectFinished();
     renderer.render(editor.doc);
     const SpriteElement& target = editor.doc.elements.back();
-    const int startX = static_cast<int>(target.x) + 10;
-    const int startY = static_cast<int>(target.y) + 10;
-    onCanvasLeftButtonDown(editor, startX, startY);
-    renderer.render(editor.doc);
-    int step = 0;
-    for (auto _ : state) {
-        const int offset = ++step % 64;
-        onCanvasPointerMove(editor, startX + offset, startY + offset / 2);
-        benchmark::DoNotOptimize(renderer.render(editor.doc));
-        sharp.startWanted();
-    }
+    timeDragSteps(state, editor, renderer, static_cast<int>(target.x) + 10,
+                  static_cast<int>(target.y) + 10, [&] { sharp.startWanted(); });
     state.counters["cache_MiB"] = static_cast<double>(sharp.bytesHeld()) / (1 << 20);
     state.counters["budget_MiB"] = static_cast<double>(sharp.budgetBytes()) / (1 << 20);
 }
@@ -180,16 +178,8 @@ void BM_SliceDragStep(benchmark::State& state) {
     renderer.render(editor.doc);
     const bool guide = state.range(0) == 1;
     // The guide is grabbed halfway down, where no corner's zone reaches.
-    const int startX = static_cast<int>(target.x) + (guide ? 32 : 128);
-    const int startY = static_cast<int>(target.y) + 128;
-    onCanvasLeftButtonDown(editor, startX, guide ? startY + 40 : startY);
-    renderer.render(editor.doc);
-    int step = 0;
-    for (auto _ : state) {
-        const int offset = ++step % 64;
-        onCanvasPointerMove(editor, startX + offset, startY + offset / 2);
-        benchmark::DoNotOptimize(renderer.render(editor.doc));
-    }
+    timeDragSteps(state, editor, renderer, static_cast<int>(target.x) + (guide ? 32 : 128),
+                  static_cast<int>(target.y) + (guide ? 168 : 128));
     if (editor.drag.sliceHandle == SliceHandle::None) state.SkipWithError("nothing was grabbed");
 }
 BENCHMARK(BM_SliceDragStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
