@@ -1,4 +1,3 @@
-#include <charconv>
 #include <map>
 #include <string>
 #include <unordered_set>
@@ -7,16 +6,11 @@
 #include "document/utf8_text.h"
 #include "export/atlas_export.h"
 #include "export/atlas_format.h"
+#include "export/integer_text.h"
 
 namespace vorlim {
 
 namespace {
-
-void appendInteger(std::string& out, long long value) {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
-}
 
 // Half of `twice`: an offset from a centre can fall on half a pixel.
 void appendHalf(std::string& out, long long twice) {

@@ -8,15 +8,14 @@
 #include "document/image_import.h"
 #include "document/utf8_text.h"
 #include "export/atlas_format.h"
+#include "export/integer_text.h"
 
 namespace vorlim {
 
 namespace {
 
 void appendPixels(std::string& out, long long value) {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
+    appendInteger(out, value);
     if (value != 0) out += "px";
 }
 

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <charconv>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "document/image_import.h"
 #include "document/utf8_text.h"
 #include "export/atlas_format.h"
+#include "export/integer_text.h"
 
 namespace vorlim {
 
@@ -19,9 +19,7 @@ void appendIntegers(std::string& out, std::initializer_list<long long> values) {
     for (const long long value : values) {
         if (!first) out += ", ";
         first = false;
-        char buffer[24];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-        out.append(buffer, result.ptr);
+        appendInteger(out, value);
     }
 }
 

@@ -1,12 +1,12 @@
 #include "export/atlas_json.h"
 
 #include <algorithm>
-#include <charconv>
 #include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
 #include "document/utf8_text.h"
+#include "export/integer_text.h"
 
 namespace vorlim::atlas_json {
 
@@ -109,9 +109,7 @@ void Writer::string(std::string_view text) {
 
 void Writer::integer(long long value) {
     beginValue();
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out_.append(buffer, result.ptr);
+    appendInteger(out_, value);
 }
 
 void Writer::boolean(bool value) {

@@ -1,4 +1,3 @@
-#include <charconv>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -7,6 +6,7 @@
 
 #include "document/utf8_text.h"
 #include "export/atlas_format.h"
+#include "export/integer_text.h"
 
 namespace vorlim {
 
@@ -20,9 +20,7 @@ void appendNumbers(std::string& out, std::string_view key,
     for (const long long value : values) {
         if (!first) out += ", ";
         first = false;
-        char buffer[24];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-        out.append(buffer, result.ptr);
+        appendInteger(out, value);
     }
     out += '\n';
 }

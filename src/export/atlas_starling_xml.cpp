@@ -4,18 +4,17 @@
 #include <string_view>
 
 #include "export/atlas_export.h"
+#include "export/integer_text.h"
 
 namespace vorlim {
 
 namespace {
 
 void appendAttribute(std::string& out, std::string_view name, long long value) {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     out += ' ';
     out += name;
     out += "=\"";
-    out.append(buffer, result.ptr);
+    appendInteger(out, value);
     out += '"';
 }
 

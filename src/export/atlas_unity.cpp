@@ -1,21 +1,15 @@
 #include <algorithm>
-#include <charconv>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "document/utf8_text.h"
 #include "export/atlas_format.h"
+#include "export/integer_text.h"
 
 namespace vorlim {
 
 namespace {
-
-void appendInteger(std::string& out, long long value) {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
-}
 
 // The shortest text that reads back as the same double, as the JSON formats write numbers.
 void appendNumber(std::string& out, double value) {

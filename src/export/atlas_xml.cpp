@@ -1,4 +1,3 @@
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -7,6 +6,7 @@
 
 #include "document/path_text.h"
 #include "document/utf8_text.h"
+#include "export/integer_text.h"
 
 namespace vorlim {
 
@@ -16,17 +16,11 @@ bool isXmlNonCharacter(std::string_view sequence) {
     return sequence == "\xEF\xBF\xBE" || sequence == "\xEF\xBF\xBF";  // U+FFFE, U+FFFF
 }
 
-void appendNumber(std::string& out, long long value) {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
-}
-
 void appendAttribute(std::string& out, std::string_view name, long long value) {
     out += ' ';
     out += name;
     out += "=\"";
-    appendNumber(out, value);
+    appendInteger(out, value);
     out += '"';
 }
 
