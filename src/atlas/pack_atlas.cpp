@@ -18,6 +18,7 @@
 #include "document/io/file_identity.h"
 #include "document/io/output_set.h"
 #include "document/layout_text.h"
+#include "document/parallel_work.h"
 #include "document/path_text.h"
 #include "document/quoted_text.h"
 #include "export/atlas_build.h"
@@ -436,6 +437,16 @@ void addImageSets(std::vector<PlannedAtlas>& atlases, const std::vector<int>& ra
     }
 }
 
+// A thousand images freed one after the other are a serial tail of the run, longer still where
+// freeing hands memory back to the system; they are freed on every thread, the last holders of
+// their pixels.
+void releaseSprites(std::vector<LoadedSprite>& sprites) {
+    constexpr std::size_t kSpritesATask = 64;
+    parallelForEachIn(sprites.size(), kSpritesATask,
+                      [&](std::size_t i) { sprites[i].images.clear(); });
+    sprites.clear();
+}
+
 }  // namespace
 
 std::string variantOutput(const std::string& output, const std::string& suffix) {
@@ -504,6 +515,8 @@ AtlasOutcome packAtlas(const AtlasRequest& request, const AtlasProgress& progres
     for (PlannedAtlas& atlas : atlases) {
         outcome.atlases.push_back({std::move(atlas.data), std::move(atlas.pngs)});
     }
+    atlases.clear();
+    releaseSprites(sprites);
     return outcome;
 }
 

@@ -7,6 +7,7 @@
 
 #include <tbb/parallel_for.h>
 
+#include <algorithm>
 #include <cstddef>
 
 #include "document/worker_threads.h"
@@ -52,6 +53,16 @@ void parallelForEach(std::size_t count, const Body& body) {
     handedOver();
     tbb::parallel_for(std::size_t{0}, count, std::size_t{1}, marked, tbb::simple_partitioner());
     takenOver();
+}
+
+// body(i) for i = 0 .. count - 1, `perTask` indices to a task: for many items that each cost
+// about as little as a task's start.
+template <typename Body>
+void parallelForEachIn(std::size_t count, std::size_t perTask, const Body& body) {
+    parallelForEach((count + perTask - 1) / perTask, [&](std::size_t task) {
+        const std::size_t end = std::min(count, (task + 1) * perTask);
+        for (std::size_t i = task * perTask; i < end; ++i) body(i);
+    });
 }
 
 }  // namespace vorlim

@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <system_error>
 #include <unordered_map>
+#include <vector>
 
 #include "document/io/write_paths.h"
+#include "document/parallel_work.h"
 
 namespace vorlim {
 
@@ -42,9 +44,14 @@ bool namesSameFile(const std::string& a, const std::string& b) {
 
 std::optional<FileClash> findFileClash(std::span<const std::string> outputs,
                                        std::span<const std::string> inputs) {
+    // A pack names thousands of inputs; their lookups run on every thread.
+    std::vector<std::optional<std::string>> inodes(inputs.size());
+    constexpr std::size_t kInputsATask = 64;
+    parallelForEachIn(inputs.size(), kInputsATask,
+                      [&](std::size_t i) { inodes[i] = inodeKey(inputs[i]); });
     std::unordered_map<std::string, std::size_t> inputAt;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
-        if (std::optional<std::string> inode = inodeKey(inputs[i])) inputAt.emplace(*inode, i);
+        if (inodes[i]) inputAt.emplace(*inodes[i], i);
     }
     std::unordered_map<std::string, std::size_t> outputAt;
     for (std::size_t i = 0; i < outputs.size(); ++i) {

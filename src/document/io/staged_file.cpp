@@ -11,6 +11,7 @@
 #include <fstream>
 #include <new>
 #include <string>
+#include <system_error>
 
 #include "document/io/interrupt_cleanup.h"
 #include "document/io/write_paths.h"
@@ -23,6 +24,8 @@ constexpr std::size_t kBufferBytes = 256 * 1024;
 // A large file's writeback starts every this many bytes, so that the sync at its end waits only
 // for the last of them.
 constexpr off_t kWritebackBytes = 4 << 20;
+// A replaced file at least this large has its cached pages dropped ahead of its removal.
+constexpr off_t kDropCacheBytes = 4 << 20;
 
 bool cannotCreateThere(int error) {
     return error == EACCES || error == EPERM || error == EROFS;
@@ -80,6 +83,7 @@ bool StagedFile::open() {
             return fail(FileWriteStep::Create);
         }
         replaced_ = info;
+        dropCachedReplaced();
     }
     temporary_ = temporaryPrefix(target_) + "XXXXXX";
     {
@@ -165,6 +169,28 @@ bool StagedFile::flush() {
     return ok;
 }
 
+// Removing a file frees its cached pages on the spot, which for a sheet of tens of MiB takes
+// milliseconds at the very end of the set. The file is only ever replaced, never read again, so
+// its pages go now, on a thread of their own; should the set fail, it is merely read from disk.
+void StagedFile::dropCachedReplaced() {
+    if (replaced_->st_size < kDropCacheBytes) return;
+    const auto drop = [path = target_, replaced = *replaced_] {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0) return;
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && info.st_dev == replaced.st_dev &&
+            info.st_ino == replaced.st_ino) {
+            (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        }
+        ::close(fd);
+    };
+    try {
+        cacheDrop_ = std::jthread(drop);
+    } catch (const std::system_error&) {
+        // No thread to spare: the pages go with the file, as they would anyway.
+    }
+}
+
 void StagedFile::startWriteback() {
     if (staged_ - writtenBack_ < kWritebackBytes) return;
     // Only a hint: the sync at the end still checks that every byte reached the disk.
@@ -244,6 +270,7 @@ void StagedFile::restore() {
 
 void StagedFile::dropReplaced() {
     if (!swapped_) return;
+    if (cacheDrop_.joinable()) cacheDrop_.join();
     ::unlink(temporary_.c_str());
     InterruptCleanup::remove(temporary_);
     swapped_ = false;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "document/io/file_write.h"
@@ -57,10 +58,13 @@ class StagedFile final : public FileSink {
     void copyOwnerAndMode();
     bool closeChecked(int& fd);
     void startWriteback();
+    void dropCachedReplaced();
 
     std::string target_;
     std::string temporary_;
     std::optional<struct stat> replaced_;  // the target before the set, when it existed
+    // Drops the large replaced file's cached pages while the new content is made.
+    std::jthread cacheDrop_;
     std::vector<std::uint8_t> buffer_;
     off_t staged_ = 0;       // bytes written to the temporary file
     off_t writtenBack_ = 0;  // of them, those whose writeback has been started

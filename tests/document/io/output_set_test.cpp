@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "document/io/file_write_faults.h"
@@ -78,6 +80,28 @@ TEST_F(OutputSetTest, AFailureAtAnyFileKeepsEveryEarlierFileAndRemovesNewOnes) {
         EXPECT_FALSE(fs::exists(b));
         EXPECT_EQ(readFileText(c), "old layout");
         EXPECT_EQ(dir.entries(), (std::vector<std::string>{"level.layout", "sheet.png"}));
+    }
+}
+
+// A large replaced file has its cached pages dropped while the set is made: its content must not
+// change until the set is in place, and come back whole when the set fails.
+TEST_F(OutputSetTest, ALargeReplacedFileStaysWholeUntilTheSetIsInPlace) {
+    std::string old(6 << 20, '\0');
+    for (std::size_t i = 0; i < old.size(); ++i) old[i] = static_cast<char>(i * 7 + i / 4096);
+    for (const bool fails : {false, true}) {
+        writeFileText(a, old);
+        OutputSet set;
+        set.add(a, std::string("png"));
+        set.add(b, std::string("xml"));
+        std::optional<ScopedFileWriteFault> fault;
+        if (fails) fault.emplace(FileWriteStep::Rename, 2, EIO);
+        EXPECT_EQ(static_cast<bool>(set.write()), !fails);
+        EXPECT_EQ(readFileText(a), fails ? old : "png") << fails;
+        const std::vector<std::string> left =
+            fails ? std::vector<std::string>{"sheet.png"}
+                  : std::vector<std::string>{"sheet.png", "sheet.xml"};
+        EXPECT_EQ(dir.entries(), left);
+        fs::remove(b);
     }
 }
 
