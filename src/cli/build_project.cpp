@@ -7,6 +7,7 @@
 #include "cli/cli.h"
 #include "cli/cli_messages.h"
 #include "cli/pack_images.h"
+#include "document/huge_page_arena.h"
 #include "document/image_import.h"
 #include "document/quoted_text.h"
 #include "project/project_build.h"
@@ -57,6 +58,9 @@ int buildProjectFile(const BuildCommand& command, std::ostream& out, std::ostrea
                      const std::function<bool()>& stopWatching) {
     std::vector<std::string> inputs;
     if (!command.watch) return buildOnce(command, out, err, progress, warnings, inputs);
+    // A watch lives on between builds, where pictures cut from shared blocks would keep the
+    // blocks' memory.
+    useHugePageArena(false);
     WatchLoop loop;
     loop.files = [&] {
         std::vector<std::string> files{command.projectPath};

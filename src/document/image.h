@@ -79,6 +79,11 @@ struct Image {
     }
 };
 
+// Makes the memory of a large image that several threads are about to draw on, ahead and on
+// every thread (its whole size is held against the picture budget all the same). Not for an
+// image a decoder fills, where a file's claimed size costs no memory until its data comes.
+void prepareForDrawing(Image& image);
+
 // True when width x height is a size the program is willing to hold.
 bool isAcceptableImageSize(std::int64_t width, std::int64_t height);
 

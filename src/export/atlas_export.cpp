@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "document/image.h"
 #include "document/imaging/png_writer.h"
 #include "export/sprite_compose.h"
 
@@ -33,6 +34,7 @@ ExportResult composeCanvas(const Document& doc, const ExportObserver& observer, 
     // Created zero-filled: every pixel starts as (0, 0, 0, 0).
     canvas = Image::create(doc.canvasWidth, doc.canvasHeight);
     if (!canvas) return ExportResult::CouldNotCreateImage;
+    prepareForDrawing(*canvas);
 
     ComposeHooks hooks;
     hooks.spriteDone = observer.spriteDone;

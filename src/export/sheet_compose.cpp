@@ -69,6 +69,7 @@ std::optional<Image> composeSheet(const AtlasData& data, std::size_t sheet,
     std::optional<Image> image =
         Image::create(static_cast<int>(size.width), static_cast<int>(size.height));
     if (!image) return std::nullopt;
+    prepareForDrawing(*image);
     // Each row band takes the frames in order and makes only its part of each, so every pixel
     // sees the same blends in the same order; the bands write disjoint rows.
     auto drawBand = [&](const PixelRect& band) {
