@@ -118,7 +118,7 @@ bool forEachSpriteSource(std::span<const std::string> paths, const SpriteSourceS
     // Only sprite numbers pass through the pipeline; each in-flight sprite's image waits in its
     // own slot (the pipeline never holds more sprites than slots). The first stage's count is
     // read and written by one stage at a time, but on changing threads.
-    const std::size_t tokens = 2 * threads;
+    const std::size_t tokens = kSpritesAheadPerThread * threads;
     std::vector<DecodedSprite> slots(tokens);
     std::atomic<std::size_t> next{0};
     std::atomic<bool> stopped{false};

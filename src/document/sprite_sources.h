@@ -39,12 +39,17 @@ struct SpriteSourceSteps {
     std::size_t keptBytes = kKeptSourceBytes;
 };
 
+// How many sprites per worker thread may be decoded and prepared ahead of the one being drawn.
+// Many: sprites are drawn in order, and one that is slow to scale keeps every thread behind it
+// idle once all of them are taken.
+inline constexpr std::size_t kSpritesAheadPerThread = 8;
+
 // Decodes the file of every sprite (`paths[i]` is sprite i's) and hands the images to `steps` in
 // sprite order. Each distinct path is decoded once, a file that fails included, as long as the
 // kept images fit in `steps.keptBytes`. Decoding and `prepare` run on every worker thread, at
-// most two sprites per thread ahead of `draw`; with one worker thread everything runs in order
-// on this one. Before each sprite it checks `progress` (which may be null) for a cancel and
-// returns false when it stopped for one; it makes no progress steps itself.
+// most kSpritesAheadPerThread sprites per thread ahead of `draw`; with one worker thread
+// everything runs in order on this one. Before each sprite it checks `progress` (which may be
+// null) for a cancel and returns false when it stopped for one; it makes no progress steps itself.
 bool forEachSpriteSource(std::span<const std::string> paths, const SpriteSourceSteps& steps,
                          const WorkProgress* progress);
 

@@ -119,7 +119,7 @@ TEST_P(SpriteSources, ACancelStopsBeforeTheNextSprites) {
     EXPECT_FALSE(forEachSpriteSource(paths, steps, &progress));
     ASSERT_GE(drawn.size(), 5u);
     // The sprites already on their way are still drawn, in order; nothing after them starts.
-    EXPECT_LE(drawn.size(), 5u + 2u * static_cast<std::size_t>(GetParam()));
+    EXPECT_LE(drawn.size(), 5u + kSpritesAheadPerThread * static_cast<std::size_t>(GetParam()));
     for (std::size_t i = 0; i < drawn.size(); ++i) EXPECT_EQ(drawn[i], i);
 }
 
