@@ -9,10 +9,11 @@
 namespace vorlim {
 
 // The data is deflated in pieces of this size (unless the settings say otherwise), each on its
-// own core. A constant, so that the
-// pieces, and with them the compressed bytes, never depend on the number of threads. Smaller
-// pieces cost size: every boundary ends a deflate block early.
-inline constexpr std::size_t kDeflateChunkBytes = 512 * 1024;
+// own core. A constant, so that the pieces, and with them the compressed bytes, never depend on
+// the number of threads. Smaller pieces cost size, as every boundary ends a deflate block early,
+// but a few hundredths of a per cent at this size; larger ones leave threads idle at the end of
+// a sheet while the last few finish.
+inline constexpr std::size_t kDeflateChunkBytes = 256 * 1024;
 
 // Fills `out` with the bytes [offset, offset + out.size()) of the data to compress. Called from
 // several threads at once, for overlapping ranges too.
