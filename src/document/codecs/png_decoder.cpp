@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "document/codecs/growing_image.h"
@@ -72,6 +73,23 @@ std::uint32_t bigEndian32(Bytes bytes, std::size_t at) {
            static_cast<std::uint32_t>(bytes[at + 2]) << 8 | bytes[at + 3];
 }
 
+// The samples of each pixel for a PNG colour type; none for a type PNG does not have.
+std::optional<std::uint64_t> channelsOf(std::uint8_t colourType) {
+    switch (colourType) {
+        case 0:  // grey
+        case 3:  // palette
+            return 1;
+        case 2:  // RGB
+            return 3;
+        case 4:  // grey and alpha
+            return 2;
+        case 6:  // RGBA
+            return 4;
+        default:
+            return std::nullopt;
+    }
+}
+
 // Deflate never expands more than 1032 to 1; a little more leaves room for the zlib framing.
 constexpr std::uint64_t kMaxInflateRatio = 1100;
 
@@ -80,21 +98,7 @@ constexpr std::uint64_t kMaxInflateRatio = 1100;
 std::uint64_t leastImageDataBytes(Bytes bytes) {
     const std::uint64_t width = bigEndian32(bytes, 16), height = bigEndian32(bytes, 20);
     const std::uint64_t depth = bytes[24];
-    std::uint64_t channels = 1;
-    switch (bytes[25]) {
-        case 2:
-            channels = 3;
-            break;
-        case 4:
-            channels = 2;
-            break;
-        case 6:
-            channels = 4;
-            break;
-        default:
-            break;
-    }
-    return width * height * depth * channels / 8;
+    return width * height * depth * channelsOf(bytes[25]).value_or(1) / 8;
 }
 
 // Checked before libpng or the raster allocate anything. libpng allocates a chunk's whole
@@ -157,24 +161,9 @@ std::optional<std::uint64_t> pngBytesNeeded(Bytes head) {
     }
     const std::uint64_t width = bigEndian32(head, 16), height = bigEndian32(head, 20);
     const std::uint64_t depth = head[24];
-    std::uint64_t channels = 0;
-    switch (head[25]) {
-        case 0:
-        case 3:
-            channels = 1;
-            break;
-        case 2:
-            channels = 3;
-            break;
-        case 4:
-            channels = 2;
-            break;
-        case 6:
-            channels = 4;
-            break;
-        default:
-            return std::nullopt;
-    }
+    const std::optional<std::uint64_t> colourChannels = channelsOf(head[25]);
+    if (!colourChannels) return std::nullopt;
+    const std::uint64_t channels = *colourChannels;
     if (depth == 0 || depth > 16 || width > kMaxImageSide || height > kMaxImageSide) {
         return std::nullopt;
     }
