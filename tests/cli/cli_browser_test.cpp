@@ -199,6 +199,17 @@ class BrowserDrawing : public testing::Test {
         return frames;
     }
 
+    // Says what one run drew, under `title`, and checks that it drew `drawn` and that none of
+    // them differed from its source.
+    static void expectDrawn(const json& result, const std::string& title, const char* shown,
+                            std::size_t drawn) {
+        std::cout << title << ": " << result["drawn"] << " of " << result["frames"] << " " << shown
+                  << ", " << result["compared"] << " compared, " << result["differed"].size()
+                  << " differed\n";
+        EXPECT_EQ(result["drawn"], drawn) << title;
+        EXPECT_EQ(result["differed"], json::array()) << title;
+    }
+
     // Runs the job's runs in one browser; their results, in order.
     json draw(const std::string& chromium, const json& runs) {
         const std::string jobFile = dir.file("job.json");
@@ -317,14 +328,10 @@ void BrowserDrawing::checkExactly(const std::string& chromium,
     for (const json& result : draw(chromium, runs)) {
         if (result.contains("error")) continue;
         const std::string label = result["label"];
-        std::cout << label << (pivot.is_null() ? "" : " (pivot " + pivot.dump() + ")") << ": "
-                  << result["drawn"] << " of " << result["frames"] << " frames drawn, "
-                  << result["compared"] << " compared, " << result["differed"].size()
-                  << " differed\n";
+        expectDrawn(result, label + (pivot.is_null() ? "" : " (pivot " + pivot.dump() + ")"),
+                    "frames drawn", sprites.size());
         EXPECT_EQ(result["renderer"], label.substr(label.find(' ') + 1)) << label;
-        EXPECT_EQ(result["drawn"], sprites.size()) << label;
         EXPECT_EQ(result["compared"], sprites.size()) << label;
-        EXPECT_EQ(result["differed"], json::array()) << label;
     }
 }
 
@@ -409,11 +416,7 @@ TEST_F(BrowserDrawing, CssPreviewShowsEverySpriteFromItsOwnPixels) {
                                                       {"frames", framesJson()}}}));
     for (const json& result : results) {
         if (result.contains("error")) continue;
-        std::cout << "css page: " << result["drawn"] << " of " << result["frames"]
-                  << " sprites shown, " << result["compared"] << " compared, "
-                  << result["differed"].size() << " differed\n";
-        EXPECT_EQ(result["drawn"], sprites.size());
-        EXPECT_EQ(result["differed"], json::array());
+        expectDrawn(result, "css page", "sprites shown", sprites.size());
     }
 }
 
@@ -459,11 +462,7 @@ TEST_F(BrowserDrawing, CssImageSetShowsTheSheetOfTheScreensResolution) {
     }
     for (const json& result : draw(chromium, runs)) {
         if (result.contains("error")) continue;
-        std::cout << result["label"].get<std::string>() << ": " << result["drawn"] << " of "
-                  << result["frames"] << " sprites shown, " << result["compared"] << " compared, "
-                  << result["differed"].size() << " differed\n";
-        EXPECT_EQ(result["drawn"], sprites.size()) << result["label"];
-        EXPECT_EQ(result["differed"], json::array()) << result["label"];
+        expectDrawn(result, result["label"], "sprites shown", sprites.size());
     }
 }
 
@@ -492,12 +491,8 @@ TEST_F(BrowserDrawing, NineSliceSpritesStretchAsTheirBordersSay) {
     for (const json& result : draw(chromium, runs)) {
         if (result.contains("error")) continue;
         const std::string label = result["label"];
-        std::cout << "9-slice " << label << ": " << result["drawn"] << " of " << result["frames"]
-                  << " stretched, " << result["compared"] << " compared, "
-                  << result["differed"].size() << " differed\n";
+        expectDrawn(result, "9-slice " + label, "stretched", std::size(kSliceSprites));
         EXPECT_EQ(result["renderer"], label.substr(label.find(' ') + 1)) << label;
-        EXPECT_EQ(result["drawn"], std::size(kSliceSprites)) << label;
-        EXPECT_EQ(result["differed"], json::array()) << label;
         for (const json& read : result["bordersRead"]) {
             EXPECT_FALSE(read["borders"].is_null()) << label << ": no borders for " << read["name"];
         }
@@ -520,12 +515,8 @@ TEST_F(BrowserDrawing, AnimationsShowTheirFramesInOrder) {
     for (const json& result : draw(chromium, runs)) {
         if (result.contains("error")) continue;
         const std::string label = result["label"];
-        std::cout << "animation " << label << ": " << result["drawn"] << " of " << result["frames"]
-                  << " steps drawn, " << result["compared"] << " compared, "
-                  << result["differed"].size() << " differed\n";
+        expectDrawn(result, "animation " + label, "steps drawn", kWalk.size());
         EXPECT_EQ(result["renderer"], label.substr(label.find(' ') + 1)) << label;
-        EXPECT_EQ(result["drawn"], kWalk.size()) << label;
-        EXPECT_EQ(result["differed"], json::array()) << label;
         ASSERT_EQ(result["found"].size(), 1u) << label;
         const json& found = result["found"][0];
         EXPECT_EQ(found["frames"], kWalk.size()) << label;
