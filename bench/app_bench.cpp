@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/application.h"
-#include "document/imaging/png_writer.h"
 #include "document/layout_files.h"
 #include "document/layout_text.h"
+#include "image/png/png_writer.h"
 
 namespace vorlim {
 namespace {

@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "document/document.h"
-#include "document/image.h"
-#include "document/imaging/image_ops.h"
+#include "image/image.h"
+#include "image/image_ops.h"
 
 // Images that several benchmarks draw, scale or encode.
 namespace vorlim::bench {

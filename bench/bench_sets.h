@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "document/document.h"
-#include "document/image.h"
-#include "document/imaging/png_writer.h"
+#include "image/image.h"
+#include "image/png/png_writer.h"
 
 // The image sets of the parallel benchmarks, also written to disk by make_bench_files for the
 // whole-process comparisons with other tools.

@@ -16,7 +16,7 @@
 
 #include "bench_images.h"
 #include "document/image_import.h"
-#include "document/imaging/png_writer.h"
+#include "image/png/png_writer.h"
 #include "project/project_build.h"
 #include "project/project_file.h"
 #include "project/project_watch.h"

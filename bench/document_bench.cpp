@@ -7,8 +7,8 @@
 
 #include "document/document.h"
 #include "document/image_import.h"
-#include "document/imaging/png_writer.h"
 #include "document/undo.h"
+#include "image/png/png_writer.h"
 
 namespace vorlim {
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "document/codecs/image_codecs.h"
-#include "document/image.h"
-#include "document/imaging/png_writer.h"
 #include "export/atlas_export.h"
+#include "image/codecs/image_codecs.h"
+#include "image/image.h"
+#include "image/png/png_writer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "document/io/output_set.h"
+#include "io/output_set.h"
 
 namespace vorlim {
 namespace {

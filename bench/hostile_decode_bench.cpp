@@ -2,7 +2,7 @@
 // about the time its few bytes take to read, whatever picture it claims.
 #include <benchmark/benchmark.h>
 
-#include "document/codecs/image_codecs.h"
+#include "image/codecs/image_codecs.h"
 #include "support/hostile_images.h"
 
 namespace vorlim {

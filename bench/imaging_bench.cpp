@@ -3,8 +3,8 @@
 #include <random>
 
 #include "bench_images.h"
-#include "document/image.h"
-#include "document/imaging/image_ops.h"
+#include "image/image.h"
+#include "image/image_ops.h"
 
 namespace vorlim {
 namespace {

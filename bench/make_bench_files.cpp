@@ -15,9 +15,9 @@
 
 #include "bench_images.h"
 #include "bench_sets.h"
-#include "document/imaging/image_ops.h"
-#include "document/imaging/png_writer.h"
 #include "document/layout_text.h"
+#include "image/image_ops.h"
+#include "image/png/png_writer.h"
 #include "support/hostile_images.h"
 
 namespace {

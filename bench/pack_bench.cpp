@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "document/image.h"
-#include "document/worker_threads.h"
+#include "base/worker_threads.h"
+#include "image/image.h"
 #include "pack/pack.h"
 #include "pack/pack_maxrects.h"
 #include "pack/pack_sheets.h"

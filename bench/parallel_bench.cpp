@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/worker_threads.h"
 #include "bench_sets.h"
 #include "cli/cli.h"
 #include "document/image_batch.h"
-#include "document/worker_threads.h"
 #include "export/atlas_export.h"
 #include "export/sprite_compose.h"
 

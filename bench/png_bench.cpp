@@ -7,11 +7,11 @@
 #include <random>
 #include <vector>
 
+#include "base/worker_threads.h"
 #include "bench_images.h"
-#include "document/image.h"
-#include "document/imaging/image_ops.h"
-#include "document/imaging/png_writer.h"
-#include "document/worker_threads.h"
+#include "image/image.h"
+#include "image/image_ops.h"
+#include "image/png/png_writer.h"
 
 namespace vorlim {
 namespace {

@@ -5,9 +5,9 @@
 #include <fstream>
 #include <random>
 
-#include "document/imaging/png_writer.h"
 #include "document/layout_files.h"
 #include "document/layout_text.h"
+#include "image/png/png_writer.h"
 
 namespace vorlim {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <span>
 
-#include "document/codecs/decoders.h"
-#include "document/codecs/image_codecs.h"
+#include "image/codecs/decoders.h"
+#include "image/codecs/image_codecs.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <array>
 #include <vector>
 
+#include "app/auto_arrange.h"
 #include "canvas/canvas_render.h"
 #include "document/undo.h"
-#include "export/auto_arrange.h"
 #include "pack/pack_sheets.h"
 
 namespace vorlim {

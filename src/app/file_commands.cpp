@@ -10,10 +10,10 @@
 #include "app/recent_files.h"
 #include "app/save_prompt.h"
 #include "app/status_bar.h"
-#include "document/io/file_read.h"
+#include "base/path_text.h"
 #include "document/layout_files.h"
-#include "document/path_text.h"
 #include "document/undo.h"
+#include "io/file_read.h"
 #include "project/project_file.h"
 
 namespace vorlim {

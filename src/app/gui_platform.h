@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "base/long_work.h"
 #include "canvas/canvas_view.h"
-#include "document/image.h"
-#include "document/imaging/image_ops.h"
-#include "document/long_work.h"
+#include "image/image.h"
+#include "image/image_ops.h"
 
 namespace vorlim {
 

@@ -1,10 +1,10 @@
 #include "app/import_command.h"
 
+#include "app/auto_arrange.h"
 #include "app/dialog_folders.h"
 #include "app/status_bar.h"
+#include "base/quoted_text.h"
 #include "document/image_import.h"
-#include "document/quoted_text.h"
-#include "export/auto_arrange.h"
 
 namespace vorlim {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "document/float_conversion.h"
-#include "document/path_text.h"
+#include "base/float_conversion.h"
+#include "base/path_text.h"
 
 namespace vorlim {
 

@@ -10,14 +10,14 @@
 #include "app/dialog_folders.h"
 #include "app/recent_files.h"
 #include "app/save_prompt.h"
+#include "base/path_text.h"
 #include "canvas/canvas_render.h"
-#include "document/codecs/image_codecs.h"
 #include "document/image_import.h"
-#include "document/imaging/image_ops.h"
-#include "document/io/file_write.h"
 #include "document/layout_text.h"
-#include "document/path_text.h"
 #include "document/undo.h"
+#include "image/codecs/image_codecs.h"
+#include "image/image_ops.h"
+#include "io/file_write.h"
 #include "project/project_file.h"
 
 namespace vorlim {

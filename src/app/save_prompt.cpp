@@ -3,10 +3,10 @@
 #include "app/application.h"
 #include "app/file_commands.h"
 #include "app/project_commands.h"
+#include "base/path_text.h"
 #include "canvas/canvas_nudge.h"
 #include "document/layout_files.h"
 #include "document/layout_text.h"
-#include "document/path_text.h"
 #include "project/project_file.h"
 
 namespace vorlim {

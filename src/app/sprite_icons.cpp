@@ -1,7 +1,7 @@
 #include "app/sprite_icons.h"
 
-#include "document/imaging/image_ops.h"
-#include "document/parallel_work.h"
+#include "base/parallel_work.h"
+#include "image/image_ops.h"
 
 namespace vorlim {
 

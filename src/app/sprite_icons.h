@@ -4,7 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "document/image.h"
+#include "image/image.h"
 
 namespace vorlim {
 

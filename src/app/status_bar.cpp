@@ -1,7 +1,7 @@
 #include "app/status_bar.h"
 
-#include "document/io/file_read.h"
-#include "document/path_text.h"
+#include "base/path_text.h"
+#include "io/file_read.h"
 
 namespace vorlim {
 

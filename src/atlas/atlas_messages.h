@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "document/io/file_read.h"
-#include "document/io/file_write.h"
-#include "document/quoted_text.h"
+#include "base/quoted_text.h"
+#include "io/file_read.h"
+#include "io/file_write.h"
 
 namespace vorlim {
 

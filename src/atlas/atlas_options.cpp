@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "atlas/godot_root.h"
-#include "document/quoted_text.h"
+#include "base/quoted_text.h"
 #include "export/atlas_data_files.h"
 #include "pack/pack_sheets.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "atlas/atlas_settings.h"
-#include "document/imaging/png_writer.h"
+#include "image/png/png_writer.h"
 
 namespace vorlim {
 

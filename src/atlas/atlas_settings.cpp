@@ -1,6 +1,6 @@
 #include "atlas/atlas_settings.h"
 
-#include "document/quoted_text.h"
+#include "base/quoted_text.h"
 
 namespace vorlim {
 

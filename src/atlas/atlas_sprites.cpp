@@ -6,10 +6,10 @@
 
 #include "atlas/atlas_messages.h"
 #include "atlas/sprite_names.h"
+#include "base/quoted_text.h"
+#include "base/utf8_text.h"
 #include "document/image_import.h"
-#include "document/io/file_read.h"
-#include "document/quoted_text.h"
-#include "document/utf8_text.h"
+#include "io/file_read.h"
 
 namespace vorlim {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "document/quoted_text.h"
+#include "base/quoted_text.h"
 
 namespace vorlim {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "document/quoted_text.h"
+#include "base/quoted_text.h"
 
 namespace vorlim {
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "document/io/file_identity.h"
-#include "document/quoted_text.h"
+#include "base/quoted_text.h"
+#include "io/file_identity.h"
 
 namespace vorlim {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "atlas/atlas_settings.h"
-#include "document/imaging/png_writer.h"
-#include "document/long_work.h"
-#include "document/picture_memory.h"
+#include "base/long_work.h"
+#include "base/picture_memory.h"
+#include "image/png/png_writer.h"
 
 namespace vorlim {
 

@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <variant>
 
+#include "base/picture_memory.h"
 #include "document/nine_patch.h"
-#include "document/picture_memory.h"
 #include "pack/trim.h"
 
 namespace vorlim {

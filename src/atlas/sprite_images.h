@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "atlas/pack_atlas.h"
-#include "document/image.h"
+#include "base/long_work.h"
 #include "document/image_batch.h"
-#include "document/imaging/image_ops.h"
-#include "document/long_work.h"
 #include "export/atlas_data.h"
+#include "image/image.h"
+#include "image/image_ops.h"
 
 namespace vorlim {
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "document/path_text.h"
+#include "base/path_text.h"
 
 namespace vorlim {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "base/quoted_text.h"
 #include "document/nine_patch.h"
-#include "document/quoted_text.h"
 #include "export/animation_names.h"
 
 namespace vorlim {

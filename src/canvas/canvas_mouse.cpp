@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "base/float_conversion.h"
 #include "canvas/canvas_selection.h"
 #include "canvas/slice_marks.h"
-#include "document/float_conversion.h"
 #include "document/undo.h"
 
 namespace vorlim {

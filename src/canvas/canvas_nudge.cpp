@@ -1,7 +1,7 @@
 #include "canvas/canvas_nudge.h"
 
+#include "base/float_conversion.h"
 #include "canvas/canvas_selection.h"
-#include "document/float_conversion.h"
 #include "document/undo.h"
 
 namespace vorlim {

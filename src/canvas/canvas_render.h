@@ -4,7 +4,7 @@
 
 #include "document/document.h"
 #include "document/editor.h"
-#include "document/imaging/image_ops.h"
+#include "image/image_ops.h"
 
 namespace vorlim {
 

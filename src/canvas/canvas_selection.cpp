@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/float_conversion.h"
+#include "base/float_conversion.h"
 #include "document/undo.h"
 
 namespace vorlim {

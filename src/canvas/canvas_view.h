@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "document/imaging/image_ops.h"
+#include "image/image_ops.h"
 
 namespace vorlim {
 

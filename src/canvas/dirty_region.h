@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "document/imaging/image_ops.h"
+#include "image/image_ops.h"
 
 namespace vorlim {
 

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "document/parallel_work.h"
+#include "base/parallel_work.h"
 
 namespace vorlim {
 

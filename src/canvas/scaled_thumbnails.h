@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "document/imaging/image_ops.h"
+#include "image/image_ops.h"
 
 namespace vorlim {
 

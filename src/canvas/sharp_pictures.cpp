@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <optional>
 
-#include "document/codecs/image_codecs.h"
-#include "document/imaging/image_ops.h"
 #include "document/sprite_extras.h"
+#include "image/codecs/image_codecs.h"
+#include "image/image_ops.h"
 
 namespace vorlim {
 

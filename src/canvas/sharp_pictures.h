@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "document/image.h"
 #include "document/sprite_sources.h"
+#include "image/image.h"
 
 namespace vorlim {
 

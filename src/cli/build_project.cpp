@@ -4,12 +4,12 @@
 #include <ostream>
 #include <variant>
 
+#include "base/huge_page_arena.h"
+#include "base/quoted_text.h"
 #include "cli/cli.h"
 #include "cli/cli_messages.h"
 #include "cli/pack_images.h"
-#include "document/huge_page_arena.h"
 #include "document/image_import.h"
-#include "document/quoted_text.h"
 #include "project/project_build.h"
 #include "project/project_file.h"
 #include "project/project_watch.h"

@@ -7,18 +7,18 @@
 #include "atlas/godot_root.h"
 #include "atlas/output_clash.h"
 #include "atlas/pack_atlas.h"
+#include "base/quoted_text.h"
+#include "base/worker_threads.h"
 #include "cli/build_project.h"
 #include "cli/cli_messages.h"
 #include "cli/pack_images.h"
 #include "cli/progress_line.h"
 #include "cli/warning_log.h"
-#include "document/io/file_read.h"
 #include "document/layout_files.h"
 #include "document/layout_text.h"
-#include "document/quoted_text.h"
-#include "document/worker_threads.h"
 #include "export/atlas_export.h"
 #include "export/cut_off.h"
+#include "io/file_read.h"
 
 namespace vorlim::cli {
 

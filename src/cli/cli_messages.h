@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "atlas/atlas_messages.h"
+#include "base/quoted_text.h"
 #include "cli/cli.h"
 #include "cli/warning_log.h"
-#include "document/quoted_text.h"
 
 namespace vorlim::cli {
 

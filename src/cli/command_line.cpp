@@ -8,8 +8,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "base/quoted_text.h"
 #include "cli/repeatable_option.h"
-#include "document/quoted_text.h"
 #include "export/atlas_export.h"
 
 namespace vorlim::cli {

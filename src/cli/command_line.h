@@ -8,7 +8,7 @@
 
 #include "cli/format_options.h"
 #include "cli/pack_options.h"
-#include "document/imaging/png_writer.h"
+#include "image/png/png_writer.h"
 
 namespace vorlim::cli {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "base/huge_page_arena.h"
 #include "cli/cli.h"
-#include "document/huge_page_arena.h"
-#include "document/io/interrupt_cleanup.h"
+#include "io/interrupt_cleanup.h"
 
 int main(int argc, char** argv) {
     // First, before any worker thread starts, so that all of them leave the signals to it.

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "atlas/pack_atlas.h"
+#include "base/quoted_text.h"
 #include "cli/cli.h"
 #include "cli/cli_messages.h"
 #include "cli/sheet_summary.h"
-#include "document/io/file_identity.h"
-#include "document/quoted_text.h"
 #include "export/atlas_export.h"
+#include "io/file_identity.h"
 #include "pack/pack_sheets.h"
 
 namespace vorlim::cli {

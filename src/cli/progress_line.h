@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "document/long_work.h"
+#include "base/long_work.h"
 
 namespace vorlim::cli {
 

@@ -7,9 +7,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "document/image.h"
-#include "document/io/file_read.h"
 #include "document/sprite_extras.h"
+#include "image/image.h"
+#include "io/file_read.h"
 
 namespace vorlim {
 

@@ -4,10 +4,10 @@
 #include <deque>
 #include <string>
 
+#include "base/long_work.h"
 #include "document/document.h"
-#include "document/imaging/image_ops.h"
-#include "document/long_work.h"
 #include "document/selection_gesture.h"
+#include "image/image_ops.h"
 
 namespace vorlim {
 

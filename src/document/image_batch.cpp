@@ -4,11 +4,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "document/codecs/image_codecs.h"
-#include "document/imaging/image_ops.h"
+#include "base/parallel_work.h"
 #include "document/nine_patch.h"
-#include "document/parallel_work.h"
 #include "document/sprite_extras.h"
+#include "image/codecs/image_codecs.h"
+#include "image/image_ops.h"
 
 namespace vorlim {
 

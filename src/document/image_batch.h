@@ -9,10 +9,10 @@
 #include <variant>
 #include <vector>
 
+#include "base/long_work.h"
+#include "base/picture_memory.h"
 #include "document/document.h"
-#include "document/long_work.h"
 #include "document/nine_patch.h"
-#include "document/picture_memory.h"
 
 namespace vorlim {
 

@@ -5,9 +5,9 @@
 #include <unordered_set>
 #include <variant>
 
+#include "base/path_text.h"
 #include "document/image_batch.h"
 #include "document/nine_patch.h"
-#include "document/path_text.h"
 
 namespace vorlim {
 

@@ -2,11 +2,11 @@
 
 #include <string_view>
 
-#include "document/io/file_read.h"
-#include "document/io/file_write.h"
+#include "base/path_text.h"
 #include "document/layout_text.h"
-#include "document/path_text.h"
 #include "document/undo.h"
+#include "io/file_read.h"
+#include "io/file_write.h"
 
 namespace vorlim {
 

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <utility>
 
+#include "base/path_text.h"
+#include "base/utf8_text.h"
 #include "document/image_batch.h"
-#include "document/path_text.h"
-#include "document/utf8_text.h"
 
 namespace vorlim {
 

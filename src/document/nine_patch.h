@@ -5,8 +5,8 @@
 #include <string_view>
 #include <variant>
 
-#include "document/image.h"
 #include "document/sprite_extras.h"
+#include "image/image.h"
 
 namespace vorlim {
 

@@ -1,8 +1,8 @@
 #include "document/sprite_extras.h"
 
-#include "document/codecs/image_codecs.h"
+#include "base/path_text.h"
 #include "document/nine_patch.h"
-#include "document/path_text.h"
+#include "image/codecs/image_codecs.h"
 
 namespace vorlim {
 

@@ -10,10 +10,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "document/codecs/image_codecs.h"
-#include "document/parallel_work.h"
+#include "base/parallel_work.h"
+#include "base/worker_threads.h"
 #include "document/sprite_extras.h"
-#include "document/worker_threads.h"
+#include "image/codecs/image_codecs.h"
 
 namespace vorlim {
 

@@ -7,8 +7,8 @@
 #include <span>
 #include <string>
 
-#include "document/image.h"
-#include "document/long_work.h"
+#include "base/long_work.h"
+#include "image/image.h"
 
 namespace vorlim {
 

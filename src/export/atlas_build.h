@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "document/imaging/image_ops.h"
 #include "export/atlas_data.h"
+#include "image/image_ops.h"
 
 namespace vorlim {
 

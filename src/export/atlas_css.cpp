@@ -5,8 +5,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/utf8_text.h"
 #include "document/image_import.h"
-#include "document/utf8_text.h"
 #include "export/atlas_format.h"
 #include "export/integer_text.h"
 

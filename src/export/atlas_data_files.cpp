@@ -4,8 +4,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/path_text.h"
 #include "document/image_import.h"
-#include "document/path_text.h"
 #include "export/atlas_export.h"
 
 namespace vorlim {

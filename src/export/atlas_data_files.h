@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "document/document.h"
-#include "document/io/output_set.h"
 #include "export/atlas_data.h"
 #include "export/atlas_format.h"
+#include "io/output_set.h"
 
 namespace vorlim {
 

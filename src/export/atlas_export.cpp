@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "document/image.h"
-#include "document/imaging/png_writer.h"
 #include "export/sprite_compose.h"
+#include "image/image.h"
+#include "image/png/png_writer.h"
 
 namespace vorlim {
 

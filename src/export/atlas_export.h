@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/long_work.h"
 #include "document/document.h"
-#include "document/imaging/png_writer.h"
-#include "document/io/output_set.h"
-#include "document/long_work.h"
 #include "document/sprite_sources.h"
 #include "export/atlas_data_files.h"
+#include "image/png/png_writer.h"
+#include "io/output_set.h"
 
 namespace vorlim {
 

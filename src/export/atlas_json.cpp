@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "document/utf8_text.h"
+#include "base/utf8_text.h"
 #include "export/integer_text.h"
 
 namespace vorlim::atlas_json {

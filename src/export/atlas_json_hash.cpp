@@ -1,8 +1,8 @@
 #include <string>
 #include <unordered_set>
 
+#include "base/utf8_text.h"
 #include "document/image_import.h"
-#include "document/utf8_text.h"
 #include "export/atlas_format.h"
 #include "export/atlas_json.h"
 

@@ -4,7 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "document/utf8_text.h"
+#include "base/utf8_text.h"
 #include "export/atlas_format.h"
 #include "export/integer_text.h"
 

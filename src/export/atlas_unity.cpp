@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "document/utf8_text.h"
+#include "base/utf8_text.h"
 #include "export/atlas_format.h"
 #include "export/integer_text.h"
 

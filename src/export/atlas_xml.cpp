@@ -4,8 +4,8 @@
 
 #include "export/atlas_export.h"
 
-#include "document/path_text.h"
-#include "document/utf8_text.h"
+#include "base/path_text.h"
+#include "base/utf8_text.h"
 #include "export/integer_text.h"
 
 namespace vorlim {

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "document/document.h"
-#include "document/imaging/image_ops.h"
+#include "image/image_ops.h"
 
 namespace vorlim {
 

@@ -1,7 +1,7 @@
 #include <string_view>
 
+#include "base/path_text.h"
 #include "document/image_import.h"
-#include "document/path_text.h"
 #include "export/atlas_export.h"
 
 namespace vorlim {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "document/imaging/image_ops.h"
-#include "document/parallel_work.h"
-#include "document/worker_threads.h"
+#include "base/parallel_work.h"
+#include "base/worker_threads.h"
+#include "image/image_ops.h"
 
 namespace vorlim {
 

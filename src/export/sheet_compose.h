@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "document/image.h"
 #include "export/atlas_data.h"
+#include "image/image.h"
 
 namespace vorlim {
 

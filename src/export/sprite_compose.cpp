@@ -5,11 +5,11 @@
 #include <optional>
 #include <vector>
 
-#include "document/imaging/image_ops.h"
-#include "document/imaging/resample_region.h"
-#include "document/parallel_work.h"
-#include "document/worker_threads.h"
+#include "base/parallel_work.h"
+#include "base/worker_threads.h"
 #include "export/cut_off.h"
+#include "image/image_ops.h"
+#include "image/resample_region.h"
 
 namespace vorlim {
 

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <functional>
 
+#include "base/long_work.h"
 #include "document/document.h"
-#include "document/long_work.h"
 #include "document/sprite_sources.h"
 
 namespace vorlim {

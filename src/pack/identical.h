@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "document/image.h"
-#include "document/imaging/image_ops.h"
+#include "image/image.h"
+#include "image/image_ops.h"
 
 namespace vorlim {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/imaging/image_ops.h"
+#include "image/image_ops.h"
 #include "pack/pack_maxrects.h"
 #include "pack/pack_rows.h"
 

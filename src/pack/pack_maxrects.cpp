@@ -8,7 +8,7 @@
 #include <numeric>
 #include <tuple>
 
-#include "document/parallel_work.h"
+#include "base/parallel_work.h"
 
 namespace vorlim {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "document/parallel_work.h"
+#include "base/parallel_work.h"
 
 namespace vorlim {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "document/image.h"
-#include "document/imaging/image_ops.h"
+#include "image/image.h"
+#include "image/image_ops.h"
 
 namespace vorlim {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "atlas/atlas_options.h"
-#include "document/quoted_text.h"
+#include "base/quoted_text.h"
 #include "export/atlas_export.h"
 
 // std::quoted is in scope through <iomanip> (argument-dependent lookup), hence vorlim::quoted.

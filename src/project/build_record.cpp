@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "document/io/file_read.h"
-#include "document/parallel_work.h"
+#include "base/parallel_work.h"
 #include "export/atlas_export.h"
+#include "io/file_read.h"
 
 namespace vorlim {
 

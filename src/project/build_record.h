@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "document/io/file_write.h"
+#include "io/file_write.h"
 
 namespace vorlim {
 

@@ -6,7 +6,7 @@
 
 #include "atlas/atlas_settings.h"
 #include "atlas/pack_atlas.h"
-#include "document/imaging/png_writer.h"
+#include "image/png/png_writer.h"
 
 namespace vorlim {
 

@@ -10,9 +10,9 @@
 #include <limits>
 
 #include "atlas/atlas_messages.h"
-#include "document/image.h"
-#include "document/io/file_read.h"
-#include "document/quoted_text.h"
+#include "base/quoted_text.h"
+#include "image/image.h"
+#include "io/file_read.h"
 #include "project/atlas_settings_json.h"
 
 // std::quoted is in scope through <iomanip> (argument-dependent lookup), hence vorlim::quoted.

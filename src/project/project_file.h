@@ -5,7 +5,7 @@
 #include <string_view>
 #include <variant>
 
-#include "document/io/file_write.h"
+#include "io/file_write.h"
 #include "project/project.h"
 
 namespace vorlim {

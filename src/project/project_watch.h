@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "document/io/file_read.h"
+#include "io/file_read.h"
 
 namespace vorlim {
 

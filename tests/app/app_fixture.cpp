@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "document/imaging/png_writer.h"
+#include "image/png/png_writer.h"
 
 namespace vorlim::testing {
 

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "app_fixture.h"
-#include "document/imaging/png_writer.h"
+#include "image/png/png_writer.h"
 
 namespace vorlim::testing {
 namespace {

@@ -10,7 +10,7 @@
 #include "app/animation_panel.h"
 #include "app/atlas_panel.h"
 #include "app_fixture.h"
-#include "document/imaging/png_writer.h"
+#include "image/png/png_writer.h"
 #include "project/project_file.h"
 #include "support/engine_readers.h"
 

@@ -5,7 +5,7 @@
 #include "canvas/canvas_render.h"
 #include "canvas/sharp_pictures.h"
 #include "canvas_test_support.h"
-#include "document/imaging/image_ops.h"
+#include "image/image_ops.h"
 
 namespace vorlim {
 namespace {

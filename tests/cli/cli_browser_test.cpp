@@ -23,8 +23,8 @@
 
 #include "atlas/pack_atlas.h"
 #include "cli/cli.h"
-#include "document/imaging/image_ops.h"
-#include "document/imaging/png_writer.h"
+#include "image/image_ops.h"
+#include "image/png/png_writer.h"
 #include "support/engine_runs.h"
 #include "support/png_forms.h"
 #include "support/test_files.h"

@@ -12,9 +12,9 @@
 
 #include "atlas/pack_atlas.h"
 #include "cli/cli.h"
-#include "document/codecs/image_codecs.h"
-#include "document/imaging/png_writer.h"
 #include "export/atlas_format.h"
+#include "image/codecs/image_codecs.h"
+#include "image/png/png_writer.h"
 #include "support/engine_readers.h"
 #include "support/test_files.h"
 

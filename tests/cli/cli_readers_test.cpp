@@ -16,8 +16,8 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/cli.h"
-#include "document/codecs/image_codecs.h"
-#include "document/imaging/png_writer.h"
+#include "image/codecs/image_codecs.h"
+#include "image/png/png_writer.h"
 #include "support/engine_runs.h"
 #include "support/test_files.h"
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "cli/cli.h"
-#include "document/codecs/image_codecs.h"
 #include "document/layout_text.h"
+#include "image/codecs/image_codecs.h"
 
 namespace vorlim::cli {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "atlas/pack_atlas.h"
-#include "document/imaging/png_writer.h"
+#include "image/png/png_writer.h"
 #include "support/engine_runs.h"
 #include "support/test_files.h"
 

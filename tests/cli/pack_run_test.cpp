@@ -8,9 +8,9 @@
 
 #include "atlas/pack_atlas.h"
 #include "cli/cli.h"
-#include "document/codecs/image_codecs.h"
-#include "document/imaging/png_writer.h"
 #include "document/layout_text.h"
+#include "image/codecs/image_codecs.h"
+#include "image/png/png_writer.h"
 #include "support/test_files.h"
 #include "support/xmllint.h"
 

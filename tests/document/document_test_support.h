@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "document/editor.h"
-#include "document/image.h"
+#include "image/image.h"
 #include "support/test_files.h"
 
 namespace vorlim::testing {

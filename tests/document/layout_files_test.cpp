@@ -9,10 +9,10 @@
 #include <iterator>
 
 #include "document/image_import.h"
-#include "document/io/file_write_faults.h"
 #include "document/layout_text.h"
 #include "document/undo.h"
 #include "document_test_support.h"
+#include "io/file_write_faults.h"
 
 namespace vorlim {
 namespace {

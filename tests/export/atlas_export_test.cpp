@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "document/image.h"
-#include "document/imaging/image_ops.h"
-#include "document/imaging/png_writer.h"
-#include "document/io/file_write_faults.h"
+#include "image/image.h"
+#include "image/image_ops.h"
+#include "image/png/png_writer.h"
+#include "io/file_write_faults.h"
 #include "support/test_files.h"
 
 namespace vorlim {

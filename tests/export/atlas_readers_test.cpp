@@ -15,10 +15,10 @@
 #include <nlohmann/json.hpp>
 
 #include "atlas_cases.h"
-#include "document/imaging/png_writer.h"
-#include "document/utf8_text.h"
+#include "base/utf8_text.h"
 #include "export/atlas_data_files.h"
 #include "export/atlas_format.h"
+#include "image/png/png_writer.h"
 #include "support/engine_runs.h"
 #include "support/test_files.h"
 

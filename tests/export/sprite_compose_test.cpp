@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "document/codecs/image_codecs.h"
-#include "document/imaging/image_ops.h"
 #include "export/atlas_export.h"
+#include "image/codecs/image_codecs.h"
+#include "image/image_ops.h"
 #include "support/test_files.h"
 #include "support/thread_limit.h"
 

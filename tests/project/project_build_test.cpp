@@ -13,8 +13,8 @@
 
 #include "cli/build_project.h"
 #include "cli/cli.h"
-#include "document/imaging/png_writer.h"
 #include "document/layout_text.h"
+#include "image/png/png_writer.h"
 #include "support/test_files.h"
 
 namespace vorlim {

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "app_fixture.h"
-#include "document/io/file_write_faults.h"
+#include "io/file_write_faults.h"
 #include "support/test_files.h"
 
 namespace vorlim::testing {

@@ -9,8 +9,8 @@
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
 
-#include "document/codecs/image_codecs.h"
-#include "document/image.h"
+#include "image/codecs/image_codecs.h"
+#include "image/image.h"
 #include "support/child_decode.h"
 
 namespace vorlim {

@@ -5,11 +5,11 @@
 #include <sstream>
 
 #include "cli/cli.h"
-#include "document/image.h"
-#include "document/imaging/png_writer.h"
-#include "document/io/file_write_faults.h"
 #include "document/layout_files.h"
 #include "document/layout_text.h"
+#include "image/image.h"
+#include "image/png/png_writer.h"
+#include "io/file_write_faults.h"
 #include "support/test_files.h"
 
 namespace vorlim {

@@ -8,8 +8,8 @@
 
 #include "cli/cli.h"
 #include "cli/command_line.h"
-#include "document/codecs/image_codecs.h"
 #include "document/layout_text.h"
+#include "image/codecs/image_codecs.h"
 #include "project/project_file.h"
 #include "support/test_files.h"
 

@@ -6,11 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "document/codecs/image_codecs.h"
 #include "document/image_import.h"
 #include "document/layout_files.h"
 #include "document/layout_text.h"
 #include "document/undo.h"
+#include "image/codecs/image_codecs.h"
 #include "support/test_files.h"
 
 namespace vorlim {

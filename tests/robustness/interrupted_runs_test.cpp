@@ -12,9 +12,9 @@
 #include <random>
 #include <thread>
 
-#include "document/image.h"
-#include "document/imaging/png_writer.h"
 #include "document/layout_text.h"
+#include "image/image.h"
+#include "image/png/png_writer.h"
 #include "support/test_files.h"
 
 extern char** environ;

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "document/codecs/image_codecs.h"
+#include "image/codecs/image_codecs.h"
 #include "support/child_decode.h"
 #include "support/hostile_images.h"
 

@@ -7,10 +7,10 @@
 
 #include <string_view>
 
-#include "document/codecs/image_codecs.h"
-#include "document/image.h"
-#include "document/imaging/png_writer.h"
 #include "document/layout_files.h"
+#include "image/codecs/image_codecs.h"
+#include "image/image.h"
+#include "image/png/png_writer.h"
 #include "support/child_decode.h"
 #include "support/test_files.h"
 

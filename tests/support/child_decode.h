@@ -12,7 +12,7 @@
 #include <new>
 #include <span>
 
-#include "document/codecs/image_codecs.h"
+#include "image/codecs/image_codecs.h"
 
 namespace vorlim::test {
 

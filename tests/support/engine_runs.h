@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "document/image.h"
+#include "image/image.h"
 
 // What the tests that run the engines' own code (under Node, in a browser) share.
 namespace vorlim::test {

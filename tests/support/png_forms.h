@@ -5,8 +5,8 @@
 #include <ostream>
 #include <string>
 
-#include "document/image.h"
-#include "document/imaging/png_reduce.h"
+#include "image/image.h"
+#include "image/png/png_reduce.h"
 
 // Small sheets, each of which `--png-optimize` writes in its own colour type and bit depth:
 // what every decoder must read back exactly.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/worker_threads.h"
+#include "base/worker_threads.h"
 
 namespace vorlim::test {
 

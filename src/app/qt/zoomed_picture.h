@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "canvas/canvas_view.h"
-#include "document/image.h"
+#include "image/image.h"
 
 class QPainter;
 

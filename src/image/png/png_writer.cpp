@@ -1,0 +1,241 @@
+#include "image/png/png_writer.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <new>
+#include <span>
+
+#include "base/parallel_work.h"
+#include "image/png/parallel_deflate.h"
+#include "image/png/png_filters.h"
+#include "image/png/png_reduce.h"
+#include "io/file_write.h"
+
+namespace vorlim {
+
+namespace {
+
+// Takes the parts of the file in order; false once it cannot take more.
+using ByteSink = std::function<bool(std::vector<std::uint8_t>&& part)>;
+
+const std::vector<std::uint8_t> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+void putBigEndian(std::uint8_t* to, std::uint32_t value) {
+    to[0] = static_cast<std::uint8_t>(value >> 24);
+    to[1] = static_cast<std::uint8_t>(value >> 16);
+    to[2] = static_cast<std::uint8_t>(value >> 8);
+    to[3] = static_cast<std::uint8_t>(value);
+}
+
+// One PNG chunk: length, type, data, CRC.
+std::vector<std::uint8_t> pngChunk(const char (&type)[5], std::span<const std::uint8_t> data) {
+    std::vector<std::uint8_t> chunk(data.size() + 12);
+    putBigEndian(chunk.data(), static_cast<std::uint32_t>(data.size()));
+    std::copy(type, type + 4, chunk.begin() + 4);
+    std::copy(data.begin(), data.end(), chunk.begin() + 8);
+    const auto crc = static_cast<std::uint32_t>(
+        crc32(crc32(0, nullptr, 0), chunk.data() + 4, static_cast<uInt>(data.size() + 4)));
+    putBigEndian(chunk.data() + 8 + data.size(), crc);
+    return chunk;
+}
+
+// libpng's IDAT size; readers take any, but there is no reason to differ.
+constexpr std::size_t kIdatBytes = 8192;
+
+// Cuts the zlib stream into IDAT chunks of kIdatBytes, the last one shorter. Each chunk is
+// gathered in place, between room for its length and type and its CRC.
+class IdatWriter {
+  public:
+    explicit IdatWriter(const ByteSink& sink) : sink_(sink) { startChunk(); }
+
+    bool append(std::span<const std::uint8_t> bytes) {
+        while (!bytes.empty()) {
+            const std::size_t take = std::min(kIdatBytes - dataBytes(), bytes.size());
+            chunk_.insert(chunk_.end(), bytes.begin(), bytes.begin() + static_cast<long>(take));
+            bytes = bytes.subspan(take);
+            if (dataBytes() == kIdatBytes && !flush()) return false;
+        }
+        return true;
+    }
+
+    bool flush() {
+        if (dataBytes() == 0) return true;
+        putBigEndian(chunk_.data(), static_cast<std::uint32_t>(dataBytes()));
+        const auto crc = static_cast<std::uint32_t>(
+            crc32(crc32(0, nullptr, 0), chunk_.data() + 4, static_cast<uInt>(chunk_.size() - 4)));
+        chunk_.resize(chunk_.size() + 4);
+        putBigEndian(chunk_.data() + chunk_.size() - 4, crc);
+        const bool taken = sink_(std::move(chunk_));
+        startChunk();
+        return taken;
+    }
+
+  private:
+    static constexpr std::size_t kHeadBytes = 8;
+
+    std::size_t dataBytes() const { return chunk_.size() - kHeadBytes; }
+    void startChunk() {
+        chunk_ = {0, 0, 0, 0, 'I', 'D', 'A', 'T'};
+        chunk_.reserve(kHeadBytes + kIdatBytes + 4);
+    }
+
+    const ByteSink& sink_;
+    std::vector<std::uint8_t> chunk_;
+};
+
+bool isEncodable(const Image& image, const PngOptions& options) {
+    return image.width > 0 && image.height > 0 &&
+           image.pixels.size() == image.rowBytes() * static_cast<std::size_t>(image.height) &&
+           options.level >= 0 && options.level <= kMostDeflateLevel;
+}
+
+// The pixels in the form the file holds them: the image's own rows for RGBA, else packed anew.
+struct PreparedPixels {
+    // The smallest file was asked for: every chunk is deflated thoroughly too.
+    bool optimized = false;
+    int width = 0;
+    PngPixelForm form;
+    std::vector<std::uint8_t> packed;
+    RawRows rows;
+};
+
+PreparedPixels prepare(const Image& image, bool optimize) {
+    PreparedPixels prepared;
+    prepared.optimized = optimize;
+    prepared.width = image.width;
+    if (optimize) prepared.form = smallestPixelForm(image);
+    if (prepared.form.colourType == PngColourType::Rgba) {
+        prepared.rows = RawRows::of(image);
+        return prepared;
+    }
+    prepared.packed = packPixels(image, prepared.form);
+    prepared.rows = {prepared.packed.data(), prepared.form.rowBytes(image.width), image.height,
+                     prepared.form.filterStep()};
+    return prepared;
+}
+
+// Fewer chunk ends for the smallest file: each costs a few dozen bytes.
+constexpr std::size_t kThoroughChunkBytes = 2 * 1024 * 1024;
+
+// PLTE, and tRNS up to the last colour that is not opaque, when there is one.
+bool writePalette(const std::vector<Rgba8>& palette, const ByteSink& sink) {
+    std::vector<std::uint8_t> colours;
+    std::vector<std::uint8_t> alphas;
+    for (const Rgba8& colour : palette) {
+        colours.insert(colours.end(), {colour.r, colour.g, colour.b});
+        if (colour.a != 255) alphas.push_back(colour.a);
+    }
+    return sink(pngChunk("PLTE", colours)) && (alphas.empty() || sink(pngChunk("tRNS", alphas)));
+}
+
+bool encodeInto(const PreparedPixels& pixels, int level, bool adaptive, const ByteSink& sink) {
+    std::array<std::uint8_t, 13> header{};
+    putBigEndian(header.data(), static_cast<std::uint32_t>(pixels.width));
+    putBigEndian(header.data() + 4, static_cast<std::uint32_t>(pixels.rows.height));
+    header[8] = static_cast<std::uint8_t>(pixels.form.bitDepth);
+    // Compression, filter method and interlace stay 0.
+    header[9] = static_cast<std::uint8_t>(pixels.form.colourType);
+    if (!sink(std::vector(kSignature)) || !sink(pngChunk("IHDR", header))) return false;
+    if (pixels.form.colourType == PngColourType::Palette &&
+        !writePalette(pixels.form.palette, sink)) {
+        return false;
+    }
+
+    const FilteredRows rows(pixels.rows, adaptive);
+    IdatWriter idat(sink);
+    // The smallest file spends no 12 bytes on every 8 KiB: one IDAT chunk per deflated piece.
+    const DeflateSink toIdat = [&](DeflatePiece&& piece) {
+        return pixels.optimized ? sink(pngChunk("IDAT", piece)) : idat.append(piece);
+    };
+    const bool deflated = deflateInChunks(
+        rows.size(),
+        [&rows](std::size_t offset, std::span<std::uint8_t> out) { rows.copy(offset, out); },
+        {.level = level,
+         .filteredData = adaptive,
+         .thorough = pixels.optimized,
+         .largerBlocks = pixels.optimized && pixels.form.filterStep() == 1,
+         .chunkBytes = pixels.optimized ? kThoroughChunkBytes : kDeflateChunkBytes},
+        toIdat);
+    return deflated && idat.flush() && sink(pngChunk("IEND", {}));
+}
+
+// Collects the parts of the file and joins them at the end, which copies each byte once.
+class MemorySink {
+  public:
+    bool operator()(std::vector<std::uint8_t>&& part) {
+        size_ += part.size();
+        parts_.push_back(std::move(part));
+        return true;
+    }
+
+    std::vector<std::uint8_t> joined() {
+        std::vector<std::uint8_t> bytes;
+        bytes.reserve(size_);
+        for (std::vector<std::uint8_t>& part : parts_) {
+            bytes.insert(bytes.end(), part.begin(), part.end());
+            part = {};
+        }
+        return bytes;
+    }
+
+  private:
+    std::vector<std::vector<std::uint8_t>> parts_;
+    std::size_t size_ = 0;
+};
+
+std::optional<std::vector<std::uint8_t>> encodeToMemory(const PreparedPixels& pixels, int level,
+                                                        bool adaptive) {
+    MemorySink memory;
+    if (!encodeInto(pixels, level, adaptive, std::ref(memory))) return std::nullopt;
+    return memory.joined();
+}
+
+// Both files are made at once: each has too few chunks to keep every core busy alone.
+std::optional<std::vector<std::uint8_t>> encodeSmallest(const PreparedPixels& pixels, int level) {
+    std::array<std::optional<std::vector<std::uint8_t>>, 2> files;  // unfiltered, adaptive
+    parallelForEach(files.size(), [&](std::size_t adaptive) {
+        files[adaptive] = encodeToMemory(pixels, level, adaptive == 1);
+    });
+    if (!files[0] || !files[1]) return std::nullopt;
+    return files[1]->size() < files[0]->size() ? std::move(files[1]) : std::move(files[0]);
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> encodePng(const Image& image, const PngOptions& options) {
+    if (!isEncodable(image, options)) return std::nullopt;
+    try {
+        const PreparedPixels pixels = prepare(image, options.optimize);
+        if (options.filter == PngFilter::Smallest) return encodeSmallest(pixels, options.level);
+        return encodeToMemory(pixels, options.level, options.filter == PngFilter::Adaptive);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+bool writePng(const Image& image, FileSink& file, const PngOptions& options) {
+    if (!isEncodable(image, options)) return false;
+    if (options.filter == PngFilter::Smallest) {
+        const std::optional<std::vector<std::uint8_t>> smallest = encodePng(image, options);
+        return smallest && file.write(smallest->data(), smallest->size());
+    }
+    const ByteSink sink = [&file](std::vector<std::uint8_t>&& part) {
+        return file.write(part.data(), part.size());
+    };
+    try {
+        return encodeInto(prepare(image, options.optimize), options.level,
+                          options.filter == PngFilter::Adaptive, sink);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool writePngFile(const Image& image, const std::string& path, const PngOptions& options) {
+    if (!isEncodable(image, options)) return false;
+    return static_cast<bool>(
+        writeFileAtomically(path, [&](FileSink& file) { return writePng(image, file, options); }));
+}
+
+}  // namespace vorlim

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+#include <tbb/info.h>
+
+#include <vector>
+
+#include "base/worker_threads.h"
+#include "image/png/png_reduce.h"
+#include "image/png/png_writer.h"
+#include "png_test_support.h"
+#include "support/png_forms.h"
+
+namespace vorlim {
+namespace {
+
+using test::FormCase;
+using test::kForms;
+
+std::uint8_t bitDepthOf(const std::vector<std::uint8_t>& png) {
+    return png.at(24);
+}
+std::uint8_t colourTypeOf(const std::vector<std::uint8_t>& png) {
+    return png.at(25);
+}
+
+class PngOptimizeTest : public ::testing::TestWithParam<FormCase> {
+  protected:
+    void TearDown() override { setWorkerThreads(0); }
+};
+
+TEST_P(PngOptimizeTest, ChoosesTheSmallestFormAndDecodesToTheSamePixels) {
+    const FormCase& c = GetParam();
+    const Image image = c.make();
+    for (const PngFilter filter : {PngFilter::None, PngFilter::Adaptive, PngFilter::Smallest}) {
+        const std::optional<std::vector<std::uint8_t>> png =
+            encodePng(image, {.filter = filter, .optimize = true});
+        ASSERT_TRUE(png);
+        EXPECT_EQ(colourTypeOf(*png), static_cast<std::uint8_t>(c.colourType));
+        EXPECT_EQ(bitDepthOf(*png), c.bitDepth);
+        EXPECT_EQ(test::rgbaOfPng(*png), image.pixels) << "libpng, filter " << int(filter);
+        EXPECT_EQ(test::pixelsOfPngByStb(*png), image.pixels)
+            << "stb_image, filter " << int(filter);
+    }
+}
+
+TEST_P(PngOptimizeTest, SameBytesForAnyThreadCount) {
+    const Image image = GetParam().make();
+    const PngOptions options{.filter = PngFilter::Smallest, .optimize = true};
+    setWorkerThreads(1);
+    const std::optional<std::vector<std::uint8_t>> oneThread = encodePng(image, options);
+    ASSERT_TRUE(oneThread);
+    for (const int threads : {2, tbb::info::default_concurrency()}) {
+        setWorkerThreads(threads);
+        EXPECT_EQ(encodePng(image, options), oneThread) << threads << " threads";
+    }
+}
+
+TEST_P(PngOptimizeTest, WithoutTheOptionStaysRgba) {
+    const std::optional<std::vector<std::uint8_t>> png = encodePng(GetParam().make());
+    ASSERT_TRUE(png);
+    EXPECT_EQ(colourTypeOf(*png), static_cast<std::uint8_t>(PngColourType::Rgba));
+    EXPECT_EQ(bitDepthOf(*png), 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, PngOptimizeTest, ::testing::ValuesIn(kForms),
+                         [](const auto& testCase) { return testCase.param.name; });
+
+// Thorough deflating goes in chunks of its own size: a palette sheet of several of them, RGB
+// and RGBA sheets of many, each the same for any thread count and read back exactly.
+TEST(PngOptimizeLargeTest, SheetsOfManyChunksAreTheSameForAnyThreadCount) {
+    for (const Image& image : {test::pixelArtSheet(2400, 1800), test::smoothSheet(1200, 900)}) {
+        setWorkerThreads(1);
+        const std::optional<std::vector<std::uint8_t>> oneThread =
+            encodePng(image, {.filter = PngFilter::Smallest, .optimize = true});
+        ASSERT_TRUE(oneThread);
+        EXPECT_EQ(test::rgbaOfPng(*oneThread), image.pixels);
+        setWorkerThreads(0);
+        EXPECT_EQ(encodePng(image, {.filter = PngFilter::Smallest, .optimize = true}), oneThread);
+    }
+}
+
+// tRNS may stop after the last colour that is not opaque, so those come first.
+TEST(PngPixelFormTest, PaletteListsTheColoursThatAreNotOpaqueFirst) {
+    const PngPixelForm form = smallestPixelForm(test::ramp(12, test::transparentOfManyColours));
+    ASSERT_EQ(form.palette.size(), 12U);
+    for (std::size_t i = 0; i < form.palette.size(); ++i) {
+        EXPECT_EQ(form.palette[i].a == 255, i >= 10) << "entry " << i;
+    }
+}
+
+}  // namespace
+}  // namespace vorlim
