@@ -26,7 +26,7 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-// One UTF-8 sequence starting at `text[i]` as a groff character escape; `i` moves past it.
+// One UTF-8 sequence starting at `text[i]` as a groff character escape; `i` moves to its end.
 std::string unicodeEscape(std::string_view text, std::size_t& i) {
     const auto lead = static_cast<unsigned char>(text[i]);
     const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;

@@ -53,9 +53,13 @@ bool isExecutableFile(const fs::path& path) {
            (fs::status(path).permissions() & fs::perms::owner_exec) != fs::perms::none;
 }
 
-TEST_F(InstallTest, PutsTheProgramsAndTheManPageInTheGnuFolders) {
+TEST_F(InstallTest, PutsTheProgramsTheManPageAndTheDocsInTheGnuFolders) {
     EXPECT_TRUE(isExecutableFile(prefix() / VORLIM_INSTALL_BINDIR / "vorlim-pack"));
     EXPECT_TRUE(fs::is_regular_file(manPage()));
+    // The pages the man page points to.
+    for (const char* page : {"cli.md", "editor.md", "formats.md", "project.md"}) {
+        EXPECT_TRUE(fs::is_regular_file(prefix() / VORLIM_INSTALL_DOCDIR / page)) << page;
+    }
     if (VORLIM_INSTALLS_EDITOR) {
         EXPECT_TRUE(isExecutableFile(prefix() / VORLIM_INSTALL_BINDIR / "vorlim-spritesheet"));
         EXPECT_TRUE(fs::is_regular_file(desktopEntry()));
