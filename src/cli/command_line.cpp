@@ -4,19 +4,17 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <string_view>
 
 #include "base/quoted_text.h"
 #include "cli/repeatable_option.h"
+#include "document/document.h"
 #include "export/atlas_export.h"
 
 namespace vorlim::cli {
 
 namespace {
-
-constexpr std::array kCanvasSides{512, 1024, 2048, 4096};
 
 std::optional<int> parseCanvasSide(std::string_view text) {
     for (int side : kCanvasSides) {
