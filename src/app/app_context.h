@@ -32,6 +32,9 @@ class AppViews final : public EditorViews {
     void setCanvasSizeChecks(int checkedWidth) override;
     void showSelectionBand(const PixelRect& band) override;
 
+    // Once a drag has ended: paints what its steps left outside the view.
+    void completeCanvas();
+
     // Re-applies the canvas size and the scroll extent at the present zoom.
     void applyZoom();
     int extentWidth() const { return extentWidth_; }
@@ -66,7 +69,7 @@ struct OpenFile {
     std::string savedText;
     std::string savedExtra;  // SnapshotExtra::save() as saved
     int savedCanvasSide = 0;
-    std::string shownTitle;
+    std::string shownStatus;  // the name the status bar shows, "*" included
 };
 
 // What the status bar shows, so that only changes reach the toolkit.
@@ -112,7 +115,11 @@ struct AppContext {
     AppWork work;
     OpenFile file;
     StatusShown status;
-    int sidePanelWidth = kSidePanelWidth;
+    bool statusBarShown = false;
+    SideLayout side;
+    // A sprite renamed while the filter is on stays listed, whatever its new name, as long as it
+    // stays selected and the filter keeps its text; -1 for none.
+    int keptByFilter = -1;
     ProjectState project;
     // The animation and frame highlighted on the Animations tab: indices, -1 for none.
     int shownAnimation = -1;

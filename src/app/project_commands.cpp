@@ -120,7 +120,6 @@ bool openProject(AppContext& app, const std::string& path) {
         loaded[i].padding = elements[i].padding;
     }
     setCanvasSize(app.editor, project.canvasSide, project.canvasSide);
-    app.project.path = path;
     app.project.atlas = project.atlas;
     app.project.animations = project.animations;
     app.shownAnimation = -1;
@@ -146,7 +145,6 @@ bool saveProject(AppContext& app, const std::string& path) {
                                fileWriteReason(*written.failure));
         return false;
     }
-    app.project.path = path;
     return true;
 }
 
@@ -193,24 +191,25 @@ void buildAtlas(AppContext& app) {
                             MessageButtons::Ok, MessageIcon::None);
         return;
     }
-    if (app.project.path.empty()) {
+    std::string projectPath = projectPathOf(app);
+    if (projectPath.empty()) {
         Settings& settings = app.gui.settings();
         const std::string chosen =
             app.gui.chooseFileToSave("Save the Atlas Project", "", {{"Atlas Projects", "*.vorlim"}},
                                      dialogFolder(settings, DialogKind::Layout));
         if (chosen.empty()) return;
         rememberDialogFolder(settings, DialogKind::Layout, chosen);
-        const std::string path = isProjectPath(chosen) ? chosen : chosen + ".vorlim";
-        if (!saveProject(app, path)) return;
-        markSaved(app, path);
-        rememberRecentFile(settings, path);
+        projectPath = isProjectPath(chosen) ? chosen : chosen + ".vorlim";
+        if (!saveProject(app, projectPath)) return;
+        markSaved(app, projectPath);
+        rememberRecentFile(settings, projectPath);
         refreshRecentFilesMenu(app);
     }
     BuildRequest request;
     request.project = projectOf(app.editor, app.project);
-    request.folder = projectFolder(app.project.path);
+    request.folder = projectFolder(projectPath);
     request.force = true;  // the user asked for it, and is shown what was built
-    const std::string output = buildOutput(request, fileNameWithoutExtension(app.project.path));
+    const std::string output = buildOutput(request, fileNameWithoutExtension(projectPath));
     BuildOutcome outcome;
     std::vector<Image> pictures;
     app.gui.runWithProgress("Building the atlas...", [&](WorkProgress& progress) {

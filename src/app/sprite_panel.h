@@ -5,6 +5,15 @@
 namespace vorlim {
 
 void rebuildSpriteList(AppContext& app);
+
+// Edit > Find Sprite...: the filter shows above the list, which moves down, and takes the focus.
+void showSpriteFilter(AppContext& app);
+// Escape in the filter, New and every opened document: the filter is emptied and hidden, the
+// list back in its place with every sprite.
+void hideSpriteFilter(AppContext& app);
+// The filter's text changed: the list shows the sprites whose names hold it.
+void onSpriteFilterEdit(AppContext& app);
+
 void showProperties(AppContext& app, int index);
 void onSpriteListSelect(AppContext& app);
 void applyFieldEdit(AppContext& app, int field, ControlEventType type);

@@ -64,6 +64,37 @@ void addChangedSprites(const std::vector<SpriteFootprint>& before,
     if (changes > kMaxTrackedChanges) region.addAll();
 }
 
+// The parts of `boxes` inside `visible`; the parts outside go to `later`, a few boxes at most.
+std::vector<PixelRect> paintNowKeepingTheRest(const std::vector<PixelRect>& boxes,
+                                              const PixelRect& visible,
+                                              std::vector<PixelRect>& later) {
+    std::vector<PixelRect> now;
+    for (const PixelRect& box : boxes) {
+        const PixelRect inside = box.intersected(visible);
+        if (inside.empty()) {
+            later.push_back(box);
+            continue;
+        }
+        now.push_back(inside);
+        // What lies above and below the visible rows, then left and right of it within them.
+        const PixelRect pieces[] = {
+            {box.left, box.top, box.width, inside.top - box.top},
+            {box.left, inside.bottom(), box.width, box.bottom() - inside.bottom()},
+            {box.left, inside.top, inside.left - box.left, inside.height},
+            {inside.right(), inside.top, box.right() - inside.right(), inside.height},
+        };
+        for (const PixelRect& piece : pieces) {
+            if (!piece.empty()) later.push_back(piece);
+        }
+    }
+    if (later.size() > DirtyRegion::kMaxBoxes) {
+        PixelRect all;
+        for (const PixelRect& box : later) all = all.united(box);
+        later.assign(1, all);
+    }
+    return now;
+}
+
 }  // namespace
 
 void paintCanvas(const Document& doc, Image& picture, const PixelRect& clip) {
@@ -82,6 +113,9 @@ struct CanvasRenderer::State {
     std::vector<SpriteFootprint> footprints;
     ScaledThumbnailCache thumbnails;
     SharpPictures* sharp = nullptr;
+    std::optional<PixelRect> visible;
+    // What changed outside the visible area and is not painted yet.
+    std::vector<PixelRect> stale;
 };
 
 CanvasRenderer::CanvasRenderer() : state_(std::make_unique<State>()) {}
@@ -89,6 +123,14 @@ CanvasRenderer::~CanvasRenderer() = default;
 
 void CanvasRenderer::setSharpPictures(SharpPictures* sharp) {
     state_->sharp = sharp;
+}
+
+void CanvasRenderer::setVisibleArea(std::optional<PixelRect> area) {
+    state_->visible = area;
+}
+
+bool CanvasRenderer::hasDeferred() const {
+    return !state_->stale.empty();
 }
 
 const Image& CanvasRenderer::picture() const {
@@ -117,10 +159,14 @@ PixelRect CanvasRenderer::render(const Document& doc) {
     DirtyRegion region(boundsOf(s.picture));
     if (!s.painted || resized || s.gridEnabled != doc.gridEnabled) {
         region.addAll();
+        s.stale.clear();
     } else {
         addChangedSprites(s.footprints, footprints, region);
+        for (const PixelRect& box : s.stale) region.add(box);
+        s.stale.clear();
     }
-    const std::vector<PixelRect> boxes = region.boxes();
+    std::vector<PixelRect> boxes = region.boxes();
+    if (s.visible) boxes = paintNowKeepingTheRest(boxes, *s.visible, s.stale);
     // A repaint of many new sprites (an Open, say) scales their thumbnails together first.
     std::vector<ScaledThumbnailCache::Request> scalings;
     for (const SpriteFootprint& fp : footprints) {
@@ -139,7 +185,9 @@ PixelRect CanvasRenderer::render(const Document& doc) {
     s.painted = true;
     s.gridEnabled = doc.gridEnabled;
     s.footprints = std::move(footprints);
-    return region.coversAll() ? boundsOf(s.picture) : region.bounds();
+    PixelRect painted;
+    for (const PixelRect& box : boxes) painted = painted.united(box);
+    return painted;
 }
 
 }  // namespace vorlim

@@ -96,8 +96,7 @@ bool QtPlatform::openMainWindow(int innerWidth, int innerHeight, const std::stri
     auto* central = new QWidget(window_.get());
     window_->setCentralWidget(central);
     makeStatusBar();
-    // The status bar is added below the described inner area, which keeps its size.
-    window_->resize(innerWidth, innerHeight + statusBarHeight());
+    window_->resize(innerWidth, innerHeight);
 
     shortcuts_ = new ShortcutFilter(window_.get(), [this](int command) {
         Event event;
@@ -124,9 +123,6 @@ WindowSize QtPlatform::windowSize() const {
     return {window_->width(), window_->height() - statusBarHeight()};
 }
 
-void QtPlatform::setWindowTitle(const std::string& title) {
-    if (window_) window_->setWindowTitle(toQString(title));
-}
 
 void QtPlatform::setMenuBar(const std::vector<MenuSpec>& menus) {
     if (!window_) return;
@@ -259,6 +255,7 @@ QWidget* QtPlatform::makeWidget(const ControlSpec& controlSpec, QWidget* contain
                              [this, id] { raiseControl(id, ControlEventType::Changed); });
             field->setFocusLostCallback(
                 [this, id] { raiseControl(id, ControlEventType::LostFocus); });
+            field->setEscapeCallback([this, id] { raiseControl(id, ControlEventType::Escape); });
             return field;
         }
         case ControlKind::Label: {
@@ -406,6 +403,13 @@ bool QtPlatform::isChecked(int id) const {
     const Control* control = find(id);
     auto* box = control ? qobject_cast<QAbstractButton*>(control->widget) : nullptr;
     return box && box->isChecked();
+}
+
+void QtPlatform::setFocus(int id) {
+    if (const Control* control = find(id)) {
+        ProgramChange change(*this);
+        control->widget->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 namespace {

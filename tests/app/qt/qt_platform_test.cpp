@@ -39,7 +39,7 @@ class QtPlatformTest : public ::testing::Test {
         qtApp();
         platform = std::make_unique<ScriptedQtPlatform>();
         ASSERT_TRUE(platform->openMainWindow(kStartInnerWidth, kStartInnerHeight, "Vorlim"));
-        platform->setMenuBar(mainMenuBar());
+        platform->setMenuBar(menuBarOf(commands()));
         platform->addShortcut("Ctrl+Z", kCommandUndo);
         platform->addShortcut("Ctrl+Y", kCommandRedo);
         for (const ControlSpec& controlSpec :
@@ -331,20 +331,20 @@ TEST_F(QtPlatformTest, ControlsSitWhereTheirSpecsSayInTheirParents) {
 }
 
 TEST_F(QtPlatformTest, RelayoutFollowsTheWindowSize) {
-    platform->mainWindow()->resize(1000, 600 + platform->mainWindow()->statusBar()->height());
+    platform->mainWindow()->resize(1000, 600);
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().kind, EventKind::WindowSize);
     EXPECT_FALSE(events.back().minimized);
     EXPECT_EQ(platform->windowSize().innerWidth, 1000);
     EXPECT_EQ(platform->windowSize().innerHeightWithMenuBar, 600);
-    relayout(*platform);
+    relayout(*platform, {});
     EXPECT_EQ(widget(sidePanel).geometry(), QRect(5, 5, 215, 590));
     EXPECT_EQ(widget(canvasArea).geometry(), QRect(225, 5, 765, 570));
-    EXPECT_EQ(widget(spriteList).geometry(), QRect(5, 70, 200, 180));
+    EXPECT_EQ(widget(spriteList).geometry(), QRect(5, 40, 200, 210));
     EXPECT_EQ(widget(propertyFrame).geometry(), QRect(5, 255, 200, 300));
 
     platform->mainWindow()->resize(1000, 380);
-    relayout(*platform);
+    relayout(*platform, {});
     EXPECT_EQ(widget(spriteList).height(), 0);
 }
 
