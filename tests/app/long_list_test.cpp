@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.h"
+#include "canvas/canvas_render.h"
 #include "canvas/canvas_selection.h"
 
 namespace vorlim::testing {
@@ -161,6 +162,23 @@ TEST_F(LongListTest, CtrlClickOnTheCanvasSelectsSeveralThatMoveAndNudgeTogether)
     send(FakePlatform::menu(kCommandUndo));
     EXPECT_EQ(doc().elements[0].x, 10.0f);
     EXPECT_EQ(doc().elements[2].x, 30.0f);
+}
+
+// A drag's steps paint only what the view shows; the release paints the rest.
+TEST_F(LongListTest, AGroupDragPaintsTheViewAtEachStepAndTheRestAtTheRelease) {
+    doc().elements[3].x = 1500;  // rock, beyond the 1000 x 700 view, on a 2048 canvas
+    send(FakePlatform::menu(kCommandCanvas2048));
+    send(fake.userSelectsRows({0, 3}));
+    send(canvasPress(5, 5, false));
+    send(canvasAt(ControlEventType::MouseMove, 25, 5));
+    Image whole = *Image::create(2048, 2048);
+    paintCanvas(doc(), whole, boundsOf(whole));
+    ASSERT_TRUE(fake.shownPicture.has_value());
+    EXPECT_EQ(fake.shownPicture->pixel(22, 5), whole.pixel(22, 5));  // hero, moved, in view
+    EXPECT_FALSE(fake.shownPicture->pixel(1525, 5) == whole.pixel(1525, 5));  // rock, not yet
+    send(canvasAt(ControlEventType::LeftButtonUp, 25, 5));
+    paintCanvas(doc(), whole, boundsOf(whole));
+    EXPECT_EQ(fake.shownPicture->pixels, whole.pixels);
 }
 
 TEST_F(LongListTest, ChoosingASpriteOutOfViewScrollsTheCanvasToIt) {
