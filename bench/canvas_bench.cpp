@@ -115,9 +115,9 @@ void moveDragStep(benchmark::State& state, bool selectAll, bool inView) {
     const int x = static_cast<int>(target.x) + 10;
     const int y = static_cast<int>(target.y) + 10;
     if (inView) {
-        renderer.setVisibleArea(
-            PixelRect{std::max(0, x - kViewWidth / 2), std::max(0, y - kViewHeight / 2),
-                      kViewWidth, kViewHeight});
+        renderer.setVisibleArea(PixelRect{std::max(0, x - kViewWidth / 2),
+                                          std::max(0, y - kViewHeight / 2), kViewWidth,
+                                          kViewHeight});
     }
     timeDragSteps(state, editor, renderer, x, y);
 }

@@ -1,6 +1,6 @@
 #include "app/animation_panel.h"
-#include "app/commands.h"
 #include "app/app_context.h"
+#include "app/commands.h"
 #include "app/sprite_panel.h"
 
 namespace vorlim {

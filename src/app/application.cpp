@@ -77,8 +77,8 @@ bool Application::handleEvent(const Event& event) {
     if (goOn && event.type != ControlEventType::MouseMove && event.kind != EventKind::Background) {
         // Only a typed property is an edit that no snapshot holds yet.
         refreshDocumentStatus(app, event.kind == EventKind::Control &&
-                                    event.type == ControlEventType::Changed &&
-                                    event.source != filterField);
+                                       event.type == ControlEventType::Changed &&
+                                       event.source != filterField);
     }
     refreshStatusBar(app);
     return goOn;

@@ -45,11 +45,11 @@ enum MenuCommand : int {
 // One command of the menu bar: the single place that says where it shows, what it reads, the
 // keys that run it and what it does.
 struct Command {
-    int id = 0;                 // 0: kFirstGivenCommand plus the row's place is its number
-    const char* menu = "";      // "File"
-    const char* caption = "";   // "&" marks the access key; empty for a separator
-    const char* keys = "";      // bound, shown after the caption and listed; empty for none
-    const char* otherKeys = ""; // bound and listed beside `keys` ("Ctrl+=" beside "Ctrl++")
+    int id = 0;                  // 0: kFirstGivenCommand plus the row's place is its number
+    const char* menu = "";       // "File"
+    const char* caption = "";    // "&" marks the access key; empty for a separator
+    const char* keys = "";       // bound, shown after the caption and listed; empty for none
+    const char* otherKeys = "";  // bound and listed beside `keys` ("Ctrl+=" beside "Ctrl++")
     bool (*run)(AppContext&) = nullptr;  // false ends the program; null for a submenu
     bool checkedAtStart = false;         // a check item, with its mark on at start
     bool submenu = false;                // its items are set with setSubmenu

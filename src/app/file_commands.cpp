@@ -7,9 +7,9 @@
 #include "app/dialog_folders.h"
 #include "app/import_command.h"
 #include "app/project_commands.h"
-#include "app/sprite_panel.h"
 #include "app/recent_files.h"
 #include "app/save_prompt.h"
+#include "app/sprite_panel.h"
 #include "app/status_bar.h"
 #include "base/path_text.h"
 #include "document/layout_files.h"
@@ -174,10 +174,10 @@ bool saveProjectFileAs(AppContext& app) {
     rememberDialogFolder(settings, DialogKind::Layout, chosen);
     const std::string path = isProjectPath(chosen) ? chosen : chosen + ".vorlim";
     if (path != projectPathOf(app) && pathKind(path) != PathKind::Missing &&
-        !app.gui.showMessage("Confirm",
-                             std::string(fileNameOf(path)) +
-                                 " already exists.\r\nDo you want to replace it?",
-                             MessageButtons::YesNo, MessageIcon::Warning)) {
+        !app.gui.showMessage(
+            "Confirm",
+            std::string(fileNameOf(path)) + " already exists.\r\nDo you want to replace it?",
+            MessageButtons::YesNo, MessageIcon::Warning)) {
         return false;
     }
     return writeProjectTo(app, path);

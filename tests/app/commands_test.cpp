@@ -102,8 +102,9 @@ TEST_F(CommandsInTheWindowTest, EveryKeyIsBoundShownAndListed) {
     // Each item shows its own keys after a tab, and only those.
     for (const MenuSpec& menu : fake.menus) {
         for (const MenuItemSpec& item : menu.items) {
-            const auto command = std::find_if(commands().begin(), commands().end(),
-                                              [&](const Command& c) { return c.id == item.command; });
+            const auto command =
+                std::find_if(commands().begin(), commands().end(),
+                             [&](const Command& c) { return c.id == item.command; });
             ASSERT_NE(command, commands().end());
             const std::size_t tab = item.text.find('\t');
             const std::string shown = tab == std::string::npos ? "" : item.text.substr(tab + 1);

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app_fixture.h"
 #include "app/commands.h"
+#include "app_fixture.h"
 #include "canvas/canvas_render.h"
 
 namespace vorlim::testing {
@@ -55,9 +55,9 @@ TEST_F(FileCommandsTest, NewAlwaysAsksConfirmAndNewProjectOffersToSave) {
     EXPECT_TRUE(fake.savePrompts.empty());
     EXPECT_EQ(doc().elements.size(), 1u);
 
-    const auto newProject = std::find_if(commands().begin(), commands().end(), [](const Command& c) {
-        return std::string(c.keys) == "Ctrl+N";
-    });
+    const auto newProject =
+        std::find_if(commands().begin(), commands().end(),
+                     [](const Command& c) { return std::string(c.keys) == "Ctrl+N"; });
     ASSERT_NE(newProject, commands().end());
     fake.saveChoices.push_back(SaveChoice::Cancel);
     send(FakePlatform::menu(newProject->id));
@@ -161,10 +161,8 @@ TEST_F(FileCommandsTest, SaveAppliesTheExtensionRule) {
         std::string written;
     };
     const Case cases[] = {
-        {"level1", "level1.layout"},
-        {"level1.txt", "level1.txt.layout"},
-        {"level1.LAYOUT", "level1.LAYOUT"},
-        {".layout", ".layout.layout"},
+        {"level1", "level1.layout"},        {"level1.txt", "level1.txt.layout"},
+        {"level1.LAYOUT", "level1.LAYOUT"}, {".layout", ".layout.layout"},
         {"x.vorlim", "x.vorlim.layout"},
     };
     addFiles({writePng("a.png", 10, 10)});

@@ -122,8 +122,7 @@ TEST_F(SavePromptTest, EveryLeavingAsksAndHonoursEachAnswer) {
         EXPECT_TRUE(caseFake.messages.empty()) << c.name;
         const Document& d = caseApp.editor().doc;
         ASSERT_EQ(d.elements.size(), 1u) << c.name;
-        EXPECT_EQ(d.elements[0].name,
-                  c.replaced && !c.savedFirst ? "a" : "a much longer name")
+        EXPECT_EQ(d.elements[0].name, c.replaced && !c.savedFirst ? "a" : "a much longer name")
             << c.name;
     }
 }
@@ -163,8 +162,9 @@ TEST_F(SavePromptTest, AFailedSaveKeepsTheWindowAndSaysWhy) {
     fake.saveChoices.push_back(SaveChoice::Save);
     EXPECT_TRUE(send(FakePlatform::menu(kCommandExit)));
     ASSERT_EQ(fake.messages.size(), 1u);
-    EXPECT_EQ(fake.messages[0].text.rfind("Could not create the file:\r\n" + pathOf("level.vorlim"), 0),
-              0u)
+    EXPECT_EQ(
+        fake.messages[0].text.rfind("Could not create the file:\r\n" + pathOf("level.vorlim"), 0),
+        0u)
         << fake.messages[0].text;
 }
 

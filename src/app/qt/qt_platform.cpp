@@ -123,7 +123,6 @@ WindowSize QtPlatform::windowSize() const {
     return {window_->width(), window_->height() - statusBarHeight()};
 }
 
-
 void QtPlatform::setMenuBar(const std::vector<MenuSpec>& menus) {
     if (!window_) return;
     ProgramChange change(*this);

@@ -43,7 +43,8 @@ void QtPlatform::setStatusBarVisible(bool visible) {
     const bool sized = !(window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
     const int barHeight = window_->statusBar()->sizeHint().height();
     window_->statusBar()->setVisible(visible);
-    if (sized) window_->resize(window_->width(), window_->height() + (visible ? barHeight : -barHeight));
+    if (sized)
+        window_->resize(window_->width(), window_->height() + (visible ? barHeight : -barHeight));
 }
 
 void QtPlatform::setStatusText(StatusField field, const std::string& text) {
