@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/parallel_work.h"
 #include "canvas/canvas_paint.h"
 #include "canvas/dirty_region.h"
 
@@ -15,6 +16,8 @@ namespace {
 
 // Past this many changed sprites the diff costs more than it saves.
 constexpr std::size_t kMaxTrackedChanges = 512;
+// Rows of the picture painted as one task.
+constexpr int kBandRows = 64;
 
 // Makes `picture` canvas-sized; false when that memory cannot be had (the picture is kept).
 bool fitPictureToCanvas(const Document& doc, Image& picture) {
@@ -179,9 +182,23 @@ PixelRect CanvasRenderer::render(const Document& doc) {
         scalings.push_back({fp.thumbnail, fp.bodyRect.width, fp.bodyRect.height});
     }
     s.thumbnails.prepare(scalings);
-    for (const PixelRect& box : boxes) {
-        paintFootprints(doc, footprints, s.picture, box, s.thumbnails);
+    // Marked as just used, as drawing them one by one would have.
+    for (const ScaledThumbnailCache::Request& r : scalings) {
+        if (std::int64_t{r.width} * r.height <= ScaledThumbnailCache::kMaxCachedPixels) {
+            s.thumbnails.scaled(r.thumbnail, r.width, r.height);
+        }
     }
+    // Bands of rows painted at once: each pixel's paint reads only the document.
+    std::vector<PixelRect> bands;
+    for (const PixelRect& box : boxes) {
+        for (int top = box.top; top < box.bottom(); top += kBandRows) {
+            bands.push_back({box.left, top, box.width, std::min(kBandRows, box.bottom() - top)});
+        }
+    }
+    parallelForEach(bands.size(), [&](std::size_t i) {
+        ScaledThumbnailCache::Reader thumbnails(s.thumbnails);
+        paintFootprints(doc, footprints, s.picture, bands[i], thumbnails);
+    });
     s.painted = true;
     s.gridEnabled = doc.gridEnabled;
     s.footprints = std::move(footprints);
