@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "app/project_state.h"
 #include "app/sprite_icons.h"
+#include "app/sprite_panel.h"
 #include "canvas/canvas_render.h"
 #include "canvas/sharp_pictures.h"
 #include "document/editor.h"
@@ -74,6 +75,7 @@ struct OpenFile {
 
 // What the status bar shows, so that only changes reach the toolkit.
 struct StatusShown {
+    bool barShown = false;
     int zoomStep = -1;
     int canvasWidth = -1;
     int canvasHeight = -1;
@@ -113,21 +115,13 @@ struct AppContext {
     SpriteIconCache icons;
     AppViews views;
     AppWork work;
+    // The open document's file, the one place that says which it is.
     OpenFile file;
-    StatusShown status;
-    bool statusBarShown = false;
-    SideLayout side;
-    // A sprite renamed while the filter is on stays listed, whatever its new name, as long as it
-    // stays selected and the filter keeps its text; -1 for none.
-    int keptByFilter = -1;
     ProjectState project;
-    // The animation and frame highlighted on the Animations tab: indices, -1 for none.
-    int shownAnimation = -1;
-    int shownFrame = -1;
-    PreviewPlaying previewPlaying;
-    // The sprite whose name the name field is changing, and the frames that follow it.
-    int renamedSprite = -1;
-    std::vector<FramePlace> renamedFrames;
+    // The status bar's and each panel's own state, touched only by its own files.
+    StatusShown status;
+    SpritePanelState spritePanel;
+    AnimationPanelState animationPanel;
     ProjectSnapshot projectSnapshot;
 };
 

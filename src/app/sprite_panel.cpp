@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "app/animation_panel.h"
+#include "app/app_context.h"
 #include "app/main_window.h"
 #include "app/number_text.h"
 #include "app/slice_fields.h"
@@ -93,7 +94,8 @@ void rebuildSpriteList(AppContext& app) {
     int row = 0;
     for (std::size_t i = 0; i < doc.elements.size(); ++i) {
         const SpriteElement& element = doc.elements[i];
-        const bool kept = static_cast<int>(i) == app.keptByFilter && element.selected == 1;
+        const bool kept =
+            static_cast<int>(i) == app.spritePanel.keptByFilter && element.selected == 1;
         if (!kept && !matchesFilter(element.name, filter)) continue;
         const Image* icon = nullptr;
         if (auto entry = doc.imageCache.find(element.sourcePath); entry != doc.imageCache.end()) {
@@ -116,27 +118,27 @@ void rebuildSpriteList(AppContext& app) {
 }
 
 void showSpriteFilter(AppContext& app) {
-    if (!app.side.filterShown) {
-        app.side.filterShown = true;
+    if (!app.spritePanel.side.filterShown) {
+        app.spritePanel.side.filterShown = true;
         app.gui.setVisible(filterField, true);
-        relayout(app.gui, app.side);
+        relayout(app.gui, app.spritePanel.side);
     }
     app.gui.setFocus(filterField);
 }
 
 void hideSpriteFilter(AppContext& app) {
-    app.keptByFilter = -1;
-    if (!app.side.filterShown) return;
-    app.side.filterShown = false;
+    app.spritePanel.keptByFilter = -1;
+    if (!app.spritePanel.side.filterShown) return;
+    app.spritePanel.side.filterShown = false;
     const bool filtered = !app.gui.text(filterField).empty();
     app.gui.setText(filterField, "");
     app.gui.setVisible(filterField, false);
-    relayout(app.gui, app.side);
+    relayout(app.gui, app.spritePanel.side);
     if (filtered) rebuildSpriteList(app);
 }
 
 void onSpriteFilterEdit(AppContext& app) {
-    app.keptByFilter = -1;
+    app.spritePanel.keptByFilter = -1;
     rebuildSpriteList(app);
 }
 
@@ -201,7 +203,7 @@ void applyFieldEdit(AppContext& app, int field, ControlEventType type) {
         element->name = text;
         // A name that leaves the filter behind must not take the sprite out of the list, or
         // the next keystroke would find no sprite to rename.
-        if (!app.gui.text(filterField).empty()) app.keptByFilter = index;
+        if (!app.gui.text(filterField).empty()) app.spritePanel.keptByFilter = index;
         app.views.rebuildSpriteList();
         if (type == ControlEventType::LostFocus) endSpriteRename(app);
     } else if (float* target = numberFieldTarget(*element, field)) {

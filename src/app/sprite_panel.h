@@ -1,8 +1,19 @@
 #pragma once
 
-#include "app/app_context.h"
+#include "app/gui_platform.h"
+#include "app/main_window.h"
 
 namespace vorlim {
+
+struct AppContext;
+
+// What the Sprites tab keeps of its own.
+struct SpritePanelState {
+    SideLayout side;
+    // A sprite renamed while the filter is on stays listed, whatever its new name, as long as it
+    // stays selected and the filter keeps its text; -1 for none.
+    int keptByFilter = -1;
+};
 
 void rebuildSpriteList(AppContext& app);
 

@@ -11,7 +11,7 @@ namespace {
 constexpr const char* kStatusBarKey = "view/statusBar";
 
 void showStatusBar(AppContext& app, bool on) {
-    app.statusBarShown = on;
+    app.status.barShown = on;
     app.gui.setStatusBarVisible(on);
     app.gui.setMenuChecked(kCommandStatusBar, on);
 }
@@ -19,8 +19,8 @@ void showStatusBar(AppContext& app, bool on) {
 }  // namespace
 
 void toggleStatusBar(AppContext& app) {
-    showStatusBar(app, !app.statusBarShown);
-    app.gui.settings().setValue(kStatusBarKey, app.statusBarShown ? "1" : "0");
+    showStatusBar(app, !app.status.barShown);
+    app.gui.settings().setValue(kStatusBarKey, app.status.barShown ? "1" : "0");
 }
 
 void restoreStatusBar(AppContext& app) {
