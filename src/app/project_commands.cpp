@@ -7,8 +7,7 @@
 
 #include "app/animation_panel.h"
 #include "app/atlas_panel.h"
-#include "app/dialog_folders.h"
-#include "app/recent_files.h"
+#include "app/file_commands.h"
 #include "app/save_prompt.h"
 #include "base/path_text.h"
 #include "canvas/canvas_render.h"
@@ -191,20 +190,8 @@ void buildAtlas(AppContext& app) {
                             MessageButtons::Ok, MessageIcon::None);
         return;
     }
-    std::string projectPath = projectPathOf(app);
-    if (projectPath.empty()) {
-        Settings& settings = app.gui.settings();
-        const std::string chosen =
-            app.gui.chooseFileToSave("Save the Atlas Project", "", {{"Atlas Projects", "*.vorlim"}},
-                                     dialogFolder(settings, DialogKind::Layout));
-        if (chosen.empty()) return;
-        rememberDialogFolder(settings, DialogKind::Layout, chosen);
-        projectPath = isProjectPath(chosen) ? chosen : chosen + ".vorlim";
-        if (!saveProject(app, projectPath)) return;
-        markSaved(app, projectPath);
-        rememberRecentFile(settings, projectPath);
-        refreshRecentFilesMenu(app);
-    }
+    if (projectPathOf(app).empty() && !saveProjectFileAs(app)) return;
+    const std::string projectPath = projectPathOf(app);
     BuildRequest request;
     request.project = projectOf(app.editor, app.project);
     request.folder = projectFolder(projectPath);
