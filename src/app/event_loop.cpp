@@ -56,6 +56,8 @@ void dispatchCanvasEvent(AppContext& app, const Event& event) {
 }
 
 void dispatchControlEvent(AppContext& app, const Event& event) {
+    // Only the filter does something on Escape.
+    if (event.type == ControlEventType::Escape && event.source != filterField) return;
     switch (event.source) {
         case addButton:
             addImages(app);
