@@ -112,6 +112,16 @@ TEST_F(EditorFilesTest, CtrlSSavesTheProjectInPlaceAndTheTitleStays) {
     EXPECT_EQ(shownName(), "level.vorlim");
     EXPECT_NE(contents(), before);
     EXPECT_EQ(title(), kPlainTitle);
+
+    // Ctrl+Shift+S asks again, with the project dialog.
+    platform->fileAnswers.push_back([](QFileDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Save Project");
+        EXPECT_EQ(dialog.nameFilters(),
+                  QStringList({"Atlas Projects (*.vorlim)", "All Files (*)"}));
+        return QStringList{};
+    });
+    QTest::keyClick(platform->mainWindow(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(platform->fileDialogsShown, 3);
 }
 
 TEST_F(EditorFilesTest, ClosingWithUnsavedChangesAsksAndCancelKeepsTheWindow) {
