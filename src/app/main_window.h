@@ -42,7 +42,8 @@ int sidePanelWidthAt(int splitterX, int windowWidth);
 // Re-places the resizable controls from the window's current size.
 void relayout(GuiPlatform& gui, const SideLayout& side);
 
-inline constexpr const char* kAboutTitle = "About Vorlim Spritesheet Generator (v1.2)";
+inline constexpr const char* kAboutTitle =
+    "About Vorlim Spritesheet Generator (v" VORLIM_TITLE_VERSION ")";
 std::string aboutText();
 void showAbout(GuiPlatform& gui);
 
