@@ -55,6 +55,10 @@ struct FormatOptions {
 
 FormatOptions defaultFormatOptions();
 
+// A pivot farther than this many sizes from its sprite is a mistake, and its coordinates would
+// overflow the engines' numbers.
+inline constexpr double kFarthestPivot = 1000;
+
 // With rotation (`rotate`), how a turned sprite must lie for every chosen format; an error when
 // they turn sprites opposite ways, as one sheet cannot serve both, or one cannot turn them.
 std::optional<std::string> sheetRotation(const FormatOptions& options, bool rotate,

@@ -334,9 +334,16 @@ std::optional<std::string> outputsClash(const std::vector<PlannedAtlas>& atlases
         }
     }
     if (request.layoutPath) outputs.push_back({*request.layoutPath, "layout"});
-    std::vector<NamedFile> inputs;
+    std::vector<NamedFile> inputs = request.alsoRead;
     for (const LoadedSprite& s : sprites) inputs.push_back({s.asked.path, "image"});
-    return outputClash(outputs, inputs);
+    if (auto clash = outputClash(outputs, inputs)) return clash;
+    // A format that writes a file per sprite names them only now.
+    for (const PlannedAtlas& atlas : atlases) {
+        for (std::string& path : atlasDataFilePaths(atlas.data, atlas.files)) {
+            outputs.push_back({std::move(path), "file"});
+        }
+    }
+    return outsideBounds(outputs, inputs, request.bounds);
 }
 
 // What a file of the set is called in messages.

@@ -91,8 +91,10 @@ std::unordered_map<std::string_view, std::vector<std::size_t>> spritesByPath(
 
 std::pair<int, int> scaledSize(int width, int height, const std::optional<SpriteSize>& asked,
                                double factor) {
+    // Beyond any image's side the resampling refuses it; an int could not hold much more.
     const auto side = [&](double n) {
-        return static_cast<int>(std::max(1.0, std::round(n * factor)));
+        const double scaled = std::round(n * factor);
+        return scaled >= 1 ? static_cast<int>(std::min(scaled, double{kMaxImageSide} + 1)) : 1;
     };
     const SpriteSize natural{static_cast<float>(width), static_cast<float>(height)};
     return {side(asked.value_or(natural).width), side(asked.value_or(natural).height)};
@@ -174,7 +176,7 @@ SpriteImages decodeSpriteImages(std::span<const AtlasSprite> sprites, const Spri
         }
     };
     PictureBudget budget(rules.memoryBytes);
-    result.ends = decodeEachImageFile(paths, budget, progress, keep);
+    result.ends = decodeEachImageFile(paths, budget, progress, keep, rules.decode);
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -24,6 +25,7 @@ struct SpriteImageRules {
     bool trim = false;              // transparent edges cut away
     bool identity = false;          // a digest kept, to find identical images without pixels
     std::uint64_t memoryBytes = 0;  // for decoded images in flight, and again for kept regions
+    std::function<std::optional<Image>(const std::string& path)> decode;  // loadImageFile if none
 };
 
 // One image, for one atlas, as the pack holds it for the whole run.

@@ -29,6 +29,11 @@ namespace vorlim {
 //   order, so two sets that share several targets never wait on each other.
 // - Temporary files of this writer that an earlier, killed run left beside the target (same
 //   prefix, older than a minute, not locked by a live writer) are removed.
+// Removes what a killed run left beside each of `paths` (its temporary files and the lock files),
+// waiting for a live run writing them to finish first: under their locks no writer is starting,
+// so a temporary file that no writer holds is a leftover whatever its age.
+void removeLeftovers(const std::vector<std::string>& paths);
+
 class OutputSet {
   public:
     using Producer = std::function<bool(FileSink&)>;
