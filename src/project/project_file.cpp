@@ -226,9 +226,9 @@ std::optional<std::string> readProject(const Json& root, const std::string& fold
             project.atlas = std::get<AtlasSettings>(std::move(settings));
             // "sub/" would make the hidden "sub/.png".
             const std::string& output = project.atlas.output;
-            if (!output.empty() && (output.back() == '/' || output.back() == '\\' ||
-                                    fs::path(output).filename() == "." ||
-                                    fs::path(output).filename() == "..")) {
+            if (!output.empty() &&
+                (output.back() == '/' || output.back() == '\\' ||
+                 fs::path(output).filename() == "." || fs::path(output).filename() == "..")) {
                 return "atlas: \"output\" must name a file, not " + vorlim::quoted(output);
             }
         } else {
