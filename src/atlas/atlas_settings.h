@@ -68,6 +68,11 @@ std::optional<std::string> sheetRotation(const FormatOptions& options, bool rota
 // when all fit.
 std::string unwritableName(const AtlasData& data, const FormatOptions& options);
 
+// The warning, worded, when the starling format writes a sprite's name changed: XML cannot hold
+// most control characters and U+FFFE, which become U+FFFD (where cocos2d refuses the name);
+// empty when every name is written as it is.
+std::string changedStarlingName(const AtlasData& data, const FormatOptions& options);
+
 // What a data file is called in messages: "atlas XML" or "atlas data".
 std::string_view dataFileKind(const AtlasDataFile& file);
 

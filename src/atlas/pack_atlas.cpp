@@ -310,6 +310,10 @@ std::variant<PlannedAtlas, AtlasFailure> planAtlas(const std::vector<LoadedSprit
     if (std::string refusal = unwritableName(atlas.data, request.formats); !refusal.empty()) {
         return failureOf(AtlasFailureKind::Refused, std::move(refusal));
     }
+    if (std::string changed = changedStarlingName(atlas.data, request.formats);
+        !changed.empty() && index == 0) {
+        warnings.push_back({"names were changed", std::move(changed)});
+    }
     atlas.files = atlasDataFiles(request.formats.formats, atlas.pngs);
     if (request.layoutPath) {
         atlas.layoutText = serializeLayout(layoutElements(sprites, atlas.data, places));

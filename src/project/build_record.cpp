@@ -31,12 +31,13 @@ std::string hex(const XXH128_hash_t& hash) {
     return text;
 }
 
-std::string relativePath(const std::string& path, const std::string& folder) {
-    return fs::path(path).lexically_relative(folder.empty() ? "." : folder).generic_string();
+std::string absolutePath(const std::string& path) {
+    return fs::absolute(path.empty() ? "." : path).lexically_normal().generic_string();
 }
 
-std::string absolutePath(const std::string& path) {
-    return fs::absolute(path).lexically_normal().generic_string();
+// Both made absolute first, so that an output spelled "d/../../x" is found where it was written.
+std::string relativePath(const std::string& path, const std::string& folder) {
+    return fs::path(absolutePath(path)).lexically_relative(absolutePath(folder)).generic_string();
 }
 
 Json stampJson(const std::string& path, const std::string& folder) {

@@ -193,6 +193,9 @@ AtlasOutcome buildOnCanvas(const BuildRequest& request, const std::string& outpu
         outcome.failure = failure(AtlasFailureKind::Refused, std::move(refusal));
         return outcome;
     }
+    if (std::string changed = changedStarlingName(data, settings.formats); !changed.empty()) {
+        outcome.warnings.push_back({"names were changed", std::move(changed)});
+    }
     const std::vector<AtlasDataFile> files =
         atlasDataFiles(settings.formats.formats, std::span(&png, 1));
     // The files of a format that writes one per sprite are named only now.

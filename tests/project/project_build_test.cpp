@@ -856,5 +856,58 @@ TEST(SpriteImageSize, AHugeAskedSizeStaysWithinAnInt) {
     EXPECT_EQ(height, 16);
 }
 
+// Names that one format would write and another drop or change: every format treats them alike,
+// and what is lost is said.
+TEST_F(ProjectBuild, NamesAreKeptOrLeftOutAlikeInEveryFormat) {
+    struct Case {
+        const char* label;
+        std::string spriteName;
+        std::string animations;
+        std::string formats;
+        std::string warning;  // empty: none
+    };
+    for (const std::string algorithm : {"canvas", "rows"}) {
+        for (const Case& c : {
+                 Case{"TwoAnimationsOfOneName", "hero",
+                      R"([{"name": "walk", "frames": ["hero"]}, {"name": "walk", "frames": []}])",
+                      R"(["godot", "json-hash", "libgdx"], "godot-root": ".")",
+                      "two animations are named 'walk'; the second is left out"},
+                 Case{"CssWritesNoAnimations", "hero",
+                      R"([{"name": "walk left", "frames": ["hero"]}])", R"(["css"])", ""},
+                 Case{"ControlCharacterInStarling", R"(he\u0001ro)", "[]", R"(["starling"])",
+                      "the starling format writes the sprite name"},
+             }) {
+            test::writeFileText(tmp.path() / "p.vorlim",
+                                R"({"version": 1, "sprites": [{"path": "art/hero.png", "name": ")" +
+                                    c.spriteName + R"(", "width": 20, "height": 16}],
+                "animations": )" + c.animations +
+                                    R"(, "atlas": {"output": "out/level1", "algorithm": ")" +
+                                    algorithm + R"(", "format": )" + c.formats + "}}");
+            ASSERT_EQ(build({"--force"}), cli::kExitSuccess) << c.label << " " << err.str();
+            if (c.warning.empty()) {
+                EXPECT_EQ(err.str(), "") << c.label;
+            } else {
+                EXPECT_NE(err.str().find(c.warning), std::string::npos) << c.label << err.str();
+            }
+        }
+        const std::string frames = test::readFileText(tmp.path() / "out/level1.tres");
+        EXPECT_EQ(occurrences(frames, "&\"walk\""), 1u) << algorithm << frames;
+    }
+}
+
+// An output spelled with ".." from a project named from the current folder is found again.
+TEST_F(ProjectBuild, AnOutputThroughDotDotIsUpToDateTheSecondTime) {
+    fs::create_directories(tmp.path() / "proj/d");
+    test::writeFileText(tmp.path() / "proj/p.vorlim",
+                        twoSprites("../art", "rows", R"("output": "d/../../out/x")"));
+    const fs::path before = fs::current_path();
+    fs::current_path(tmp.path() / "proj");
+    EXPECT_EQ(run({"build", "p.vorlim", "--allow-outside"}), cli::kExitSuccess) << err.str();
+    EXPECT_EQ(run({"build", "p.vorlim", "--allow-outside"}), cli::kExitSuccess) << err.str();
+    fs::current_path(before);
+    EXPECT_NE(out.str().find("is up to date"), std::string::npos) << out.str();
+    EXPECT_TRUE(fs::exists(tmp.path() / "out/x.png"));
+}
+
 }  // namespace
 }  // namespace vorlim
