@@ -385,7 +385,7 @@ std::optional<AtlasFailure> writeAtlases(const std::vector<PlannedAtlas>& atlase
                 AtlasData fromRegions = atlas.data;
                 const SheetSources sheetImages =
                     sheetSources(atlas.sprites, atlas.images, atlas.factor, request.memoryBytes,
-                                 sheet, settings.extrude, fromRegions);
+                                 sheet, settings.extrude, fromRegions, request.decode);
                 if (sheetImages.unreadable) {
                     notReadAgain = sheetImages.unreadable;
                     return false;

@@ -200,9 +200,10 @@ std::vector<std::optional<std::size_t>> identicalSpriteImages(
     return identical;
 }
 
-SheetSources sheetSources(std::span<const AtlasSprite> sprites, std::span<const SpriteImage> images,
-                          double factor, std::uint64_t memoryBytes, std::size_t sheet, int extrude,
-                          AtlasData& data) {
+SheetSources sheetSources(
+    std::span<const AtlasSprite> sprites, std::span<const SpriteImage> images, double factor,
+    std::uint64_t memoryBytes, std::size_t sheet, int extrude, AtlasData& data,
+    const std::function<std::optional<Image>(const std::string& path)>& decode) {
     SheetSources sources;
     sources.images.resize(images.size());
     const AtlasSheet& size = data.sheets[sheet];
@@ -246,26 +247,30 @@ SheetSources sheetSources(std::span<const AtlasSprite> sprites, std::span<const 
     std::vector<DecodeEnd> ends;
     LongWork atOnce;
     atOnce.run("", [&](WorkProgress& steps) {
-        ends = decodeEachImageFile(paths, budget, steps, [&](std::size_t first, Image&& decoded) {
-            auto read = spritePicture(sprites[first].path, std::move(decoded));
-            if (!std::holds_alternative<SpritePicture>(read)) return;
-            const Image& natural = std::get<SpritePicture>(read).pixels;
-            for (const std::size_t k : byPath.at(sprites[first].path)) {
-                const auto [width, height] =
-                    scaledSize(natural.width, natural.height, sprites[k].size, factor);
-                if (width != images[k].width || height != images[k].height) return;
-                Image scaled;
-                const Image* source = &natural;
-                if (width != natural.width || height != natural.height) {
-                    std::optional<Image> resampled = resampleMitchell(natural, width, height);
-                    if (!resampled) return;
-                    scaled = std::move(*resampled);
-                    source = &scaled;
+        ends = decodeEachImageFile(
+            paths, budget, steps,
+            [&](std::size_t first, Image&& decoded) {
+                auto read = spritePicture(sprites[first].path, std::move(decoded));
+                if (!std::holds_alternative<SpritePicture>(read)) return;
+                const Image& natural = std::get<SpritePicture>(read).pixels;
+                for (const std::size_t k : byPath.at(sprites[first].path)) {
+                    const auto [width, height] =
+                        scaledSize(natural.width, natural.height, sprites[k].size, factor);
+                    if (width != images[k].width || height != images[k].height) return;
+                    Image scaled;
+                    const Image* source = &natural;
+                    if (width != natural.width || height != natural.height) {
+                        std::optional<Image> resampled = resampleMitchell(natural, width, height);
+                        if (!resampled) return;
+                        scaled = std::move(*resampled);
+                        source = &scaled;
+                    }
+                    const PixelRect part = shownPart(data.frames[k], images[k].region);
+                    if (part.width > 0 && part.height > 0)
+                        sources.images[k] = copyOf(*source, part);
                 }
-                const PixelRect part = shownPart(data.frames[k], images[k].region);
-                if (part.width > 0 && part.height > 0) sources.images[k] = copyOf(*source, part);
-            }
-        });
+            },
+            decode);
     });
     for (const auto& [path, frames] : byPath) {
         for (const std::size_t k : frames) {

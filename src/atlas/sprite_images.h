@@ -83,8 +83,10 @@ struct SheetSources {
     std::vector<std::shared_ptr<const Image>> images;  // one per frame, null to draw nothing
     std::optional<std::string> unreadable;
 };
-SheetSources sheetSources(std::span<const AtlasSprite> sprites, std::span<const SpriteImage> images,
-                          double factor, std::uint64_t memoryBytes, std::size_t sheet, int extrude,
-                          AtlasData& data);
+// `decode` reads a file in place of loadImageFile when given.
+SheetSources sheetSources(
+    std::span<const AtlasSprite> sprites, std::span<const SpriteImage> images, double factor,
+    std::uint64_t memoryBytes, std::size_t sheet, int extrude, AtlasData& data,
+    const std::function<std::optional<Image>(const std::string& path)>& decode = {});
 
 }  // namespace vorlim
