@@ -15,13 +15,6 @@ std::vector<WatchedFile> watchedFiles(const std::vector<std::string>& paths) {
 
 }  // namespace
 
-WatchedStamps stampsOf(const std::vector<std::string>& paths) {
-    WatchedStamps stamps;
-    stamps.reserve(paths.size());
-    for (const std::string& path : paths) stamps.push_back(fileStamp(path));
-    return stamps;
-}
-
 void watchAndBuild(const WatchLoop& loop) {
     const std::unique_ptr<FileChanges> changes =
         loop.changes ? loop.changes() : noticedFileChanges();
@@ -65,7 +58,7 @@ void watchAndBuild(const WatchLoop& loop) {
         // An idle watch compares nothing: only a change since the last build is timed.
         pending = pending || changed.every || !changed.noticed.empty();
         if (!pending) continue;
-        if (timer.due(seen, BasicRebuildTimer<WatchedStamps>::Clock::now())) {
+        if (timer.due(seen, std::chrono::steady_clock::now())) {
             build();
             pending = false;
         } else if (seen == built) {

@@ -15,8 +15,6 @@ namespace vorlim {
 // What the watched files looked like: each one's stamp, none for a missing file.
 using WatchedStamps = std::vector<std::optional<FileStamp>>;
 
-WatchedStamps stampsOf(const std::vector<std::string>& paths);
-
 // A watched file as last seen: its stamp and, while the stamp is the one it was built with, a
 // hash of its content, which tells a file replaced by another of the same size and time.
 struct WatchedFile {
