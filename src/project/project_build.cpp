@@ -49,14 +49,15 @@ class ReadHashes {
     // `withoutMarkers`.
     std::optional<Image> decode(const std::string& path, bool withoutMarkers) {
         std::optional<Image> decoded;
-        if (const auto bytes = readWholeFile(path)) {
-            {
+        // Read as loadImageFile reads, so that a file no decoder wants is still refused unread.
+        if (const auto bytes = readWholeFile(path, kImageHeadBytes, imageReadLimit)) {
+            const std::optional<FileStamp> stamp = fileStamp(path);
+            // Of a file read in part (its picture ends early) the rest is hashed afterwards.
+            if (stamp && static_cast<std::uint64_t>(stamp->size) == bytes->size()) {
                 const std::lock_guard lock(mutex_);
                 seen_[path].push_back(bytesHash(*bytes));
             }
             decoded = decodeImage(*bytes);
-        } else {
-            decoded = loadImageFile(path);  // too large to hold; hashed again afterwards
         }
         if (decoded && withoutMarkers && isNinePatchPath(path)) {
             return withoutMarkerBorder(*decoded);
@@ -65,7 +66,7 @@ class ReadHashes {
     }
 
     // The first image whose bytes at any read differ from `before` (those the decoding did not
-    // read, from what they hold now).
+    // read whole, from what they hold now).
     std::optional<std::string> changed(const std::vector<ProjectSprite>& sprites,
                                        const std::vector<std::optional<std::string>>& before) {
         const std::lock_guard lock(mutex_);
