@@ -28,7 +28,8 @@ constexpr std::array kFormats{
                 .canPivot = true,
                 .holdsName = nullptr,
                 .writesAnimations = true,
-                .text = jsonHashText},
+                .text = jsonHashText,
+                .animationsPerSheet = true},
     AtlasFormat{.name = "json-array",
                 .extension = ".json",
                 .filePerSheet = true,
@@ -38,7 +39,8 @@ constexpr std::array kFormats{
                 .canPivot = true,
                 .holdsName = nullptr,
                 .writesAnimations = true,
-                .text = jsonArrayText},
+                .text = jsonArrayText,
+                .animationsPerSheet = true},
     AtlasFormat{.name = "phaser3",
                 .extension = ".json",
                 .filePerSheet = false,
@@ -79,7 +81,8 @@ constexpr std::array kFormats{
                 .nameRule = "each name is a file: no part of it between '/' may be empty, '.' or "
                             "'..', begin or end with a blank, or hold a control character or "
                             "any of : \\ ? * \" | % < >",
-                .files = godotFiles},
+                .files = godotFiles,
+                .needsRootFolder = true},
     AtlasFormat{.name = "unity",
                 .extension = ".tpsheet",
                 .filePerSheet = true,
@@ -100,7 +103,8 @@ constexpr std::array kFormats{
                 .canPivot = false,
                 .holdsName = cssHoldsName,
                 .nameRule = "it is a class name: it must not be empty or hold a blank",
-                .files = cssFiles},
+                .files = cssFiles,
+                .imageSet = true},
 };
 
 }  // namespace
