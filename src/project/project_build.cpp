@@ -328,6 +328,14 @@ BuildOutcome buildProject(const BuildRequest& request, const std::string& output
     outputs.push_back({record, "build record"});
     if (auto refusal = refusedFiles(outputs, request)) return refused(std::move(*refusal));
 
+    // Made first, for the lock beside the record that keeps two builds of one output apart from
+    // the record's reading to its writing.
+    if (auto refusal = makeFolder(fs::path(exportPathsFor(output).png).parent_path())) {
+        outcome.atlas.failure = failure(AtlasFailureKind::Failed, std::move(*refusal));
+        return outcome;
+    }
+    const RunLock oneBuildAtATime(record);
+
     // Absolute, so that a build from another folder of the same files is the same build.
     const auto absolute = [](const std::string& path) {
         return fs::absolute(path).lexically_normal().string();
@@ -355,10 +363,6 @@ BuildOutcome buildProject(const BuildRequest& request, const std::string& output
         }
     }
     if (request.afterHashing) request.afterHashing();
-    if (auto refusal = makeFolder(fs::path(exportPathsFor(output).png).parent_path())) {
-        outcome.atlas.failure = failure(AtlasFailureKind::Failed, std::move(*refusal));
-        return outcome;
-    }
     removeLeftovers(leftovers);
     ReadHashes reads;
     outcome.atlas = request.project.atlas.algorithm == AtlasAlgorithm::Canvas
