@@ -102,12 +102,23 @@ TEST(CliDocs, EachCommandsHelpNamesTheOptionsItsSectionsDocument) {
     }
 }
 
-TEST(CliDocs, TheWholeHelpNamesEveryDocumentedOption) {
-    Options everything;
-    for (auto [section, options] : documentedOptions(readFileText(VORLIM_CLI_DOCS))) {
-        everything.merge(options);
-    }
-    expectSame(helpOptions("--help"), everything, "vorlim-pack --help", "heading of any kind");
+// The whole help lists the options given without a command and those of export and pack; it
+// may name build's too, which `build --help` lists.
+TEST(CliDocs, TheWholeHelpNamesTheOptionsOfExportPackAndNoCommand) {
+    auto documented = documentedOptions(readFileText(VORLIM_CLI_DOCS));
+    Options listedByAll, anyCommand;
+    for (const char* section : {"", "export", "pack"})
+        listedByAll.merge(Options(documented[section]));
+    for (const auto& [section, options] : documented)
+        anyCommand.insert(options.begin(), options.end());
+    const Options help = helpOptions("--help");
+    EXPECT_EQ(without(help, anyCommand), Options{})
+        << "named by `vorlim-pack --help` but in none of docs/cli.md's option tables:"
+        << listed(without(help, anyCommand));
+    EXPECT_EQ(without(listedByAll, help), Options{})
+        << "in docs/cli.md's option tables for `export`, `pack` or no command but not named by "
+           "`vorlim-pack --help`:"
+        << listed(without(listedByAll, help));
 }
 
 TEST(CliDocs, OptionsAreFoundAsWordsOfTheirOwn) {
