@@ -77,11 +77,29 @@ long assignIndices(const Pixels& px, const FitSpec& spec, const int ends[2][4], 
             palette[i][c] = ((64 - w[i]) * ends[0][c] + w[i] * ends[1][c] + 32) >> 6;
         }
     }
+    // The nearest entry is found from the pixel's place along the endpoints' line, then checked
+    // against its neighbours: the weights are not quite evenly spaced.
+    long along[4] = {};
+    long length = 0;
+    for (int c = spec.firstChannel; c < spec.endChannel; ++c) {
+        along[c] = ends[1][c] - ends[0][c];
+        length += along[c] * along[c];
+    }
     long total = 0;
     for (int k = 0; k < px.count; ++k) {
-        int best = 0;
+        int guess = 0;
+        if (length > 0) {
+            long dot = 0;
+            for (int c = spec.firstChannel; c < spec.endChannel; ++c) {
+                dot += (px.c[k][c] - ends[0][c]) * along[c];
+            }
+            guess = static_cast<int>(
+                std::lround(static_cast<double>(dot) * (levels - 1) / static_cast<double>(length)));
+            guess = std::clamp(guess, 0, levels - 1);
+        }
+        int best = guess;
         long bestError = std::numeric_limits<long>::max();
-        for (int i = 0; i < levels; ++i) {
+        for (int i = std::max(0, guess - 1); i <= std::min(levels - 1, guess + 1); ++i) {
             long e = 0;
             for (int c = spec.firstChannel; c < spec.endChannel; ++c) {
                 const int d = palette[i][c] - px.c[k][c];
@@ -225,19 +243,45 @@ float estimatePartition(const int block[16][4], int subsets, int partition, int 
             std::copy_n(block[t], 4, px.c[px.count++]);
         }
         if (px.count == 0) continue;
-        float ends[2][4];
-        principalEnds(px, 0, channels, ends);
+        // The box's diagonal stands in for the principal axis, its direction taken from how
+        // the channels vary together.
+        float lo[4], hi[4], mean[4] = {};
+        for (int c = 0; c < channels; ++c) {
+            lo[c] = 255;
+            hi[c] = 0;
+            for (int k = 0; k < px.count; ++k) {
+                lo[c] = std::min(lo[c], static_cast<float>(px.c[k][c]));
+                hi[c] = std::max(hi[c], static_cast<float>(px.c[k][c]));
+                mean[c] += static_cast<float>(px.c[k][c]) / static_cast<float>(px.count);
+            }
+        }
+        for (int c = 1; c < channels; ++c) {
+            float covariance = 0;
+            for (int k = 0; k < px.count; ++k) {
+                covariance += (static_cast<float>(px.c[k][0]) - mean[0]) *
+                              (static_cast<float>(px.c[k][c]) - mean[c]);
+            }
+            if (covariance < 0) std::swap(lo[c], hi[c]);
+        }
+        float axis[4];
+        float length = 0;
+        for (int c = 0; c < channels; ++c) {
+            axis[c] = hi[c] - lo[c];
+            length += axis[c] * axis[c];
+        }
         for (int k = 0; k < px.count; ++k) {
-            float best = std::numeric_limits<float>::max();
-            for (int i = 0; i < levels; ++i) {
-                const float t = static_cast<float>(i) / static_cast<float>(levels - 1);
-                float e = 0;
+            float t = 0;
+            if (length > 0) {
                 for (int c = 0; c < channels; ++c) {
-                    const float d =
-                        ends[0][c] + (ends[1][c] - ends[0][c]) * t - static_cast<float>(px.c[k][c]);
-                    e += d * d;
+                    t += (static_cast<float>(px.c[k][c]) - lo[c]) * axis[c];
                 }
-                best = std::min(best, e);
+                t = std::clamp(t / length, 0.0f, 1.0f);
+            }
+            t = std::round(t * static_cast<float>(levels - 1)) / static_cast<float>(levels - 1);
+            float best = 0;
+            for (int c = 0; c < channels; ++c) {
+                const float d = lo[c] + axis[c] * t - static_cast<float>(px.c[k][c]);
+                best += d * d;
             }
             total += best;
         }
@@ -456,15 +500,21 @@ void encodeBc7Block(const std::uint8_t* rgba, TextureQuality quality, std::uint8
                         : quality == TextureQuality::Medium ? 2
                                                             : 4};
 
+    // A block that mode 6 already keeps to about one level per channel gains nothing visible
+    // from the partitioned modes.
+    const long closeEnough = 16 * 4;
     Candidate best = tryJointMode(search, 6, 0);
-    for (int rotation = 0; rotation < (quality == TextureQuality::Fast ? 1 : 4); ++rotation) {
+    // Rotations move a colour channel into the separately indexed scalar: worth it where alpha
+    // is uniform and one colour channel varies apart from the others.
+    const int rotations = quality == TextureQuality::Thorough ? 4 : 1;
+    for (int rotation = 0; rotation < rotations; ++rotation) {
         keepBetter(best, trySeparateMode(search, 5, rotation, 0));
-        if (quality != TextureQuality::Fast) {
+        if (quality != TextureQuality::Fast && !opaque) {
             keepBetter(best, trySeparateMode(search, 4, rotation, 0));
             keepBetter(best, trySeparateMode(search, 4, rotation, 1));
         }
     }
-    if (best.error > 0) {
+    if (best.error > closeEnough) {
         const int channels = opaque ? 3 : 4;
         const std::array<int, 64> two = rankPartitions(block, 2, 64, channels, opaque ? 8 : 4);
         for (int i = 0; i < tried; ++i) {
@@ -476,7 +526,7 @@ void encodeBc7Block(const std::uint8_t* rgba, TextureQuality quality, std::uint8
             }
         }
     }
-    if (opaque && best.error > 0 && quality != TextureQuality::Fast) {
+    if (opaque && best.error > closeEnough && quality != TextureQuality::Fast) {
         const std::array<int, 64> three = rankPartitions(block, 3, 64, 3, 4);
         const int threeTried = std::max(1, tried / 2);
         for (int i = 0; i < threeTried; ++i) keepBetter(best, tryJointMode(search, 2, three[i]));
