@@ -1,7 +1,9 @@
 #include "atlas/atlas_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <numeric>
 #include <system_error>
 #include <tuple>
 #include <utility>
@@ -131,7 +133,81 @@ std::optional<std::string> unsupportedPivot(const std::vector<const AtlasFormat*
     return std::nullopt;
 }
 
+std::string textureFormatNames() {
+    std::string names;
+    for (const TextureFormatInfo& info : textureFormats()) {
+        names += (names.empty() ? "" : ", ") + std::string(info.name);
+    }
+    return names;
+}
+
+// --texture and the options that go with it.
+Error textureSettingsFrom(const GivenPackOptions& given, TextureSettings& textures) {
+    for (const std::string& name : given.texture) {
+        const std::optional<TextureFormat> format = textureFormatNamed(name);
+        if (!format) {
+            return fail("option '--texture' takes " + textureFormatNames() + ", not " +
+                        quoted(name));
+        }
+        if (std::find(textures.formats.begin(), textures.formats.end(), *format) ==
+            textures.formats.end()) {
+            textures.formats.push_back(*format);
+        }
+    }
+    std::optional<std::string> container, quality, align;
+    if (auto error = single(given.textureContainer, "--texture-container", container)) return error;
+    if (auto error = single(given.textureQuality, "--texture-quality", quality)) return error;
+    if (auto error = single(given.textureAlign, "--texture-align", align)) return error;
+    for (const auto& [wanted, name] : {std::pair{container.has_value(), "--texture-container"},
+                                       std::pair{quality.has_value(), "--texture-quality"},
+                                       std::pair{align.has_value(), "--texture-align"},
+                                       std::pair{given.textureSrgb, "--texture-srgb"}}) {
+        if (wanted && textures.formats.empty()) return fail(std::string(name) + " needs --texture");
+    }
+    if (container) {
+        const std::optional<TextureContainer> named = textureContainerNamed(*container);
+        if (!named) {
+            return fail("option '--texture-container' takes ktx, ktx2 or dds, not " +
+                        quoted(*container));
+        }
+        textures.container = *named;
+    }
+    if (quality) {
+        const std::optional<TextureQuality> named = textureQualityNamed(*quality);
+        if (!named) {
+            return fail("option '--texture-quality' takes fast, medium or thorough, not " +
+                        quoted(*quality));
+        }
+        textures.quality = *named;
+    }
+    if (align && align != "none") {
+        return fail("option '--texture-align' takes none, not " + quoted(*align));
+    }
+    textures.alignToBlocks = !align.has_value();
+    textures.srgb = given.textureSrgb;
+    if (textures.container == TextureContainer::Dds) {
+        for (TextureFormat format : textures.formats) {
+            if (format != TextureFormat::Bc1 && format != TextureFormat::Bc3 &&
+                format != TextureFormat::Bc7) {
+                return fail(std::string(textureFormatInfo(format).name) +
+                            ": DDS holds only bc1, bc3 and bc7 pages (use --texture-container "
+                            "ktx or ktx2)");
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+int textureBlockSide(const TextureSettings& textures) {
+    int side = 1;
+    for (TextureFormat format : textures.formats) {
+        const TextureFormatInfo& info = textureFormatInfo(format);
+        side = std::lcm(side, std::lcm(info.blockWidth, info.blockHeight));
+    }
+    return side;
+}
 
 std::optional<PackSettingsError> packSettingsFrom(const GivenPackOptions& given, bool canvasGiven,
                                                   bool layoutGiven, PackSettings& settings) {
@@ -178,6 +254,7 @@ std::optional<PackSettingsError> packSettingsFrom(const GivenPackOptions& given,
     if (settings.rotate && settings.algorithm != PackAlgorithm::MaxRects) {
         return fail("--rotate needs --algorithm maxrects");
     }
+    if (auto error = textureSettingsFrom(given, settings.textures)) return error;
     if (layoutGiven) {
         // A layout holds positions and sizes only.
         for (const auto& [wanted, name] :

@@ -18,6 +18,8 @@ struct GivenPackOptions {
     std::vector<std::string> algorithm, padding, border, extrude, size, maxSize, scale;
     bool trim = false, alias = false, rotate = false, pot = false, square = false,
          premultiply = false, multipack = false;
+    std::vector<std::string> texture, textureContainer, textureQuality, textureAlign;
+    bool textureSrgb = false;
 };
 
 struct PackSettingsError {

@@ -21,6 +21,11 @@ void declarePackOptions(CLI::App& app, GivenPackOptions& into) {
     app.add_flag("--square", into.square);
     app.add_flag("--premultiply", into.premultiply);
     app.add_flag("--multipack", into.multipack);
+    addRepeatable(app, "--texture", into.texture);
+    addRepeatable(app, "--texture-container", into.textureContainer);
+    addRepeatable(app, "--texture-quality", into.textureQuality);
+    addRepeatable(app, "--texture-align", into.textureAlign);
+    app.add_flag("--texture-srgb", into.textureSrgb);
 }
 
 std::string packOptionsHelp() {
@@ -40,7 +45,14 @@ std::string packOptionsHelp() {
            "  --square             with --size auto: a square sheet\n"
            "  --scale F            pack only: resample every image by F (0 < F <= 4) first\n"
            "  --premultiply        pack only: colour multiplied by alpha in the sheet\n"
-           "  --multipack          pack only: what does not fit goes on OUTPUT-1.png, -2 ...\n";
+           "  --multipack          pack only: what does not fit goes on OUTPUT-1.png, -2 ...\n"
+           "  --texture FORMAT     pack only: also each sheet as a GPU page OUTPUT.FORMAT.ktx2:\n"
+           "                       astc-4x4, astc-6x6, astc-8x8, bc1, bc3, bc7 or etc2\n"
+           "                       (repeatable); sprites then lie on the block grid\n"
+           "  --texture-container C  with --texture: ktx2 (the default), ktx or dds\n"
+           "  --texture-quality Q  with --texture: fast, medium (the default) or thorough\n"
+           "  --texture-srgb       with --texture: the pages are marked sRGB\n"
+           "  --texture-align none with --texture: sprites packed as without it\n";
 }
 
 }  // namespace vorlim::cli
