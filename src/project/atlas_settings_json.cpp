@@ -82,6 +82,15 @@ constexpr ValueKey kValueKeys[] = {
 , {"png-filter", Kind::Text, [](Given& g) -> auto& {return g.pngFilter;
 }
 }
+, {"texture-container", Kind::Text, [](Given& g) -> auto& {return g.pack.textureContainer;
+}
+}
+, {"texture-quality", Kind::Text, [](Given& g) -> auto& {return g.pack.textureQuality;
+}
+}
+, {"texture-align", Kind::Text, [](Given& g) -> auto& {return g.pack.textureAlign;
+}
+}
 ,
 }
 ;
@@ -116,6 +125,9 @@ constexpr SwitchKey kSwitchKeys[] = {{"trim", [](Given& g) -> auto& {return g.pa
 }
 }
 , {"png-optimize", [](Given& g) -> auto& {return g.pngOptimize;
+}
+}
+, {"texture-srgb", [](Given& g) -> auto& {return g.pack.textureSrgb;
 }
 }
 ,
@@ -190,6 +202,14 @@ std::optional<std::string> readKey(const std::string& key, const Json& value, Gi
         }
         return std::nullopt;
     }
+    if (key == "textures") {
+        if (!value.is_array()) return wrongType(key, "a list", value);
+        for (const Json& name : value) {
+            if (!name.is_string()) return wrongType(key, "a list of texts", value);
+            given.pack.texture.push_back(name.get<std::string>());
+        }
+        return std::nullopt;
+    }
     if (key == "variants") return readVariants(value, given.variants);
     return "unknown key " + vorlim::quoted(key) + " in " + vorlim::quoted("atlas");
 }
@@ -201,7 +221,8 @@ std::optional<std::string> canvasRefusal(const AtlasSettings& s) {
           std::pair{s.pack.rotate, "rotate"}, std::pair{s.pack.autoSize, "size"},
           std::pair{s.pack.multipack, "multipack"}, std::pair{s.pack.extrude > 0, "extrude"},
           std::pair{s.pack.scale != 1, "scale"}, std::pair{s.pack.premultiply, "premultiply"},
-          std::pair{!s.variants.empty(), "variants"}}) {
+          std::pair{!s.variants.empty(), "variants"},
+          std::pair{!s.pack.textures.formats.empty(), "textures"}}) {
         if (wanted) {
             return vorlim::quoted(key) +
                    " needs the algorithm rows or maxrects: with canvas the sprites stay as they "
@@ -283,6 +304,18 @@ Json atlasSettingsJson(const AtlasSettings& s) {
     if (s.pack.scale != 1) atlas["scale"] = s.pack.scale;
     if (s.pack.premultiply) atlas["premultiply"] = true;
     if (s.pack.multipack) atlas["multipack"] = true;
+    if (const TextureSettings& t = s.pack.textures; !t.formats.empty()) {
+        Json names = Json::array();
+        for (TextureFormat format : t.formats) names.push_back(textureFormatInfo(format).name);
+        atlas["textures"] = names;
+        if (t.container != TextureContainer::Ktx2) {
+            atlas["texture-container"] = textureContainerName(t.container);
+        }
+        if (t.quality == TextureQuality::Fast) atlas["texture-quality"] = "fast";
+        if (t.quality == TextureQuality::Thorough) atlas["texture-quality"] = "thorough";
+        if (!t.alignToBlocks) atlas["texture-align"] = "none";
+        if (t.srgb) atlas["texture-srgb"] = true;
+    }
     if (s.formats != defaultFormatOptions()) {
         Json names = Json::array();
         for (const AtlasFormat* format : s.formats.formats) names.push_back(format->name);
