@@ -217,6 +217,39 @@ void principalEnds(const Pixels& px, int first, int end, float ends[2][4]) {
     }
 }
 
+// Each stored endpoint value one step up and down, kept where the error falls: rounding each
+// channel alone is not the best joint choice.
+void nudgeEndpoints(const Pixels& px, const FitSpec& spec, Fit& best) {
+    bool improved = true;
+    for (int pass = 0; pass < 2 && improved && best.error > 0; ++pass) {
+        improved = false;
+        for (int e = 0; e < 2; ++e) {
+            for (int c = spec.firstChannel; c < spec.endChannel; ++c) {
+                if (spec.opaque && c == 3) continue;
+                for (int step : {-1, 1}) {
+                    Fit trial = best;
+                    trial.q[e][c] += step;
+                    if (trial.q[e][c] < 0 || trial.q[e][c] >= (1 << spec.bits[c])) continue;
+                    int decoded[2][4] = {};
+                    for (int k = 0; k < 2; ++k) {
+                        for (int ch = spec.firstChannel; ch < spec.endChannel; ++ch) {
+                            const int q = trial.q[k][ch];
+                            const int p = trial.p[k];
+                            decoded[k][ch] = p < 0 ? expand(q, spec.bits[ch])
+                                                   : expand((q << 1) | p, spec.bits[ch] + 1);
+                        }
+                    }
+                    trial.error = assignIndices(px, spec, decoded, trial.index);
+                    if (trial.error < best.error) {
+                        best = trial;
+                        improved = true;
+                    }
+                }
+            }
+        }
+    }
+}
+
 Fit fitSubset(const Pixels& px, const FitSpec& spec, int refinements) {
     Fit best;
     float ends[2][4] = {};
@@ -243,9 +276,10 @@ float estimatePartition(const int block[16][4], int subsets, int partition, int 
             std::copy_n(block[t], 4, px.c[px.count++]);
         }
         if (px.count == 0) continue;
+        float lo[4], hi[4];
         // The box's diagonal stands in for the principal axis, its direction taken from how
         // the channels vary together.
-        float lo[4], hi[4], mean[4] = {};
+        float mean[4] = {};
         for (int c = 0; c < channels; ++c) {
             lo[c] = 255;
             hi[c] = 0;
@@ -413,6 +447,30 @@ struct Search {
     int refinements;
 };
 
+FitSpec jointSpec(const Search& search, int mode) {
+    const Mode& m = kModes[mode];
+    const bool hasAlphaBits = m.alphaBits > 0;
+    return {0,
+            hasAlphaBits ? 4 : 3,
+            {m.colourBits, m.colourBits, m.colourBits, m.alphaBits},
+            m.endpointPbits ? Pbits::PerEndpoint
+            : m.sharedPbits ? Pbits::Shared
+                            : Pbits::None,
+            m.indexBits,
+            hasAlphaBits && search.opaque};
+}
+
+// The pixels of subset `s`, and which texel each is.
+Pixels subsetPixels(const Search& search, int subsets, int partition, int s, int* texels) {
+    Pixels px;
+    for (int t = 0; t < 16; ++t) {
+        if (bc7::subsetOf(subsets, partition, t) != s) continue;
+        texels[px.count] = t;
+        std::copy_n(search.block[t], 4, px.c[px.count++]);
+    }
+    return px;
+}
+
 // Modes 0, 1, 2, 3, 6 and 7: every channel on the subset's one line.
 Candidate tryJointMode(const Search& search, int mode, int partition) {
     const Mode& m = kModes[mode];
@@ -421,22 +479,10 @@ Candidate tryJointMode(const Search& search, int mode, int partition) {
     cand.partition = partition;
     cand.error = 0;
     const bool hasAlphaBits = m.alphaBits > 0;
-    const FitSpec spec{0,
-                       hasAlphaBits ? 4 : 3,
-                       {m.colourBits, m.colourBits, m.colourBits, m.alphaBits},
-                       m.endpointPbits ? Pbits::PerEndpoint
-                       : m.sharedPbits ? Pbits::Shared
-                                       : Pbits::None,
-                       m.indexBits,
-                       hasAlphaBits && search.opaque};
+    const FitSpec spec = jointSpec(search, mode);
     for (int s = 0; s < m.subsets; ++s) {
-        Pixels px;
         int texels[16];
-        for (int t = 0; t < 16; ++t) {
-            if (bc7::subsetOf(m.subsets, partition, t) != s) continue;
-            texels[px.count] = t;
-            std::copy_n(search.block[t], 4, px.c[px.count++]);
-        }
+        const Pixels px = subsetPixels(search, m.subsets, partition, s, texels);
         cand.subsets[s] = fitSubset(px, spec, search.refinements);
         cand.error += cand.subsets[s].error;
         for (int k = 0; k < px.count; ++k) cand.texelIndex[texels[k]] = cand.subsets[s].index[k];
@@ -449,6 +495,16 @@ Candidate tryJointMode(const Search& search, int mode, int partition) {
         }
     }
     return cand;
+}
+
+FitSpec separateColourSpec(int mode, int indexBits) {
+    const Mode& m = kModes[mode];
+    return {0, 3, {m.colourBits, m.colourBits, m.colourBits, 0}, Pbits::None, indexBits, false};
+}
+
+FitSpec separateAlphaSpec(const Search& search, int mode, int rotation, int indexBits) {
+    return {3,           4,         {0, 0, 0, kModes[mode].alphaBits},
+            Pbits::None, indexBits, rotation == 0 && search.opaque};
 }
 
 // Modes 4 and 5: colour and one scalar channel apart, the scalar swapped into alpha by
@@ -467,16 +523,42 @@ Candidate trySeparateMode(const Search& search, int mode, int rotation, int sele
     }
     const int colourIndexBits = selector ? m.secondIndexBits : m.indexBits;
     const int alphaIndexBits = selector ? m.indexBits : m.secondIndexBits;
-    const FitSpec colour{
-        0, 3, {m.colourBits, m.colourBits, m.colourBits, 0}, Pbits::None, colourIndexBits, false};
-    const FitSpec alpha{
-        3, 4, {0, 0, 0, m.alphaBits}, Pbits::None, alphaIndexBits, rotation == 0 && search.opaque};
+    const FitSpec colour = separateColourSpec(mode, colourIndexBits);
+    const FitSpec alpha = separateAlphaSpec(search, mode, rotation, alphaIndexBits);
     cand.subsets[0] = fitSubset(px, colour, search.refinements);
     cand.alpha = fitSubset(px, alpha, search.refinements);
     cand.error = cand.subsets[0].error + cand.alpha.error;
     std::copy_n(cand.subsets[0].index, 16, cand.texelIndex);
     std::copy_n(cand.alpha.index, 16, cand.alphaIndex);
     return cand;
+}
+
+// The chosen candidate's endpoints nudged (nudgeEndpoints), too costly for every candidate.
+void polish(const Search& search, Candidate& cand) {
+    const Mode& m = kModes[cand.mode];
+    if (m.secondIndexBits > 0) {
+        Pixels px;
+        px.count = 16;
+        for (int t = 0; t < 16; ++t) {
+            std::copy_n(search.block[t], 4, px.c[t]);
+            if (cand.rotation > 0) std::swap(px.c[t][cand.rotation - 1], px.c[t][3]);
+        }
+        const int colourBits = cand.selector ? m.secondIndexBits : m.indexBits;
+        const int alphaBits = cand.selector ? m.indexBits : m.secondIndexBits;
+        nudgeEndpoints(px, separateColourSpec(cand.mode, colourBits), cand.subsets[0]);
+        nudgeEndpoints(px, separateAlphaSpec(search, cand.mode, cand.rotation, alphaBits),
+                       cand.alpha);
+        std::copy_n(cand.subsets[0].index, 16, cand.texelIndex);
+        std::copy_n(cand.alpha.index, 16, cand.alphaIndex);
+        return;
+    }
+    const FitSpec spec = jointSpec(search, cand.mode);
+    for (int s = 0; s < m.subsets; ++s) {
+        int texels[16];
+        const Pixels px = subsetPixels(search, m.subsets, cand.partition, s, texels);
+        nudgeEndpoints(px, spec, cand.subsets[s]);
+        for (int k = 0; k < px.count; ++k) cand.texelIndex[texels[k]] = cand.subsets[s].index[k];
+    }
 }
 
 void keepBetter(Candidate& best, Candidate&& cand) {
@@ -488,8 +570,12 @@ void keepBetter(Candidate& best, Candidate&& cand) {
 void encodeBc7Block(const std::uint8_t* rgba, TextureQuality quality, std::uint8_t* out) {
     int block[16][4];
     bool opaque = true;
+    bool constant[4] = {true, true, true, true};
     for (int t = 0; t < 16; ++t) {
-        for (int c = 0; c < 4; ++c) block[t][c] = rgba[t * 4 + c];
+        for (int c = 0; c < 4; ++c) {
+            block[t][c] = rgba[t * 4 + c];
+            constant[c] = constant[c] && block[t][c] == block[0][c];
+        }
         opaque = opaque && block[t][3] == 255;
     }
     const int tried = quality == TextureQuality::Fast     ? 1
@@ -503,13 +589,17 @@ void encodeBc7Block(const std::uint8_t* rgba, TextureQuality quality, std::uint8
     // A block that mode 6 already keeps to about one level per channel gains nothing visible
     // from the partitioned modes.
     const long closeEnough = 16 * 4;
+    // Under a third of a level per channel and pixel: no other mode does visibly better.
+    const long exactEnough = 16;
     Candidate best = tryJointMode(search, 6, 0);
     // Rotations move a colour channel into the separately indexed scalar: worth it where alpha
     // is uniform and one colour channel varies apart from the others.
-    const int rotations = quality == TextureQuality::Thorough ? 4 : 1;
-    for (int rotation = 0; rotation < rotations; ++rotation) {
+    const int rotations = quality == TextureQuality::Fast ? 1 : 4;
+    for (int rotation = 0; rotation < rotations && best.error > exactEnough; ++rotation) {
+        // A channel that is constant gains nothing from indices of its own.
+        if (rotation > 0 && constant[rotation - 1]) continue;
         keepBetter(best, trySeparateMode(search, 5, rotation, 0));
-        if (quality != TextureQuality::Fast && !opaque) {
+        if (quality != TextureQuality::Fast) {
             keepBetter(best, trySeparateMode(search, 4, rotation, 0));
             keepBetter(best, trySeparateMode(search, 4, rotation, 1));
         }
@@ -533,6 +623,7 @@ void encodeBc7Block(const std::uint8_t* rgba, TextureQuality quality, std::uint8
         const std::array<int, 64> sixteen = rankPartitions(block, 3, 16, 3, 8);
         for (int i = 0; i < threeTried; ++i) keepBetter(best, tryJointMode(search, 0, sixteen[i]));
     }
+    if (quality != TextureQuality::Fast) polish(search, best);
     writeCandidate(best, out);
 }
 
