@@ -14,20 +14,34 @@
 
 namespace vorlim {
 
+// Where sprites lie when their sheet has GPU pages.
+enum class TextureAlignment {
+    // Each sprite's padded rectangle starts on a block boundary and covers whole blocks, so
+    // that no block holds two sprites' pixels.
+    BlockGrid,
+    None,  // as without pages
+};
+
 // GPU-compressed pages written beside each sheet's PNG, one file per format.
 struct TextureSettings {
     std::vector<TextureFormat> formats;  // none: no pages
     TextureContainer container = TextureContainer::Ktx2;
     TextureQuality quality = TextureQuality::Medium;
     bool srgb = false;
-    // Each sprite's padded rectangle starts on a block boundary and covers whole blocks, so that
-    // no block holds two sprites' pixels.
-    bool alignToBlocks = true;
+    TextureAlignment alignment = TextureAlignment::BlockGrid;
     friend bool operator==(const TextureSettings&, const TextureSettings&) = default;
 };
 
 // The side, in pixels, that every chosen format's blocks divide: 1 without pages.
 int textureBlockSide(const TextureSettings& textures);
+
+// `names` (the --texture values) into `textures`, each once; or what is wrong, in one line.
+std::optional<std::string> readTextureFormats(const std::vector<std::string>& names,
+                                              TextureSettings& textures);
+
+// What the page settings cannot do together: a container that cannot hold a chosen format, or
+// (`optionsGiven`: a --texture-... option was given) options without --texture.
+std::optional<std::string> textureRefusal(const TextureSettings& textures, bool optionsGiven);
 
 // How an atlas is packed, beyond the canvas: every field's default is the plain rows of the
 // Layout button on the chosen square canvas.

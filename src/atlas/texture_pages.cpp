@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+
+#include "base/quoted_text.h"
 
 #include "image/textures/texture_encode.h"
 
@@ -27,8 +30,54 @@ std::string texturePagePath(const std::string& png, TextureFormat format,
            std::string(textureContainerName(container));
 }
 
+int textureBlockSide(const TextureSettings& textures) {
+    int side = 1;
+    for (TextureFormat format : textures.formats) {
+        const TextureFormatInfo& info = textureFormatInfo(format);
+        side = std::lcm(side, std::lcm(info.blockWidth, info.blockHeight));
+    }
+    return side;
+}
+
+std::optional<std::string> readTextureFormats(const std::vector<std::string>& names,
+                                              TextureSettings& textures) {
+    for (const std::string& name : names) {
+        const std::optional<TextureFormat> format = textureFormatNamed(name);
+        if (!format) {
+            std::string known;
+            for (const TextureFormatInfo& info : textureFormats()) {
+                known += (known.empty() ? "" : ", ") + std::string(info.name);
+            }
+            return "option '--texture' takes " + known + ", not " + quoted(name);
+        }
+        if (std::find(textures.formats.begin(), textures.formats.end(), *format) ==
+            textures.formats.end()) {
+            textures.formats.push_back(*format);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> textureRefusal(const TextureSettings& textures, bool optionsGiven) {
+    if (optionsGiven && textures.formats.empty()) {
+        return std::string("the --texture-... options need --texture");
+    }
+    if (textures.container != TextureContainer::Dds) return std::nullopt;
+    for (TextureFormat format : textures.formats) {
+        if (format != TextureFormat::Bc1 && format != TextureFormat::Bc3 &&
+            format != TextureFormat::Bc7) {
+            return std::string(textureFormatInfo(format).name) +
+                   ": DDS holds only bc1, bc3 and bc7 pages (use --texture-container ktx or "
+                   "ktx2)";
+        }
+    }
+    return std::nullopt;
+}
+
 int placementBlockSide(const PackSettings& settings) {
-    return settings.textures.alignToBlocks ? textureBlockSide(settings.textures) : 1;
+    return settings.textures.alignment == TextureAlignment::BlockGrid
+               ? textureBlockSide(settings.textures)
+               : 1;
 }
 
 PackSize onBlockGrid(PackSize size, const PackSettings& settings) {

@@ -137,7 +137,7 @@ TEST_F(TexturePack, AlignNoneKeepsThePlacementsOfASheetWithoutPages) {
     plain.padding = 1;
     PackSettings unaligned = plain;
     unaligned.textures.formats = {TextureFormat::Bc7};
-    unaligned.textures.alignToBlocks = false;
+    unaligned.textures.alignment = TextureAlignment::None;
     const AtlasOutcome a = pack(plain, "plain");
     const AtlasOutcome b = pack(unaligned, "unaligned");
     ASSERT_FALSE(a.failure);
@@ -188,7 +188,7 @@ TEST_F(TexturePack, RefusedOptionsSayWhyAndWriteNothing) {
          "etc2: DDS holds only bc1, bc3 and bc7"},
         {{"--texture", "bc8"},
          "option '--texture' takes astc-4x4, astc-6x6, astc-8x8, bc1, bc3, bc7, etc2, not 'bc8'"},
-        {{"--texture-quality", "fast"}, "--texture-quality needs --texture"},
+        {{"--texture-quality", "fast"}, "the --texture-... options need --texture"},
         {{"--texture", "bc7", "--texture-quality", "best"},
          "takes fast, medium or thorough, not 'best'"},
         {{"--texture", "bc7", "--texture-align", "blocks"}, "option '--texture-align' takes none"},

@@ -88,7 +88,7 @@ TEST(ProjectFile, TexturesAndTheirOptionsReadAndWriteBack) {
     EXPECT_EQ(t.formats, (std::vector<TextureFormat>{TextureFormat::Bc7, TextureFormat::Etc2}));
     EXPECT_EQ(t.container, TextureContainer::Ktx);
     EXPECT_EQ(t.quality, TextureQuality::Thorough);
-    EXPECT_FALSE(t.alignToBlocks);
+    EXPECT_EQ(t.alignment, TextureAlignment::None);
     EXPECT_TRUE(t.srgb);
     const std::optional<std::string> text = projectFileText(project, "proj");
     ASSERT_TRUE(text);
