@@ -39,9 +39,9 @@ int textureBlockSide(const TextureSettings& textures);
 std::optional<std::string> readTextureFormats(const std::vector<std::string>& names,
                                               TextureSettings& textures);
 
-// What the page settings cannot do together: a container that cannot hold a chosen format, or
-// (`optionsGiven`: a --texture-... option was given) options without --texture.
-std::optional<std::string> textureRefusal(const TextureSettings& textures, bool optionsGiven);
+// A chosen format that the chosen container cannot hold, worded; none when all fit. (The page
+// options without --texture change nothing.)
+std::optional<std::string> textureRefusal(const TextureSettings& textures);
 
 // How an atlas is packed, beyond the canvas: every field's default is the plain rows of the
 // Layout button on the chosen square canvas.

@@ -58,10 +58,7 @@ std::optional<std::string> readTextureFormats(const std::vector<std::string>& na
     return std::nullopt;
 }
 
-std::optional<std::string> textureRefusal(const TextureSettings& textures, bool optionsGiven) {
-    if (optionsGiven && textures.formats.empty()) {
-        return std::string("the --texture-... options need --texture");
-    }
+std::optional<std::string> textureRefusal(const TextureSettings& textures) {
     if (textures.container != TextureContainer::Dds) return std::nullopt;
     for (TextureFormat format : textures.formats) {
         if (format != TextureFormat::Bc1 && format != TextureFormat::Bc3 &&

@@ -289,10 +289,7 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
     if (auto error = readTextureFormats(found.texture, settings.textures)) {
         return UsageError{std::move(*error)};
     }
-    const bool textureOptionsGiven =
-        std::any_of(given.keys.begin(), given.keys.end(),
-                    [](std::string_view key) { return key.starts_with("texture-"); });
-    if (auto error = textureRefusal(settings.textures, textureOptionsGiven)) {
+    if (auto error = textureRefusal(settings.textures)) {
         return UsageError{std::move(*error)};
     }
     FormatOptions& chosen = std::get<FormatOptions>(formats);

@@ -221,7 +221,7 @@ std::variant<AtlasSettings, std::string> atlasSettingsFromJson(const Json& atlas
     settings.strict = given.settings.options.strict;
     settings.variants = std::move(given.variants);
     if (auto error = readTextureFormats(given.textures, settings.pack.textures)) return *error;
-    if (auto error = textureRefusal(settings.pack.textures, false)) return *error;
+    if (auto error = textureRefusal(settings.pack.textures)) return *error;
     if (settings.algorithm == AtlasAlgorithm::Canvas) {
         if (auto error = canvasRefusal(settings)) return *error;
     }
