@@ -173,11 +173,16 @@ bool deflateAlone(std::span<const std::uint8_t> data, int level, bool last,
 // A chunk that libdeflate's fastest level shrinks below this share compresses well: zlib with
 // the 32 KiB before it deflates it, as starting afresh would cost more than libdeflate saves.
 // Data that compresses poorly gains little from what came before, and there libdeflate is
-// several times faster than zlib. A chunk judged whole must shrink further: on sheets of sprites
-// and empty space zlib wins only on chunks that shrink below a quarter; above that libdeflate's
-// fastest level is smaller too.
+// several times faster than zlib. A chunk judged whole that compresses at all goes through zlib
+// too, the smaller kept: gradients and soft alpha edges shrink by a few per cent more under
+// zlib's longer search. Where libdeflate leaves more than half, a stretch of the chunk tells
+// first whether that search pays: on noise it finds nothing libdeflate missed and would only
+// triple the time.
 constexpr std::size_t kWellCompressedShare = 2;
-constexpr std::size_t kWellCompressedWholeShare = 4;
+constexpr std::size_t kCompressesIn32 = 31;
+// zlib must beat libdeflate on the stretch by 1 part in this many.
+constexpr std::size_t kZlibGainParts = 64;
+constexpr std::size_t kProbeShare = 32;
 constexpr std::size_t kProbeBytes = 64 * 1024;
 constexpr int kPoorDataLevel = 1;
 constexpr int kNearOptimalLevel = 10;
@@ -198,6 +203,26 @@ bool deflateWithHistory(std::span<const std::uint8_t> dictionary,
     RawDeflater deflater(level, strategy, memoryLevel);
     return (dictionary.empty() || deflater.setDictionary(dictionary)) &&
            deflater.deflateAll(data, last ? Z_FINISH : Z_SYNC_FLUSH, out);
+}
+
+// Whether zlib beats libdeflate's fastest level on a stretch of a thirty-second from the middle
+// of the chunk that `input` ends with, a short history before it: zlib's history costs about as
+// much as the stretch, and the stretch says it about as well as the whole.
+bool zlibSearchPays(std::span<const std::uint8_t> input, std::size_t chunkBytes, int level,
+                    int strategy, int memoryLevel) {
+    const std::size_t stretch = std::max<std::size_t>(1, chunkBytes / kProbeShare);
+    const std::size_t begin = input.size() - chunkBytes / 2;
+    const std::size_t history = std::min(begin, stretch);
+    const std::span<const std::uint8_t> probe =
+        input.subspan(begin, std::min(stretch, input.size() - begin));
+    std::vector<std::uint8_t> alone;
+    std::vector<std::uint8_t> searched;
+    if (!compressAlone(probe, kPoorDataLevel, alone) ||
+        !deflateWithHistory(input.subspan(begin - history, history), probe, level, strategy,
+                            memoryLevel, false, searched)) {
+        return true;
+    }
+    return searched.size() * kZlibGainParts < alone.size() * (kZlibGainParts - 1);
 }
 
 // Every chunk is deflated on its own, the way pigz does, in one or more ways, the smallest kept.
@@ -252,15 +277,23 @@ std::optional<CompressedChunk> compressChunk(std::size_t size, std::size_t index
         !settings.thorough && settings.level >= kPoorDataLevel && settings.level <= kZlibMostLevel;
     std::vector<std::uint8_t> fastest;
     if (judgedWhole && !compressAlone(data, kPoorDataLevel, fastest)) return std::nullopt;
-    const bool well = judgedWhole ? fastest.size() < data.size() / kWellCompressedWholeShare
-                                  : compressesWell(data);
-    const bool both = chunk.last || (well && settings.level > kZlibMostLevel);
+    const int strategy =
+        settings.filteredData && !settings.thorough ? Z_FILTERED : Z_DEFAULT_STRATEGY;
+    const int memoryLevel = settings.largerBlocks ? kLargerBlocksMemoryLevel : kMemoryLevel;
+    const bool well =
+        judgedWhole
+            ? fastest.size() * 32 < data.size() * kCompressesIn32 &&
+                  (fastest.size() < data.size() / kWellCompressedShare ||
+                   zlibSearchPays(input, data.size(), settings.level, strategy, memoryLevel))
+            : compressesWell(data);
+    const bool both = chunk.last || (well && (judgedWhole || settings.level > kZlibMostLevel));
     if (!well || both) {
         // On data that compresses poorly libdeflate's fastest level is also about its smallest:
         // a longer search for matches finds none worth their codes.
-        const int level = !well && settings.level <= kZlibMostLevel
-                              ? std::min(settings.level, kPoorDataLevel)
-                              : settings.level;
+        const int level =
+            (!well || (judgedWhole && !chunk.last)) && settings.level <= kZlibMostLevel
+                ? std::min(settings.level, kPoorDataLevel)
+                : settings.level;
         std::vector<std::uint8_t> alone;
         if (level == kPoorDataLevel && !fastest.empty()) {
             alone = std::move(fastest);
@@ -270,9 +303,6 @@ std::optional<CompressedChunk> compressChunk(std::size_t size, std::size_t index
         }
         keepSmaller(std::move(alone));
     }
-    const int strategy =
-        settings.filteredData && !settings.thorough ? Z_FILTERED : Z_DEFAULT_STRATEGY;
-    const int memoryLevel = settings.largerBlocks ? kLargerBlocksMemoryLevel : kMemoryLevel;
     if ((well || both) && !tryZlib(strategy, memoryLevel)) return std::nullopt;
     if (settings.thorough && settings.level > 0 &&
         !tryZlib(Z_HUFFMAN_ONLY, kLargerBlocksMemoryLevel)) {

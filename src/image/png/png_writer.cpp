@@ -156,7 +156,7 @@ bool encodeInto(const PreparedPixels& pixels, int level, bool adaptive, const By
          .filteredData = adaptive,
          .thorough = pixels.optimized,
          .largerBlocks = pixels.optimized && pixels.form.filterStep() == 1,
-         .chunkBytes = pixels.optimized ? kThoroughChunkBytes : kDeflateChunkBytes},
+         .chunkBytes = pixels.optimized ? kThoroughChunkBytes : deflateChunkBytesFor(rows.size())},
         toIdat);
     return deflated && idat.flush() && sink(pngChunk("IEND", {}));
 }

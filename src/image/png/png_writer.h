@@ -30,7 +30,7 @@ struct PngOptions {
 // 8-bit RGBA (or with `optimize` the smallest form), not interlaced: signature, IHDR, PLTE and
 // tRNS for a palette, the one zlib stream in IDAT chunks, IEND. The defaults give filter None on
 // every row and deflate level 9. The data is deflated on every
-// worker thread in chunks fixed by the image size alone (kDeflateChunkBytes, one IDAT chunk
+// worker thread in chunks fixed by the image size alone (deflateChunkBytesFor, one IDAT chunk
 // each), so the bytes never depend on the thread count. None for an empty or inconsistent
 // image or a level out of range.
 std::optional<std::vector<std::uint8_t>> encodePng(const Image& image,
