@@ -7,7 +7,9 @@
 //   make_bench_files fax DIR     six blank fax TIFFs of 16384 x 16384, 2 KB each and 1 GiB
 //                                decoded, for peak memory of `pack -j 1` (e.g. /usr/bin/time -v)
 //   make_bench_files sheets DIR  pixel-art.png, icons.png and photo.png: 4096 x 4096 sheets as
-//                                the plain PNG writer writes them, for --png-optimize
+//                                the plain PNG writer writes them, and pixel-art-2048.png,
+//                                smooth-2048.png and mixed-2048.png of 150 sprites each, for
+//                                --png-optimize
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -81,7 +83,10 @@ int main(int argc, char** argv) {
         const std::pair<const char*, Image> sheets[] = {
             {"pixel-art.png", bench::paletteArtSheet(bench::kSheetSide)},
             {"icons.png", bench::iconSheet(bench::kSheetSide)},
-            {"photo.png", bench::photoSheet(bench::kSheetSide)}};
+            {"photo.png", bench::photoSheet(bench::kSheetSide)},
+            {"pixel-art-2048.png", bench::sheetOf150(bench::ArtKind::PixelArt)},
+            {"smooth-2048.png", bench::sheetOf150(bench::ArtKind::Smooth)},
+            {"mixed-2048.png", bench::sheetOf150(bench::ArtKind::Mixed)}};
         for (const auto& [name, sheet] : sheets) {
             if (!writePngFile(sheet, (dir / name).string())) return 1;
         }

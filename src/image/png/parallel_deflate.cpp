@@ -228,9 +228,9 @@ bool zlibSearchPays(std::span<const std::uint8_t> input, std::size_t chunkBytes,
 // Every chunk is deflated on its own, the way pigz does, in one or more ways, the smallest kept.
 // The last chunk, often short and where what came before weighs the most, goes both through
 // libdeflate and zlib; so does a chunk that compresses well above zlib's levels, where
-// libdeflate alone often wins all the same. Thorough settings take zlib's default strategy, which
-// beats Z_FILTERED on flat art, and also try Huffman codes alone (in larger blocks), which win
-// on grainy photos.
+// libdeflate alone often wins all the same. Thorough settings below zlib's best level take zlib's
+// default strategy, which beats Z_FILTERED on flat art, and also try Huffman codes alone (in
+// larger blocks), which win on grainy photos.
 std::optional<CompressedChunk> compressChunk(std::size_t size, std::size_t index,
                                              const DeflateSource& source,
                                              const DeflateSettings& settings) {
@@ -260,13 +260,22 @@ std::optional<CompressedChunk> compressChunk(std::size_t size, std::size_t index
         keepSmaller(std::move(candidate));
         return true;
     };
-    // On data of one byte a pixel (a palette, grey) libdeflate's first near-optimal level beats
-    // zlib's best level both in size and in time, by more than the 32 KiB before the chunk is
-    // worth; thorough settings at that level take it in zlib's place.
-    if (settings.thorough && settings.largerBlocks && settings.level == kZlibMostLevel) {
+    // Thorough settings at zlib's best level or above take libdeflate's near-optimal parsing,
+    // which beats zlib's best by several per cent on filtered art, in less time, and Huffman
+    // codes alone (in larger blocks), which win on grainy photos. Unfiltered rows of more than a
+    // byte a pixel go through zlib with the 32 KiB before the chunk too, as what came before
+    // repeats in flat art; after adaptive filters (smooth art) or on a byte a pixel (a palette,
+    // grey) zlib lost to libdeflate by more than that history is worth.
+    if (settings.thorough && settings.level >= kZlibMostLevel) {
         std::vector<std::uint8_t> alone;
-        if (!deflateAlone(data, kNearOptimalLevel, chunk.last, alone)) return std::nullopt;
+        if (!deflateAlone(data, std::max(settings.level, kNearOptimalLevel), chunk.last, alone)) {
+            return std::nullopt;
+        }
         keepSmaller(std::move(alone));
+        if (!settings.largerBlocks && !settings.filteredData &&
+            !tryZlib(Z_DEFAULT_STRATEGY, kMemoryLevel)) {
+            return std::nullopt;
+        }
         if (!tryZlib(Z_HUFFMAN_ONLY, kLargerBlocksMemoryLevel)) return std::nullopt;
         return chunk;
     }

@@ -22,7 +22,8 @@ struct PngOptions {
     int level = 9;  // deflate level, 0 (stored) to kMostDeflateLevel
     PngFilter filter = PngFilter::None;
     // The smallest pixel form that holds exactly the same pixels (smallestPixelForm): a palette,
-    // grey, grey with alpha or RGB where the pixels allow; else 8-bit RGBA.
+    // grey, grey with alpha or RGB where the pixels allow; else 8-bit RGBA. Never larger than
+    // the file without it: that one is made too, and kept when smaller.
     bool optimize = false;
     friend bool operator==(const PngOptions&, const PngOptions&) = default;
 };
