@@ -38,6 +38,8 @@ PackOptions packOptionsFor(const PackSettings& settings) {
     options.border = settings.border;
     options.extrude = settings.extrude;
     options.allowRotation = settings.rotate;
+    options.effort = settings.effort;
+    options.effortMilliseconds = static_cast<int>(std::lround(settings.effortSeconds * 1000));
     return options;
 }
 
