@@ -379,11 +379,24 @@ std::int64_t jittered(std::int64_t key, std::size_t sprite, unsigned jitter) {
 
 // One pass; `stop` is asked after every placement with the extent so far, and a pass it stops
 // ends there with what it placed.
-PassEnd runPass(const std::vector<PixelSize>& sizes, int binWidth, int binHeight,
+bool turnedFirst(PixelSize s, Orientation orientation) {
+    return (orientation == Orientation::Wide && s.height > s.width) ||
+           (orientation == Orientation::Tall && s.width > s.height);
+}
+
+PassEnd runPass(const std::vector<PixelSize>& given, int binWidth, int binHeight,
                 const MaxRectsTrial& trial,
                 const std::function<bool(PixelSize extent, bool failed)>& stop,
                 BinPlacements& placements) {
     const bool allowRotation = trial.rotate;
+    std::vector<PixelSize> oriented;
+    if (trial.orientation != Orientation::AsGiven) {
+        oriented = given;
+        for (PixelSize& s : oriented) {
+            if (turnedFirst(s, trial.orientation)) std::swap(s.width, s.height);
+        }
+    }
+    const std::vector<PixelSize>& sizes = oriented.empty() ? given : oriented;
     binWidth = std::clamp(binWidth, 0, kLargestBinSide);
     binHeight = std::clamp(binHeight, 0, kLargestBinSide);
     std::vector<std::size_t> sequence(sizes.size());
@@ -405,6 +418,7 @@ PassEnd runPass(const std::vector<PixelSize>& sizes, int binWidth, int binHeight
     placements.assign(sizes.size(), std::nullopt);
     Bin bin(binWidth, binHeight, trial.choice);
     PixelSize extent;
+    PassEnd end = PassEnd::Done;
     for (std::size_t k = 0; k < sequence.size(); ++k) {
         bin.setSmallestToCome(smallest[k].width, smallest[k].height);
         const PixelSize size = sizes[sequence[k]];
@@ -416,9 +430,19 @@ PassEnd runPass(const std::vector<PixelSize>& sizes, int binWidth, int binHeight
             extent.height =
                 std::max(extent.height, placed->y + (placed->rotated ? size.width : size.height));
         }
-        if (stop && stop(extent, !placed)) return PassEnd::Stopped;
+        if (stop && stop(extent, !placed)) {
+            end = PassEnd::Stopped;
+            break;
+        }
     }
-    return PassEnd::Done;
+    if (!oriented.empty()) {
+        for (std::size_t i = 0; i < given.size(); ++i) {
+            if (placements[i] && turnedFirst(given[i], trial.orientation)) {
+                placements[i]->rotated = !placements[i]->rotated;
+            }
+        }
+    }
+    return end;
 }
 
 std::int64_t areaOf(PixelSize s) {
@@ -452,9 +476,11 @@ std::vector<MaxRectsTrial> maxRectsTrials(bool allowRotation, bool fast, bool tu
     for (const bool rotate : {false, true}) {
         if ((rotate && !allowRotation) || (!rotate && turnedOnly && allowRotation)) continue;
         if (fast) {
-            for (const SortOrder order : {SortOrder::Area, SortOrder::LongerSide}) {
+            for (const SortOrder order :
+                 {SortOrder::Area, SortOrder::LongerSide, SortOrder::Height}) {
                 trials.push_back({FreeRectChoice::BestShortSideFit, order, rotate});
             }
+            trials.push_back({FreeRectChoice::BottomLeft, SortOrder::Height, rotate});
             continue;
         }
         for (const FreeRectChoice choice : kChoices) {

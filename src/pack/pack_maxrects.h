@@ -49,6 +49,13 @@ inline constexpr int kLargestBinSide = 1 << 15;
 BinPlacements packMaxRectsPass(const std::vector<PixelSize>& sizes, int binWidth, int binHeight,
                                bool allowRotation, FreeRectChoice choice, SortOrder order);
 
+// How the sprites lie before a pass, which turns those it must.
+enum class Orientation {
+    AsGiven,
+    Wide,  // every sprite wider than high
+    Tall,  // every sprite higher than wide
+};
+
 // One pass as a search tries it.
 struct MaxRectsTrial {
     FreeRectChoice choice = FreeRectChoice::BestShortSideFit;
@@ -57,6 +64,8 @@ struct MaxRectsTrial {
     // Not 0: the order is shuffled a little among sprites of nearly the same size, each
     // jitter in its own way.
     unsigned jitter = 0;
+    // Other than AsGiven only where turning is allowed.
+    Orientation orientation = Orientation::AsGiven;
 };
 
 // The passes tried, in the order that breaks ties: every heuristic with every order (with

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 
@@ -14,7 +15,7 @@ namespace vorlim {
 namespace {
 
 constexpr int kWidthSteps = 32;
-constexpr int kFastWidthSteps = 8;
+constexpr int kFastWidthSteps = 16;
 
 // The strips nearest a square of the sprites' area first: the best sheet is usually among them,
 // and an early small sheet lets the others be given up sooner.
@@ -173,12 +174,14 @@ std::optional<SizedPlacements> smallestWith(const std::vector<PackSize>& sizes,
                                             const PackOptions& options,
                                             const std::vector<MaxRectsTrial>& trials,
                                             const SheetLimits& limits,
-                                            std::optional<SizedPlacements> found) {
+                                            std::optional<SizedPlacements> found,
+                                            std::chrono::steady_clock::time_point deadline) {
     std::optional<SizedPlacements> strip = smallestStrip(sizes, options, trials, limits);
     if (strip && (!found || area(strip->sheet) < area(found->sheet))) found = std::move(strip);
     if (found && options.effort == PackEffort::Best &&
         options.algorithm == PackAlgorithm::MaxRects && !limits.powerOfTwo) {
-        found = tighterSheet(sizes, options, options.allowRotation, limits, std::move(*found));
+        found = tighterSheet(sizes, options, options.allowRotation, limits, std::move(*found),
+                             deadline);
     }
     return found;
 }
@@ -193,16 +196,18 @@ std::optional<SizedPlacements> packSmallestSheet(const std::vector<PackSize>& si
     if (minWidth > maxSide) return std::nullopt;
     if (limits.square) return smallestSquare(sizes, options, limits, minWidth, maxSide);
 
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(std::max(0, options.effortMilliseconds));
     // Turning is searched after the sheet without it, and only a smaller sheet is kept: a
     // sheet with turning allowed is never larger than without.
     PackOptions straight = options;
     straight.allowRotation = false;
     std::optional<SizedPlacements> found =
-        smallestWith(sizes, straight, maxRectsTrialsFor(straight), limits, std::nullopt);
+        smallestWith(sizes, straight, maxRectsTrialsFor(straight), limits, std::nullopt, deadline);
     if (options.allowRotation && options.algorithm == PackAlgorithm::MaxRects) {
         const std::vector<MaxRectsTrial> turned =
             maxRectsTrials(true, options.effort == PackEffort::Fast, true);
-        found = smallestWith(sizes, options, turned, limits, std::move(found));
+        found = smallestWith(sizes, options, turned, limits, std::move(found), deadline);
     }
     return found;
 }

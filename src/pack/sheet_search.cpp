@@ -14,28 +14,40 @@ namespace {
 
 // Widths from a third narrower to a half wider than the square of the sheet found: the
 // tightest sheets lie near a square, and strips far from it were already tried.
-constexpr int kSearchWidths = 12;
+constexpr int kSearchWidths = 8;
 constexpr double kNarrowest = 0.67;
 constexpr double kWidest = 1.5;
 // Targets: each a step below the smallest sheet so far, the step halved after a target that no
 // sheet met.
-constexpr int kSearchSteps = 6;
+constexpr int kSearchSteps = 5;
 constexpr double kFirstStep = 1.0 / 128;
-constexpr unsigned kJitters = 3;
+constexpr unsigned kJitters = 2;
 
 // In a sheet cut close to the sprites' area the placements that look at what lies around them
-// win: the contact points in every order and a few shuffles of each, the lowest top edge in
-// the orders where it wins.
+// win: the contact points in every order (and a shuffle of each), the lowest top edge in the
+// orders where it wins; where turning is allowed, also every sprite turned to lie the same way.
 std::vector<MaxRectsTrial> searchTrials(bool turned) {
     std::vector<MaxRectsTrial> trials;
     for (const SortOrder order : {SortOrder::Area, SortOrder::Perimeter, SortOrder::LongerSide,
                                   SortOrder::Width, SortOrder::Height}) {
-        for (unsigned jitter = 0; jitter < kJitters; ++jitter) {
+        for (unsigned jitter = 0; jitter < (turned ? 1 : kJitters); ++jitter) {
             trials.push_back({FreeRectChoice::ContactPoint, order, turned, jitter});
         }
     }
-    for (const SortOrder order : {SortOrder::Area, SortOrder::Height}) {
-        trials.push_back({FreeRectChoice::BottomLeft, order, turned, 0});
+    if (!turned) {
+        for (const SortOrder order : {SortOrder::Area, SortOrder::Height}) {
+            trials.push_back({FreeRectChoice::BottomLeft, order, false, 0});
+        }
+        return trials;
+    }
+    // Sprites that all lie the same way pack in even rows and columns.
+    for (const Orientation orientation : {Orientation::Wide, Orientation::Tall}) {
+        for (const SortOrder order : {SortOrder::Area, SortOrder::Height, SortOrder::Width}) {
+            for (const FreeRectChoice choice :
+                 {FreeRectChoice::ContactPoint, FreeRectChoice::BottomLeft}) {
+                trials.push_back({choice, order, false, 0, orientation});
+            }
+        }
     }
     return trials;
 }
@@ -65,10 +77,8 @@ int narrowestWidth(const std::vector<PackSize>& sizes, const PackOptions& option
 }  // namespace
 
 SizedPlacements tighterSheet(const std::vector<PackSize>& sizes, const PackOptions& options,
-                             bool turned, const SheetLimits& limits, SizedPlacements found) {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline =
-        Clock::now() + std::chrono::milliseconds(std::max(0, options.effortMilliseconds));
+                             bool turned, const SheetLimits& limits, SizedPlacements found,
+                             std::chrono::steady_clock::time_point deadline) {
     const int maxSide = largestSide(limits);
     const std::vector<int> widths =
         widthsAround(found.sheet, narrowestWidth(sizes, options, turned), maxSide);
@@ -79,7 +89,7 @@ SizedPlacements tighterSheet(const std::vector<PackSize>& sizes, const PackOptio
             static_cast<std::int64_t>(static_cast<double>(area(found.sheet)) * (1 - step));
         std::vector<std::optional<SizedPlacements>> tried(widths.size() * trials.size());
         parallelForEach(tried.size(), [&](std::size_t k) {
-            if (Clock::now() > deadline) return;
+            if (std::chrono::steady_clock::now() > deadline) return;
             PackOptions bin = options;
             bin.sheetWidth = widths[k / trials.size()];
             bin.sheetHeight =
