@@ -194,6 +194,7 @@ std::variant<Options, UsageError> parseBuild(const std::vector<std::string>& arg
     app.add_flag("-h,--help", help);
     app.add_flag("--force", command.force);
     app.add_flag("--watch", command.watch);
+    app.add_flag("-q,--quiet", command.quiet);
     addRepeatable(app, "-o,--output", output);
     addRepeatable(app, "-j,--jobs", jobs);
     app.add_option("operands", operands);
@@ -387,6 +388,7 @@ std::string usageText(const std::string& command) {
                "  --force              build even when the outputs are up to date\n"
                "  --watch              build again whenever the project or one of its images\n"
                "                       changes, until Ctrl+C\n"
+               "  -q, --quiet          no summary line per sheet written (size, sprites, filled)\n"
                "\n"
                "Exit status: 0 success, 1 the work failed, 2 bad arguments.\n";
     }

@@ -57,6 +57,7 @@ struct BuildCommand {
     int jobs = 0;                       // worker threads; 0: every hardware thread
     bool force = false;                 // build even when the outputs are up to date
     bool watch = false;                 // build again whenever an input changes, until stopped
+    bool quiet = false;                 // no summary line for the sheets written
     friend bool operator==(const BuildCommand&, const BuildCommand&) = default;
 };
 

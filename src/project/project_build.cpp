@@ -173,14 +173,8 @@ BuildOutcome buildProject(const BuildRequest& request, const std::string& output
         outcome.upToDate = true;
         return outcome;
     }
-    // A build makes the folder it writes into, as build tools do.
-    const fs::path folder = fs::path(exportPathsFor(output).png).parent_path();
-    std::error_code error;
-    if (!folder.empty() && !fs::is_directory(folder) && !fs::create_directories(folder, error)) {
-        outcome.atlas.failure =
-            failure(AtlasFailureKind::Failed, "could not make the folder " +
-                                                  vorlim::quoted(folder.string()) + ": " +
-                                                  error.message() + "; nothing was written");
+    if (auto refused = makeOutputFolder(output)) {
+        outcome.atlas.failure = std::move(refused);
         return outcome;
     }
     outcome.atlas = request.project.atlas.algorithm == AtlasAlgorithm::Canvas

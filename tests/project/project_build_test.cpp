@@ -168,6 +168,29 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--png-optimize", "--png-filter", "none"}}),
     [](const testing::TestParamInfo<SameAsPack>& param) { return param.param.label; });
 
+// Both make the folder they write into; where a file stands in its way, both refuse in the
+// same words. A build prints the lines pack prints, unless -q.
+TEST_F(ProjectBuild, BuildAndPackTreatTheOutputFolderAndTheSummaryAlike) {
+    writeProject(R"("algorithm": "maxrects", "size": "auto")");
+    ASSERT_EQ(build(), cli::kExitSuccess) << err.str();
+    EXPECT_TRUE(fs::exists(tmp.path() / "out/level1.png"));
+    EXPECT_NE(err.str().find("wrote "), std::string::npos) << err.str();
+    ASSERT_EQ(build({"--force", "-q"}), cli::kExitSuccess) << err.str();
+    EXPECT_EQ(err.str(), "");
+    ASSERT_EQ(pack({"--algorithm", "maxrects", "--size", "auto"},
+                   (tmp.path() / "new/deeper/level1").string()),
+              cli::kExitSuccess)
+        << err.str();
+    EXPECT_TRUE(fs::exists(tmp.path() / "new/deeper/level1.png"));
+
+    test::writeFileText(tmp.path() / "blocked", "a file");
+    ASSERT_EQ(build({"-o", (tmp.path() / "blocked/level1").string()}), cli::kExitFailure);
+    const std::string refusedBuild = err.str();
+    ASSERT_EQ(pack({}, (tmp.path() / "blocked/level1").string()), cli::kExitFailure);
+    EXPECT_EQ(err.str(), refusedBuild);
+    EXPECT_NE(refusedBuild.find("could not make the folder "), std::string::npos) << refusedBuild;
+}
+
 TEST_F(ProjectBuild, ScaleVariantsAreTheSheetsOfPackAtEachScale) {
     writeProject(R"("algorithm": "maxrects", "padding": 1, "size": "auto",
                     "variants": [{"suffix": "@2x", "scale": 1}, {"suffix": "@1x", "scale": 0.5}])");
