@@ -22,15 +22,18 @@ constexpr double kWidest = 1.5;
 constexpr int kSearchSteps = 5;
 constexpr double kFirstStep = 1.0 / 128;
 constexpr unsigned kJitters = 2;
+// Above this many sprites a pass costs so much more that half the widths and no shuffles are
+// tried, so that the search still ends within about a second.
+constexpr std::size_t kManySprites = 2000;
 
 // In a sheet cut close to the sprites' area the placements that look at what lies around them
 // win: the contact points in every order (and a shuffle of each), the lowest top edge in the
 // orders where it wins; where turning is allowed, also every sprite turned to lie the same way.
-std::vector<MaxRectsTrial> searchTrials(bool turned) {
+std::vector<MaxRectsTrial> searchTrials(bool turned, bool many) {
     std::vector<MaxRectsTrial> trials;
     for (const SortOrder order : {SortOrder::Area, SortOrder::Perimeter, SortOrder::LongerSide,
                                   SortOrder::Width, SortOrder::Height}) {
-        for (unsigned jitter = 0; jitter < (turned ? 1 : kJitters); ++jitter) {
+        for (unsigned jitter = 0; jitter < (turned || many ? 1 : kJitters); ++jitter) {
             trials.push_back({FreeRectChoice::ContactPoint, order, turned, jitter});
         }
     }
@@ -52,11 +55,11 @@ std::vector<MaxRectsTrial> searchTrials(bool turned) {
     return trials;
 }
 
-std::vector<int> widthsAround(const SheetSize& found, int narrowest, int widest) {
+std::vector<int> widthsAround(const SheetSize& found, int narrowest, int widest, int steps) {
     const double centre = std::sqrt(static_cast<double>(area(found)));
     std::vector<int> widths{found.width};
-    for (int step = 0; step <= kSearchWidths; ++step) {
-        const double share = static_cast<double>(step) / kSearchWidths;
+    for (int step = 0; step <= steps; ++step) {
+        const double share = static_cast<double>(step) / steps;
         const double w = centre * kNarrowest * std::pow(kWidest / kNarrowest, share);
         widths.push_back(std::clamp(static_cast<int>(std::lround(w)), narrowest, widest));
     }
@@ -80,9 +83,11 @@ SizedPlacements tighterSheet(const std::vector<PackSize>& sizes, const PackOptio
                              bool turned, const SheetLimits& limits, SizedPlacements found,
                              std::chrono::steady_clock::time_point deadline) {
     const int maxSide = largestSide(limits);
+    const bool many = sizes.size() > kManySprites;
     const std::vector<int> widths =
-        widthsAround(found.sheet, narrowestWidth(sizes, options, turned), maxSide);
-    const std::vector<MaxRectsTrial> trials = searchTrials(turned);
+        widthsAround(found.sheet, narrowestWidth(sizes, options, turned), maxSide,
+                     many ? kSearchWidths / 2 : kSearchWidths);
+    const std::vector<MaxRectsTrial> trials = searchTrials(turned, many);
     double step = kFirstStep;
     for (int round = 0; round < kSearchSteps; ++round) {
         const auto target =
