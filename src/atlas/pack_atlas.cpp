@@ -15,6 +15,7 @@
 #include "atlas/image_set.h"
 #include "atlas/output_clash.h"
 #include "atlas/sprite_slices.h"
+#include "atlas/texture_pages.h"
 #include "base/parallel_work.h"
 #include "base/path_text.h"
 #include "base/quoted_text.h"
@@ -36,7 +37,7 @@ PackOptions packOptionsFor(const PackSettings& settings) {
     PackOptions options;
     options.algorithm = settings.algorithm;
     options.padding = settings.padding;
-    options.border = settings.border;
+    options.border = borderOnBlockGrid(settings);
     options.extrude = settings.extrude;
     options.allowRotation = settings.rotate;
     options.effort = settings.effort;
@@ -78,8 +79,9 @@ PackPlan planPacking(const std::vector<SpriteImage>& images,
     for (std::size_t i = 0; i < images.size(); ++i) {
         if (plan.aliasOf[i]) continue;
         plan.packed.push_back(i);
-        plan.sizes.push_back({static_cast<float>(images[i].region.width),
-                              static_cast<float>(images[i].region.height)});
+        plan.sizes.push_back(onBlockGrid({static_cast<float>(images[i].region.width),
+                                          static_cast<float>(images[i].region.height)},
+                                         request.settings));
     }
     plan.result = packSheets(plan.sizes, packOptionsFor(request.settings), sheetLimitsFor(request));
     return plan;
@@ -361,6 +363,10 @@ std::variant<PlannedAtlas, AtlasFailure> planAtlas(const std::vector<LoadedSprit
     if (std::string refusal = unwritableName(atlas.data, request.formats); !refusal.empty()) {
         return failureOf(AtlasFailureKind::Refused, std::move(refusal));
     }
+    if (std::string changed = changedStarlingName(atlas.data, request.formats);
+        !changed.empty() && index == 0) {
+        warnings.push_back({"names were changed", std::move(changed)});
+    }
     atlas.files = atlasDataFiles(request.formats.formats, atlas.pngs);
     if (request.layoutPath) {
         atlas.layoutText = serializeLayout(layoutElements(sprites, atlas.data, places));
@@ -385,9 +391,16 @@ std::optional<std::string> outputsClash(const std::vector<PlannedAtlas>& atlases
         }
     }
     if (request.layoutPath) outputs.push_back({*request.layoutPath, "layout"});
-    std::vector<NamedFile> inputs;
+    std::vector<NamedFile> inputs = request.alsoRead;
     for (const LoadedSprite& s : sprites) inputs.push_back({s.asked.path, "image"});
-    return outputClash(outputs, inputs);
+    if (auto clash = outputClash(outputs, inputs)) return clash;
+    // A format that writes a file per sprite names them only now.
+    for (const PlannedAtlas& atlas : atlases) {
+        for (std::string& path : atlasDataFilePaths(atlas.data, atlas.files)) {
+            outputs.push_back({std::move(path), "file"});
+        }
+    }
+    return outsideBounds(outputs, inputs, request.bounds);
 }
 
 // What a file of the set is called in messages.
@@ -414,6 +427,8 @@ std::optional<AtlasFailure> writeAtlases(const std::vector<PlannedAtlas>& atlase
     for (const PlannedAtlas& atlas : atlases) sheetCount += atlas.pngs.size();
     std::optional<std::pair<long long, long long>> notComposed;
     std::optional<std::string> notReadAgain;
+    std::optional<Image> composed;  // the sheet whose pages are being written
+    std::optional<std::string> textureFailure;
     OutputSet outputs;
     std::size_t shown = 0;
     for (const PlannedAtlas& atlas : atlases) {
@@ -425,7 +440,7 @@ std::optional<AtlasFailure> writeAtlases(const std::vector<PlannedAtlas>& atlase
                 AtlasData fromRegions = atlas.data;
                 const SheetSources sheetImages =
                     sheetSources(atlas.sprites, atlas.images, atlas.factor, request.memoryBytes,
-                                 sheet, settings.extrude, fromRegions);
+                                 sheet, settings.extrude, fromRegions, request.decode);
                 if (sheetImages.unreadable) {
                     notReadAgain = sheetImages.unreadable;
                     return false;
@@ -444,8 +459,28 @@ std::optional<AtlasFailure> writeAtlases(const std::vector<PlannedAtlas>& atlase
                 if (std::max(size.width, size.height) >= kSlowPngSide && progress.writingLarge) {
                     progress.writingLarge(atlas.pngs[sheet]);
                 }
-                return writePng(*image, file, request.png);
+                if (!writePng(*image, file, request.png)) return false;
+                // The pages that follow encode this sheet; the last of them lets it go.
+                if (!settings.textures.formats.empty()) composed = std::move(image);
+                return true;
             });
+            const std::vector<TextureFormat>& formats = settings.textures.formats;
+            for (std::size_t f = 0; f < formats.size(); ++f) {
+                const std::string page =
+                    texturePagePath(atlas.pngs[sheet], formats[f], settings.textures.container);
+                written.push_back(page);
+                outputs.add(page, [&, f, last = f + 1 == formats.size()](FileSink& file) {
+                    if (!composed) return false;
+                    const TextureFileResult bytes =
+                        texturePageFile(*composed, settings.textures.formats[f], settings);
+                    if (last) composed.reset();
+                    if (!bytes.error.empty()) {
+                        textureFailure = bytes.error;
+                        return false;
+                    }
+                    return file.write(bytes.bytes.data(), bytes.bytes.size());
+                });
+            }
         }
     }
     for (const PlannedAtlas& atlas : atlases) {
@@ -460,6 +495,7 @@ std::optional<AtlasFailure> writeAtlases(const std::vector<PlannedAtlas>& atlase
     const FileWriteResult result = outputs.write();
     if (result) return std::nullopt;
     written.clear();
+    if (textureFailure) return failureOf(AtlasFailureKind::Failed, *textureFailure);
     if (notReadAgain) {
         return failureOf(AtlasFailureKind::Failed,
                          "the image " + vorlim::quoted(*notReadAgain) +
@@ -574,11 +610,11 @@ AtlasOutcome packAtlas(const AtlasRequest& request, const AtlasProgress& progres
 std::optional<AtlasFailure> makeOutputFolder(const std::string& output) {
     const std::filesystem::path folder =
         std::filesystem::path(exportPathsFor(output).png).parent_path();
+    if (folder.empty()) return std::nullopt;
     std::error_code error;
-    if (folder.empty() || std::filesystem::is_directory(folder) ||
-        std::filesystem::create_directories(folder, error)) {
-        return std::nullopt;
-    }
+    std::filesystem::create_directories(folder, error);
+    if (std::filesystem::is_directory(folder)) return std::nullopt;
+    if (!error) error = std::make_error_code(std::errc::not_a_directory);
     return failureOf(AtlasFailureKind::Failed, "could not make the folder " +
                                                    vorlim::quoted(folder.string()) + ": " +
                                                    error.message() + "; nothing was written");
