@@ -781,7 +781,8 @@ TEST_F(ProjectBuild, AnUpToDateBuildRepeatsTheWarnings) {
         test::writeFileText(tmp.path() / "art/coin.png", "not an image");
         test::writeFileText(tmp.path() / "p.vorlim",
                             twoSprites("art", algorithm, R"("output": "out/level1")"));
-        ASSERT_EQ(build({"--force"}), cli::kExitSuccess) << err.str();
+        // Without the summary line, which only a build that writes prints.
+        ASSERT_EQ(build({"--force", "-q"}), cli::kExitSuccess) << err.str();
         const std::string first = err.str();
         EXPECT_NE(first.find("coin.png"), std::string::npos) << algorithm << first;
         ASSERT_EQ(build(), cli::kExitSuccess) << err.str();
@@ -906,7 +907,7 @@ TEST_F(ProjectBuild, NamesAreKeptOrLeftOutAlikeInEveryFormat) {
                 "animations": )" + c.animations +
                                     R"(, "atlas": {"output": "out/level1", "algorithm": ")" +
                                     algorithm + R"(", "format": )" + c.formats + "}}");
-            ASSERT_EQ(build({"--force"}), cli::kExitSuccess) << c.label << " " << err.str();
+            ASSERT_EQ(build({"--force", "-q"}), cli::kExitSuccess) << c.label << " " << err.str();
             if (c.warning.empty()) {
                 EXPECT_EQ(err.str(), "") << c.label;
             } else {
