@@ -54,10 +54,17 @@ void edited(AppContext& app) {
     pushUndoSnapshot(app.editor);
 }
 
-void refuse(AppContext& app, const std::string& reason) {
+// Back on the field the refusal is about, not the one clicked next.
+void refuse(AppContext& app, int field, const std::string& reason) {
     showAnimations(app);
     app.gui.showMessage("Error", "The value is refused: " + reason, MessageButtons::Ok,
                         MessageIcon::None);
+    app.gui.setFocus(field);
+}
+
+// A typed value applies on Enter as it does when the focus leaves.
+bool applies(const Event& event) {
+    return event.type == ControlEventType::LostFocus || event.type == ControlEventType::Enter;
 }
 
 int highlightedFrame(const AppContext& app) {
@@ -253,22 +260,23 @@ void onAnimationEvent(AppContext& app, const Event& event) {
             edited(app);
             return;
         case animationNameField: {
-            if (event.type != ControlEventType::LostFocus) return;
+            if (!applies(event)) return;
             const std::string name = app.gui.text(animationNameField);
             if (name == animation->name) return;
             const auto refusal = renameRefusal(
                 animations, static_cast<std::size_t>(app.animationPanel.shownAnimation), name);
-            if (refusal) return refuse(app, *refusal);
+            if (refusal) return refuse(app, animationNameField, *refusal);
             animation->name = name;
             edited(app);
             return;
         }
         case framesPerSecondField: {
-            if (event.type != ControlEventType::LostFocus) return;
+            if (!applies(event)) return;
             const std::string text = app.gui.text(framesPerSecondField);
             const auto rate = framesPerSecondOf(text);
             if (!rate)
-                return refuse(app, "frames per second take a number above 0, not '" + text + "'");
+                return refuse(app, framesPerSecondField,
+                              "frames per second take a number above 0, not '" + text + "'");
             if (*rate == animation->framesPerSecond) return;
             animation->framesPerSecond = *rate;
             edited(app);

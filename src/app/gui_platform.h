@@ -68,10 +68,13 @@ enum class ControlKind {
     Splitter,    // a handle dragged sideways: LeftButtonDown, MouseMove and LeftButtonUp with x
                  // the pointer's x in the main window
     TabPage,     // one more tab of the tab control `parent`, captioned `text`; the parent of its
-                 // children (setText on the tab control captions its first tab)
+                 // children (setText on the tab control captions its first tab). It scrolls
+                 // when its visible controls reach past the tab's height or width.
     ChoiceBox,   // a drop-down of the lines of `text`; text() and setText() are the chosen line,
                  // and the user's choice raises SelectionChanged
     AnimationPreview,  // plays the pictures given by playAnimation, each fitted and centred
+    Section,  // a heading `text` with an arrow that folds what it heads: a click toggles it and
+              // raises Click; isChecked() is true while folded (open at first)
 };
 
 struct ControlSpec {
@@ -101,6 +104,7 @@ enum class ControlEventType {
     NudgeEnd,   // that key released, or the canvas lost the focus while it was held
     DeleteKey,  // Delete pressed on the canvas
     Escape,     // Escape pressed in a text field
+    Enter,      // Enter (or Return) pressed in a text field
     Other,      // right button, plain wheel, double-click reports, ...
 };
 

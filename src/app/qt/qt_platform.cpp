@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QToolButton>
 #include <algorithm>
 
 #include "app/qt/animation_preview.h"
@@ -36,6 +37,18 @@ namespace vorlim::qt {
 namespace {
 
 constexpr int kScrollStep = 16;
+constexpr const char* kScrolledPage = "vorlimScrolledPage";
+constexpr int kPageMargin = 5;
+
+// A tab page's least height reaches past its visible controls, so its scroll area can show them.
+void fitScrolledPage(QWidget* page) {
+    if (!page || !page->property(kScrolledPage).toBool()) return;
+    QRect reach;
+    for (const QWidget* child : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isHidden()) reach |= child->geometry();
+    }
+    page->setMinimumHeight(reach.isEmpty() ? 0 : reach.bottom() + 1 + kPageMargin);
+}
 
 QRect toQRect(const PixelRect& r) {
     return QRect(r.left, r.top, std::max(0, r.width), std::max(0, r.height));
@@ -255,6 +268,8 @@ QWidget* QtPlatform::makeWidget(const ControlSpec& controlSpec, QWidget* contain
             field->setFocusLostCallback(
                 [this, id] { raiseControl(id, ControlEventType::LostFocus); });
             field->setEscapeCallback([this, id] { raiseControl(id, ControlEventType::Escape); });
+            QObject::connect(field, &QLineEdit::returnPressed, field,
+                             [this, id] { raiseControl(id, ControlEventType::Enter); });
             return field;
         }
         case ControlKind::Label: {
@@ -298,8 +313,18 @@ QWidget* QtPlatform::makeWidget(const ControlSpec& controlSpec, QWidget* contain
             const Control* tabControl = find(controlSpec.parent);
             auto* tabs = tabControl ? qobject_cast<QTabWidget*>(tabControl->widget) : nullptr;
             if (!tabs) return nullptr;
+            // The page keeps its controls' places; the scroll area around it shows its bars only
+            // when the tab is smaller than what the page holds.
+            auto* scroll = new QScrollArea;
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->setWidgetResizable(true);
+            // The page is as wide as the panel; its bar takes a few pixels of the right margin.
+            scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            scroll->verticalScrollBar()->setSingleStep(kScrollStep);
             auto* page = new QWidget;
-            tabs->addTab(page, text);
+            page->setProperty(kScrolledPage, true);
+            scroll->setWidget(page);
+            tabs->addTab(scroll, text);
             return page;
         }
         case ControlKind::ChoiceBox: {
@@ -311,6 +336,20 @@ QWidget* QtPlatform::makeWidget(const ControlSpec& controlSpec, QWidget* contain
         }
         case ControlKind::AnimationPreview:
             return new AnimationPreview(container);
+        case ControlKind::Section: {
+            auto* heading = new QToolButton(container);
+            heading->setText(text);
+            heading->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            heading->setAutoRaise(true);
+            heading->setCheckable(true);
+            heading->setArrowType(Qt::DownArrow);
+            QObject::connect(heading, &QToolButton::toggled, heading, [heading](bool folded) {
+                heading->setArrowType(folded ? Qt::RightArrow : Qt::DownArrow);
+            });
+            QObject::connect(heading, &QToolButton::clicked, heading,
+                             [this, id] { raiseControl(id, ControlEventType::Click); });
+            return heading;
+        }
         case ControlKind::Canvas:
             return new CanvasWidget(
                 [this, id](Event event) {
@@ -333,6 +372,7 @@ void QtPlatform::createControl(const ControlSpec& controlSpec) {
     if (controlSpec.kind != ControlKind::TabPage) {
         widget->setGeometry(toQRect(controlSpec.geometry));
         widget->show();
+        fitScrolledPage(container);
     }
     if (controlSpec.id != kNoControl) controls_[controlSpec.id] = {controlSpec.kind, widget};
 }
@@ -341,6 +381,7 @@ void QtPlatform::setGeometry(int id, const PixelRect& geometry) {
     if (const Control* control = find(id)) {
         ProgramChange change(*this);
         control->widget->setGeometry(toQRect(geometry));
+        fitScrolledPage(control->widget->parentWidget());
     }
 }
 
@@ -355,6 +396,7 @@ void QtPlatform::setVisible(int id, bool visible) {
     if (const Control* control = find(id)) {
         ProgramChange change(*this);
         control->widget->setVisible(visible);
+        fitScrolledPage(control->widget->parentWidget());
     }
 }
 

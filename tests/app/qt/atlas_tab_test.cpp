@@ -4,10 +4,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <filesystem>
+#include <set>
 
+#include "app/animation_panel.h"
 #include "app/application.h"
 #include "app/atlas_panel.h"
 #include "real_window_fixture.h"
@@ -102,6 +107,91 @@ TEST_F(AtlasTabTest, CtrlBBuildsTheAtlasAndShowsWhatWasWritten) {
     EXPECT_TRUE(std::filesystem::exists(project.toStdString()));
     EXPECT_TRUE(std::filesystem::exists(folder.filePath("level.png").toStdString()));
     EXPECT_TRUE(std::filesystem::exists(folder.filePath("level.xml").toStdString()));
+}
+
+// Whether `widget`'s whole height and its left edge lie in the visible part of the scroll area
+// around its tab page (the page's right margin may go under the scroll bar).
+bool seenInItsTab(QWidget& widget) {
+    QWidget* page = widget.parentWidget();
+    auto* area = qobject_cast<QScrollArea*>(page->parentWidget()->parentWidget());
+    if (!area) return false;
+    const QRect inViewport(widget.mapTo(area->viewport(), QPoint(0, 0)), widget.size());
+    const QRect view = area->viewport()->rect();
+    return inViewport.top() >= view.top() && inViewport.bottom() <= view.bottom() &&
+           inViewport.left() >= view.left() && inViewport.left() < view.right();
+}
+
+TEST_F(AtlasTabTest, EveryFieldGetsTheFocusAndIsSeenInAShortWindow) {
+    platform->mainWindow()->resize(1024, 600);
+    QCoreApplication::processEvents();
+    auto& last = field("strict");
+    EXPECT_FALSE(seenInItsTab(last)) << "the last option lies below the short tab at first";
+
+    std::set<std::string> reached;
+    field("algorithm").setFocus(Qt::TabFocusReason);
+    for (int press = 0; press < 200 && !reached.count("strict"); ++press) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        for (const AtlasField& f : atlasFields()) {
+            if (platform->widgetFor(f.id) != focused) continue;
+            reached.insert(f.key + (f.format ? std::string(f.format->name) : ""));
+            EXPECT_TRUE(seenInItsTab(*focused)) << f.key;
+        }
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    for (const AtlasField& f : atlasFields()) {
+        EXPECT_TRUE(reached.count(f.key + (f.format ? std::string(f.format->name) : "")))
+            << f.key << " never had the focus";
+    }
+    EXPECT_EQ(platform->messageBoxesShown, 0) << "fields passed through, untouched, refuse nothing";
+}
+
+TEST_F(AtlasTabTest, TheAnimationsTabScrollsToItsPreviewInAShortWindow) {
+    tabs().setCurrentIndex(2);
+    platform->mainWindow()->resize(1024, 600);
+    QCoreApplication::processEvents();
+    QWidget& preview = *platform->widgetFor(animationPreview);
+    EXPECT_FALSE(seenInItsTab(preview));
+    auto* area = qobject_cast<QScrollArea*>(preview.parentWidget()->parentWidget()->parentWidget());
+    ASSERT_NE(area, nullptr);
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(seenInItsTab(preview));
+}
+
+TEST_F(AtlasTabTest, ASectionFoldsAndTheOnesBelowMoveUp) {
+    QToolButton* packing = nullptr;
+    for (auto* heading : tabs().widget(1)->findChildren<QToolButton*>()) {
+        if (heading->text() == "Packing") packing = heading;
+    }
+    ASSERT_NE(packing, nullptr);
+    const int sizeTop = field("size").y();
+    QTest::mouseClick(packing, Qt::LeftButton);
+    EXPECT_TRUE(field("padding").isHidden());
+    EXPECT_TRUE(field("rotate").isHidden());
+    EXPECT_LT(field("size").y(), sizeTop);
+    QTest::mouseClick(packing, Qt::LeftButton);
+    EXPECT_FALSE(field("padding").isHidden());
+    EXPECT_EQ(field("size").y(), sizeTop);
+    EXPECT_EQ(app->editor().history.undoStack.size(), 1u) << "folding is no edit";
+}
+
+TEST_F(AtlasTabTest, EnterAppliesAFieldAndARefusalKeepsItsField) {
+    QTest::mouseClick(&line("padding"), Qt::LeftButton);
+    QTest::keyClick(&line("padding"), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&line("padding"), "3");
+    QTest::keyClick(&line("padding"), Qt::Key_Return);
+    EXPECT_EQ(app->editor().history.undoStack.size(), 2u) << "Enter applied the value";
+    EXPECT_TRUE(line("padding").hasFocus()) << "Enter keeps the field";
+
+    expectMessage();
+    QTest::keyClick(&line("padding"), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&line("padding"), "x");
+    QTest::mouseClick(&line("border"), Qt::LeftButton);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains("Padding")) << shown[0].toStdString();
+    EXPECT_TRUE(line("padding").hasFocus()) << "the refused field, not the one clicked";
+    EXPECT_EQ(line("padding").text(), "3");
 }
 
 }  // namespace
