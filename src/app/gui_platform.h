@@ -142,7 +142,7 @@ struct ScrollView {
     ViewSpace space;
 };
 
-// The parts of the status bar under the window.
+// The parts of the status bar under the window. A Message clears itself after a few seconds.
 enum class StatusField { Message, Document, Pointer, CanvasSize, Zoom };
 
 struct WindowSize {

@@ -313,5 +313,24 @@ TEST_F(EditorFilesTest, StatusBarShowsZoomCanvasSizeAndMessages) {
     EXPECT_TRUE(shown);
 }
 
+// A message is about what just happened: the next command or a few seconds end it.
+TEST_F(EditorFilesTest, AStatusMessageEndsAtTheNextCommandOrAfterAWhile) {
+    const QStringList paths = {folder.filePath("gone.png")};
+    const auto skipOne = [&] {
+        platform->fileAnswers.push_back([paths](QFileDialog&) { return paths; });
+        QTest::mouseClick(platform->widgetFor(addButton), Qt::LeftButton);
+        ASSERT_EQ(platform->statusText(StatusField::Message),
+                  "Skipped 1 file: gone.png (not found)");
+    };
+    skipOne();
+    platform->menuAction(kCommandGrid)->trigger();
+    EXPECT_EQ(platform->statusText(StatusField::Message), "");
+
+    platform->setStatusMessageTime(50);
+    skipOne();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return platform->statusText(StatusField::Message).isEmpty(); }, 2000));
+}
+
 }  // namespace
 }  // namespace vorlim::qt::testing
