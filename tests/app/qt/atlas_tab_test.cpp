@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -192,6 +193,38 @@ TEST_F(AtlasTabTest, EnterAppliesAFieldAndARefusalKeepsItsField) {
     EXPECT_TRUE(shown[0].contains("Padding")) << shown[0].toStdString();
     EXPECT_TRUE(line("padding").hasFocus()) << "the refused field, not the one clicked";
     EXPECT_EQ(line("padding").text(), "3");
+}
+
+// The window names the setting by its caption and says what to tick; the CLI keeps its words.
+TEST_F(AtlasTabTest, ARotationRefusalSpeaksTheTabsWords) {
+    const auto box = [&](std::string_view format) -> QWidget& {
+        for (const AtlasField& f : atlasFields()) {
+            if (f.format && f.format->name == format) return *platform->widgetFor(f.id);
+        }
+        ADD_FAILURE() << format;
+        return *platform->mainWindow();
+    };
+    auto& algorithm = *qobject_cast<QComboBox*>(&field("algorithm"));
+    algorithm.setFocus();
+    while (algorithm.currentText() != "maxrects" &&
+           algorithm.currentIndex() + 1 < algorithm.count()) {
+        QTest::keyClick(&algorithm, Qt::Key_Down);
+    }
+    QTest::mouseClick(&field("rotate"), Qt::LeftButton);
+    ASSERT_TRUE(qobject_cast<QCheckBox*>(&field("rotate"))->isChecked());
+    expectMessage();
+    QTest::mouseClick(&box("libgdx"), Qt::LeftButton);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].toStdString(),
+              "The value is refused: 'Rotate' cannot serve 'starling' and 'libgdx' at once: they "
+              "turn sprites opposite ways; untick 'Rotate' or one of 'starling' and 'libgdx'");
+    EXPECT_FALSE(qobject_cast<QCheckBox*>(&box("libgdx"))->isChecked());
+
+    expectMessage();
+    // On its box: a short caption leaves the middle of the row unclickable.
+    QTest::mouseClick(&box("css"), Qt::LeftButton, {}, QPoint(8, box("css").height() / 2));
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[1].endsWith("; untick 'Rotate'")) << shown[1].toStdString();
 }
 
 }  // namespace
