@@ -16,6 +16,7 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "app/qt/animation_preview.h"
@@ -63,6 +64,22 @@ QPixmap iconPixmap(const Image& icon, int side) {
     }
     return QPixmap::fromImage(image);
 }
+
+// A wheel turned over a choice it has not been given the focus scrolls the page under it: a
+// pass of the wheel over a scrolled page must not change a setting on its way.
+class ChoiceBox : public QComboBox {
+  public:
+    using QComboBox::QComboBox;
+
+  protected:
+    void wheelEvent(QWheelEvent* event) override {
+        if (!hasFocus()) {
+            event->ignore();
+            return;
+        }
+        QComboBox::wheelEvent(event);
+    }
+};
 
 }  // namespace
 
@@ -328,7 +345,8 @@ QWidget* QtPlatform::makeWidget(const ControlSpec& controlSpec, QWidget* contain
             return page;
         }
         case ControlKind::ChoiceBox: {
-            auto* box = new QComboBox(container);
+            auto* box = new ChoiceBox(container);
+            box->setFocusPolicy(Qt::StrongFocus);
             box->addItems(text.split('\n'));
             QObject::connect(box, &QComboBox::activated, box,
                              [this, id] { raiseControl(id, ControlEventType::SelectionChanged); });

@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <filesystem>
 #include <set>
 
@@ -158,6 +159,27 @@ TEST_F(AtlasTabTest, TheAnimationsTabScrollsToItsPreviewInAShortWindow) {
     area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
     QCoreApplication::processEvents();
     EXPECT_TRUE(seenInItsTab(preview));
+}
+
+// The page scrolls under a passing wheel (the choice leaves the wheel to it) and no choice
+// changes on the way.
+TEST_F(AtlasTabTest, AWheelOverAnUnfocusedChoiceChangesNothing) {
+    auto& names = *qobject_cast<QComboBox*>(&field("names"));
+    const QString before = names.currentText();
+    const QPointF middle(names.width() / 2.0, names.height() / 2.0);
+    QWheelEvent wheel(middle, names.mapToGlobal(middle), {}, QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&names, &wheel);
+    EXPECT_FALSE(wheel.isAccepted()) << "left to the page";
+    EXPECT_EQ(names.currentText(), before);
+    EXPECT_EQ(app->editor().history.undoStack.size(), 1u);
+
+    names.setFocus();
+    QWheelEvent focused(middle, names.mapToGlobal(middle), {}, QPoint(0, -120), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&names, &focused);
+    EXPECT_NE(names.currentText(), before) << "a focused choice takes the wheel";
+    EXPECT_EQ(app->editor().history.undoStack.size(), 2u) << "as an edit";
 }
 
 TEST_F(AtlasTabTest, ASectionFoldsAndTheOnesBelowMoveUp) {
