@@ -7,9 +7,11 @@
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -78,6 +80,39 @@ class ChoiceBox : public QComboBox {
             return;
         }
         QComboBox::wheelEvent(event);
+    }
+};
+
+// The scroll area of a tab page. The side panel may reach below the window's inner area (its
+// place counts the menu bar); the view ends where the window does, so the page's last control
+// can be scrolled into sight.
+class PageScrollArea : public QScrollArea {
+  public:
+    PageScrollArea() {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        verticalScrollBar()->setSingleStep(kScrollStep);
+        // The page is as wide as the panel (widening the panel widens it); its bar takes a few
+        // pixels of the right margin.
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QScrollArea::resizeEvent(event);
+        // Changing the view inside the resize upsets Qt's repaint bookkeeping: after it.
+        QMetaObject::invokeMethod(
+            this, [this] { endViewAtTheWindow(); }, Qt::QueuedConnection);
+    }
+
+  private:
+    void endViewAtTheWindow() {
+        const auto* window = qobject_cast<const QMainWindow*>(this->window());
+        const QWidget* inner = window ? window->centralWidget() : nullptr;
+        if (!inner || !inner->isAncestorOf(this)) return;
+        const int visibleBottom = inner->height();
+        const int bottom = mapTo(inner, QPoint(0, height())).y();
+        setViewportMargins(0, 0, 0, std::max(0, bottom - visibleBottom));
     }
 };
 
@@ -332,12 +367,7 @@ QWidget* QtPlatform::makeWidget(const ControlSpec& controlSpec, QWidget* contain
             if (!tabs) return nullptr;
             // The page keeps its controls' places; the scroll area around it shows its bars only
             // when the tab is smaller than what the page holds.
-            auto* scroll = new QScrollArea;
-            scroll->setFrameShape(QFrame::NoFrame);
-            scroll->setWidgetResizable(true);
-            // The page is as wide as the panel; its bar takes a few pixels of the right margin.
-            scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            scroll->verticalScrollBar()->setSingleStep(kScrollStep);
+            auto* scroll = new PageScrollArea;
             auto* page = new QWidget;
             page->setProperty(kScrolledPage, true);
             scroll->setWidget(page);
