@@ -41,6 +41,23 @@ void play(AppContext& app, std::vector<std::shared_ptr<const Image>> frames,
     if (wanted == app.animationPanel.previewPlaying) return;
     app.gui.playAnimation(animationPreview, wanted.frames, wanted.framesPerSecond, wanted.loops);
     app.animationPanel.previewPlaying = std::move(wanted);
+    app.animationPanel.previewHeld = false;
+    app.gui.setText(playPauseButton, "Pause");
+}
+
+void holdPreview(AppContext& app, bool held) {
+    app.animationPanel.previewHeld = held;
+    app.gui.setText(playPauseButton, held ? "Play" : "Pause");
+}
+
+void onPreviewButton(AppContext& app, int button) {
+    if (button == playPauseButton) {
+        holdPreview(app, !app.animationPanel.previewHeld);
+        app.gui.setAnimationPaused(animationPreview, app.animationPanel.previewHeld);
+        return;
+    }
+    holdPreview(app, true);
+    app.gui.stepAnimation(animationPreview, button == nextFrameButton ? 1 : -1);
 }
 
 std::shared_ptr<const Image> thumbnailOf(const Document& doc, const SpriteElement* sprite) {
@@ -134,6 +151,9 @@ std::vector<ControlSpec> animationPanelControls() {
         control(frameUpButton, K::PushButton, {5, 455, 98, 28}, "Move Up"),
         control(frameDownButton, K::PushButton, {107, 455, 98, 28}, "Move Down"),
         control(animationPreview, K::AnimationPreview, {5, 490, 200, 200}),
+        control(previousFrameButton, K::PushButton, {5, 695, 45, 28}, "<"),
+        control(playPauseButton, K::PushButton, {55, 695, 100, 28}, "Pause"),
+        control(nextFrameButton, K::PushButton, {160, 695, 45, 28}, ">"),
     };
 }
 
@@ -154,9 +174,9 @@ void showAnimations(AppContext& app) {
     if (app.animationPanel.shownAnimation < 0) gui.setHighlightedRow(animationList, -1);
 
     const NamedAnimation* animation = shownAnimation(app);
-    for (const int id :
-         {removeAnimationButton, animationNameField, framesPerSecondField, loopBox, frameList,
-          addFramesButton, removeFrameButton, frameUpButton, frameDownButton}) {
+    for (const int id : {removeAnimationButton, animationNameField, framesPerSecondField, loopBox,
+                         frameList, addFramesButton, removeFrameButton, frameUpButton,
+                         frameDownButton, previousFrameButton, nextFrameButton, playPauseButton}) {
         gui.setEnabled(id, animation != nullptr);
     }
     gui.setText(animationNameField, animation ? animation->name : "");
@@ -230,6 +250,11 @@ void onAnimationEvent(AppContext& app, const Event& event) {
             app.animationPanel.shownAnimation = static_cast<int>(addAnimation(animations));
             app.animationPanel.shownFrame = -1;
             edited(app);
+            return;
+        case previousFrameButton:
+        case nextFrameButton:
+        case playPauseButton:
+            onPreviewButton(app, event.source);
             return;
         case findAnimationsButton: {
             std::vector<std::string> names;

@@ -216,6 +216,13 @@ class GuiPlatform {
     // nothing for its time, no frames show nothing at all.
     virtual void playAnimation(int id, const std::vector<std::shared_ptr<const Image>>& frames,
                                double framesPerSecond, bool loops) = 0;
+    // Holds the preview on the frame it shows, or plays on from there (from the first frame when
+    // a preview that does not loop has stopped on its last). The preview shows the frame's
+    // number and the rate.
+    virtual void setAnimationPaused(int id, bool paused) = 0;
+    // Holds the preview on the frame `frames` after the one shown (before it when negative),
+    // going round past either end.
+    virtual void stepAnimation(int id, int frames) = 0;
 
     // Dialogs. Empty results on cancel. `folder` is where the dialog starts (empty: the
     // toolkit's choice).

@@ -609,6 +609,20 @@ void QtPlatform::playAnimation(int id, const std::vector<std::shared_ptr<const I
     preview->play(std::move(pictures), framesPerSecond, loops);
 }
 
+void QtPlatform::setAnimationPaused(int id, bool paused) {
+    const Control* control = find(id);
+    if (auto* preview = control ? dynamic_cast<AnimationPreview*>(control->widget) : nullptr) {
+        preview->setPaused(paused);
+    }
+}
+
+void QtPlatform::stepAnimation(int id, int frames) {
+    const Control* control = find(id);
+    if (auto* preview = control ? dynamic_cast<AnimationPreview*>(control->widget) : nullptr) {
+        preview->stepBy(frames);
+    }
+}
+
 void QtPlatform::setCanvasBand(int id, const PixelRect& band) {
     const Control* control = find(id);
     auto* canvas = control ? qobject_cast<CanvasWidget*>(control->widget) : nullptr;

@@ -69,6 +69,8 @@ class QtPlatform : public GuiPlatform {
     void setCanvasBand(int id, const PixelRect& band) override;
     void playAnimation(int id, const std::vector<std::shared_ptr<const Image>>& frames,
                        double framesPerSecond, bool loops) override;
+    void setAnimationPaused(int id, bool paused) override;
+    void stepAnimation(int id, int frames) override;
 
     std::vector<std::string> chooseFilesToOpen(const std::string& title,
                                                const std::vector<FileFilter>& filters,

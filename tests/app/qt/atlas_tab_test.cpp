@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -17,6 +18,7 @@
 #include "app/animation_panel.h"
 #include "app/application.h"
 #include "app/atlas_panel.h"
+#include "app/qt/animation_preview.h"
 #include "real_window_fixture.h"
 
 namespace vorlim::qt::testing {
@@ -126,24 +128,27 @@ bool seenInItsTab(QWidget& widget) {
 TEST_F(AtlasTabTest, EveryFieldGetsTheFocusAndIsSeenInAShortWindow) {
     platform->mainWindow()->resize(1024, 600);
     QCoreApplication::processEvents();
-    auto& last = field("strict");
-    EXPECT_FALSE(seenInItsTab(last)) << "the last option lies below the short tab at first";
+    const AtlasField& lastField = atlasFields().back();
+    EXPECT_FALSE(seenInItsTab(*platform->widgetFor(lastField.id)))
+        << "the last option lies below the short tab at first";
 
+    const auto keyOf = [](const AtlasField& f) {
+        return f.key + (f.format ? std::string(f.format->name) : "");
+    };
     std::set<std::string> reached;
     field("algorithm").setFocus(Qt::TabFocusReason);
-    for (int press = 0; press < 200 && !reached.count("strict"); ++press) {
+    for (int press = 0; press < 300 && !reached.count(keyOf(lastField)); ++press) {
         QWidget* focused = QApplication::focusWidget();
         ASSERT_NE(focused, nullptr);
         for (const AtlasField& f : atlasFields()) {
             if (platform->widgetFor(f.id) != focused) continue;
-            reached.insert(f.key + (f.format ? std::string(f.format->name) : ""));
+            reached.insert(keyOf(f));
             EXPECT_TRUE(seenInItsTab(*focused)) << f.key;
         }
         QTest::keyClick(focused, Qt::Key_Tab);
     }
     for (const AtlasField& f : atlasFields()) {
-        EXPECT_TRUE(reached.count(f.key + (f.format ? std::string(f.format->name) : "")))
-            << f.key << " never had the focus";
+        EXPECT_TRUE(reached.count(keyOf(f))) << f.key << " never had the focus";
     }
     EXPECT_EQ(platform->messageBoxesShown, 0) << "fields passed through, untouched, refuse nothing";
 }
@@ -247,6 +252,42 @@ TEST_F(AtlasTabTest, ARotationRefusalSpeaksTheTabsWords) {
     QTest::mouseClick(&box("css"), Qt::LeftButton, {}, QPoint(8, box("css").height() / 2));
     ASSERT_EQ(shown.size(), 2);
     EXPECT_TRUE(shown[1].endsWith("; untick 'Rotate'")) << shown[1].toStdString();
+}
+
+// The preview held and stepped frame by frame, its readout following, and played on.
+TEST_F(AtlasTabTest, ThePreviewPausesStepsAndPlaysOn) {
+    for (const char* name : {"run_01.png", "run_02.png", "run_03.png"}) {
+        QImage image(8, 8, QImage::Format_ARGB32);
+        image.fill(Qt::blue);
+        ASSERT_TRUE(image.save(folder.filePath(name), "PNG"));
+        app->handleDrop({folder.filePath(name).toStdString()});
+    }
+    tabs().setCurrentIndex(2);
+    QTest::mouseClick(platform->widgetFor(findAnimationsButton), Qt::LeftButton);
+    auto& preview = *dynamic_cast<AnimationPreview*>(platform->widgetFor(animationPreview));
+    auto& playPause = *qobject_cast<QPushButton*>(platform->widgetFor(playPauseButton));
+    ASSERT_TRUE(preview.playing());
+    EXPECT_EQ(playPause.text(), "Pause");
+
+    QTest::mouseClick(platform->widgetFor(nextFrameButton), Qt::LeftButton);
+    EXPECT_FALSE(preview.playing());
+    EXPECT_EQ(playPause.text(), "Play");
+    const int held = preview.shownFrame();
+    QTest::mouseClick(platform->widgetFor(nextFrameButton), Qt::LeftButton);
+    EXPECT_EQ(preview.shownFrame(), (held + 1) % 3);
+    QTest::mouseClick(platform->widgetFor(previousFrameButton), Qt::LeftButton);
+    QTest::mouseClick(platform->widgetFor(previousFrameButton), Qt::LeftButton);
+    EXPECT_EQ(preview.shownFrame(), (held + 2) % 3) << "round past the first";
+    EXPECT_TRUE(preview.readout().startsWith(QString("%1 / 3, ").arg((held + 2) % 3 + 1)))
+        << preview.readout().toStdString();
+    EXPECT_TRUE(preview.readout().endsWith(" fps"));
+
+    QTest::mouseClick(&playPause, Qt::LeftButton);
+    EXPECT_TRUE(preview.playing());
+    EXPECT_EQ(playPause.text(), "Pause");
+    QTest::mouseClick(&playPause, Qt::LeftButton);
+    EXPECT_FALSE(preview.playing());
+    EXPECT_EQ(app->editor().history.undoStack.size(), 5u) << "three adds and the animation only";
 }
 
 }  // namespace
