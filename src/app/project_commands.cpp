@@ -19,6 +19,7 @@
 #include "image/image_ops.h"
 #include "io/file_write.h"
 #include "project/project_file.h"
+#include "project/project_sprites.h"
 
 namespace vorlim {
 
@@ -26,16 +27,6 @@ namespace {
 
 void showError(GuiPlatform& gui, const std::string& text) {
     gui.showMessage("Error", text, MessageButtons::Ok, MessageIcon::None);
-}
-
-ElementList elementsOf(const Project& project) {
-    ElementList elements;
-    for (const ProjectSprite& s : project.sprites) {
-        elements.push_back({1, s.x, s.y, s.width, s.height, s.path, s.name, 0,
-                            static_cast<std::uint8_t>(s.lockAspect ? 1 : 0), s.pivot, s.borders,
-                            s.padding});
-    }
-    return elements;
 }
 
 // The long work of a build runs inside one progress dialog; the decoding is one of its steps.
@@ -93,10 +84,8 @@ std::string percent(double fraction) {
 Project projectOf(const Editor& editor, const ProjectState& state) {
     Project project;
     project.canvasSide = editor.doc.canvasWidth;
-    for (const SpriteElement& e : editor.doc.elements) {
-        project.sprites.push_back(ProjectSprite{e.sourcePath, e.name, e.x, e.y, e.width, e.height,
-                                                e.lockAspect != 0, e.pivot, e.borders, e.padding});
-    }
+    for (const SpriteElement& e : editor.doc.elements)
+        project.sprites.push_back(projectSpriteOf(e));
     project.atlas = state.atlas;
     project.animations = state.animations;
     return project;

@@ -12,6 +12,7 @@
 #include "export/atlas_export.h"
 #include "project/build_record.h"
 #include "project/project_file.h"
+#include "project/project_sprites.h"
 
 // std::quoted is in scope through <iomanip> (argument-dependent lookup), hence vorlim::quoted.
 namespace vorlim {
@@ -40,10 +41,7 @@ AtlasOutcome buildOnCanvas(const BuildRequest& request, const std::string& outpu
     Document doc;
     doc.canvasWidth = project.canvasSide;
     doc.canvasHeight = project.canvasSide;
-    for (const ProjectSprite& s : project.sprites) {
-        doc.elements.push_back({1, s.x, s.y, s.width, s.height, s.path, s.name, 0,
-                                std::uint8_t{s.lockAspect}, s.pivot, s.borders, s.padding});
-    }
+    doc.elements = elementsOf(project);
     const std::string png = exportPathsFor(output).png;
     AtlasOutcome outcome;
     AtlasData data = atlasDataOf(doc.elements, png, doc.canvasWidth, doc.canvasHeight);
@@ -125,10 +123,7 @@ AtlasRequest packRequest(const BuildRequest& request, const std::string& output)
     const Project& project = request.project;
     const AtlasSettings& settings = project.atlas;
     AtlasRequest atlas;
-    for (const ProjectSprite& s : project.sprites) {
-        atlas.sprites.push_back(
-            {s.path, s.name, SpriteSize{s.width, s.height}, s.pivot, s.borders, s.padding});
-    }
+    for (const ProjectSprite& s : project.sprites) atlas.sprites.push_back(atlasSpriteOf(s));
     atlas.animations = project.animations;
     atlas.output = output;
     atlas.variants = settings.variants;
