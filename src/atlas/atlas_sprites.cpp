@@ -13,13 +13,6 @@
 
 namespace vorlim {
 
-AtlasFailure failureOf(AtlasFailureKind kind, std::string message) {
-    AtlasFailure failure;
-    failure.kind = kind;
-    failure.message = std::move(message);
-    return failure;
-}
-
 SpriteImageRules imageRulesFor(const AtlasRequest& request) {
     SpriteImageRules rules;
     const std::vector<AtlasVariant> variants =

@@ -36,6 +36,4 @@ std::optional<AtlasFailure> nameByPaths(std::vector<LoadedSprite>& sprites,
 void warnAboutSameNames(const std::vector<LoadedSprite>& sprites,
                         std::vector<AtlasWarning>& warnings);
 
-AtlasFailure failureOf(AtlasFailureKind kind, std::string message);
-
 }  // namespace vorlim

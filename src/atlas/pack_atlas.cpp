@@ -238,22 +238,16 @@ std::variant<std::vector<PackPlan>, AtlasFailure> imageSetPlans(
     std::vector<LoadedSprite>& sprites, const AtlasRequest& request, std::vector<int>& ratios,
     std::vector<AtlasWarning>& warnings) {
     auto planned = imageSetPlan(request);
-    if (auto* refusal = std::get_if<std::string>(&planned)) {
-        return failureOf(AtlasFailureKind::Refused, std::move(*refusal));
-    }
-    const ImageSetPlan& set = std::get<ImageSetPlan>(planned);
+    if (!planned) return std::move(planned.failure());
+    const ImageSetPlan& set = *planned;
     ratios = set.ratios;
     auto aligned = alignForImageSet(sprites, request, set);
-    if (auto* refusal = std::get_if<std::string>(&aligned)) {
-        return failureOf(AtlasFailureKind::Refused, std::move(*refusal));
-    }
+    if (!aligned) return std::move(aligned.failure());
     AtlasRequest baseLimits;
     baseLimits.settings = request.settings;
     baseLimits.settings.maxSide = set.maxSide;
     baseLimits.canvasSide = set.canvasSide;
-    const PackPlan base = planPacking(
-        imagesOf(sprites, set.base),
-        std::move(std::get<std::vector<std::optional<std::size_t>>>(aligned)), baseLimits);
+    const PackPlan base = planPacking(imagesOf(sprites, set.base), std::move(*aligned), baseLimits);
     if (auto failure = checkPlaces(base, baseLimits, warnings)) {
         // Worded for the sheets of the largest variant, which keep the limits asked for.
         if (failure->notFitting) {

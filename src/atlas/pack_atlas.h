@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "atlas/atlas_failure.h"
 #include "atlas/atlas_settings.h"
 #include "base/long_work.h"
 #include "base/picture_memory.h"
@@ -83,25 +84,6 @@ struct AtlasProgress {
 struct AtlasWarning {
     std::string kind;  // names warnings of one kind together ("images were skipped")
     std::string text;  // one warning, one line
-};
-
-enum class AtlasFailureKind {
-    Refused,            // the request asks for what cannot be written; nothing was written
-    Failed,             // reading, packing or writing failed; nothing was replaced
-    StoppedByWarnings,  // stopOnWarnings and there were warnings; nothing was written
-};
-
-// Sprites that found no place on the sheets allowed.
-struct SpritesNotFitting {
-    std::size_t unplaced = 0;
-    std::size_t total = 0;
-    int holdingSide = 0;  // the side of a sheet that would hold them, 0 when none can
-};
-
-struct AtlasFailure {
-    AtlasFailureKind kind = AtlasFailureKind::Failed;
-    std::string message;  // one line; empty for StoppedByWarnings
-    std::optional<SpritesNotFitting> notFitting;
 };
 
 // One atlas as written: its data and the PNG of each of its sheets.
