@@ -456,17 +456,20 @@ AtlasOutcome packAtlas(const AtlasRequest& request, const AtlasProgress& progres
         outcome.failure = std::move(failure);
         return outcome;
     };
-    if (auto failure = refuseNinePatchLayout(request)) return failed(std::move(*failure));
-    std::vector<LoadedSprite> sprites;
-    if (auto failure = loadSprites(request, progress, sprites, outcome.warnings)) {
-        return failed(std::move(*failure));
+    if (auto refused = refuseNinePatchLayout(request); !refused) {
+        return failed(std::move(refused.failure()));
     }
+    auto loaded = loadSprites(request, progress, outcome.warnings);
+    if (!loaded) return failed(std::move(loaded.failure()));
+    std::vector<LoadedSprite> sprites = std::move(*loaded);
     if (sprites.empty()) {
         return failed(failureOf(AtlasFailureKind::Failed,
                                 "none of the images could be read; nothing to export"));
     }
     if (request.formats.names == SpriteNames::Path) {
-        if (auto failure = nameByPaths(sprites, request)) return failed(std::move(*failure));
+        if (auto named = nameByPaths(sprites, request); !named) {
+            return failed(std::move(named.failure()));
+        }
     }
     nameNinePatches(sprites);
     warnAboutSameNames(sprites, outcome.warnings);
