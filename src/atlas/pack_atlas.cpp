@@ -5,7 +5,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "atlas/atlas_messages.h"
@@ -220,8 +219,8 @@ std::vector<SpriteImage> imagesOf(const std::vector<LoadedSprite>& sprites, std:
 }
 
 // Whether every sprite found a place; warns about those cut off at a fixed canvas's edge.
-std::optional<AtlasFailure> checkPlaces(const PackPlan& plan, const AtlasRequest& request,
-                                        std::vector<AtlasWarning>& warnings) {
+AtlasResult<void> checkPlaces(const PackPlan& plan, const AtlasRequest& request,
+                              std::vector<AtlasWarning>& warnings) {
     const PackSettings& settings = request.settings;
     std::size_t unplaced = 0;
     for (const auto& place : placementsOf(plan)) unplaced += place ? 0 : 1;
@@ -229,14 +228,15 @@ std::optional<AtlasFailure> checkPlaces(const PackPlan& plan, const AtlasRequest
     if (settings.algorithm == PackAlgorithm::Rows && !settings.autoSize && !settings.multipack) {
         warnAboutCutOff(plan, request, warnings);
     }
-    return std::nullopt;
+    return {};
 }
 
 // The base variant of an image-set packed on sheets the largest ratio smaller, and every
 // variant placed from it.
-std::variant<std::vector<PackPlan>, AtlasFailure> imageSetPlans(
-    std::vector<LoadedSprite>& sprites, const AtlasRequest& request, std::vector<int>& ratios,
-    std::vector<AtlasWarning>& warnings) {
+AtlasResult<std::vector<PackPlan>> imageSetPlans(std::vector<LoadedSprite>& sprites,
+                                                 const AtlasRequest& request,
+                                                 std::vector<int>& ratios,
+                                                 std::vector<AtlasWarning>& warnings) {
     auto planned = imageSetPlan(request);
     if (!planned) return std::move(planned.failure());
     const ImageSetPlan& set = *planned;
@@ -248,15 +248,16 @@ std::variant<std::vector<PackPlan>, AtlasFailure> imageSetPlans(
     baseLimits.settings.maxSide = set.maxSide;
     baseLimits.canvasSide = set.canvasSide;
     const PackPlan base = planPacking(imagesOf(sprites, set.base), std::move(*aligned), baseLimits);
-    if (auto failure = checkPlaces(base, baseLimits, warnings)) {
+    if (auto placed = checkPlaces(base, baseLimits, warnings); !placed) {
+        AtlasFailure& failure = placed.failure();
         // Worded for the sheets of the largest variant, which keep the limits asked for.
-        if (failure->notFitting) {
-            failure->message += " (the sheets of " + quoted(request.variants[set.base].suffix) +
-                                ", " + std::to_string(set.largestRatio) +
-                                " times smaller than the largest variant's)";
-            failure->notFitting->holdingSide *= set.largestRatio;
+        if (failure.notFitting) {
+            failure.message += " (the sheets of " + quoted(request.variants[set.base].suffix) +
+                               ", " + std::to_string(set.largestRatio) +
+                               " times smaller than the largest variant's)";
+            failure.notFitting->holdingSide *= set.largestRatio;
         }
-        return std::move(*failure);
+        return std::move(failure);
     }
     std::vector<PackPlan> plans;
     for (const int ratio : set.ratios) {
@@ -271,11 +272,10 @@ std::variant<std::vector<PackPlan>, AtlasFailure> imageSetPlans(
     return plans;
 }
 
-std::variant<PlannedAtlas, AtlasFailure> planAtlas(const std::vector<LoadedSprite>& sprites,
-                                                   const AtlasRequest& request,
-                                                   const AtlasVariant& variant, std::size_t index,
-                                                   const PackPlan& plan,
-                                                   std::vector<AtlasWarning>& warnings) {
+AtlasResult<PlannedAtlas> planAtlas(const std::vector<LoadedSprite>& sprites,
+                                    const AtlasRequest& request, const AtlasVariant& variant,
+                                    std::size_t index, const PackPlan& plan,
+                                    std::vector<AtlasWarning>& warnings) {
     const PackSettings& settings = request.settings;
     std::vector<SpriteImage> images = imagesOf(sprites, index);
     const std::vector<std::optional<SheetPlacement>> places = placementsOf(plan);
@@ -349,9 +349,9 @@ std::string_view fileKind(const std::vector<PlannedAtlas>& atlases, const std::s
 // Every sheet's PNG, then the data files and the layout, as one set: all of them replace their
 // targets or none does. Each sheet is composed only when its PNG is written, so one is held at
 // a time.
-std::optional<AtlasFailure> writeAtlases(const std::vector<PlannedAtlas>& atlases,
-                                         const AtlasRequest& request, const AtlasProgress& progress,
-                                         std::vector<std::string>& written) {
+AtlasResult<void> writeAtlases(const std::vector<PlannedAtlas>& atlases,
+                               const AtlasRequest& request, const AtlasProgress& progress,
+                               std::vector<std::string>& written) {
     const PackSettings& settings = request.settings;
     std::size_t sheetCount = 0;
     for (const PlannedAtlas& atlas : atlases) sheetCount += atlas.pngs.size();
@@ -401,7 +401,7 @@ std::optional<AtlasFailure> writeAtlases(const std::vector<PlannedAtlas>& atlase
         written.push_back(*request.layoutPath);
     }
     const FileWriteResult result = outputs.write();
-    if (result) return std::nullopt;
+    if (result) return {};
     written.clear();
     if (notReadAgain) {
         return failureOf(AtlasFailureKind::Failed,
@@ -481,21 +481,21 @@ AtlasOutcome packAtlas(const AtlasRequest& request, const AtlasProgress& progres
     std::vector<int> ratios;
     if (imageSet) {
         auto planned = imageSetPlans(sprites, request, ratios, outcome.warnings);
-        if (auto* failure = std::get_if<AtlasFailure>(&planned)) return failed(std::move(*failure));
-        plans = std::get<std::vector<PackPlan>>(std::move(planned));
+        if (!planned) return failed(std::move(planned.failure()));
+        plans = std::move(*planned);
     }
     std::vector<PlannedAtlas> atlases;
     for (std::size_t v = 0; v < variants.size(); ++v) {
         if (!imageSet) {
             const std::vector<SpriteImage> images = imagesOf(sprites, v);
             plans.push_back(planPacking(images, aliasesOf(images, request), request));
-            if (auto failure = checkPlaces(plans.back(), request, outcome.warnings)) {
-                return failed(std::move(*failure));
+            if (auto placed = checkPlaces(plans.back(), request, outcome.warnings); !placed) {
+                return failed(std::move(placed.failure()));
             }
         }
         auto planned = planAtlas(sprites, request, variants[v], v, plans[v], outcome.warnings);
-        if (auto* failure = std::get_if<AtlasFailure>(&planned)) return failed(std::move(*failure));
-        atlases.push_back(std::get<PlannedAtlas>(std::move(planned)));
+        if (!planned) return failed(std::move(planned.failure()));
+        atlases.push_back(std::move(*planned));
     }
     if (imageSet) addImageSets(atlases, ratios);
 
@@ -506,8 +506,8 @@ AtlasOutcome packAtlas(const AtlasRequest& request, const AtlasProgress& progres
     if (request.stopOnWarnings && !outcome.warnings.empty()) {
         return failed(failureOf(AtlasFailureKind::StoppedByWarnings, {}));
     }
-    if (auto failure = writeAtlases(atlases, request, progress, outcome.written)) {
-        return failed(std::move(*failure));
+    if (auto wrote = writeAtlases(atlases, request, progress, outcome.written); !wrote) {
+        return failed(std::move(wrote.failure()));
     }
     for (PlannedAtlas& atlas : atlases) {
         outcome.atlases.push_back({std::move(atlas.data), std::move(atlas.pngs)});
