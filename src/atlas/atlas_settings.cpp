@@ -4,12 +4,14 @@
 
 namespace vorlim {
 
-std::string unwritableName(const AtlasData& data, const FormatOptions& options) {
+AtlasResult<void> checkWritableNames(const AtlasData& data, const FormatOptions& options) {
     for (const AtlasFormat* format : options.formats) {
         if (!format->holdsName) continue;
         const auto refused = [&](const std::string& name, std::string_view what) {
-            return "the " + std::string(format->name) + " format cannot hold the " +
-                   std::string(what) + " " + quoted(name) + ": " + std::string(format->nameRule);
+            return failureOf(AtlasFailureKind::Refused, "the " + std::string(format->name) +
+                                                            " format cannot hold the " +
+                                                            std::string(what) + " " + quoted(name) +
+                                                            ": " + std::string(format->nameRule));
         };
         for (const AtlasSheet& sheet : data.sheets) {
             if (format->holdsImageName && !format->holdsImageName(sheet.imageFileName)) {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "atlas/atlas_failure.h"
 #include "export/atlas_data.h"
 #include "export/atlas_data_files.h"
 #include "export/atlas_format.h"
@@ -60,9 +61,8 @@ FormatOptions defaultFormatOptions();
 std::optional<std::string> sheetRotation(const FormatOptions& options, bool rotate,
                                          RotationDirection& direction);
 
-// A name the chosen formats cannot hold (a sprite's, a sheet's or an animation's), worded; empty
-// when all fit.
-std::string unwritableName(const AtlasData& data, const FormatOptions& options);
+// Refused when the chosen formats cannot hold a name (a sprite's, a sheet's or an animation's).
+AtlasResult<void> checkWritableNames(const AtlasData& data, const FormatOptions& options);
 
 // What a data file is called in messages: "atlas XML" or "atlas data".
 std::string_view dataFileKind(const AtlasDataFile& file);

@@ -31,10 +31,9 @@ std::optional<std::string> readGodotRoot(const std::vector<std::string>& given,
     return std::nullopt;
 }
 
-std::optional<std::string> placeInGodotProject(const FormatOptions& options,
-                                               const std::string& pngPath, AtlasData& data,
-                                               const std::string& relativeTo) {
-    if (!options.godotRoot || !writesGodot(options)) return std::nullopt;
+AtlasResult<void> placeInGodotProject(const FormatOptions& options, const std::string& pngPath,
+                                      AtlasData& data, const std::string& relativeTo) {
+    if (!options.godotRoot || !writesGodot(options)) return {};
     namespace fs = std::filesystem;
     std::error_code failed;
     const fs::path given = fs::path(relativeTo) / *options.godotRoot;
@@ -42,16 +41,20 @@ std::optional<std::string> placeInGodotProject(const FormatOptions& options,
     const fs::path folder =
         failed ? fs::path() : fs::weakly_canonical(fs::absolute(pngPath), failed).parent_path();
     if (!failed && !fs::is_directory(root, failed)) {
-        return "the Godot project " + vorlim::quoted(*options.godotRoot) + " is not a folder";
+        return failureOf(
+            AtlasFailureKind::Refused,
+            "the Godot project " + vorlim::quoted(*options.godotRoot) + " is not a folder");
     }
     const fs::path inside = folder.lexically_relative(root);
     if (failed || inside.empty() || *inside.begin() == "..") {
-        return "the sheets would lie outside the Godot project " +
-               vorlim::quoted(*options.godotRoot) + ", where its res:// paths cannot reach them";
+        return failureOf(AtlasFailureKind::Refused,
+                         "the sheets would lie outside the Godot project " +
+                             vorlim::quoted(*options.godotRoot) +
+                             ", where its res:// paths cannot reach them");
     }
     data.godotFolder = "res://";
     if (inside != ".") data.godotFolder += inside.generic_string() + "/";
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace vorlim

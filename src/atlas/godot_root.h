@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "atlas/atlas_failure.h"
 #include "atlas/atlas_settings.h"
 #include "export/atlas_data.h"
 
@@ -18,8 +19,7 @@ std::optional<std::string> readGodotRoot(const std::vector<std::string>& given,
 // paths name it, into `data`: `pngPath` is the first sheet, a relative project folder is taken
 // from `relativeTo` (the current folder when empty). A refusal, in one line, when the sheets lie
 // outside the project, where no res:// path reaches.
-std::optional<std::string> placeInGodotProject(const FormatOptions& options,
-                                               const std::string& pngPath, AtlasData& data,
-                                               const std::string& relativeTo = {});
+AtlasResult<void> placeInGodotProject(const FormatOptions& options, const std::string& pngPath,
+                                      AtlasData& data, const std::string& relativeTo = {});
 
 }  // namespace vorlim

@@ -298,11 +298,12 @@ AtlasResult<PlannedAtlas> planAtlas(const std::vector<LoadedSprite>& sprites,
     atlas.data = atlasDataFor(packed, std::move(sheets), settings.rotation, settings.premultiply);
     atlas.data.pivot = request.formats.pivot;
     addSliceData(atlas.data, sprites, index, request.formats, request.animations, warnings);
-    if (auto refusal = placeInGodotProject(request.formats, atlas.pngs.front(), atlas.data)) {
-        return failureOf(AtlasFailureKind::Refused, std::move(*refusal));
+    if (auto placed = placeInGodotProject(request.formats, atlas.pngs.front(), atlas.data);
+        !placed) {
+        return std::move(placed.failure());
     }
-    if (std::string refusal = unwritableName(atlas.data, request.formats); !refusal.empty()) {
-        return failureOf(AtlasFailureKind::Refused, std::move(refusal));
+    if (auto names = checkWritableNames(atlas.data, request.formats); !names) {
+        return std::move(names.failure());
     }
     atlas.files = atlasDataFiles(request.formats.formats, atlas.pngs);
     if (request.layoutPath) {
@@ -315,9 +316,9 @@ AtlasResult<PlannedAtlas> planAtlas(const std::vector<LoadedSprite>& sprites,
 }
 
 // Every file the run writes against every other and against the images it read.
-std::optional<std::string> outputsClash(const std::vector<PlannedAtlas>& atlases,
-                                        const AtlasRequest& request,
-                                        const std::vector<LoadedSprite>& sprites) {
+AtlasResult<void> checkOutputsApart(const std::vector<PlannedAtlas>& atlases,
+                                    const AtlasRequest& request,
+                                    const std::vector<LoadedSprite>& sprites) {
     std::vector<NamedFile> outputs;
     for (const PlannedAtlas& atlas : atlases) {
         for (const std::string& png : atlas.pngs) outputs.push_back({png, "spritesheet"});
@@ -330,7 +331,7 @@ std::optional<std::string> outputsClash(const std::vector<PlannedAtlas>& atlases
     if (request.layoutPath) outputs.push_back({*request.layoutPath, "layout"});
     std::vector<NamedFile> inputs;
     for (const LoadedSprite& s : sprites) inputs.push_back({s.asked.path, "image"});
-    return outputClash(outputs, inputs);
+    return checkOutputsApart(outputs, inputs);
 }
 
 // What a file of the set is called in messages.
@@ -499,8 +500,8 @@ AtlasOutcome packAtlas(const AtlasRequest& request, const AtlasProgress& progres
     }
     if (imageSet) addImageSets(atlases, ratios);
 
-    if (std::optional<std::string> clash = outputsClash(atlases, request, sprites)) {
-        return failed(failureOf(AtlasFailureKind::Refused, std::move(*clash)));
+    if (auto apart = checkOutputsApart(atlases, request, sprites); !apart) {
+        return failed(std::move(apart.failure()));
     }
 
     if (request.stopOnWarnings && !outcome.warnings.empty()) {

@@ -54,12 +54,12 @@ AtlasOutcome buildOnCanvas(const BuildRequest& request, const std::string& outpu
     addAnimations(data, settings.formats, project.animations, outcome.warnings);
     FormatOptions formats = settings.formats;
     if (formats.godotRoot) formats.godotRoot = joined(request.folder, *formats.godotRoot);
-    if (auto refusal = placeInGodotProject(formats, png, data)) {
-        outcome.failure = failure(AtlasFailureKind::Refused, std::move(*refusal));
+    if (auto placed = placeInGodotProject(formats, png, data); !placed) {
+        outcome.failure = std::move(placed.failure());
         return outcome;
     }
-    if (std::string refusal = unwritableName(data, settings.formats); !refusal.empty()) {
-        outcome.failure = failure(AtlasFailureKind::Refused, std::move(refusal));
+    if (auto names = checkWritableNames(data, settings.formats); !names) {
+        outcome.failure = std::move(names.failure());
         return outcome;
     }
     const std::vector<AtlasDataFile> files =
