@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/dialog_folders.h"
+#include "app/save_prompt.h"
 #include "app/status_bar.h"
 #include "atlas/atlas_settings.h"
 #include "atlas/godot_root.h"
@@ -62,7 +63,8 @@ void exportWithSettings(AppContext& app, const std::string& png) {
         return;
     }
     // The Godot project's folder is kept in the project file from that file's own folder.
-    const std::string folder = app.project.path.empty() ? "" : projectFolder(app.project.path);
+    const std::string project = projectPathOf(app);
+    const std::string folder = project.empty() ? "" : projectFolder(project);
     if (const auto placed = placeInGodotProject(formats, png, data, folder); !placed) {
         show(app.gui, {"Error", "Nothing was exported: " + placed.failure().message + "."});
         return;
