@@ -314,9 +314,8 @@ void showAtlasSettings(GuiPlatform& gui, const AtlasSettings& settings) {
     }
 }
 
-std::variant<AtlasSettings, std::string> editedSettings(const AtlasSettings& current,
-                                                        const AtlasField& field,
-                                                        const GuiPlatform& gui) {
+AtlasResult<AtlasSettings> editedSettings(const AtlasSettings& current, const AtlasField& field,
+                                          const GuiPlatform& gui) {
     Json atlas = atlasSettingsJson(current);
     const std::string text = gui.text(field.id);
     switch (field.kind) {
@@ -339,8 +338,9 @@ std::variant<AtlasSettings, std::string> editedSettings(const AtlasSettings& cur
             } else if (const auto number = numberValue(text)) {
                 atlas[field.key] = *number;
             } else {
-                return settingName(*findAtlasSetting(field.key), SettingWording::Window) +
-                       " takes a number, not " + vorlim::quoted(text);
+                return failureOf(AtlasFailureKind::Refused,
+                                 settingName(*findAtlasSetting(field.key), SettingWording::Window) +
+                                     " takes a number, not " + vorlim::quoted(text));
             }
             break;
         case Kind::Choice:
@@ -361,7 +361,9 @@ std::variant<AtlasSettings, std::string> editedSettings(const AtlasSettings& cur
         case Kind::Variants: {
             const auto variants = variantsValue(text);
             if (!variants) {
-                return "'variants' takes SUFFIX=SCALE, ... (as @2x=1, @1x=0.5), not '" + text + "'";
+                return failureOf(
+                    AtlasFailureKind::Refused,
+                    "'variants' takes SUFFIX=SCALE, ... (as @2x=1, @1x=0.5), not '" + text + "'");
             }
             if (variants->empty()) {
                 atlas.erase(field.key);
@@ -385,13 +387,13 @@ void onAtlasFieldEvent(AppContext& app, const Event& event) {
                                         : ControlEventType::Click;
     if (event.type != wanted) return;
     auto edited = editedSettings(app.project.atlas, *field, app.gui);
-    if (auto* refusal = std::get_if<std::string>(&edited)) {
+    if (!edited) {
         showAtlasSettings(app.gui, app.project.atlas);
-        app.gui.showMessage("Error", "The value is refused: " + *refusal, MessageButtons::Ok,
-                            MessageIcon::None);
+        app.gui.showMessage("Error", "The value is refused: " + edited.failure().message,
+                            MessageButtons::Ok, MessageIcon::None);
         return;
     }
-    AtlasSettings& settings = std::get<AtlasSettings>(edited);
+    AtlasSettings& settings = *edited;
     showAtlasSettings(app.gui, settings);
     if (settings == app.project.atlas) return;
     app.project.atlas = std::move(settings);

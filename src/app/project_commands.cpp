@@ -91,12 +91,12 @@ Project projectOf(const Editor& editor, const ProjectState& state) {
 }
 
 bool openProject(AppContext& app, const std::string& path) {
-    auto read = readProjectFile(path);
-    if (const auto* reason = std::get_if<std::string>(&read)) {
-        showError(app.gui, "Could not open the project " + path + ":\r\n" + *reason);
+    const auto read = readProjectFile(path);
+    if (!read) {
+        showError(app.gui, "Could not open the project " + path + ":\r\n" + read.failure().message);
         return false;
     }
-    const Project& project = std::get<Project>(read);
+    const Project& project = *read;
     const ElementList elements = elementsOf(project);
     if (!loadLayoutText(app.editor, serializeLayout(elements))) return false;
     // The layout text keeps no pivots, borders or padding; the rebuild kept the elements in

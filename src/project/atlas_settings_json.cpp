@@ -187,12 +187,14 @@ void writeSettings(const AtlasOptions& options, SettingSection section, Json& at
 
 }  // namespace
 
-std::variant<AtlasSettings, std::string> atlasSettingsFromJson(const Json& atlas,
-                                                               SettingWording wording) {
-    if (!atlas.is_object()) return wrongType("atlas", "an object", atlas);
+AtlasResult<AtlasSettings> atlasSettingsFromJson(const Json& atlas, SettingWording wording) {
+    const auto refused = [](std::string message) {
+        return failureOf(AtlasFailureKind::Refused, std::move(message));
+    };
+    if (!atlas.is_object()) return refused(wrongType("atlas", "an object", atlas));
     Given given;
     for (const auto& [key, value] : atlas.items()) {
-        if (auto error = readKey(key, value, wording, given)) return *error;
+        if (auto error = readKey(key, value, wording, given)) return refused(std::move(*error));
     }
     AtlasSettings settings;
     settings.output = given.output;
@@ -202,24 +204,24 @@ std::variant<AtlasSettings, std::string> atlasSettingsFromJson(const Json& atlas
         given.settings.give(*findAtlasSetting("algorithm"),
                             static_cast<int>(rows ? PackAlgorithm::Rows : PackAlgorithm::MaxRects));
     } else if (given.algorithm != "canvas") {
-        return vorlim::quoted("algorithm") + " takes canvas, rows or maxrects, not " +
-               vorlim::quoted(given.algorithm);
+        return refused(vorlim::quoted("algorithm") + " takes canvas, rows or maxrects, not " +
+                       vorlim::quoted(given.algorithm));
     }
-    if (auto error = checkSettingNeeds(given.settings, wording)) return *error;
+    if (auto error = checkSettingNeeds(given.settings, wording)) return refused(std::move(*error));
     settings.pack = given.settings.options.pack;
     settings.png = given.settings.options.png;
     settings.strict = given.settings.options.strict;
     settings.variants = std::move(given.variants);
     if (settings.algorithm == AtlasAlgorithm::Canvas) {
-        if (auto error = canvasRefusal(settings)) return *error;
+        if (auto error = canvasRefusal(settings)) return refused(std::move(*error));
     }
     const std::string png = exportPathsFor(given.output.empty() ? "atlas" : given.output).png;
     auto formats = readFormatOptions(given.formats, png);
-    if (auto* error = std::get_if<std::string>(&formats)) return std::move(*error);
+    if (auto* error = std::get_if<std::string>(&formats)) return refused(std::move(*error));
     settings.formats = std::get<FormatOptions>(std::move(formats));
     if (auto error =
             sheetRotation(settings.formats, settings.pack.rotate, settings.pack.rotation)) {
-        return *error;
+        return refused(std::move(*error));
     }
     return settings;
 }

@@ -219,8 +219,8 @@ std::optional<std::string> readProject(const Json& root, const std::string& fold
             }
         } else if (key == "atlas") {
             auto settings = atlasSettingsFromJson(value);
-            if (auto* error = std::get_if<std::string>(&settings)) return "atlas: " + *error;
-            project.atlas = std::get<AtlasSettings>(std::move(settings));
+            if (!settings) return "atlas: " + settings.failure().message;
+            project.atlas = std::move(*settings);
         } else {
             return "unknown key " + vorlim::quoted(key);
         }
@@ -267,29 +267,31 @@ std::optional<std::string> projectFileText(const Project& project, const std::st
     }
 }
 
-std::variant<Project, std::string> parseProjectText(std::string_view text,
-                                                    const std::string& folder) {
+AtlasResult<Project> parseProjectText(std::string_view text, const std::string& folder) {
+    const auto refused = [](std::string message) {
+        return failureOf(AtlasFailureKind::Refused, std::move(message));
+    };
     Json root;
     try {
         root = Json::parse(text);
     } catch (const nlohmann::json::parse_error& error) {
-        return "it is not a project file: the JSON breaks off or is damaged at byte " +
-               std::to_string(error.byte);
+        return refused("it is not a project file: the JSON breaks off or is damaged at byte " +
+                       std::to_string(error.byte));
     } catch (const nlohmann::json::exception&) {
         // Numbers too large for any value, the one other way the parser refuses text.
-        return std::string("it is not a project file: it holds a number beyond any value's range");
+        return refused("it is not a project file: it holds a number beyond any value's range");
     }
     Project project;
-    if (auto error = readProject(root, folder, project)) return *error;
+    if (auto error = readProject(root, folder, project)) return refused(std::move(*error));
     return project;
 }
 
-std::variant<Project, std::string> readProjectFile(const std::string& path) {
+AtlasResult<Project> readProjectFile(const std::string& path) {
     if (const std::string_view reason = unreadableReason(path); !reason.empty()) {
-        return std::string(reason);
+        return failureOf(AtlasFailureKind::Failed, std::string(reason));
     }
     const auto bytes = readWholeFile(path, kLargestProjectBytes);
-    if (!bytes) return std::string("it could not be read");
+    if (!bytes) return failureOf(AtlasFailureKind::Failed, "it could not be read");
     return parseProjectText(
         std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
         projectFolder(path));

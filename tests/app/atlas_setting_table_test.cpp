@@ -102,16 +102,16 @@ class AtlasSettingRow : public AppTest, public ::testing::WithParamInterface<con
 TEST_P(AtlasSettingRow, IsReadAndWrittenBackByTheProjectFile) {
     const Json atlas = projectWithSample();
     const auto read = atlasSettingsFromJson(atlas);
-    ASSERT_TRUE(std::holds_alternative<AtlasSettings>(read)) << std::get<std::string>(read);
-    const AtlasSettings& settings = std::get<AtlasSettings>(read);
+    ASSERT_TRUE(read) << read.failure().message;
+    const AtlasSettings& settings = *read;
     EXPECT_NE(setting.member.get(optionsOf(settings)), setting.member.get(AtlasOptions{}));
 
     const Json written = atlasSettingsJson(settings);
     ASSERT_TRUE(written.contains(key)) << written.dump();
     EXPECT_EQ(written[key], sample()) << "numbers stay numbers, in their own type";
     const auto again = atlasSettingsFromJson(written);
-    ASSERT_TRUE(std::holds_alternative<AtlasSettings>(again));
-    EXPECT_EQ(std::get<AtlasSettings>(again), settings);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again, settings);
 
     const Json defaults = atlasSettingsJson(AtlasSettings{});
     EXPECT_FALSE(defaults.contains(key)) << "a default is left out";
@@ -127,9 +127,9 @@ TEST_P(AtlasSettingRow, IsParsedFromTheCommandLineAndListedInItsHelp) {
         << std::get<cli::UsageError>(parsed).message;
     const auto& pack = std::get<cli::PackCommand>(std::get<cli::Options>(parsed));
     const auto fromProject = atlasSettingsFromJson(projectWithSample());
-    ASSERT_TRUE(std::holds_alternative<AtlasSettings>(fromProject));
+    ASSERT_TRUE(fromProject);
     EXPECT_EQ(setting.member.get({pack.settings, pack.formats, pack.png, pack.strict}),
-              setting.member.get(optionsOf(std::get<AtlasSettings>(fromProject))));
+              setting.member.get(optionsOf(*fromProject)));
 
     const std::string option = "\n  --" + key + " ";
     EXPECT_NE(cli::usageText("pack").find(option), std::string::npos);

@@ -34,8 +34,8 @@ constexpr std::string_view kEveryField = R"({"version": 1,
 
 Project parsed(std::string_view text, const std::string& folder = "proj") {
     auto project = parseProjectText(text, folder);
-    EXPECT_TRUE(std::holds_alternative<Project>(project)) << std::get<std::string>(project);
-    return std::holds_alternative<Project>(project) ? std::get<Project>(project) : Project{};
+    EXPECT_TRUE(project) << project.failure().message;
+    return project ? *project : Project{};
 }
 
 TEST(ProjectFile, EveryFieldIsReadAndWrittenBackTheSame) {
@@ -100,8 +100,8 @@ TEST(ProjectFile, PathsAreRelativeToTheFolderSoAMovedProjectOpensTheSame) {
     fs::create_directories(after.parent_path());
     fs::rename(before, after);
     auto opened = readProjectFile((after / "p.vorlim").string());
-    ASSERT_TRUE(std::holds_alternative<Project>(opened));
-    EXPECT_EQ(std::get<Project>(opened).sprites[0].path, (after / "art/hero.png").string());
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->sprites[0].path, (after / "art/hero.png").string());
 }
 
 struct Refused {
@@ -114,8 +114,9 @@ class RefusedProject : public testing::TestWithParam<Refused> {};
 
 TEST_P(RefusedProject, SaysWhyInOneLine) {
     const auto project = parseProjectText(GetParam().text, "");
-    ASSERT_TRUE(std::holds_alternative<std::string>(project));
-    const std::string& message = std::get<std::string>(project);
+    ASSERT_FALSE(project);
+    EXPECT_EQ(project.failure().kind, AtlasFailureKind::Refused);
+    const std::string& message = project.failure().message;
     EXPECT_NE(message.find(GetParam().messagePart), std::string::npos) << message;
     EXPECT_EQ(message.find('\n'), std::string::npos) << message;
 }
