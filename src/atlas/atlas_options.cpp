@@ -88,48 +88,53 @@ std::optional<std::string> unsupportedPivot(const std::vector<const AtlasFormat*
 
 }  // namespace
 
-std::variant<FormatOptions, std::string> readFormatOptions(const FormatArguments& given,
-                                                           const std::string& pngPath) {
+AtlasResult<FormatOptions> readFormatOptions(const FormatArguments& given,
+                                             const std::string& pngPath) {
+    const auto refused = [](std::string message) {
+        return failureOf(AtlasFailureKind::Refused, std::move(message));
+    };
     FormatOptions options;
-    if (auto error = readFormats(given.format, options.formats)) return *error;
-    if (auto error = sharedFile(options.formats, pngPath)) return *error;
+    if (auto error = readFormats(given.format, options.formats)) return refused(std::move(*error));
+    if (auto error = sharedFile(options.formats, pngPath)) return refused(std::move(*error));
 
-    if (given.names.size() > 1) return std::string("option '--names' given twice");
+    if (given.names.size() > 1) return refused("option '--names' given twice");
     if (!given.names.empty()) {
         if (given.names[0] == "path") {
             options.names = SpriteNames::Path;
         } else if (given.names[0] != "file") {
-            return "names must be file or path, not " + quoted(given.names[0]);
+            return refused("names must be file or path, not " + quoted(given.names[0]));
         }
     }
-    if (given.root.size() > 1) return std::string("option '--root' given twice");
+    if (given.root.size() > 1) return refused("option '--root' given twice");
     if (!given.root.empty()) {
         if (options.names != SpriteNames::Path) {
-            return std::string("option '--root' needs '--names path'");
+            return refused("option '--root' needs '--names path'");
         }
-        if (given.root[0].empty()) return std::string("option '--root' needs a folder");
+        if (given.root[0].empty()) return refused("option '--root' needs a folder");
         options.root = given.root[0];
     }
 
-    if (given.pivot.size() > 1) return std::string("option '--pivot' given twice");
+    if (given.pivot.size() > 1) return refused("option '--pivot' given twice");
     if (!given.pivot.empty()) {
         options.pivot = parsePivot(given.pivot[0]);
         if (!options.pivot) {
-            return "pivot must be two numbers X,Y (0.5,1 is the bottom centre), not " +
-                   quoted(given.pivot[0]);
+            return refused("pivot must be two numbers X,Y (0.5,1 is the bottom centre), not " +
+                           quoted(given.pivot[0]));
         }
-        if (auto error = unsupportedPivot(options.formats)) return *error;
+        if (auto error = unsupportedPivot(options.formats)) return refused(std::move(*error));
     }
 
-    if (given.animations.size() > 1) return std::string("option '--animations' given twice");
+    if (given.animations.size() > 1) return refused("option '--animations' given twice");
     if (!given.animations.empty()) {
         if (given.animations[0] == "auto") {
             options.animationsFromNames = true;
         } else if (given.animations[0] != "none") {
-            return "animations must be none or auto, not " + quoted(given.animations[0]);
+            return refused("animations must be none or auto, not " + quoted(given.animations[0]));
         }
     }
-    if (auto error = readGodotRoot(given.godotRoot, options)) return *error;
+    if (auto root = readGodotRoot(given.godotRoot, options); !root) {
+        return std::move(root.failure());
+    }
     return options;
 }
 

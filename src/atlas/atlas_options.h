@@ -1,10 +1,9 @@
 #pragma once
 
-#include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
+#include "atlas/atlas_failure.h"
 #include "atlas/atlas_settings.h"
 
 namespace vorlim {
@@ -21,9 +20,10 @@ struct FormatArguments {
     std::vector<std::string> animations;
 };
 
-// Checks the values and their combination, or says in one line what is wrong; `pngPath` is the
-// sheet the data files go beside, so that two formats writing one file are refused.
-std::variant<FormatOptions, std::string> readFormatOptions(const FormatArguments& given,
-                                                           const std::string& pngPath);
+// Checks the values and their combination, or refuses them saying in one line what is wrong;
+// `pngPath` is the sheet the data files go beside, so that two formats writing one file are
+// refused.
+AtlasResult<FormatOptions> readFormatOptions(const FormatArguments& given,
+                                             const std::string& pngPath);
 
 }  // namespace vorlim

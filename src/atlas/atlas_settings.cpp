@@ -30,22 +30,22 @@ AtlasResult<void> checkWritableNames(const AtlasData& data, const FormatOptions&
     return {};
 }
 
-std::optional<std::string> sheetRotation(const FormatOptions& options, bool rotate,
-                                         RotationDirection& direction) {
-    if (!rotate) return std::nullopt;
+AtlasResult<RotationDirection> sheetRotation(const FormatOptions& options) {
     const AtlasFormat* first = options.formats.front();
-    direction = first->rotation;
     for (const AtlasFormat* format : options.formats) {
         if (!format->canRotate) {
-            return "the " + std::string(format->name) + " format " +
-                   std::string(format->whyNoRotation) + "; leave out --rotate";
+            return failureOf(AtlasFailureKind::Refused,
+                             "the " + std::string(format->name) + " format " +
+                                 std::string(format->whyNoRotation) + "; leave out --rotate");
         }
-        if (format->rotation != direction) {
-            return "--rotate cannot serve " + quoted(first->name) + " and " + quoted(format->name) +
-                   " at once: they turn sprites opposite ways; write them in two runs";
+        if (format->rotation != first->rotation) {
+            return failureOf(
+                AtlasFailureKind::Refused,
+                "--rotate cannot serve " + quoted(first->name) + " and " + quoted(format->name) +
+                    " at once: they turn sprites opposite ways; write them in two runs");
         }
     }
-    return std::nullopt;
+    return first->rotation;
 }
 
 std::string_view dataFileKind(const AtlasDataFile& file) {

@@ -56,10 +56,9 @@ struct FormatOptions {
 
 FormatOptions defaultFormatOptions();
 
-// With rotation (`rotate`), how a turned sprite must lie for every chosen format; an error when
-// they turn sprites opposite ways, as one sheet cannot serve both, or one cannot turn them.
-std::optional<std::string> sheetRotation(const FormatOptions& options, bool rotate,
-                                         RotationDirection& direction);
+// With rotation, how a turned sprite must lie for every chosen format; refused when they turn
+// sprites opposite ways, as one sheet cannot serve both, or one cannot turn them.
+AtlasResult<RotationDirection> sheetRotation(const FormatOptions& options);
 
 // Refused when the chosen formats cannot hold a name (a sprite's, a sheet's or an animation's).
 AtlasResult<void> checkWritableNames(const AtlasData& data, const FormatOptions& options);

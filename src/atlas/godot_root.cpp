@@ -17,18 +17,20 @@ bool writesGodot(const FormatOptions& options) {
 
 }  // namespace
 
-std::optional<std::string> readGodotRoot(const std::vector<std::string>& given,
-                                         FormatOptions& options) {
+AtlasResult<void> readGodotRoot(const std::vector<std::string>& given, FormatOptions& options) {
+    const auto refused = [](std::string message) {
+        return failureOf(AtlasFailureKind::Refused, std::move(message));
+    };
     const bool godot = writesGodot(options);
-    if (given.size() > 1) return std::string("option '--godot-root' given twice");
+    if (given.size() > 1) return refused("option '--godot-root' given twice");
     if (given.empty()) {
-        if (!godot) return std::nullopt;
-        return std::string("the godot format needs --godot-root, the Godot project's folder");
+        if (!godot) return {};
+        return refused("the godot format needs --godot-root, the Godot project's folder");
     }
     // Without the godot format it says nothing; the editor takes the folder before the format.
-    if (given[0].empty()) return std::string("option '--godot-root' needs a folder");
+    if (given[0].empty()) return refused("option '--godot-root' needs a folder");
     options.godotRoot = given[0];
-    return std::nullopt;
+    return {};
 }
 
 AtlasResult<void> placeInGodotProject(const FormatOptions& options, const std::string& pngPath,

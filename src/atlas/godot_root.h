@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,10 +9,9 @@
 
 namespace vorlim {
 
-// --godot-root, which the godot format needs (and the others ignore), into `options`; what is
-// wrong with it, in one line.
-std::optional<std::string> readGodotRoot(const std::vector<std::string>& given,
-                                         FormatOptions& options);
+// --godot-root, which the godot format needs (and the others ignore), into `options`; refused,
+// saying in one line what is wrong with it.
+AtlasResult<void> readGodotRoot(const std::vector<std::string>& given, FormatOptions& options);
 
 // With the godot format and its project in `options`, the sheets' folder as the project's res://
 // paths name it, into `data`: `pngPath` is the first sheet, a relative project folder is taken

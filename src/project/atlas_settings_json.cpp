@@ -217,11 +217,12 @@ AtlasResult<AtlasSettings> atlasSettingsFromJson(const Json& atlas, SettingWordi
     }
     const std::string png = exportPathsFor(given.output.empty() ? "atlas" : given.output).png;
     auto formats = readFormatOptions(given.formats, png);
-    if (auto* error = std::get_if<std::string>(&formats)) return refused(std::move(*error));
-    settings.formats = std::get<FormatOptions>(std::move(formats));
-    if (auto error =
-            sheetRotation(settings.formats, settings.pack.rotate, settings.pack.rotation)) {
-        return refused(std::move(*error));
+    if (!formats) return std::move(formats.failure());
+    settings.formats = std::move(*formats);
+    if (settings.pack.rotate) {
+        const auto turned = sheetRotation(settings.formats);
+        if (!turned) return turned.failure();
+        settings.pack.rotation = *turned;
     }
     return settings;
 }
