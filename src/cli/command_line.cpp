@@ -263,8 +263,8 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
             return UsageError{"export takes one layout file, not also " +
                               vorlim::quoted(found.operands[1])};
         }
-        if (auto error = checkSettingNeeds(given, SettingWording::CommandLine)) {
-            return UsageError{std::move(*error)};
+        if (auto needs = checkSettingNeeds(given, SettingWording::CommandLine); !needs) {
+            return UsageError{std::move(needs.failure().message)};
         }
         const AtlasOptions& chosen = given.options;
         return Options{ExportCommand{found.operands[0], output, std::get<int>(side), chosen.png,
@@ -277,8 +277,8 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
     if (auto error = readSettingOptions(found.settings, SettingSection::Packing, given)) {
         return UsageError{std::move(*error)};
     }
-    if (auto error = checkSettingNeeds(given, SettingWording::CommandLine)) {
-        return UsageError{std::move(*error)};
+    if (auto needs = checkSettingNeeds(given, SettingWording::CommandLine); !needs) {
+        return UsageError{std::move(needs.failure().message)};
     }
     PackSettings& settings = given.options.pack;
     if (auto error = canvasAndLayoutRefusal(settings, !found.canvas.empty(), layout.has_value())) {

@@ -85,7 +85,7 @@ std::optional<std::string> readVariants(const Json& list, std::vector<AtlasVaria
 std::optional<std::string> readSetting(const AtlasSetting& setting, const Json& value,
                                        SettingWording wording, GivenSettings& given) {
     const std::string key(setting.key);
-    std::variant<SettingValue, std::string> read = std::string();
+    AtlasResult<SettingValue> read = SettingValue();
     switch (setting.kind) {
         case SettingKind::Switch:
             if (!value.is_boolean()) return wrongType(key, "true or false", value);
@@ -110,8 +110,8 @@ std::optional<std::string> readSetting(const AtlasSetting& setting, const Json& 
             read = settingFromText(setting, value.get<std::string>(), wording);
             break;
     }
-    if (auto* error = std::get_if<std::string>(&read)) return std::move(*error);
-    given.give(setting, std::get<SettingValue>(read));
+    if (!read) return std::move(read.failure().message);
+    given.give(setting, *read);
     return std::nullopt;
 }
 
@@ -207,7 +207,9 @@ AtlasResult<AtlasSettings> atlasSettingsFromJson(const Json& atlas, SettingWordi
         return refused(vorlim::quoted("algorithm") + " takes canvas, rows or maxrects, not " +
                        vorlim::quoted(given.algorithm));
     }
-    if (auto error = checkSettingNeeds(given.settings, wording)) return refused(std::move(*error));
+    if (auto needs = checkSettingNeeds(given.settings, wording); !needs) {
+        return std::move(needs.failure());
+    }
     settings.pack = given.settings.options.pack;
     settings.png = given.settings.options.png;
     settings.strict = given.settings.options.strict;

@@ -169,10 +169,11 @@ TEST_P(AtlasSettingWithValue, RefusesAValueOutOfRangeNamingTheOptionOrTheCaption
     const std::string bad = refusedText();
     const auto cli = settingFromText(setting, bad, SettingWording::CommandLine);
     const auto window = settingFromText(setting, bad, SettingWording::Window);
-    ASSERT_TRUE(std::holds_alternative<std::string>(cli));
-    ASSERT_TRUE(std::holds_alternative<std::string>(window));
-    const std::string& forCli = std::get<std::string>(cli);
-    const std::string& forWindow = std::get<std::string>(window);
+    ASSERT_FALSE(cli);
+    ASSERT_FALSE(window);
+    EXPECT_EQ(cli.failure().kind, AtlasFailureKind::Refused);
+    const std::string& forCli = cli.failure().message;
+    const std::string& forWindow = window.failure().message;
     EXPECT_NE(forCli.find(vorlim::quoted(bad)), std::string::npos) << forCli;
     EXPECT_NE(forWindow.find(vorlim::quoted(bad)), std::string::npos) << forWindow;
     std::string caption(setting.caption);
