@@ -120,12 +120,9 @@ bool openProject(AppContext& app, const std::string& path) {
 }
 
 bool saveProject(AppContext& app, const std::string& path) {
-    const std::optional<std::string> text =
-        projectFileText(projectOf(app.editor, app.project), projectFolder(path));
+    const auto text = projectFileText(projectOf(app.editor, app.project), projectFolder(path));
     if (!text) {
-        showError(app.gui,
-                  "Could not save the project: a file path or a sprite name is not UTF-8 text, "
-                  "which a project file holds.");
+        showError(app.gui, "Could not save the project: " + text.failure().message + ".");
         return false;
     }
     if (const FileWriteResult written = writeFileAtomically(path, *text); !written) {

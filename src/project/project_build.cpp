@@ -161,7 +161,8 @@ BuildOutcome buildProject(const BuildRequest& request, const std::string& output
     std::vector<std::string> inputs;
     for (const ProjectSprite& s : request.project.sprites) inputs.push_back(absolute(s.path));
     // The output is part of what went in: the same project built elsewhere is another build.
-    const std::string settings = projectFileText(request.project, request.folder).value_or("");
+    const auto text = projectFileText(request.project, request.folder);
+    const std::string settings = text ? *text : "";
     const std::string hash = buildInputHash(settings + "\n" + absolute(output), inputs);
     const std::string record = buildRecordPath(output);
     if (!request.force && isUpToDate(record, hash)) {

@@ -230,7 +230,7 @@ std::optional<std::string> readProject(const Json& root, const std::string& fold
 
 }  // namespace
 
-std::optional<std::string> projectFileText(const Project& project, const std::string& folder) {
+AtlasResult<std::string> projectFileText(const Project& project, const std::string& folder) {
     Json root = Json::object();
     root["version"] = kProjectVersion;
     root["canvas"] = {{"width", project.canvasSide}, {"height", project.canvasSide}};
@@ -263,7 +263,9 @@ std::optional<std::string> projectFileText(const Project& project, const std::st
     try {
         return root.dump(2) + "\n";
     } catch (const nlohmann::json::type_error&) {
-        return std::nullopt;
+        return failureOf(AtlasFailureKind::Refused,
+                         "a file path or a sprite name is not UTF-8 text, which a project file "
+                         "holds");
     }
 }
 

@@ -14,9 +14,9 @@ namespace vorlim {
 // settings. Source paths and the atlas's output are stored relative to the file's folder, so a
 // project moved with its art opens and builds the same.
 
-// The file's text for a project saved in `folder` ("" for the current one); none when a path
+// The file's text for a project saved in `folder` ("" for the current one); refused when a path
 // or a name is not UTF-8 text, which a project file cannot hold.
-std::optional<std::string> projectFileText(const Project& project, const std::string& folder);
+AtlasResult<std::string> projectFileText(const Project& project, const std::string& folder);
 
 // The project a file's text holds, its sprites' paths joined to `folder`; or refused, saying
 // what is wrong in one line: not JSON, a newer version, an unknown key, a wrong type, a refused

@@ -74,10 +74,10 @@ TEST(ProjectFile, EveryFieldIsReadAndWrittenBackTheSame) {
     EXPECT_TRUE(atlas.strict);
     EXPECT_EQ(atlas.variants, (std::vector<AtlasVariant>{{"@2x", 1}, {"@1x", 0.5}}));
 
-    const std::optional<std::string> text = projectFileText(project, "proj");
+    const auto text = projectFileText(project, "proj");
     ASSERT_TRUE(text);
     EXPECT_EQ(parsed(*text), project);
-    EXPECT_EQ(projectFileText(parsed(*text), "proj"), text) << "the text is stable";
+    EXPECT_EQ(*projectFileText(parsed(*text), "proj"), *text) << "the text is stable";
 }
 
 TEST(ProjectFile, MissingKeysTakeTheDefaults) {
@@ -198,7 +198,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ProjectFile, ANameThatIsNotUtf8CannotBeStored) {
     Project project;
     project.sprites.push_back({"a.png", "bad \xff name", 0, 0, 1, 1, false});
-    EXPECT_FALSE(projectFileText(project, ""));
+    const auto text = projectFileText(project, "");
+    ASSERT_FALSE(text);
+    EXPECT_EQ(text.failure().kind, AtlasFailureKind::Refused);
+    EXPECT_EQ(text.failure().message,
+              "a file path or a sprite name is not UTF-8 text, which a project file holds");
 }
 
 TEST(ProjectFile, IsKnownByItsExtensionInAnyCase) {
