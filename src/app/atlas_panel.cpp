@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/app_context.h"
+#include "atlas/atlas_options.h"
 #include "atlas/atlas_setting_table.h"
 #include "base/quoted_text.h"
 #include "document/undo.h"
@@ -20,11 +21,11 @@ using Json = nlohmann::ordered_json;
 using Kind = AtlasFieldKind;
 
 // A place in the tab. A setting of atlasSettingTable() takes its caption, kind and default from
-// its row there; the others (the formats' boxes, the lists and the output) say them here.
+// its row there; the others (the formats' boxes, the lists and the output) say their kind and
+// default here, their caption coming from atlasOptionCaption().
 struct Row {
     const char* key;
     bool besidePrevious = false;  // a check box sharing the row of the one before
-    const char* caption = nullptr;
     Kind kind = Kind::Switch;
     const char* shown = "";
 };
@@ -41,18 +42,18 @@ const std::vector<Group>& places() {
          {{"algorithm"}, {"padding"}, {"border"}, {"rotate"}, {"trim", true}, {"alias"}}},
         {"Sheet", {{"size"}, {"max-size"}, {"square"}, {"pot", true}, {"multipack"}}},
         {"Output",
-         {{"format", false, "", Kind::Format},
-          {"names", false, "Names by:", Kind::Choice, "file\npath"},
-          {"root", false, "Root:", Kind::Text},
-          {"pivot", false, "Pivot:", Kind::Text},
-          {"godot-root", false, "Godot root:", Kind::Text},
+         {{"format", false, Kind::Format},
+          {"names", false, Kind::Choice, "file\npath"},
+          {"root", false, Kind::Text},
+          {"pivot", false, Kind::Text},
+          {"godot-root", false, Kind::Text},
           {"scale"},
           {"extrude"},
           {"png-level"},
           {"png-filter"},
           {"png-optimize"},
-          {"output", false, "Output:", Kind::Text},
-          {"variants", false, "Variants:", Kind::Variants},
+          {"output", false, Kind::Text},
+          {"variants", false, Kind::Variants},
           {"premultiply"},
           {"strict"}}},
     };
@@ -114,7 +115,8 @@ std::vector<PlacedGroup> placedGroups() {
             const AtlasSetting* setting = findAtlasSetting(row.key);
             out.rows.push_back(
                 {setting ? fieldOf(*setting)
-                         : AtlasField{kNoControl, row.key, row.caption, row.kind, row.shown},
+                         : AtlasField{kNoControl, row.key, std::string(atlasOptionCaption(row.key)),
+                                      row.kind, row.shown},
                  row.besidePrevious});
         }
     }

@@ -76,20 +76,45 @@ std::optional<std::string> sharedFile(const std::vector<const AtlasFormat*>& for
            quoted(files[shared->first].path);
 }
 
-std::optional<std::string> unsupportedPivot(const std::vector<const AtlasFormat*>& formats) {
+std::optional<std::string> unsupportedPivot(const std::vector<const AtlasFormat*>& formats,
+                                            SettingWording wording) {
     for (const AtlasFormat* format : formats) {
         if (!format->canPivot) {
-            return "the " + std::string(format->name) + " format has no pivot; --pivot needs " +
-                   pivotFormatNames();
+            return "the " + std::string(format->name) + " format has no pivot; " +
+                   atlasOptionName("pivot", wording) + " needs " + pivotFormatNames();
         }
     }
     return std::nullopt;
 }
 
+struct OptionCaption {
+    std::string_view key;
+    std::string_view caption;
+};
+
+constexpr OptionCaption kOptionCaptions[] = {
+    {"names", "Names by:"},        {"root", "Root:"},     {"pivot", "Pivot:"},
+    {"godot-root", "Godot root:"}, {"output", "Output:"}, {"variants", "Variants:"},
+};
+
 }  // namespace
 
+std::string_view atlasOptionCaption(std::string_view key) {
+    for (const OptionCaption& option : kOptionCaptions) {
+        if (option.key == key) return option.caption;
+    }
+    return {};
+}
+
+std::string atlasOptionName(std::string_view key, SettingWording wording) {
+    if (wording == SettingWording::CommandLine) return "--" + std::string(key);
+    std::string_view caption = atlasOptionCaption(key);
+    if (caption.ends_with(':')) caption.remove_suffix(1);
+    return quoted(caption);
+}
+
 AtlasResult<FormatOptions> readFormatOptions(const FormatArguments& given,
-                                             const std::string& pngPath) {
+                                             const std::string& pngPath, SettingWording wording) {
     const auto refused = [](std::string message) {
         return failureOf(AtlasFailureKind::Refused, std::move(message));
     };
@@ -107,10 +132,16 @@ AtlasResult<FormatOptions> readFormatOptions(const FormatArguments& given,
     }
     if (given.root.size() > 1) return refused("option '--root' given twice");
     if (!given.root.empty()) {
+        const bool window = wording == SettingWording::Window;
         if (options.names != SpriteNames::Path) {
-            return refused("option '--root' needs '--names path'");
+            return refused(window ? atlasOptionName("root", wording) + " needs " +
+                                        quoted(std::string(atlasOptionCaption("names")) + " path")
+                                  : "option '--root' needs '--names path'");
         }
-        if (given.root[0].empty()) return refused("option '--root' needs a folder");
+        if (given.root[0].empty()) {
+            return refused(window ? atlasOptionName("root", wording) + " needs a folder"
+                                  : "option '--root' needs a folder");
+        }
         options.root = given.root[0];
     }
 
@@ -121,7 +152,9 @@ AtlasResult<FormatOptions> readFormatOptions(const FormatArguments& given,
             return refused("pivot must be two numbers X,Y (0.5,1 is the bottom centre), not " +
                            quoted(given.pivot[0]));
         }
-        if (auto error = unsupportedPivot(options.formats)) return refused(std::move(*error));
+        if (auto error = unsupportedPivot(options.formats, wording)) {
+            return refused(std::move(*error));
+        }
     }
 
     if (given.animations.size() > 1) return refused("option '--animations' given twice");
@@ -132,7 +165,7 @@ AtlasResult<FormatOptions> readFormatOptions(const FormatArguments& given,
             return refused("animations must be none or auto, not " + quoted(given.animations[0]));
         }
     }
-    if (auto root = readGodotRoot(given.godotRoot, options); !root) {
+    if (auto root = readGodotRoot(given.godotRoot, options, wording); !root) {
         return std::move(root.failure());
     }
     return options;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "atlas/atlas_failure.h"
@@ -22,8 +23,16 @@ struct FormatArguments {
 
 // Checks the values and their combination, or refuses them saying in one line what is wrong;
 // `pngPath` is the sheet the data files go beside, so that two formats writing one file are
-// refused.
+// refused. The refusal names the options as `wording` says.
 AtlasResult<FormatOptions> readFormatOptions(const FormatArguments& given,
-                                             const std::string& pngPath);
+                                             const std::string& pngPath,
+                                             SettingWording wording = SettingWording::CommandLine);
+
+// The Atlas tab's caption of a setting outside atlasSettingTable() ("names": "Names by:"); empty
+// for one the tab shows without a caption.
+std::string_view atlasOptionCaption(std::string_view key);
+
+// "--root" or "'Root'", as `wording` names a setting outside the table.
+std::string atlasOptionName(std::string_view key, SettingWording wording);
 
 }  // namespace vorlim

@@ -35,10 +35,6 @@ enum class SettingKind {
 // A setting's value: bool (Switch), int (WholeNumber, Choice), double (Factor), text (Text).
 using SettingValue = std::variant<bool, int, double, std::string>;
 
-// Who a refusal speaks to: the command line and the project file name the option, the editor's
-// window names the Atlas tab's caption.
-enum class SettingWording { CommandLine, Window };
-
 // Where the option sits on the command line: its declaration, its --help lines and the moment
 // it is checked (so that the earlier mistakes of a command line are still the ones reported).
 enum class SettingSection {

@@ -1,5 +1,6 @@
 #include "atlas/atlas_settings.h"
 
+#include "atlas/atlas_setting_table.h"
 #include "base/quoted_text.h"
 
 namespace vorlim {
@@ -30,18 +31,19 @@ AtlasResult<void> checkWritableNames(const AtlasData& data, const FormatOptions&
     return {};
 }
 
-AtlasResult<RotationDirection> sheetRotation(const FormatOptions& options) {
+AtlasResult<RotationDirection> sheetRotation(const FormatOptions& options, SettingWording wording) {
+    const std::string rotate = settingName(*findAtlasSetting("rotate"), wording);
     const AtlasFormat* first = options.formats.front();
     for (const AtlasFormat* format : options.formats) {
         if (!format->canRotate) {
             return failureOf(AtlasFailureKind::Refused,
                              "the " + std::string(format->name) + " format " +
-                                 std::string(format->whyNoRotation) + "; leave out --rotate");
+                                 std::string(format->whyNoRotation) + "; leave out " + rotate);
         }
         if (format->rotation != first->rotation) {
             return failureOf(
                 AtlasFailureKind::Refused,
-                "--rotate cannot serve " + quoted(first->name) + " and " + quoted(format->name) +
+                rotate + " cannot serve " + quoted(first->name) + " and " + quoted(format->name) +
                     " at once: they turn sprites opposite ways; write them in two runs");
         }
     }

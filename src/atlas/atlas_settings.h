@@ -35,6 +35,10 @@ struct PackSettings {
     friend bool operator==(const PackSettings&, const PackSettings&) = default;
 };
 
+// Who a refusal speaks to: the command line and the project file name the option, the editor's
+// window names the Atlas tab's caption.
+enum class SettingWording { CommandLine, Window };
+
 enum class SpriteNames {
     File,  // the file name without its extension
     Path,  // the path below the root folder, without the extension, "/" between folders
@@ -58,7 +62,8 @@ FormatOptions defaultFormatOptions();
 
 // With rotation, how a turned sprite must lie for every chosen format; refused when they turn
 // sprites opposite ways, as one sheet cannot serve both, or one cannot turn them.
-AtlasResult<RotationDirection> sheetRotation(const FormatOptions& options);
+AtlasResult<RotationDirection> sheetRotation(const FormatOptions& options,
+                                             SettingWording wording = SettingWording::CommandLine);
 
 // Refused when the chosen formats cannot hold a name (a sprite's, a sheet's or an animation's).
 AtlasResult<void> checkWritableNames(const AtlasData& data, const FormatOptions& options);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "atlas/atlas_options.h"
 #include "base/quoted_text.h"
 
 namespace vorlim {
@@ -17,7 +18,8 @@ bool writesGodot(const FormatOptions& options) {
 
 }  // namespace
 
-AtlasResult<void> readGodotRoot(const std::vector<std::string>& given, FormatOptions& options) {
+AtlasResult<void> readGodotRoot(const std::vector<std::string>& given, FormatOptions& options,
+                                SettingWording wording) {
     const auto refused = [](std::string message) {
         return failureOf(AtlasFailureKind::Refused, std::move(message));
     };
@@ -25,10 +27,15 @@ AtlasResult<void> readGodotRoot(const std::vector<std::string>& given, FormatOpt
     if (given.size() > 1) return refused("option '--godot-root' given twice");
     if (given.empty()) {
         if (!godot) return {};
-        return refused("the godot format needs --godot-root, the Godot project's folder");
+        return refused("the godot format needs " + atlasOptionName("godot-root", wording) +
+                       ", the Godot project's folder");
     }
     // Without the godot format it says nothing; the editor takes the folder before the format.
-    if (given[0].empty()) return refused("option '--godot-root' needs a folder");
+    if (given[0].empty()) {
+        return refused(wording == SettingWording::Window
+                           ? atlasOptionName("godot-root", wording) + " needs a folder"
+                           : "option '--godot-root' needs a folder");
+    }
     options.godotRoot = given[0];
     return {};
 }

@@ -11,7 +11,8 @@ namespace vorlim {
 
 // --godot-root, which the godot format needs (and the others ignore), into `options`; refused,
 // saying in one line what is wrong with it.
-AtlasResult<void> readGodotRoot(const std::vector<std::string>& given, FormatOptions& options);
+AtlasResult<void> readGodotRoot(const std::vector<std::string>& given, FormatOptions& options,
+                                SettingWording wording = SettingWording::CommandLine);
 
 // With the godot format and its project in `options`, the sheets' folder as the project's res://
 // paths name it, into `data`: `pngPath` is the first sheet, a relative project folder is taken

@@ -144,7 +144,7 @@ std::optional<std::string> readKey(const std::string& key, const Json& value,
 }
 
 // What the canvas algorithm cannot do, since it keeps every sprite as it was placed.
-std::optional<std::string> canvasRefusal(const AtlasSettings& s) {
+std::optional<std::string> canvasRefusal(const AtlasSettings& s, SettingWording wording) {
     for (const auto& [wanted, key] :
          {std::pair{s.pack.trim, "trim"}, std::pair{s.pack.alias, "alias"},
           std::pair{s.pack.rotate, "rotate"}, std::pair{s.pack.autoSize, "size"},
@@ -152,7 +152,11 @@ std::optional<std::string> canvasRefusal(const AtlasSettings& s) {
           std::pair{s.pack.scale != 1, "scale"}, std::pair{s.pack.premultiply, "premultiply"},
           std::pair{!s.variants.empty(), "variants"}}) {
         if (wanted) {
-            return vorlim::quoted(key) +
+            const AtlasSetting* setting = findAtlasSetting(key);
+            const std::string name = wording == SettingWording::CommandLine ? vorlim::quoted(key)
+                                     : setting ? settingName(*setting, wording)
+                                               : atlasOptionName(key, wording);
+            return name +
                    " needs the algorithm rows or maxrects: with canvas the sprites stay as they "
                    "were placed";
         }
@@ -215,14 +219,14 @@ AtlasResult<AtlasSettings> atlasSettingsFromJson(const Json& atlas, SettingWordi
     settings.strict = given.settings.options.strict;
     settings.variants = std::move(given.variants);
     if (settings.algorithm == AtlasAlgorithm::Canvas) {
-        if (auto error = canvasRefusal(settings)) return refused(std::move(*error));
+        if (auto error = canvasRefusal(settings, wording)) return refused(std::move(*error));
     }
     const std::string png = exportPathsFor(given.output.empty() ? "atlas" : given.output).png;
-    auto formats = readFormatOptions(given.formats, png);
+    auto formats = readFormatOptions(given.formats, png, wording);
     if (!formats) return std::move(formats.failure());
     settings.formats = std::move(*formats);
     if (settings.pack.rotate) {
-        const auto turned = sheetRotation(settings.formats);
+        const auto turned = sheetRotation(settings.formats, wording);
         if (!turned) return turned.failure();
         settings.pack.rotation = *turned;
     }

@@ -255,5 +255,73 @@ INSTANTIATE_TEST_SUITE_P(
     Table, AtlasSettingWithNeed,
     ::testing::ValuesIn(rows([](const AtlasSetting& s) { return s.needs.has_value(); })), rowName);
 
+// The settings outside the table: their refusals name the option on the command line and in a
+// project file, and the Atlas tab's caption in the window.
+struct OutsideRefusal {
+    const char* label;
+    const char* atlas;  // the project file's "atlas" block
+    Args options;       // the same on the command line; none where it cannot be said there
+    std::string commandLine;
+    std::string window;
+};
+
+TEST(AtlasSettingsOutsideTheTable, AreRefusedNamingTheOptionOrTheCaption) {
+    const std::string pivotFormats = "starling, json-hash, json-array, phaser3 or unity";
+    const std::string godotRotation = std::string(findAtlasFormat("godot")->whyNoRotation);
+    const std::vector<OutsideRefusal> cases = {
+        {"root",
+         R"({"algorithm": "rows", "root": "art"})",
+         {"--root", "art"},
+         "option '--root' needs '--names path'",
+         "'Root' needs 'Names by: path'"},
+        {"godot-root",
+         R"({"algorithm": "rows", "format": ["godot"]})",
+         {"--format", "godot"},
+         "the godot format needs --godot-root, the Godot project's folder",
+         "the godot format needs 'Godot root', the Godot project's folder"},
+        {"pivot",
+         R"({"algorithm": "rows", "format": ["libgdx"], "pivot": "0.5,1"})",
+         {"--format", "libgdx", "--pivot", "0.5,1"},
+         "the libgdx format has no pivot; --pivot needs " + pivotFormats,
+         "the libgdx format has no pivot; 'Pivot' needs " + pivotFormats},
+        {"rotate",
+         R"({"algorithm": "maxrects", "rotate": true, "format": ["godot"], "godot-root": "."})",
+         {"--algorithm", "maxrects", "--rotate", "--format", "godot", "--godot-root", "."},
+         "the godot format " + godotRotation + "; leave out --rotate",
+         "the godot format " + godotRotation + "; leave out 'Rotate'"},
+        {"canvas",
+         R"({"trim": true})",
+         {},
+         "'trim' needs the algorithm rows or maxrects: with canvas the sprites stay as they were "
+         "placed",
+         "'Trim' needs the algorithm rows or maxrects: with canvas the sprites stay as they were "
+         "placed"},
+        {"canvas variants",
+         R"({"variants": [{"suffix": "@2x", "scale": 1}]})",
+         {},
+         "'variants' needs the algorithm rows or maxrects: with canvas the sprites stay as they "
+         "were placed",
+         "'Variants' needs the algorithm rows or maxrects: with canvas the sprites stay as they "
+         "were placed"},
+    };
+    for (const OutsideRefusal& c : cases) {
+        const Json atlas = Json::parse(c.atlas);
+        const auto inFile = atlasSettingsFromJson(atlas, SettingWording::CommandLine);
+        const auto inWindow = atlasSettingsFromJson(atlas, SettingWording::Window);
+        ASSERT_FALSE(inFile) << c.label;
+        ASSERT_FALSE(inWindow) << c.label;
+        EXPECT_EQ(inFile.failure().message, c.commandLine) << c.label;
+        EXPECT_EQ(inWindow.failure().message, c.window) << c.label;
+        EXPECT_EQ(inWindow.failure().kind, AtlasFailureKind::Refused) << c.label;
+        if (c.options.empty()) continue;
+        Args args{"pack"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), {"-o", "out", "a.png"});
+        const auto parsed = cli::parseCommandLine(args);
+        ASSERT_TRUE(std::holds_alternative<cli::UsageError>(parsed)) << c.label;
+        EXPECT_EQ(std::get<cli::UsageError>(parsed).message, c.commandLine) << c.label;
+    }
+}
+
 }  // namespace
 }  // namespace vorlim::testing
