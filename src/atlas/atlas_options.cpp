@@ -109,6 +109,7 @@ std::string_view atlasOptionCaption(std::string_view key) {
 std::string atlasOptionName(std::string_view key, SettingWording wording) {
     if (wording == SettingWording::CommandLine) return "--" + std::string(key);
     std::string_view caption = atlasOptionCaption(key);
+    if (caption.empty()) return quoted(key);  // a key the tab does not show
     if (caption.ends_with(':')) caption.remove_suffix(1);
     return quoted(caption);
 }
@@ -150,6 +151,11 @@ AtlasResult<FormatOptions> readFormatOptions(const FormatArguments& given,
         options.pivot = parsePivot(given.pivot[0]);
         if (!options.pivot) {
             return refused("pivot must be two numbers X,Y (0.5,1 is the bottom centre), not " +
+                           quoted(given.pivot[0]));
+        }
+        if (!(std::abs(options.pivot->x) <= kFarthestPivot) ||
+            !(std::abs(options.pivot->y) <= kFarthestPivot)) {
+            return refused("pivot must lie within 1000 sizes of the sprite, not " +
                            quoted(given.pivot[0]));
         }
         if (auto error = unsupportedPivot(options.formats, wording)) {

@@ -32,7 +32,8 @@ AtlasResult<FormatOptions> readFormatOptions(const FormatArguments& given,
 // for one the tab shows without a caption.
 std::string_view atlasOptionCaption(std::string_view key);
 
-// "--root" or "'Root'", as `wording` names a setting outside the table.
+// "--root" or "'Root'", as `wording` names a setting outside the table (its key where the tab
+// does not show it).
 std::string atlasOptionName(std::string_view key, SettingWording wording);
 
 }  // namespace vorlim

@@ -9,9 +9,40 @@
 #include "export/atlas_data.h"
 #include "export/atlas_data_files.h"
 #include "export/atlas_format.h"
+#include "image/textures/texture_containers.h"
+#include "image/textures/texture_format.h"
 #include "pack/pack.h"
 
 namespace vorlim {
+
+// Where sprites lie when their sheet has GPU pages.
+enum class TextureAlignment {
+    // Each sprite's padded rectangle starts on a block boundary and covers whole blocks, so
+    // that no block holds two sprites' pixels.
+    BlockGrid,
+    None,  // as without pages
+};
+
+// GPU-compressed pages written beside each sheet's PNG, one file per format.
+struct TextureSettings {
+    std::vector<TextureFormat> formats;  // none: no pages
+    TextureContainer container = TextureContainer::Ktx2;
+    TextureQuality quality = TextureQuality::Medium;
+    bool srgb = false;
+    TextureAlignment alignment = TextureAlignment::BlockGrid;
+    friend bool operator==(const TextureSettings&, const TextureSettings&) = default;
+};
+
+// The side, in pixels, that every chosen format's blocks divide: 1 without pages.
+int textureBlockSide(const TextureSettings& textures);
+
+// `names` (the --texture values) into `textures`, each once; or what is wrong, in one line.
+std::optional<std::string> readTextureFormats(const std::vector<std::string>& names,
+                                              TextureSettings& textures);
+
+// A chosen format that the chosen container cannot hold, worded; none when all fit. (The page
+// options without --texture change nothing.)
+std::optional<std::string> textureRefusal(const TextureSettings& textures);
 
 // How an atlas is packed, beyond the canvas: every field's default is the plain rows of the
 // Layout button on the chosen square canvas.
@@ -32,6 +63,7 @@ struct PackSettings {
     double scale = 1;
     bool premultiply = false;
     bool multipack = false;
+    TextureSettings textures{};
     friend bool operator==(const PackSettings&, const PackSettings&) = default;
 };
 
@@ -60,6 +92,10 @@ struct FormatOptions {
 
 FormatOptions defaultFormatOptions();
 
+// A pivot farther than this many sizes from its sprite is a mistake, and its coordinates would
+// overflow the engines' numbers.
+inline constexpr double kFarthestPivot = 1000;
+
 // With rotation, how a turned sprite must lie for every chosen format; refused when they turn
 // sprites opposite ways, as one sheet cannot serve both, or one cannot turn them.
 AtlasResult<RotationDirection> sheetRotation(const FormatOptions& options,
@@ -67,6 +103,11 @@ AtlasResult<RotationDirection> sheetRotation(const FormatOptions& options,
 
 // Refused when the chosen formats cannot hold a name (a sprite's, a sheet's or an animation's).
 AtlasResult<void> checkWritableNames(const AtlasData& data, const FormatOptions& options);
+
+// The warning, worded, when the starling format writes a sprite's name changed: XML cannot hold
+// most control characters and U+FFFE, which become U+FFFD (where cocos2d refuses the name);
+// empty when every name is written as it is.
+std::string changedStarlingName(const AtlasData& data, const FormatOptions& options);
 
 // What a data file is called in messages: "atlas XML" or "atlas data".
 std::string_view dataFileKind(const AtlasDataFile& file);

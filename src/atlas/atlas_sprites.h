@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,5 +35,6 @@ AtlasResult<void> nameByPaths(std::vector<LoadedSprite>& sprites, const AtlasReq
 // two names may become one.
 void warnAboutSameNames(const std::vector<LoadedSprite>& sprites,
                         std::vector<AtlasWarning>& warnings);
+void warnAboutSameNames(std::span<const std::string> names, std::vector<AtlasWarning>& warnings);
 
 }  // namespace vorlim

@@ -13,6 +13,7 @@
 #include "atlas/image_set.h"
 #include "atlas/output_clash.h"
 #include "atlas/sprite_slices.h"
+#include "atlas/texture_pages.h"
 #include "base/parallel_work.h"
 #include "base/path_text.h"
 #include "base/quoted_text.h"
@@ -34,7 +35,7 @@ PackOptions packOptionsFor(const PackSettings& settings) {
     PackOptions options;
     options.algorithm = settings.algorithm;
     options.padding = settings.padding;
-    options.border = settings.border;
+    options.border = borderOnBlockGrid(settings);
     options.extrude = settings.extrude;
     options.allowRotation = settings.rotate;
     return options;
@@ -74,8 +75,9 @@ PackPlan planPacking(const std::vector<SpriteImage>& images,
     for (std::size_t i = 0; i < images.size(); ++i) {
         if (plan.aliasOf[i]) continue;
         plan.packed.push_back(i);
-        plan.sizes.push_back({static_cast<float>(images[i].region.width),
-                              static_cast<float>(images[i].region.height)});
+        plan.sizes.push_back(onBlockGrid({static_cast<float>(images[i].region.width),
+                                          static_cast<float>(images[i].region.height)},
+                                         request.settings));
     }
     plan.result = packSheets(plan.sizes, packOptionsFor(request.settings), sheetLimitsFor(request));
     return plan;
@@ -305,6 +307,10 @@ AtlasResult<PlannedAtlas> planAtlas(const std::vector<LoadedSprite>& sprites,
     if (auto names = checkWritableNames(atlas.data, request.formats); !names) {
         return std::move(names.failure());
     }
+    if (std::string changed = changedStarlingName(atlas.data, request.formats);
+        !changed.empty() && index == 0) {
+        warnings.push_back({"names were changed", std::move(changed)});
+    }
     atlas.files = atlasDataFiles(request.formats.formats, atlas.pngs);
     if (request.layoutPath) {
         atlas.layoutText = serializeLayout(layoutElements(sprites, atlas.data, places));
@@ -329,9 +335,19 @@ AtlasResult<void> checkOutputsApart(const std::vector<PlannedAtlas>& atlases,
         }
     }
     if (request.layoutPath) outputs.push_back({*request.layoutPath, "layout"});
-    std::vector<NamedFile> inputs;
+    std::vector<NamedFile> inputs = request.alsoRead;
     for (const LoadedSprite& s : sprites) inputs.push_back({s.asked.path, "image"});
-    return checkOutputsApart(outputs, inputs);
+    if (auto apart = checkOutputsApart(outputs, inputs); !apart) return apart;
+    // A format that writes a file per sprite names them only now.
+    for (const PlannedAtlas& atlas : atlases) {
+        for (std::string& path : atlasDataFilePaths(atlas.data, atlas.files)) {
+            outputs.push_back({std::move(path), "file"});
+        }
+    }
+    if (auto outside = outsideBounds(outputs, inputs, request.bounds)) {
+        return failureOf(AtlasFailureKind::Refused, std::move(*outside));
+    }
+    return {};
 }
 
 // What a file of the set is called in messages.
@@ -358,6 +374,8 @@ AtlasResult<void> writeAtlases(const std::vector<PlannedAtlas>& atlases,
     for (const PlannedAtlas& atlas : atlases) sheetCount += atlas.pngs.size();
     std::optional<std::pair<long long, long long>> notComposed;
     std::optional<std::string> notReadAgain;
+    std::optional<Image> composed;  // the sheet whose pages are being written
+    std::optional<std::string> textureFailure;
     OutputSet outputs;
     std::size_t shown = 0;
     for (const PlannedAtlas& atlas : atlases) {
@@ -369,7 +387,7 @@ AtlasResult<void> writeAtlases(const std::vector<PlannedAtlas>& atlases,
                 AtlasData fromRegions = atlas.data;
                 const SheetSources sheetImages =
                     sheetSources(atlas.sprites, atlas.images, atlas.factor, request.memoryBytes,
-                                 sheet, settings.extrude, fromRegions);
+                                 sheet, settings.extrude, fromRegions, request.decode);
                 if (sheetImages.unreadable) {
                     notReadAgain = sheetImages.unreadable;
                     return false;
@@ -388,8 +406,28 @@ AtlasResult<void> writeAtlases(const std::vector<PlannedAtlas>& atlases,
                 if (std::max(size.width, size.height) >= kSlowPngSide && progress.writingLarge) {
                     progress.writingLarge(atlas.pngs[sheet]);
                 }
-                return writePng(*image, file, request.png);
+                if (!writePng(*image, file, request.png)) return false;
+                // The pages that follow encode this sheet; the last of them lets it go.
+                if (!settings.textures.formats.empty()) composed = std::move(image);
+                return true;
             });
+            const std::vector<TextureFormat>& formats = settings.textures.formats;
+            for (std::size_t f = 0; f < formats.size(); ++f) {
+                const std::string page =
+                    texturePagePath(atlas.pngs[sheet], formats[f], settings.textures.container);
+                written.push_back(page);
+                outputs.add(page, [&, f, last = f + 1 == formats.size()](FileSink& file) {
+                    if (!composed) return false;
+                    const TextureFileResult bytes =
+                        texturePageFile(*composed, settings.textures.formats[f], settings);
+                    if (last) composed.reset();
+                    if (!bytes.error.empty()) {
+                        textureFailure = bytes.error;
+                        return false;
+                    }
+                    return file.write(bytes.bytes.data(), bytes.bytes.size());
+                });
+            }
         }
     }
     for (const PlannedAtlas& atlas : atlases) {
@@ -404,6 +442,7 @@ AtlasResult<void> writeAtlases(const std::vector<PlannedAtlas>& atlases,
     const FileWriteResult result = outputs.write();
     if (result) return {};
     written.clear();
+    if (textureFailure) return failureOf(AtlasFailureKind::Failed, *textureFailure);
     if (notReadAgain) {
         return failureOf(AtlasFailureKind::Failed,
                          "the image " + quoted(*notReadAgain) +

@@ -37,6 +37,7 @@ struct Collected {
     std::vector<std::string> memory;
     FormatArguments formats;
     SettingArguments settings;
+    std::vector<std::string> texture;
     bool help = false;
     bool quiet = false;
 };
@@ -57,6 +58,7 @@ void declareOptions(CLI::App& app, bool packCommand, Collected& into) {
         addRepeatable(app, "--layout", into.layout);
         addRepeatable(app, "--memory", into.memory);
         declareSettingOptions(app, SettingSection::Packing, into.settings);
+        addRepeatable(app, "--texture", into.texture);
     }
     declareFormatOptions(app, packCommand, into.formats);
     app.add_option("operands", into.operands);
@@ -190,12 +192,15 @@ std::variant<Options, UsageError> parseBuild(const std::vector<std::string>& arg
     app.allow_extras();
     bool help = false;
     BuildCommand command;
-    std::vector<std::string> output, jobs, operands;
+    std::vector<std::string> output, jobs, memory, operands;
     app.add_flag("-h,--help", help);
     app.add_flag("--force", command.force);
     app.add_flag("--watch", command.watch);
+    app.add_flag("--allow-outside", command.allowOutside);
+    app.add_flag("--inputs-inside", command.inputsInside);
     addRepeatable(app, "-o,--output", output);
     addRepeatable(app, "-j,--jobs", jobs);
+    addRepeatable(app, "--memory", memory);
     app.add_option("operands", operands);
     std::vector<std::string> reversed(args.rbegin(), args.rend() - 1);
     try {
@@ -212,6 +217,9 @@ std::variant<Options, UsageError> parseBuild(const std::vector<std::string>& arg
     const auto jobCountGiven = jobCount(jobs);
     if (const auto* error = std::get_if<UsageError>(&jobCountGiven)) return *error;
     command.jobs = std::get<int>(jobCountGiven);
+    const auto memoryGiven = memorySize(memory);
+    if (const auto* error = std::get_if<UsageError>(&memoryGiven)) return *error;
+    command.memoryBytes = std::get<std::optional<std::uint64_t>>(memoryGiven);
     if (operands.empty()) return UsageError{"the project file is missing"};
     if (operands.size() > 1) {
         return UsageError{"build takes one project file, not also " + vorlim::quoted(operands[1])};
@@ -284,6 +292,12 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
     if (auto error = canvasAndLayoutRefusal(settings, !found.canvas.empty(), layout.has_value())) {
         return UsageError{std::move(*error)};
     }
+    if (auto error = readTextureFormats(found.texture, settings.textures)) {
+        return UsageError{std::move(*error)};
+    }
+    if (auto error = textureRefusal(settings.textures)) {
+        return UsageError{std::move(*error)};
+    }
     FormatOptions& chosen = *formats;
     if (settings.rotate) {
         const auto turned = sheetRotation(chosen);
@@ -341,6 +355,12 @@ std::string commonOptionsHelp(bool pack) {
     return text;
 }
 
+std::string textureOptionHelp() {
+    return "  --texture FORMAT     pack only: also each sheet as a GPU page OUTPUT.FORMAT.ktx2:\n"
+           "                       astc-4x4, astc-6x6, astc-8x8, bc1, bc3, bc7 or etc2\n"
+           "                       (repeatable); sprites then lie on the block grid\n";
+}
+
 std::string formatOptionsHelp(bool pack) {
     std::string text =
         "  --format FORMAT      the atlas data file: starling (the XML, the default),\n"
@@ -389,6 +409,10 @@ std::string usageText(const std::string& command) {
                "  --force              build even when the outputs are up to date\n"
                "  --watch              build again whenever the project or one of its images\n"
                "                       changes, until Ctrl+C\n"
+               "  --memory SIZE        what the decoded images in flight may take together, as\n"
+               "                       512M or 4G (half the machine's memory)\n"
+               "  --allow-outside      write the project's outputs even outside its folder\n"
+               "  --inputs-inside      refuse images outside the project's folder\n"
                "\n"
                "Exit status: 0 success, 1 the work failed, 2 bad arguments.\n";
     }
@@ -409,7 +433,7 @@ std::string usageText(const std::string& command) {
                "\n"
                "Options:\n" +
                commonOptionsHelp(true) + settingsHelp(SettingSection::Packing) +
-               formatOptionsHelp(true) + pngOptionsHelp();
+               textureOptionHelp() + formatOptionsHelp(true) + pngOptionsHelp();
     }
     return std::string("Usage:\n") + kExportUsage + kPackUsage + kBuildUsage +
            "  vorlim-pack --help | --version\n"
@@ -424,7 +448,7 @@ std::string usageText(const std::string& command) {
            "           project or one of its images changes, until Ctrl+C\n"
            "\n"
            "Options:\n" +
-           commonOptionsHelp(true) + settingsHelp(SettingSection::Packing) +
+           commonOptionsHelp(true) + settingsHelp(SettingSection::Packing) + textureOptionHelp() +
            formatOptionsHelp(true) + pngOptionsHelp();
 }
 

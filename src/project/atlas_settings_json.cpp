@@ -14,6 +14,7 @@
 #include "atlas/atlas_setting_table.h"
 #include "base/quoted_text.h"
 #include "export/atlas_export.h"
+#include "project/project_json.h"
 
 // std::quoted is in scope through <iomanip> (argument-dependent lookup), hence vorlim::quoted.
 namespace vorlim {
@@ -29,6 +30,7 @@ struct Given {
     std::string algorithm = "canvas";
     GivenSettings settings;
     FormatArguments formats;
+    std::vector<std::string> textures;
     std::vector<AtlasVariant> variants;
 };
 
@@ -45,7 +47,7 @@ constexpr TextKey kTextKeys[] = {
 };
 
 std::string wrongType(std::string_view key, std::string_view wanted, const Json& value) {
-    return vorlim::quoted(key) + " must be " + std::string(wanted) + ", not " + value.dump();
+    return vorlim::quoted(key) + " must be " + std::string(wanted) + ", not " + shownJson(value);
 }
 
 std::optional<std::string> readVariants(const Json& list, std::vector<AtlasVariant>& into) {
@@ -139,6 +141,14 @@ std::optional<std::string> readKey(const std::string& key, const Json& value,
         }
         return std::nullopt;
     }
+    if (key == "textures") {
+        if (!value.is_array()) return wrongType(key, "a list", value);
+        for (const Json& name : value) {
+            if (!name.is_string()) return wrongType(key, "a list of texts", value);
+            given.textures.push_back(name.get<std::string>());
+        }
+        return std::nullopt;
+    }
     if (key == "variants") return readVariants(value, given.variants);
     return "unknown key " + vorlim::quoted(key) + " in " + vorlim::quoted("atlas");
 }
@@ -150,7 +160,8 @@ std::optional<std::string> canvasRefusal(const AtlasSettings& s, SettingWording 
           std::pair{s.pack.rotate, "rotate"}, std::pair{s.pack.autoSize, "size"},
           std::pair{s.pack.multipack, "multipack"}, std::pair{s.pack.extrude > 0, "extrude"},
           std::pair{s.pack.scale != 1, "scale"}, std::pair{s.pack.premultiply, "premultiply"},
-          std::pair{!s.variants.empty(), "variants"}}) {
+          std::pair{!s.variants.empty(), "variants"},
+          std::pair{!s.pack.textures.formats.empty(), "textures"}}) {
         if (wanted) {
             const AtlasSetting* setting = findAtlasSetting(key);
             const std::string name = wording == SettingWording::CommandLine ? vorlim::quoted(key)
@@ -218,6 +229,10 @@ AtlasResult<AtlasSettings> atlasSettingsFromJson(const Json& atlas, SettingWordi
     settings.png = given.settings.options.png;
     settings.strict = given.settings.options.strict;
     settings.variants = std::move(given.variants);
+    if (auto error = readTextureFormats(given.textures, settings.pack.textures)) {
+        return refused(std::move(*error));
+    }
+    if (auto error = textureRefusal(settings.pack.textures)) return refused(std::move(*error));
     if (settings.algorithm == AtlasAlgorithm::Canvas) {
         if (auto error = canvasRefusal(settings, wording)) return refused(std::move(*error));
     }
@@ -241,6 +256,13 @@ Json atlasSettingsJson(const AtlasSettings& s) {
     }
     const AtlasOptions options{s.pack, s.formats, s.png, s.strict};
     writeSettings(options, SettingSection::Packing, atlas);
+    if (!s.pack.textures.formats.empty()) {
+        Json names = Json::array();
+        for (TextureFormat format : s.pack.textures.formats) {
+            names.push_back(textureFormatInfo(format).name);
+        }
+        atlas["textures"] = names;
+    }
     if (s.formats != defaultFormatOptions()) {
         Json names = Json::array();
         for (const AtlasFormat* format : s.formats.formats) names.push_back(format->name);
