@@ -189,7 +189,7 @@ ElementList layoutElements(const std::vector<LoadedSprite>& sprites, const Atlas
     ElementList elements;
     for (std::size_t i = 0; i < sprites.size(); ++i) {
         SpriteElement e;
-        e.tag = 1;
+        e.tag = kSpriteTag;
         e.x = places[i]->placement.x;
         e.y = places[i]->placement.y;
         e.width = static_cast<float>(data.frames[i].width);
