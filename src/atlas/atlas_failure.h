@@ -18,7 +18,9 @@ enum class AtlasFailureKind {
 struct SpritesNotFitting {
     std::size_t unplaced = 0;
     std::size_t total = 0;
-    int holdingSide = 0;  // the side of a sheet that would hold them, 0 when none can
+    int holdingSide = 0;         // the side of a sheet that would hold them, 0 when none can
+    bool eachFitsAlone = false;  // further sheets (multipack) would hold them
+    double scale = 0;            // the --scale that would bring the largest within a sheet, or 0
 };
 
 struct AtlasFailure {

@@ -113,4 +113,8 @@ std::string variantOutput(const std::string& output, const std::string& suffix);
 // layout when asked) as one set of files: all of them replace their targets or none does.
 AtlasOutcome packAtlas(const AtlasRequest& request, const AtlasProgress& progress = {});
 
+// Makes the folder that `output`'s first sheet goes into, as build tools do; the failure, worded
+// "could not make the folder 'x': reason; nothing was written", when it cannot.
+std::optional<AtlasFailure> makeOutputFolder(const std::string& output);
+
 }  // namespace vorlim
