@@ -609,13 +609,13 @@ AtlasOutcome packAtlas(const AtlasRequest& request, const AtlasProgress& progres
     return outcome;
 }
 
-std::optional<AtlasFailure> makeOutputFolder(const std::string& output) {
+AtlasResult<void> makeOutputFolder(const std::string& output) {
     const std::filesystem::path folder =
         std::filesystem::path(exportPathsFor(output).png).parent_path();
-    if (folder.empty()) return std::nullopt;
+    if (folder.empty()) return {};
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (std::filesystem::is_directory(folder)) return std::nullopt;
+    if (std::filesystem::is_directory(folder)) return {};
     if (!error) error = std::make_error_code(std::errc::not_a_directory);
     return failureOf(AtlasFailureKind::Failed, "could not make the folder " +
                                                    vorlim::quoted(folder.string()) + ": " +

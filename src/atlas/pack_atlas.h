@@ -115,6 +115,6 @@ AtlasOutcome packAtlas(const AtlasRequest& request, const AtlasProgress& progres
 
 // Makes the folder that `output`'s first sheet goes into, as build tools do; the failure, worded
 // "could not make the folder 'x': reason; nothing was written", when it cannot.
-std::optional<AtlasFailure> makeOutputFolder(const std::string& output);
+AtlasResult<void> makeOutputFolder(const std::string& output);
 
 }  // namespace vorlim

@@ -317,8 +317,8 @@ BuildOutcome buildProject(const BuildRequest& request, const std::string& output
 
     // Made first, for the lock beside the record that keeps two builds of one output apart from
     // the record's reading to its writing.
-    if (auto refusal = makeOutputFolder(output)) {
-        outcome.atlas.failure = std::move(refusal);
+    if (auto made = makeOutputFolder(output); !made) {
+        outcome.atlas.failure = std::move(made.failure());
         return outcome;
     }
     const RunLock oneBuildAtATime(record);
