@@ -65,9 +65,9 @@ struct ProjectFixture {
     // What `vorlim-pack build` does: read the project, then build or skip.
     BuildOutcome build() const {
         auto read = readProjectFile(projectPath);
-        if (!std::holds_alternative<Project>(read)) std::abort();
+        if (!read) std::abort();
         BuildRequest request;
-        request.project = std::get<Project>(std::move(read));
+        request.project = std::move(*read);
         request.folder = projectFolder(projectPath);
         return buildProject(request, buildOutput(request, "level"));
     }

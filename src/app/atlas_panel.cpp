@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/app_context.h"
+#include "atlas/atlas_options.h"
 #include "atlas/atlas_setting_table.h"
 #include "base/quoted_text.h"
 #include "document/undo.h"
@@ -20,11 +21,11 @@ using Json = nlohmann::ordered_json;
 using Kind = AtlasFieldKind;
 
 // A place in the tab. A setting of atlasSettingTable() takes its caption, kind and default from
-// its row there; the others (the formats' boxes, the lists and the output) say them here.
+// its row there; the others (the formats' boxes, the lists and the output) say their kind and
+// default here, their caption coming from atlasOptionCaption().
 struct Row {
     const char* key;
     bool besidePrevious = false;  // a check box sharing the row of the one before
-    const char* caption = nullptr;
     Kind kind = Kind::Switch;
     const char* shown = "";
 };
@@ -41,18 +42,18 @@ const std::vector<Group>& places() {
          {{"algorithm"}, {"padding"}, {"border"}, {"rotate"}, {"trim", true}, {"alias"}}},
         {"Sheet", {{"size"}, {"max-size"}, {"square"}, {"pot", true}, {"multipack"}}},
         {"Output",
-         {{"format", false, "", Kind::Format},
-          {"names", false, "Names by:", Kind::Choice, "file\npath"},
-          {"root", false, "Root:", Kind::Text},
-          {"pivot", false, "Pivot:", Kind::Text},
-          {"godot-root", false, "Godot root:", Kind::Text},
+         {{"format", false, Kind::Format},
+          {"names", false, Kind::Choice, "file\npath"},
+          {"root", false, Kind::Text},
+          {"pivot", false, Kind::Text},
+          {"godot-root", false, Kind::Text},
           {"scale"},
           {"extrude"},
           {"png-level"},
           {"png-filter"},
           {"png-optimize"},
-          {"output", false, "Output:", Kind::Text},
-          {"variants", false, "Variants:", Kind::Variants},
+          {"output", false, Kind::Text},
+          {"variants", false, Kind::Variants},
           {"premultiply"},
           {"strict"}}},
     };
@@ -114,7 +115,8 @@ std::vector<PlacedGroup> placedGroups() {
             const AtlasSetting* setting = findAtlasSetting(row.key);
             out.rows.push_back(
                 {setting ? fieldOf(*setting)
-                         : AtlasField{kNoControl, row.key, row.caption, row.kind, row.shown},
+                         : AtlasField{kNoControl, row.key, std::string(atlasOptionCaption(row.key)),
+                                      row.kind, row.shown},
                  row.besidePrevious});
         }
     }
@@ -327,9 +329,8 @@ void showAtlasSettings(GuiPlatform& gui, const AtlasSettings& settings) {
     }
 }
 
-std::variant<AtlasSettings, std::string> editedSettings(const AtlasSettings& current,
-                                                        const AtlasField& field,
-                                                        const GuiPlatform& gui) {
+AtlasResult<AtlasSettings> editedSettings(const AtlasSettings& current, const AtlasField& field,
+                                          const GuiPlatform& gui) {
     Json atlas = atlasSettingsJson(current);
     const std::string text = gui.text(field.id);
     switch (field.kind) {
@@ -352,8 +353,9 @@ std::variant<AtlasSettings, std::string> editedSettings(const AtlasSettings& cur
             } else if (const auto number = numberValue(text)) {
                 atlas[field.key] = *number;
             } else {
-                return settingName(*findAtlasSetting(field.key), SettingWording::Window) +
-                       " takes a number, not " + vorlim::quoted(text);
+                return failureOf(AtlasFailureKind::Refused,
+                                 settingName(*findAtlasSetting(field.key), SettingWording::Window) +
+                                     " takes a number, not " + vorlim::quoted(text));
             }
             break;
         case Kind::Choice:
@@ -374,7 +376,9 @@ std::variant<AtlasSettings, std::string> editedSettings(const AtlasSettings& cur
         case Kind::Variants: {
             const auto variants = variantsValue(text);
             if (!variants) {
-                return "'variants' takes SUFFIX=SCALE, ... (as @2x=1, @1x=0.5), not '" + text + "'";
+                return failureOf(
+                    AtlasFailureKind::Refused,
+                    "'variants' takes SUFFIX=SCALE, ... (as @2x=1, @1x=0.5), not '" + text + "'");
             }
             if (variants->empty()) {
                 atlas.erase(field.key);
@@ -429,15 +433,15 @@ void onAtlasFieldEvent(AppContext& app, const Event& event) {
         return;
     }
     auto edited = editedSettings(app.project.atlas, *field, app.gui);
-    if (auto* refusal = std::get_if<std::string>(&edited)) {
+    if (!edited) {
         showAtlasSettings(app.gui, app.project.atlas);
-        app.gui.showMessage("Error", "The value is refused: " + *refusal, MessageButtons::Ok,
-                            MessageIcon::None);
+        app.gui.showMessage("Error", "The value is refused: " + edited.failure().message,
+                            MessageButtons::Ok, MessageIcon::None);
         // Back on the field the refusal is about, not the one clicked next.
         app.gui.setFocus(field->id);
         return;
     }
-    AtlasSettings& settings = std::get<AtlasSettings>(edited);
+    AtlasSettings& settings = *edited;
     showAtlasSettings(app.gui, settings);
     if (settings == app.project.atlas) return;
     app.project.atlas = std::move(settings);

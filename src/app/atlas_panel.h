@@ -50,9 +50,8 @@ void showAtlasSettings(GuiPlatform& gui, const AtlasSettings& settings);
 
 // The settings with the field's present state in place of its value, checked as the command
 // line checks the option; or why the value is refused, in one line.
-std::variant<AtlasSettings, std::string> editedSettings(const AtlasSettings& current,
-                                                        const AtlasField& field,
-                                                        const GuiPlatform& gui);
+AtlasResult<AtlasSettings> editedSettings(const AtlasSettings& current, const AtlasField& field,
+                                          const GuiPlatform& gui);
 
 // A user's change of an Atlas field: an edit that Undo takes back, or a refusal that says why
 // and shows the settings as they were.

@@ -58,15 +58,15 @@ void exportWithSettings(AppContext& app, const std::string& png) {
     addSpriteExtras(data, doc.elements, [&](const SpriteElement& sprite) {
         return std::optional(pictureSizeOf(doc, sprite));
     });
-    if (const std::string refusal = unwritableName(data, formats); !refusal.empty()) {
-        show(app.gui, {"Error", "Nothing was exported: " + refusal + "."});
+    if (const auto names = checkWritableNames(data, formats); !names) {
+        show(app.gui, {"Error", "Nothing was exported: " + names.failure().message + "."});
         return;
     }
     // The Godot project's folder is kept in the project file from that file's own folder.
     const std::string project = projectPathOf(app);
     const std::string folder = project.empty() ? "" : projectFolder(project);
-    if (const auto refusal = placeInGodotProject(formats, png, data, folder)) {
-        show(app.gui, {"Error", "Nothing was exported: " + *refusal + "."});
+    if (const auto placed = placeInGodotProject(formats, png, data, folder); !placed) {
+        show(app.gui, {"Error", "Nothing was exported: " + placed.failure().message + "."});
         return;
     }
     const std::vector<AtlasDataFile> files = atlasDataFiles(formats.formats, std::span(&png, 1));

@@ -19,6 +19,7 @@
 #include "image/image_ops.h"
 #include "io/file_write.h"
 #include "project/project_file.h"
+#include "project/project_sprites.h"
 
 namespace vorlim {
 
@@ -26,16 +27,6 @@ namespace {
 
 void showError(GuiPlatform& gui, const std::string& text) {
     gui.showMessage("Error", text, MessageButtons::Ok, MessageIcon::None);
-}
-
-ElementList elementsOf(const Project& project) {
-    ElementList elements;
-    for (const ProjectSprite& s : project.sprites) {
-        elements.push_back({1, s.x, s.y, s.width, s.height, s.path, s.name, 0,
-                            static_cast<std::uint8_t>(s.lockAspect ? 1 : 0), s.pivot, s.borders,
-                            s.padding});
-    }
-    return elements;
 }
 
 // The long work of a build runs inside one progress dialog; the decoding is one of its steps.
@@ -93,22 +84,20 @@ std::string percent(double fraction) {
 Project projectOf(const Editor& editor, const ProjectState& state) {
     Project project;
     project.canvasSide = editor.doc.canvasWidth;
-    for (const SpriteElement& e : editor.doc.elements) {
-        project.sprites.push_back(ProjectSprite{e.sourcePath, e.name, e.x, e.y, e.width, e.height,
-                                                e.lockAspect != 0, e.pivot, e.borders, e.padding});
-    }
+    for (const SpriteElement& e : editor.doc.elements)
+        project.sprites.push_back(projectSpriteOf(e));
     project.atlas = state.atlas;
     project.animations = state.animations;
     return project;
 }
 
 bool openProject(AppContext& app, const std::string& path) {
-    auto read = readProjectFile(path);
-    if (const auto* reason = std::get_if<std::string>(&read)) {
-        showError(app.gui, "Could not open the project " + path + ":\r\n" + *reason);
+    const auto read = readProjectFile(path);
+    if (!read) {
+        showError(app.gui, "Could not open the project " + path + ":\r\n" + read.failure().message);
         return false;
     }
-    const Project& project = std::get<Project>(read);
+    const Project& project = *read;
     const ElementList elements = elementsOf(project);
     if (!loadLayoutText(app.editor, serializeLayout(elements))) return false;
     // The layout text keeps no pivots, borders or padding; the rebuild kept the elements in
@@ -132,12 +121,9 @@ bool openProject(AppContext& app, const std::string& path) {
 }
 
 bool saveProject(AppContext& app, const std::string& path) {
-    const std::optional<std::string> text =
-        projectFileText(projectOf(app.editor, app.project), projectFolder(path));
+    const auto text = projectFileText(projectOf(app.editor, app.project), projectFolder(path));
     if (!text) {
-        showError(app.gui,
-                  "Could not save the project: a file path or a sprite name is not UTF-8 text, "
-                  "which a project file holds.");
+        showError(app.gui, "Could not save the project: " + text.failure().message + ".");
         return false;
     }
     if (const FileWriteResult written = writeFileAtomically(path, *text); !written) {

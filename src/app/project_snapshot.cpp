@@ -48,8 +48,8 @@ void ProjectSnapshot::restore(const std::string& saved) {
     const Json json = Json::parse(saved, nullptr, false);
     if (!json.is_object()) return;
     auto settings = atlasSettingsFromJson(json.value("atlas", Json::object()));
-    if (auto* restored = std::get_if<AtlasSettings>(&settings)) {
-        context_.project.atlas = std::move(*restored);
+    if (settings) {
+        context_.project.atlas = std::move(*settings);
         showAtlasSettings(context_.gui, context_.project.atlas);
     }
     endSpriteRename(context_);

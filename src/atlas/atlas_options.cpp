@@ -76,64 +76,104 @@ std::optional<std::string> sharedFile(const std::vector<const AtlasFormat*>& for
            quoted(files[shared->first].path);
 }
 
-std::optional<std::string> unsupportedPivot(const std::vector<const AtlasFormat*>& formats) {
+std::optional<std::string> unsupportedPivot(const std::vector<const AtlasFormat*>& formats,
+                                            SettingWording wording) {
     for (const AtlasFormat* format : formats) {
         if (!format->canPivot) {
-            return "the " + std::string(format->name) + " format has no pivot; --pivot needs " +
-                   pivotFormatNames();
+            return "the " + std::string(format->name) + " format has no pivot; " +
+                   atlasOptionName("pivot", wording) + " needs " + pivotFormatNames();
         }
     }
     return std::nullopt;
 }
 
+struct OptionCaption {
+    std::string_view key;
+    std::string_view caption;
+};
+
+constexpr OptionCaption kOptionCaptions[] = {
+    {"names", "Names by:"},        {"root", "Root:"},     {"pivot", "Pivot:"},
+    {"godot-root", "Godot root:"}, {"output", "Output:"}, {"variants", "Variants:"},
+};
+
 }  // namespace
 
-std::variant<FormatOptions, std::string> readFormatOptions(const FormatArguments& given,
-                                                           const std::string& pngPath) {
-    FormatOptions options;
-    if (auto error = readFormats(given.format, options.formats)) return *error;
-    if (auto error = sharedFile(options.formats, pngPath)) return *error;
+std::string_view atlasOptionCaption(std::string_view key) {
+    for (const OptionCaption& option : kOptionCaptions) {
+        if (option.key == key) return option.caption;
+    }
+    return {};
+}
 
-    if (given.names.size() > 1) return std::string("option '--names' given twice");
+std::string atlasOptionName(std::string_view key, SettingWording wording) {
+    if (wording == SettingWording::CommandLine) return "--" + std::string(key);
+    std::string_view caption = atlasOptionCaption(key);
+    if (caption.empty()) return quoted(key);  // a key the tab does not show
+    if (caption.ends_with(':')) caption.remove_suffix(1);
+    return quoted(caption);
+}
+
+AtlasResult<FormatOptions> readFormatOptions(const FormatArguments& given,
+                                             const std::string& pngPath, SettingWording wording) {
+    const auto refused = [](std::string message) {
+        return failureOf(AtlasFailureKind::Refused, std::move(message));
+    };
+    FormatOptions options;
+    if (auto error = readFormats(given.format, options.formats)) return refused(std::move(*error));
+    if (auto error = sharedFile(options.formats, pngPath)) return refused(std::move(*error));
+
+    if (given.names.size() > 1) return refused("option '--names' given twice");
     if (!given.names.empty()) {
         if (given.names[0] == "path") {
             options.names = SpriteNames::Path;
         } else if (given.names[0] != "file") {
-            return "names must be file or path, not " + quoted(given.names[0]);
+            return refused("names must be file or path, not " + quoted(given.names[0]));
         }
     }
-    if (given.root.size() > 1) return std::string("option '--root' given twice");
+    if (given.root.size() > 1) return refused("option '--root' given twice");
     if (!given.root.empty()) {
+        const bool window = wording == SettingWording::Window;
         if (options.names != SpriteNames::Path) {
-            return std::string("option '--root' needs '--names path'");
+            return refused(window ? atlasOptionName("root", wording) + " needs " +
+                                        quoted(std::string(atlasOptionCaption("names")) + " path")
+                                  : "option '--root' needs '--names path'");
         }
-        if (given.root[0].empty()) return std::string("option '--root' needs a folder");
+        if (given.root[0].empty()) {
+            return refused(window ? atlasOptionName("root", wording) + " needs a folder"
+                                  : "option '--root' needs a folder");
+        }
         options.root = given.root[0];
     }
 
-    if (given.pivot.size() > 1) return std::string("option '--pivot' given twice");
+    if (given.pivot.size() > 1) return refused("option '--pivot' given twice");
     if (!given.pivot.empty()) {
         options.pivot = parsePivot(given.pivot[0]);
         if (!options.pivot) {
-            return "pivot must be two numbers X,Y (0.5,1 is the bottom centre), not " +
-                   quoted(given.pivot[0]);
+            return refused("pivot must be two numbers X,Y (0.5,1 is the bottom centre), not " +
+                           quoted(given.pivot[0]));
         }
         if (!(std::abs(options.pivot->x) <= kFarthestPivot) ||
             !(std::abs(options.pivot->y) <= kFarthestPivot)) {
-            return "pivot must lie within 1000 sizes of the sprite, not " + quoted(given.pivot[0]);
+            return refused("pivot must lie within 1000 sizes of the sprite, not " +
+                           quoted(given.pivot[0]));
         }
-        if (auto error = unsupportedPivot(options.formats)) return *error;
+        if (auto error = unsupportedPivot(options.formats, wording)) {
+            return refused(std::move(*error));
+        }
     }
 
-    if (given.animations.size() > 1) return std::string("option '--animations' given twice");
+    if (given.animations.size() > 1) return refused("option '--animations' given twice");
     if (!given.animations.empty()) {
         if (given.animations[0] == "auto") {
             options.animationsFromNames = true;
         } else if (given.animations[0] != "none") {
-            return "animations must be none or auto, not " + quoted(given.animations[0]);
+            return refused("animations must be none or auto, not " + quoted(given.animations[0]));
         }
     }
-    if (auto error = readGodotRoot(given.godotRoot, options)) return *error;
+    if (auto root = readGodotRoot(given.godotRoot, options, wording); !root) {
+        return std::move(root.failure());
+    }
     return options;
 }
 

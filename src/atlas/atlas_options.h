@@ -1,10 +1,10 @@
 #pragma once
 
-#include <optional>
 #include <string>
-#include <variant>
+#include <string_view>
 #include <vector>
 
+#include "atlas/atlas_failure.h"
 #include "atlas/atlas_settings.h"
 
 namespace vorlim {
@@ -21,9 +21,19 @@ struct FormatArguments {
     std::vector<std::string> animations;
 };
 
-// Checks the values and their combination, or says in one line what is wrong; `pngPath` is the
-// sheet the data files go beside, so that two formats writing one file are refused.
-std::variant<FormatOptions, std::string> readFormatOptions(const FormatArguments& given,
-                                                           const std::string& pngPath);
+// Checks the values and their combination, or refuses them saying in one line what is wrong;
+// `pngPath` is the sheet the data files go beside, so that two formats writing one file are
+// refused. The refusal names the options as `wording` says.
+AtlasResult<FormatOptions> readFormatOptions(const FormatArguments& given,
+                                             const std::string& pngPath,
+                                             SettingWording wording = SettingWording::CommandLine);
+
+// The Atlas tab's caption of a setting outside atlasSettingTable() ("names": "Names by:"); empty
+// for one the tab shows without a caption.
+std::string_view atlasOptionCaption(std::string_view key);
+
+// "--root" or "'Root'", as `wording` names a setting outside the table (its key where the tab
+// does not show it).
+std::string atlasOptionName(std::string_view key, SettingWording wording);
 
 }  // namespace vorlim

@@ -256,13 +256,18 @@ std::string whatItTakes(const AtlasSetting& setting) {
     return {};
 }
 
-std::string refused(const AtlasSetting& setting, std::string_view shown, SettingWording wording) {
+std::string refusalText(const AtlasSetting& setting, std::string_view shown,
+                        SettingWording wording) {
     const std::string given = ", not " + quoted(shown);
     if (!setting.refusal.empty()) return std::string(setting.refusal) + given;
     const std::string name = wording == SettingWording::CommandLine
                                  ? "option " + quoted("--" + std::string(setting.key))
                                  : quoted(withoutColon(setting.caption));
     return name + " takes " + whatItTakes(setting) + given;
+}
+
+AtlasFailure refused(const AtlasSetting& setting, std::string_view shown, SettingWording wording) {
+    return failureOf(AtlasFailureKind::Refused, refusalText(setting, shown, wording));
 }
 
 bool inRange(const AtlasSetting& setting, double value) {
@@ -322,9 +327,8 @@ std::string settingText(const AtlasSetting& setting, const SettingValue& value) 
     return std::to_string(number);
 }
 
-std::variant<SettingValue, std::string> settingFromText(const AtlasSetting& setting,
-                                                        std::string_view text,
-                                                        SettingWording wording) {
+AtlasResult<SettingValue> settingFromText(const AtlasSetting& setting, std::string_view text,
+                                          SettingWording wording) {
     const char* end = text.data() + text.size();
     switch (setting.kind) {
         case Switch:
@@ -357,10 +361,9 @@ std::variant<SettingValue, std::string> settingFromText(const AtlasSetting& sett
     return refused(setting, text, wording);
 }
 
-std::variant<SettingValue, std::string> settingFromNumber(const AtlasSetting& setting,
-                                                          std::variant<long long, double> number,
-                                                          std::string_view shown,
-                                                          SettingWording wording) {
+AtlasResult<SettingValue> settingFromNumber(const AtlasSetting& setting,
+                                            std::variant<long long, double> number,
+                                            std::string_view shown, SettingWording wording) {
     if (const long long* whole = std::get_if<long long>(&number)) {
         const double value = static_cast<double>(*whole);
         if (setting.kind == WholeNumber && inRange(setting, value)) {
@@ -378,7 +381,7 @@ void GivenSettings::give(const AtlasSetting& setting, const SettingValue& value)
     if (!isGiven(keys, setting.key)) keys.push_back(setting.key);
 }
 
-std::optional<std::string> checkSettingNeeds(GivenSettings& given, SettingWording wording) {
+AtlasResult<void> checkSettingNeeds(GivenSettings& given, SettingWording wording) {
     AtlasOptions& options = given.options;
     for (const AtlasSetting& setting : table()) {
         if (!setting.needs || !isGiven(given.keys, setting.key)) continue;
@@ -387,7 +390,8 @@ std::optional<std::string> checkSettingNeeds(GivenSettings& given, SettingWordin
         const AtlasSetting& needed = *findAtlasSetting(setting.needs->key);
         if (needed.member.get(options) != SettingValue(setting.needs->choice)) {
             const std::string name = settingName(setting, wording);
-            return name + " needs " + choiceName(needed, setting.needs->choice, wording);
+            return failureOf(AtlasFailureKind::Refused,
+                             name + " needs " + choiceName(needed, setting.needs->choice, wording));
         }
     }
     for (const AtlasSetting& setting : table()) {
@@ -395,7 +399,7 @@ std::optional<std::string> checkSettingNeeds(GivenSettings& given, SettingWordin
             setting.member.set(options, setting.implied(options));
         }
     }
-    return std::nullopt;
+    return {};
 }
 
 std::string settingsHelp(SettingSection section) {

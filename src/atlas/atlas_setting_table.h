@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "atlas/atlas_failure.h"
 #include "atlas/atlas_settings.h"
 #include "image/png/png_writer.h"
 
@@ -33,10 +34,6 @@ enum class SettingKind {
 
 // A setting's value: bool (Switch), int (WholeNumber, Choice), double (Factor), text (Text).
 using SettingValue = std::variant<bool, int, double, std::string>;
-
-// Who a refusal speaks to: the command line and the project file name the option, the editor's
-// window names the Atlas tab's caption.
-enum class SettingWording { CommandLine, Window };
 
 // Where the option sits on the command line: its declaration, its --help lines and the moment
 // it is checked (so that the earlier mistakes of a command line are still the ones reported).
@@ -94,17 +91,15 @@ SettingValue impliedValue(const AtlasSetting& setting, const AtlasOptions& optio
 // The setting's text as the command line gives it, or the panel shows it ("4096", "1", "auto").
 std::string settingText(const AtlasSetting& setting, const SettingValue& value);
 
-// `text` read as the command line reads it, or the refusal naming the setting as `wording` says.
-std::variant<SettingValue, std::string> settingFromText(const AtlasSetting& setting,
-                                                        std::string_view text,
-                                                        SettingWording wording);
+// `text` read as the command line reads it, or refused naming the setting as `wording` says.
+AtlasResult<SettingValue> settingFromText(const AtlasSetting& setting, std::string_view text,
+                                          SettingWording wording);
 
 // A number that has come typed (from a project file's JSON): its range checked. `shown` is how
 // it was written, for the refusal.
-std::variant<SettingValue, std::string> settingFromNumber(const AtlasSetting& setting,
-                                                          std::variant<long long, double> number,
-                                                          std::string_view shown,
-                                                          SettingWording wording);
+AtlasResult<SettingValue> settingFromNumber(const AtlasSetting& setting,
+                                            std::variant<long long, double> number,
+                                            std::string_view shown, SettingWording wording);
 
 // Settings as given: their values, and the keys of those given, in order.
 struct GivenSettings {
@@ -113,9 +108,9 @@ struct GivenSettings {
     void give(const AtlasSetting& setting, const SettingValue& value);
 };
 
-// Checks what the given settings need of each other ("--rotate needs --algorithm maxrects"),
-// and gives those left out their implied value.
-std::optional<std::string> checkSettingNeeds(GivenSettings& given, SettingWording wording);
+// Checks what the given settings need of each other (refused: "--rotate needs --algorithm
+// maxrects"), and gives those left out their implied value.
+AtlasResult<void> checkSettingNeeds(GivenSettings& given, SettingWording wording);
 
 // The --help lines of a section's settings.
 std::string settingsHelp(SettingSection section);

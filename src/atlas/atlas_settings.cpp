@@ -9,12 +9,14 @@
 
 namespace vorlim {
 
-std::string unwritableName(const AtlasData& data, const FormatOptions& options) {
+AtlasResult<void> checkWritableNames(const AtlasData& data, const FormatOptions& options) {
     for (const AtlasFormat* format : options.formats) {
         if (!format->holdsName) continue;
         const auto refused = [&](const std::string& name, std::string_view what) {
-            return "the " + std::string(format->name) + " format cannot hold the " +
-                   std::string(what) + " " + quoted(name) + ": " + std::string(format->nameRule);
+            return failureOf(AtlasFailureKind::Refused, "the " + std::string(format->name) +
+                                                            " format cannot hold the " +
+                                                            std::string(what) + " " + quoted(name) +
+                                                            ": " + std::string(format->nameRule));
         };
         for (const AtlasSheet& sheet : data.sheets) {
             if (format->holdsImageName && !format->holdsImageName(sheet.imageFileName)) {
@@ -57,31 +59,27 @@ std::string changedStarlingName(const AtlasData& data, const FormatOptions& opti
     return {};
 }
 
-std::optional<std::string> sheetRotation(const FormatOptions& options, bool rotate,
-                                         RotationDirection& direction) {
-    return sheetRotation(options, rotate, direction, SettingWording::CommandLine);
-}
-
-std::optional<std::string> sheetRotation(const FormatOptions& options, bool rotate,
-                                         RotationDirection& direction, SettingWording wording) {
-    if (!rotate) return std::nullopt;
+AtlasResult<RotationDirection> sheetRotation(const FormatOptions& options, SettingWording wording) {
     const bool window = wording == SettingWording::Window;
-    const std::string name = settingName(*findAtlasSetting("rotate"), wording);
+    const std::string rotate = settingName(*findAtlasSetting("rotate"), wording);
     const AtlasFormat* first = options.formats.front();
-    direction = first->rotation;
     for (const AtlasFormat* format : options.formats) {
         if (!format->canRotate) {
-            return "the " + std::string(format->name) + " format " +
-                   std::string(format->whyNoRotation) + (window ? "; untick " : "; leave out ") +
-                   name;
+            return failureOf(AtlasFailureKind::Refused,
+                             "the " + std::string(format->name) + " format " +
+                                 std::string(format->whyNoRotation) +
+                                 (window ? "; untick " : "; leave out ") + rotate);
         }
-        if (format->rotation != direction) {
+        if (format->rotation != first->rotation) {
             const std::string both = quoted(first->name) + " and " + quoted(format->name);
-            return name + " cannot serve " + both + " at once: they turn sprites opposite ways; " +
-                   (window ? "untick " + name + " or one of " + both : "write them in two runs");
+            return failureOf(AtlasFailureKind::Refused,
+                             rotate + " cannot serve " + both +
+                                 " at once: they turn sprites opposite ways; " +
+                                 (window ? "untick " + rotate + " or one of " + both
+                                         : "write them in two runs"));
         }
     }
-    return std::nullopt;
+    return first->rotation;
 }
 
 std::string_view dataFileKind(const AtlasDataFile& file) {

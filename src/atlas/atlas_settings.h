@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "atlas/atlas_failure.h"
 #include "export/atlas_data.h"
 #include "export/atlas_data_files.h"
 #include "export/atlas_format.h"
@@ -69,6 +70,10 @@ struct PackSettings {
     friend bool operator==(const PackSettings&, const PackSettings&) = default;
 };
 
+// Who a refusal speaks to: the command line and the project file name the option, the editor's
+// window names the Atlas tab's caption.
+enum class SettingWording { CommandLine, Window };
+
 enum class SpriteNames {
     File,  // the file name without its extension
     Path,  // the path below the root folder, without the extension, "/" between folders
@@ -94,18 +99,14 @@ FormatOptions defaultFormatOptions();
 // overflow the engines' numbers.
 inline constexpr double kFarthestPivot = 1000;
 
-// With rotation (`rotate`), how a turned sprite must lie for every chosen format; an error when
-// they turn sprites opposite ways, as one sheet cannot serve both, or one cannot turn them.
-std::optional<std::string> sheetRotation(const FormatOptions& options, bool rotate,
-                                         RotationDirection& direction);
-// The same, the error naming the setting and saying what to do as `wording` speaks.
-enum class SettingWording;
-std::optional<std::string> sheetRotation(const FormatOptions& options, bool rotate,
-                                         RotationDirection& direction, SettingWording wording);
+// With rotation, how a turned sprite must lie for every chosen format; refused when they turn
+// sprites opposite ways, as one sheet cannot serve both, or one cannot turn them. The refusal
+// names the setting and says what to do as `wording` speaks.
+AtlasResult<RotationDirection> sheetRotation(const FormatOptions& options,
+                                             SettingWording wording = SettingWording::CommandLine);
 
-// A name the chosen formats cannot hold (a sprite's, a sheet's or an animation's), worded; empty
-// when all fit.
-std::string unwritableName(const AtlasData& data, const FormatOptions& options);
+// Refused when the chosen formats cannot hold a name (a sprite's, a sheet's or an animation's).
+AtlasResult<void> checkWritableNames(const AtlasData& data, const FormatOptions& options);
 
 // The warning, worded, when the starling format writes a sprite's name changed: XML cannot hold
 // most control characters and U+FFFE, which become U+FFFD (where cocos2d refuses the name);

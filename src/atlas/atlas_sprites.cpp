@@ -13,13 +13,6 @@
 
 namespace vorlim {
 
-AtlasFailure failureOf(AtlasFailureKind kind, std::string message) {
-    AtlasFailure failure;
-    failure.kind = kind;
-    failure.message = std::move(message);
-    return failure;
-}
-
 SpriteImageRules imageRulesFor(const AtlasRequest& request) {
     SpriteImageRules rules;
     const std::vector<AtlasVariant> variants =
@@ -34,9 +27,10 @@ SpriteImageRules imageRulesFor(const AtlasRequest& request) {
     return rules;
 }
 
-std::optional<AtlasFailure> loadSprites(const AtlasRequest& request, const AtlasProgress& progress,
-                                        std::vector<LoadedSprite>& sprites,
-                                        std::vector<AtlasWarning>& warnings) {
+AtlasResult<std::vector<LoadedSprite>> loadSprites(const AtlasRequest& request,
+                                                   const AtlasProgress& progress,
+                                                   std::vector<AtlasWarning>& warnings) {
+    std::vector<LoadedSprite> sprites;
     const SpriteImageRules rules = imageRulesFor(request);
     SpriteImages decoded;
     LongWork atOnce;
@@ -79,11 +73,10 @@ std::optional<AtlasFailure> loadSprites(const AtlasRequest& request, const Atlas
         sprites.push_back({s, s.name.value_or(systemFileNameWithoutExtension(s.path)),
                            std::move(decoded.images[i])});
     }
-    return std::nullopt;
+    return sprites;
 }
 
-std::optional<AtlasFailure> nameByPaths(std::vector<LoadedSprite>& sprites,
-                                        const AtlasRequest& request) {
+AtlasResult<void> nameByPaths(std::vector<LoadedSprite>& sprites, const AtlasRequest& request) {
     std::vector<std::string> paths;
     for (const AtlasSprite& s : request.sprites) paths.push_back(s.path);
     const std::string root = request.formats.root.value_or(commonFolder(paths));
@@ -106,7 +99,7 @@ std::optional<AtlasFailure> nameByPaths(std::vector<LoadedSprite>& sprites,
         }
         s.name = *name;
     }
-    return std::nullopt;
+    return {};
 }
 
 void warnAboutSameNames(std::span<const std::string> names, std::vector<AtlasWarning>& warnings) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "atlas/atlas_options.h"
 #include "base/quoted_text.h"
 
 namespace vorlim {
@@ -17,24 +18,31 @@ bool writesGodot(const FormatOptions& options) {
 
 }  // namespace
 
-std::optional<std::string> readGodotRoot(const std::vector<std::string>& given,
-                                         FormatOptions& options) {
+AtlasResult<void> readGodotRoot(const std::vector<std::string>& given, FormatOptions& options,
+                                SettingWording wording) {
+    const auto refused = [](std::string message) {
+        return failureOf(AtlasFailureKind::Refused, std::move(message));
+    };
     const bool godot = writesGodot(options);
-    if (given.size() > 1) return std::string("option '--godot-root' given twice");
+    if (given.size() > 1) return refused("option '--godot-root' given twice");
     if (given.empty()) {
-        if (!godot) return std::nullopt;
-        return std::string("the godot format needs --godot-root, the Godot project's folder");
+        if (!godot) return {};
+        return refused("the godot format needs " + atlasOptionName("godot-root", wording) +
+                       ", the Godot project's folder");
     }
     // Without the godot format it says nothing; the editor takes the folder before the format.
-    if (given[0].empty()) return std::string("option '--godot-root' needs a folder");
+    if (given[0].empty()) {
+        return refused(wording == SettingWording::Window
+                           ? atlasOptionName("godot-root", wording) + " needs a folder"
+                           : "option '--godot-root' needs a folder");
+    }
     options.godotRoot = given[0];
-    return std::nullopt;
+    return {};
 }
 
-std::optional<std::string> placeInGodotProject(const FormatOptions& options,
-                                               const std::string& pngPath, AtlasData& data,
-                                               const std::string& relativeTo) {
-    if (!options.godotRoot || !writesGodot(options)) return std::nullopt;
+AtlasResult<void> placeInGodotProject(const FormatOptions& options, const std::string& pngPath,
+                                      AtlasData& data, const std::string& relativeTo) {
+    if (!options.godotRoot || !writesGodot(options)) return {};
     namespace fs = std::filesystem;
     std::error_code failed;
     const fs::path given = fs::path(relativeTo) / *options.godotRoot;
@@ -42,16 +50,20 @@ std::optional<std::string> placeInGodotProject(const FormatOptions& options,
     const fs::path folder =
         failed ? fs::path() : fs::weakly_canonical(fs::absolute(pngPath), failed).parent_path();
     if (!failed && !fs::is_directory(root, failed)) {
-        return "the Godot project " + vorlim::quoted(*options.godotRoot) + " is not a folder";
+        return failureOf(
+            AtlasFailureKind::Refused,
+            "the Godot project " + vorlim::quoted(*options.godotRoot) + " is not a folder");
     }
     const fs::path inside = folder.lexically_relative(root);
     if (failed || inside.empty() || *inside.begin() == "..") {
-        return "the sheets would lie outside the Godot project " +
-               vorlim::quoted(*options.godotRoot) + ", where its res:// paths cannot reach them";
+        return failureOf(AtlasFailureKind::Refused,
+                         "the sheets would lie outside the Godot project " +
+                             vorlim::quoted(*options.godotRoot) +
+                             ", where its res:// paths cannot reach them");
     }
     data.godotFolder = "res://";
     if (inside != ".") data.godotFolder += inside.generic_string() + "/";
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace vorlim

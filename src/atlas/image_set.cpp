@@ -15,6 +15,10 @@ namespace {
 
 constexpr std::string_view kImageSet = "the css format's image-set needs ";
 
+AtlasFailure refused(std::string message) {
+    return failureOf(AtlasFailureKind::Refused, std::string(kImageSet) + message);
+}
+
 std::string numberText(double value) {
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -65,7 +69,7 @@ bool needsImageSet(const AtlasRequest& request) {
     return false;
 }
 
-std::variant<ImageSetPlan, std::string> imageSetPlan(const AtlasRequest& request) {
+AtlasResult<ImageSetPlan> imageSetPlan(const AtlasRequest& request) {
     const std::vector<AtlasVariant>& variants = request.variants;
     ImageSetPlan plan;
     for (std::size_t v = 1; v < variants.size(); ++v) {
@@ -76,36 +80,34 @@ std::variant<ImageSetPlan, std::string> imageSetPlan(const AtlasRequest& request
         const double ratio = variants[v].scale / base.scale;
         const double whole = std::round(ratio);
         if (!(std::abs(ratio - whole) <= 1e-9 * whole) || !(whole <= kLargestSheetSide)) {
-            return std::string(kImageSet) +
-                   "every variant's scale a whole multiple of the smallest one's: " +
-                   quoted(variants[v].suffix) + " is " + numberText(ratio) + " times " +
-                   quoted(base.suffix);
+            return refused("every variant's scale a whole multiple of the smallest one's: " +
+                           quoted(variants[v].suffix) + " is " + numberText(ratio) + " times " +
+                           quoted(base.suffix));
         }
         if (v != plan.base && whole == 1) {
-            return std::string(kImageSet) +
-                   "variants of different scales: " + quoted(variants[v].suffix) + " and " +
-                   quoted(base.suffix) + " are both " + numberText(base.scale);
+            return refused("variants of different scales: " + quoted(variants[v].suffix) + " and " +
+                           quoted(base.suffix) + " are both " + numberText(base.scale));
         }
         if (request.settings.powerOfTwo && !isPowerOfTwo(static_cast<int>(whole))) {
-            return std::string(kImageSet) +
-                   "with --pot every variant's scale a power of two times the smallest one's: " +
-                   quoted(variants[v].suffix) + " is " + numberText(whole) + " times " +
-                   quoted(base.suffix);
+            return refused(
+                "with --pot every variant's scale a power of two times the smallest one's: " +
+                quoted(variants[v].suffix) + " is " + numberText(whole) + " times " +
+                quoted(base.suffix));
         }
         plan.ratios.push_back(static_cast<int>(whole));
         plan.largestRatio = std::max(plan.largestRatio, plan.ratios.back());
     }
     if (!request.settings.autoSize && request.canvasSide % plan.largestRatio != 0) {
-        return std::string(kImageSet) + "a sheet side that " + std::to_string(plan.largestRatio) +
-               " divides, for the sheets of " + quoted(base.suffix) + ": " +
-               std::to_string(request.canvasSide) + " is not";
+        return refused("a sheet side that " + std::to_string(plan.largestRatio) +
+                       " divides, for the sheets of " + quoted(base.suffix) + ": " +
+                       std::to_string(request.canvasSide) + " is not");
     }
     plan.canvasSide = request.canvasSide / plan.largestRatio;
     plan.maxSide = request.settings.maxSide / plan.largestRatio;
     return plan;
 }
 
-std::variant<std::vector<std::optional<std::size_t>>, std::string> alignForImageSet(
+AtlasResult<std::vector<std::optional<std::size_t>>> alignForImageSet(
     std::vector<LoadedSprite>& sprites, const AtlasRequest& request, const ImageSetPlan& plan) {
     const std::size_t count = plan.ratios.size();
     const std::size_t base = plan.base;
@@ -117,12 +119,12 @@ std::variant<std::vector<std::optional<std::size_t>>, std::string> alignForImage
             if (image.width == b.width * r && image.height == b.height * r) continue;
             const std::string& large = request.variants[v].suffix;
             const std::string& small = request.variants[base].suffix;
-            return std::string(kImageSet) + "every sprite exactly " + std::to_string(r) +
-                   " times as large in " + quoted(large) + " as in " + quoted(small) + ": " +
-                   quoted(s.name) + " is " + std::to_string(image.width) + "x" +
-                   std::to_string(image.height) + " in " + quoted(large) + " and " +
-                   std::to_string(b.width) + "x" + std::to_string(b.height) + " in " +
-                   quoted(small);
+            return refused("every sprite exactly " + std::to_string(r) + " times as large in " +
+                           quoted(large) + " as in " + quoted(small) + ": " + quoted(s.name) +
+                           " is " + std::to_string(image.width) + "x" +
+                           std::to_string(image.height) + " in " + quoted(large) + " and " +
+                           std::to_string(b.width) + "x" + std::to_string(b.height) + " in " +
+                           quoted(small));
         }
     }
 
@@ -157,7 +159,8 @@ std::variant<std::vector<std::optional<std::size_t>>, std::string> alignForImage
             olds[i].push_back({image.region.left - wider.left, image.region.top - wider.top,
                                image.region.width, image.region.height});
             if (!widen(image, wider)) {
-                return "memory ran out while placing the variants of " + quoted(s.name);
+                return failureOf(AtlasFailureKind::Failed,
+                                 "memory ran out while placing the variants of " + quoted(s.name));
             }
         }
     }

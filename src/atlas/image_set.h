@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "atlas/atlas_sprites.h"
@@ -29,13 +28,14 @@ bool needsImageSet(const AtlasRequest& request);
 
 // The plan, or why the variants cannot share one: a ratio that is not whole, two variants of one
 // scale, a fixed sheet side that does not divide, --pot with a ratio that is no power of two.
-std::variant<ImageSetPlan, std::string> imageSetPlan(const AtlasRequest& request);
+AtlasResult<ImageSetPlan> imageSetPlan(const AtlasRequest& request);
 
 // The aliases that hold in every variant (none when `alias` is off), after each sprite's region
 // is widened to one part of its picture in all variants: the base's region and the others' over
 // their ratios, united, and in each variant that times its ratio. What a region gains was cut away
-// as transparent. The refusal names a sprite that is not exactly its ratio times as large.
-std::variant<std::vector<std::optional<std::size_t>>, std::string> alignForImageSet(
+// as transparent. The refusal names a sprite that is not exactly its ratio times as large; it
+// fails when memory runs out.
+AtlasResult<std::vector<std::optional<std::size_t>>> alignForImageSet(
     std::vector<LoadedSprite>& sprites, const AtlasRequest& request, const ImageSetPlan& plan);
 
 // The base's packing for a variant `ratio` times as large.

@@ -8,13 +8,13 @@
 
 namespace vorlim {
 
-std::optional<std::string> outputClash(std::span<const NamedFile> outputs,
-                                       std::span<const NamedFile> inputs) {
+AtlasResult<void> checkOutputsApart(std::span<const NamedFile> outputs,
+                                    std::span<const NamedFile> inputs) {
     std::vector<std::string> outputPaths, inputPaths;
     for (const NamedFile& output : outputs) outputPaths.push_back(output.path);
     for (const NamedFile& input : inputs) inputPaths.push_back(input.path);
     const std::optional<FileClash> clash = findFileClash(outputPaths, inputPaths);
-    if (!clash) return std::nullopt;
+    if (!clash) return {};
     const NamedFile& output = outputs[clash->output];
     const NamedFile& other = clash->otherIsInput ? inputs[clash->other] : outputs[clash->other];
     std::string message = "the " + output.what + " " + quoted(output.path);
@@ -24,7 +24,7 @@ std::optional<std::string> outputClash(std::span<const NamedFile> outputs,
     } else {
         message += " and the " + other.what + " " + quoted(other.path) + " are one file";
     }
-    return message + "; nothing was written";
+    return failureOf(AtlasFailureKind::Refused, message + "; nothing was written");
 }
 
 std::optional<std::string> outsideBounds(std::span<const NamedFile> outputs,

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <optional>
 #include <span>
 #include <string>
+
+#include "atlas/atlas_failure.h"
 
 namespace vorlim {
 
@@ -12,11 +13,10 @@ struct NamedFile {
     std::string what;
 };
 
-// The refusal, as one line, when an output is one file with another output or with one of
-// `inputs` (the images or the layout the run reads): writing both would lose one. None when
-// every output is a file of its own.
-std::optional<std::string> outputClash(std::span<const NamedFile> outputs,
-                                       std::span<const NamedFile> inputs);
+// Refused, in one line, when an output is one file with another output or with one of `inputs`
+// (the images or the layout the run reads): writing both would lose one.
+AtlasResult<void> checkOutputsApart(std::span<const NamedFile> outputs,
+                                    std::span<const NamedFile> inputs);
 
 // The folders a run's files must lie in, after links; none: anywhere. A project from someone
 // else may name any path, or hold a symlink to one.

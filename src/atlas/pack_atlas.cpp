@@ -6,7 +6,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "atlas/atlas_messages.h"
@@ -240,7 +239,7 @@ ElementList layoutElements(const std::vector<LoadedSprite>& sprites, const Atlas
     ElementList elements;
     for (std::size_t i = 0; i < sprites.size(); ++i) {
         SpriteElement e;
-        e.tag = 1;
+        e.tag = kSpriteTag;
         e.x = places[i]->placement.x;
         e.y = places[i]->placement.y;
         e.width = static_cast<float>(data.frames[i].width);
@@ -272,9 +271,9 @@ std::vector<SpriteImage> imagesOf(const std::vector<LoadedSprite>& sprites, std:
 }
 
 // Whether every sprite found a place; warns about those cut off at a fixed canvas's edge.
-std::optional<AtlasFailure> checkPlaces(const PackPlan& plan, const AtlasRequest& request,
-                                        const std::vector<LoadedSprite>& sprites,
-                                        std::vector<AtlasWarning>& warnings) {
+AtlasResult<void> checkPlaces(const PackPlan& plan, const AtlasRequest& request,
+                              const std::vector<LoadedSprite>& sprites,
+                              std::vector<AtlasWarning>& warnings) {
     const PackSettings& settings = request.settings;
     std::size_t unplaced = 0;
     for (const auto& place : placementsOf(plan)) unplaced += place ? 0 : 1;
@@ -282,40 +281,36 @@ std::optional<AtlasFailure> checkPlaces(const PackPlan& plan, const AtlasRequest
     if (settings.algorithm == PackAlgorithm::Rows && !settings.autoSize && !settings.multipack) {
         warnAboutCutOff(plan, request, warnings);
     }
-    return std::nullopt;
+    return {};
 }
 
 // The base variant of an image-set packed on sheets the largest ratio smaller, and every
 // variant placed from it.
-std::variant<std::vector<PackPlan>, AtlasFailure> imageSetPlans(
-    std::vector<LoadedSprite>& sprites, const AtlasRequest& request, std::vector<int>& ratios,
-    std::vector<AtlasWarning>& warnings) {
+AtlasResult<std::vector<PackPlan>> imageSetPlans(std::vector<LoadedSprite>& sprites,
+                                                 const AtlasRequest& request,
+                                                 std::vector<int>& ratios,
+                                                 std::vector<AtlasWarning>& warnings) {
     auto planned = imageSetPlan(request);
-    if (auto* refusal = std::get_if<std::string>(&planned)) {
-        return failureOf(AtlasFailureKind::Refused, std::move(*refusal));
-    }
-    const ImageSetPlan& set = std::get<ImageSetPlan>(planned);
+    if (!planned) return std::move(planned.failure());
+    const ImageSetPlan& set = *planned;
     ratios = set.ratios;
     auto aligned = alignForImageSet(sprites, request, set);
-    if (auto* refusal = std::get_if<std::string>(&aligned)) {
-        return failureOf(AtlasFailureKind::Refused, std::move(*refusal));
-    }
+    if (!aligned) return std::move(aligned.failure());
     AtlasRequest baseLimits;
     baseLimits.settings = request.settings;
     baseLimits.settings.maxSide = set.maxSide;
     baseLimits.canvasSide = set.canvasSide;
-    const PackPlan base = planPacking(
-        imagesOf(sprites, set.base),
-        std::move(std::get<std::vector<std::optional<std::size_t>>>(aligned)), baseLimits);
-    if (auto failure = checkPlaces(base, baseLimits, sprites, warnings)) {
+    const PackPlan base = planPacking(imagesOf(sprites, set.base), std::move(*aligned), baseLimits);
+    if (auto placed = checkPlaces(base, baseLimits, sprites, warnings); !placed) {
+        AtlasFailure& failure = placed.failure();
         // Worded for the sheets of the largest variant, which keep the limits asked for.
-        if (failure->notFitting) {
-            failure->message +=
+        if (failure.notFitting) {
+            failure.message +=
                 " (the sheets of " + vorlim::quoted(request.variants[set.base].suffix) + ", " +
                 std::to_string(set.largestRatio) + " times smaller than the largest variant's)";
-            failure->notFitting->holdingSide *= set.largestRatio;
+            failure.notFitting->holdingSide *= set.largestRatio;
         }
-        return std::move(*failure);
+        return std::move(failure);
     }
     std::vector<PackPlan> plans;
     for (const int ratio : set.ratios) {
@@ -330,11 +325,10 @@ std::variant<std::vector<PackPlan>, AtlasFailure> imageSetPlans(
     return plans;
 }
 
-std::variant<PlannedAtlas, AtlasFailure> planAtlas(const std::vector<LoadedSprite>& sprites,
-                                                   const AtlasRequest& request,
-                                                   const AtlasVariant& variant, std::size_t index,
-                                                   const PackPlan& plan,
-                                                   std::vector<AtlasWarning>& warnings) {
+AtlasResult<PlannedAtlas> planAtlas(const std::vector<LoadedSprite>& sprites,
+                                    const AtlasRequest& request, const AtlasVariant& variant,
+                                    std::size_t index, const PackPlan& plan,
+                                    std::vector<AtlasWarning>& warnings) {
     const PackSettings& settings = request.settings;
     std::vector<SpriteImage> images = imagesOf(sprites, index);
     const std::vector<std::optional<SheetPlacement>> places = placementsOf(plan);
@@ -357,11 +351,12 @@ std::variant<PlannedAtlas, AtlasFailure> planAtlas(const std::vector<LoadedSprit
     atlas.data = atlasDataFor(packed, std::move(sheets), settings.rotation, settings.premultiply);
     atlas.data.pivot = request.formats.pivot;
     addSliceData(atlas.data, sprites, index, request.formats, request.animations, warnings);
-    if (auto refusal = placeInGodotProject(request.formats, atlas.pngs.front(), atlas.data)) {
-        return failureOf(AtlasFailureKind::Refused, std::move(*refusal));
+    if (auto placed = placeInGodotProject(request.formats, atlas.pngs.front(), atlas.data);
+        !placed) {
+        return std::move(placed.failure());
     }
-    if (std::string refusal = unwritableName(atlas.data, request.formats); !refusal.empty()) {
-        return failureOf(AtlasFailureKind::Refused, std::move(refusal));
+    if (auto names = checkWritableNames(atlas.data, request.formats); !names) {
+        return std::move(names.failure());
     }
     if (std::string changed = changedStarlingName(atlas.data, request.formats);
         !changed.empty() && index == 0) {
@@ -378,9 +373,9 @@ std::variant<PlannedAtlas, AtlasFailure> planAtlas(const std::vector<LoadedSprit
 }
 
 // Every file the run writes against every other and against the images it read.
-std::optional<std::string> outputsClash(const std::vector<PlannedAtlas>& atlases,
-                                        const AtlasRequest& request,
-                                        const std::vector<LoadedSprite>& sprites) {
+AtlasResult<void> checkOutputsApart(const std::vector<PlannedAtlas>& atlases,
+                                    const AtlasRequest& request,
+                                    const std::vector<LoadedSprite>& sprites) {
     std::vector<NamedFile> outputs;
     for (const PlannedAtlas& atlas : atlases) {
         for (const std::string& png : atlas.pngs) outputs.push_back({png, "spritesheet"});
@@ -393,14 +388,17 @@ std::optional<std::string> outputsClash(const std::vector<PlannedAtlas>& atlases
     if (request.layoutPath) outputs.push_back({*request.layoutPath, "layout"});
     std::vector<NamedFile> inputs = request.alsoRead;
     for (const LoadedSprite& s : sprites) inputs.push_back({s.asked.path, "image"});
-    if (auto clash = outputClash(outputs, inputs)) return clash;
+    if (auto apart = checkOutputsApart(outputs, inputs); !apart) return apart;
     // A format that writes a file per sprite names them only now.
     for (const PlannedAtlas& atlas : atlases) {
         for (std::string& path : atlasDataFilePaths(atlas.data, atlas.files)) {
             outputs.push_back({std::move(path), "file"});
         }
     }
-    return outsideBounds(outputs, inputs, request.bounds);
+    if (auto outside = outsideBounds(outputs, inputs, request.bounds)) {
+        return failureOf(AtlasFailureKind::Refused, std::move(*outside));
+    }
+    return {};
 }
 
 // What a file of the set is called in messages.
@@ -419,9 +417,9 @@ std::string_view fileKind(const std::vector<PlannedAtlas>& atlases, const std::s
 // Every sheet's PNG, then the data files and the layout, as one set: all of them replace their
 // targets or none does. Each sheet is composed only when its PNG is written, so one is held at
 // a time.
-std::optional<AtlasFailure> writeAtlases(const std::vector<PlannedAtlas>& atlases,
-                                         const AtlasRequest& request, const AtlasProgress& progress,
-                                         std::vector<std::string>& written) {
+AtlasResult<void> writeAtlases(const std::vector<PlannedAtlas>& atlases,
+                               const AtlasRequest& request, const AtlasProgress& progress,
+                               std::vector<std::string>& written) {
     const PackSettings& settings = request.settings;
     std::size_t sheetCount = 0;
     for (const PlannedAtlas& atlas : atlases) sheetCount += atlas.pngs.size();
@@ -493,7 +491,7 @@ std::optional<AtlasFailure> writeAtlases(const std::vector<PlannedAtlas>& atlase
         written.push_back(*request.layoutPath);
     }
     const FileWriteResult result = outputs.write();
-    if (result) return std::nullopt;
+    if (result) return {};
     written.clear();
     if (textureFailure) return failureOf(AtlasFailureKind::Failed, *textureFailure);
     if (notReadAgain) {
@@ -549,17 +547,20 @@ AtlasOutcome packAtlas(const AtlasRequest& request, const AtlasProgress& progres
         outcome.failure = std::move(failure);
         return outcome;
     };
-    if (auto failure = refuseNinePatchLayout(request)) return failed(std::move(*failure));
-    std::vector<LoadedSprite> sprites;
-    if (auto failure = loadSprites(request, progress, sprites, outcome.warnings)) {
-        return failed(std::move(*failure));
+    if (auto refused = refuseNinePatchLayout(request); !refused) {
+        return failed(std::move(refused.failure()));
     }
+    auto loaded = loadSprites(request, progress, outcome.warnings);
+    if (!loaded) return failed(std::move(loaded.failure()));
+    std::vector<LoadedSprite> sprites = std::move(*loaded);
     if (sprites.empty()) {
         return failed(failureOf(AtlasFailureKind::Failed,
                                 "none of the images could be read; nothing to export"));
     }
     if (request.formats.names == SpriteNames::Path) {
-        if (auto failure = nameByPaths(sprites, request)) return failed(std::move(*failure));
+        if (auto named = nameByPaths(sprites, request); !named) {
+            return failed(std::move(named.failure()));
+        }
     }
     nameNinePatches(sprites);
     warnAboutSameNames(sprites, outcome.warnings);
@@ -571,33 +572,34 @@ AtlasOutcome packAtlas(const AtlasRequest& request, const AtlasProgress& progres
     std::vector<int> ratios;
     if (imageSet) {
         auto planned = imageSetPlans(sprites, request, ratios, outcome.warnings);
-        if (auto* failure = std::get_if<AtlasFailure>(&planned)) return failed(std::move(*failure));
-        plans = std::get<std::vector<PackPlan>>(std::move(planned));
+        if (!planned) return failed(std::move(planned.failure()));
+        plans = std::move(*planned);
     }
     std::vector<PlannedAtlas> atlases;
     for (std::size_t v = 0; v < variants.size(); ++v) {
         if (!imageSet) {
             const std::vector<SpriteImage> images = imagesOf(sprites, v);
             plans.push_back(planPacking(images, aliasesOf(images, request), request));
-            if (auto failure = checkPlaces(plans.back(), request, sprites, outcome.warnings)) {
-                return failed(std::move(*failure));
+            if (auto placed = checkPlaces(plans.back(), request, sprites, outcome.warnings);
+                !placed) {
+                return failed(std::move(placed.failure()));
             }
         }
         auto planned = planAtlas(sprites, request, variants[v], v, plans[v], outcome.warnings);
-        if (auto* failure = std::get_if<AtlasFailure>(&planned)) return failed(std::move(*failure));
-        atlases.push_back(std::get<PlannedAtlas>(std::move(planned)));
+        if (!planned) return failed(std::move(planned.failure()));
+        atlases.push_back(std::move(*planned));
     }
     if (imageSet) addImageSets(atlases, ratios);
 
-    if (std::optional<std::string> clash = outputsClash(atlases, request, sprites)) {
-        return failed(failureOf(AtlasFailureKind::Refused, std::move(*clash)));
+    if (auto apart = checkOutputsApart(atlases, request, sprites); !apart) {
+        return failed(std::move(apart.failure()));
     }
 
     if (request.stopOnWarnings && !outcome.warnings.empty()) {
         return failed(failureOf(AtlasFailureKind::StoppedByWarnings, {}));
     }
-    if (auto failure = writeAtlases(atlases, request, progress, outcome.written)) {
-        return failed(std::move(*failure));
+    if (auto wrote = writeAtlases(atlases, request, progress, outcome.written); !wrote) {
+        return failed(std::move(wrote.failure()));
     }
     for (PlannedAtlas& atlas : atlases) {
         outcome.atlases.push_back({std::move(atlas.data), std::move(atlas.pngs)});
@@ -607,13 +609,13 @@ AtlasOutcome packAtlas(const AtlasRequest& request, const AtlasProgress& progres
     return outcome;
 }
 
-std::optional<AtlasFailure> makeOutputFolder(const std::string& output) {
+AtlasResult<void> makeOutputFolder(const std::string& output) {
     const std::filesystem::path folder =
         std::filesystem::path(exportPathsFor(output).png).parent_path();
-    if (folder.empty()) return std::nullopt;
+    if (folder.empty()) return {};
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (std::filesystem::is_directory(folder)) return std::nullopt;
+    if (std::filesystem::is_directory(folder)) return {};
     if (!error) error = std::make_error_code(std::errc::not_a_directory);
     return failureOf(AtlasFailureKind::Failed, "could not make the folder " +
                                                    vorlim::quoted(folder.string()) + ": " +

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "atlas/atlas_failure.h"
 #include "atlas/atlas_settings.h"
 #include "atlas/output_clash.h"
 #include "base/long_work.h"
@@ -91,27 +92,6 @@ struct AtlasWarning {
     std::string text;  // one warning, one line
 };
 
-enum class AtlasFailureKind {
-    Refused,            // the request asks for what cannot be written; nothing was written
-    Failed,             // reading, packing or writing failed; nothing was replaced
-    StoppedByWarnings,  // stopOnWarnings and there were warnings; nothing was written
-};
-
-// Sprites that found no place on the sheets allowed.
-struct SpritesNotFitting {
-    std::size_t unplaced = 0;
-    std::size_t total = 0;
-    int holdingSide = 0;         // the side of a sheet that would hold them, 0 when none can
-    bool eachFitsAlone = false;  // further sheets (multipack) would hold them
-    double scale = 0;            // the --scale that would bring the largest within a sheet, or 0
-};
-
-struct AtlasFailure {
-    AtlasFailureKind kind = AtlasFailureKind::Failed;
-    std::string message;  // one line; empty for StoppedByWarnings
-    std::optional<SpritesNotFitting> notFitting;
-};
-
 // One atlas as written: its data and the PNG of each of its sheets.
 struct BuiltAtlas {
     AtlasData data;
@@ -135,6 +115,6 @@ AtlasOutcome packAtlas(const AtlasRequest& request, const AtlasProgress& progres
 
 // Makes the folder that `output`'s first sheet goes into, as build tools do; the failure, worded
 // "could not make the folder 'x': reason; nothing was written", when it cannot.
-std::optional<AtlasFailure> makeOutputFolder(const std::string& output);
+AtlasResult<void> makeOutputFolder(const std::string& output);
 
 }  // namespace vorlim

@@ -13,15 +13,15 @@
 
 namespace vorlim {
 
-std::optional<AtlasFailure> refuseNinePatchLayout(const AtlasRequest& request) {
-    if (!request.layoutPath) return std::nullopt;
+AtlasResult<void> refuseNinePatchLayout(const AtlasRequest& request) {
+    if (!request.layoutPath) return {};
     for (const AtlasSprite& s : request.sprites) {
         if (!isNinePatchPath(s.path)) continue;
         return failureOf(AtlasFailureKind::Refused,
                          "a layout cannot keep the markers of the 9-patch image " + quoted(s.path) +
                              "; leave out --layout");
     }
-    return std::nullopt;
+    return {};
 }
 
 void nameNinePatches(std::vector<LoadedSprite>& sprites) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <vector>
 
 #include "atlas/atlas_sprites.h"
@@ -12,7 +11,7 @@
 namespace vorlim {
 
 // A layout keeps whole files, so it cannot hold a 9-patch image without its markers.
-std::optional<AtlasFailure> refuseNinePatchLayout(const AtlasRequest& request);
+AtlasResult<void> refuseNinePatchLayout(const AtlasRequest& request);
 
 // A 9-patch image's sprite named without its ".9".
 void nameNinePatches(std::vector<LoadedSprite>& sprites);

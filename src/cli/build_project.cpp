@@ -23,13 +23,13 @@ namespace {
 int buildOnce(const BuildCommand& command, std::ostream& out, std::ostream& err,
               ProgressLine& progress, WarningLog& warnings, std::vector<std::string>& inputs) {
     auto read = readProjectFile(command.projectPath);
-    if (const auto* reason = std::get_if<std::string>(&read)) {
-        error(err) << "cannot read the project " << quoted(command.projectPath) << ": " << *reason
-                   << "\n";
+    if (!read) {
+        error(err) << "cannot read the project " << quoted(command.projectPath) << ": "
+                   << read.failure().message << "\n";
         return kExitFailure;
     }
     BuildRequest request;
-    request.project = std::get<Project>(std::move(read));
+    request.project = std::move(*read);
     request.folder = projectFolder(command.projectPath);
     request.projectPath = command.projectPath;
     request.output = command.output;

@@ -45,15 +45,15 @@ int writeAtlas(const Document& doc, const std::string& layoutPath, const std::st
     const ExportPaths paths = exportPathsFor(output);
     AtlasData data = atlasDataOf(doc.elements, paths.png, doc.canvasWidth, doc.canvasHeight);
     data.pivot = options.pivot;
-    if (const std::string refusal = unwritableName(data, options); !refusal.empty()) {
-        error(err) << refusal << "\n";
+    if (const auto names = checkWritableNames(data, options); !names) {
+        error(err) << names.failure().message << "\n";
         return kExitUsage;
     }
     if (const std::string changed = changedStarlingName(data, options); !changed.empty()) {
         warnings.warn("names were changed", changed);
     }
-    if (const auto refusal = placeInGodotProject(options, paths.png, data)) {
-        error(err) << *refusal << "\n";
+    if (const auto placed = placeInGodotProject(options, paths.png, data); !placed) {
+        error(err) << placed.failure().message << "\n";
         return kExitUsage;
     }
     const std::vector<AtlasDataFile> files =
@@ -64,8 +64,8 @@ int writeAtlas(const Document& doc, const std::string& layoutPath, const std::st
     }
     std::vector<NamedFile> inputs = {{layoutPath, "layout"}};
     for (const SpriteElement& e : doc.elements) inputs.push_back({e.sourcePath, "image"});
-    if (const std::optional<std::string> clash = outputClash(outputs, inputs)) {
-        error(err) << *clash << "\n";
+    if (const auto apart = checkOutputsApart(outputs, inputs); !apart) {
+        error(err) << apart.failure().message << "\n";
         return kExitUsage;
     }
 

@@ -264,7 +264,7 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
     if (found.output.empty()) return UsageError{"the output file is missing (-o OUTPUT)"};
     const std::string& output = found.output[0];
     auto formats = readFormatOptions(found.formats, exportPathsFor(output).png);
-    if (auto* error = std::get_if<std::string>(&formats)) return UsageError{std::move(*error)};
+    if (!formats) return UsageError{std::move(formats.failure().message)};
 
     if (isExport) {
         if (found.operands.empty()) return UsageError{"the layout file is missing"};
@@ -272,13 +272,13 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
             return UsageError{"export takes one layout file, not also " +
                               vorlim::quoted(found.operands[1])};
         }
-        if (auto error = checkSettingNeeds(given, SettingWording::CommandLine)) {
-            return UsageError{std::move(*error)};
+        if (auto needs = checkSettingNeeds(given, SettingWording::CommandLine); !needs) {
+            return UsageError{std::move(needs.failure().message)};
         }
         const AtlasOptions& chosen = given.options;
-        return Options{ExportCommand{
-            found.operands[0], output, std::get<int>(side), chosen.png, std::get<int>(jobs),
-            std::get<FormatOptions>(std::move(formats)), chosen.strict, found.quiet}};
+        return Options{ExportCommand{found.operands[0], output, std::get<int>(side), chosen.png,
+                                     std::get<int>(jobs), std::move(*formats), chosen.strict,
+                                     found.quiet}};
     }
     if (found.operands.empty()) return UsageError{"no image files given"};
     std::optional<std::string> layout;
@@ -286,8 +286,8 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
     if (auto error = readSettingOptions(found.settings, SettingSection::Packing, given)) {
         return UsageError{std::move(*error)};
     }
-    if (auto error = checkSettingNeeds(given, SettingWording::CommandLine)) {
-        return UsageError{std::move(*error)};
+    if (auto needs = checkSettingNeeds(given, SettingWording::CommandLine); !needs) {
+        return UsageError{std::move(needs.failure().message)};
     }
     PackSettings& settings = given.options.pack;
     if (auto error = canvasAndLayoutRefusal(settings, !found.canvas.empty(), layout.has_value())) {
@@ -299,9 +299,11 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
     if (auto error = textureRefusal(settings.textures)) {
         return UsageError{std::move(*error)};
     }
-    FormatOptions& chosen = std::get<FormatOptions>(formats);
-    if (auto error = sheetRotation(chosen, settings.rotate, settings.rotation)) {
-        return UsageError{std::move(*error)};
+    FormatOptions& chosen = *formats;
+    if (settings.rotate) {
+        const auto turned = sheetRotation(chosen);
+        if (!turned) return UsageError{turned.failure().message};
+        settings.rotation = *turned;
     }
     const auto memory = memorySize(found.memory);
     if (const auto* error = std::get_if<UsageError>(&memory)) return *error;

@@ -85,9 +85,9 @@ int packImages(const PackCommand& command, std::ostream& err, ProgressLine& prog
         }
     }
     // As a build does, the run makes the folder it writes into.
-    if (auto refused = makeOutputFolder(command.output)) {
+    if (auto made = makeOutputFolder(command.output); !made) {
         AtlasOutcome outcome;
-        outcome.failure = std::move(refused);
+        outcome.failure = std::move(made.failure());
         return reportAtlasOutcome(outcome, command.settings, err, progress, warnings);
     }
     ProgressLineWork decoding(progress, "adding image");

@@ -36,8 +36,8 @@ std::optional<std::string> readSettingOptions(const SettingArguments& arguments,
             return "option '--" + std::string(setting.key) + "' given twice";
         if (found.values.empty()) continue;
         auto value = settingFromText(setting, found.values[0], SettingWording::CommandLine);
-        if (auto* error = std::get_if<std::string>(&value)) return std::move(*error);
-        given.give(setting, std::get<SettingValue>(value));
+        if (!value) return std::move(value.failure().message);
+        given.give(setting, *value);
     }
     return std::nullopt;
 }

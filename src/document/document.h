@@ -14,6 +14,9 @@
 
 namespace vorlim {
 
+// The tag every sprite gets: layout files keep it, nothing reads it.
+inline constexpr std::int32_t kSpriteTag = 1;
+
 struct SpriteElement {
     std::int32_t tag = 0;
     float x = 0;

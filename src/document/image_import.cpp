@@ -42,7 +42,7 @@ void appendSprite(Document& doc, const std::string& path) {
     const CachedImage& image = doc.imageCache.at(path);
     for (SpriteElement& e : doc.elements) e.selected = 0;
     SpriteElement sprite;
-    sprite.tag = 1;
+    sprite.tag = kSpriteTag;
     sprite.width = static_cast<float>(image.width);
     sprite.height = static_cast<float>(image.height);
     sprite.sourcePath = path;

@@ -87,7 +87,7 @@ std::optional<std::string> readVariants(const Json& list, std::vector<AtlasVaria
 std::optional<std::string> readSetting(const AtlasSetting& setting, const Json& value,
                                        SettingWording wording, GivenSettings& given) {
     const std::string key(setting.key);
-    std::variant<SettingValue, std::string> read = std::string();
+    AtlasResult<SettingValue> read = SettingValue();
     switch (setting.kind) {
         case SettingKind::Switch:
             if (!value.is_boolean()) return wrongType(key, "true or false", value);
@@ -112,8 +112,8 @@ std::optional<std::string> readSetting(const AtlasSetting& setting, const Json& 
             read = settingFromText(setting, value.get<std::string>(), wording);
             break;
     }
-    if (auto* error = std::get_if<std::string>(&read)) return std::move(*error);
-    given.give(setting, std::get<SettingValue>(read));
+    if (!read) return std::move(read.failure().message);
+    given.give(setting, *read);
     return std::nullopt;
 }
 
@@ -154,7 +154,7 @@ std::optional<std::string> readKey(const std::string& key, const Json& value,
 }
 
 // What the canvas algorithm cannot do, since it keeps every sprite as it was placed.
-std::optional<std::string> canvasRefusal(const AtlasSettings& s) {
+std::optional<std::string> canvasRefusal(const AtlasSettings& s, SettingWording wording) {
     for (const auto& [wanted, key] :
          {std::pair{s.pack.trim, "trim"}, std::pair{s.pack.alias, "alias"},
           std::pair{s.pack.rotate, "rotate"}, std::pair{s.pack.autoSize, "size"},
@@ -163,7 +163,11 @@ std::optional<std::string> canvasRefusal(const AtlasSettings& s) {
           std::pair{!s.variants.empty(), "variants"},
           std::pair{!s.pack.textures.formats.empty(), "textures"}}) {
         if (wanted) {
-            return vorlim::quoted(key) +
+            const AtlasSetting* setting = findAtlasSetting(key);
+            const std::string name = wording == SettingWording::CommandLine ? vorlim::quoted(key)
+                                     : setting ? settingName(*setting, wording)
+                                               : atlasOptionName(key, wording);
+            return name +
                    " needs the algorithm rows or maxrects: with canvas the sprites stay as they "
                    "were placed";
         }
@@ -198,12 +202,14 @@ void writeSettings(const AtlasOptions& options, SettingSection section, Json& at
 
 }  // namespace
 
-std::variant<AtlasSettings, std::string> atlasSettingsFromJson(const Json& atlas,
-                                                               SettingWording wording) {
-    if (!atlas.is_object()) return wrongType("atlas", "an object", atlas);
+AtlasResult<AtlasSettings> atlasSettingsFromJson(const Json& atlas, SettingWording wording) {
+    const auto refused = [](std::string message) {
+        return failureOf(AtlasFailureKind::Refused, std::move(message));
+    };
+    if (!atlas.is_object()) return refused(wrongType("atlas", "an object", atlas));
     Given given;
     for (const auto& [key, value] : atlas.items()) {
-        if (auto error = readKey(key, value, wording, given)) return *error;
+        if (auto error = readKey(key, value, wording, given)) return refused(std::move(*error));
     }
     AtlasSettings settings;
     settings.output = given.output;
@@ -213,26 +219,31 @@ std::variant<AtlasSettings, std::string> atlasSettingsFromJson(const Json& atlas
         given.settings.give(*findAtlasSetting("algorithm"),
                             static_cast<int>(rows ? PackAlgorithm::Rows : PackAlgorithm::MaxRects));
     } else if (given.algorithm != "canvas") {
-        return vorlim::quoted("algorithm") + " takes canvas, rows or maxrects, not " +
-               vorlim::quoted(given.algorithm);
+        return refused(vorlim::quoted("algorithm") + " takes canvas, rows or maxrects, not " +
+                       vorlim::quoted(given.algorithm));
     }
-    if (auto error = checkSettingNeeds(given.settings, wording)) return *error;
+    if (auto needs = checkSettingNeeds(given.settings, wording); !needs) {
+        return std::move(needs.failure());
+    }
     settings.pack = given.settings.options.pack;
     settings.png = given.settings.options.png;
     settings.strict = given.settings.options.strict;
     settings.variants = std::move(given.variants);
-    if (auto error = readTextureFormats(given.textures, settings.pack.textures)) return *error;
-    if (auto error = textureRefusal(settings.pack.textures)) return *error;
+    if (auto error = readTextureFormats(given.textures, settings.pack.textures)) {
+        return refused(std::move(*error));
+    }
+    if (auto error = textureRefusal(settings.pack.textures)) return refused(std::move(*error));
     if (settings.algorithm == AtlasAlgorithm::Canvas) {
-        if (auto error = canvasRefusal(settings)) return *error;
+        if (auto error = canvasRefusal(settings, wording)) return refused(std::move(*error));
     }
     const std::string png = exportPathsFor(given.output.empty() ? "atlas" : given.output).png;
-    auto formats = readFormatOptions(given.formats, png);
-    if (auto* error = std::get_if<std::string>(&formats)) return std::move(*error);
-    settings.formats = std::get<FormatOptions>(std::move(formats));
-    if (auto error = sheetRotation(settings.formats, settings.pack.rotate, settings.pack.rotation,
-                                   wording)) {
-        return *error;
+    auto formats = readFormatOptions(given.formats, png, wording);
+    if (!formats) return std::move(formats.failure());
+    settings.formats = std::move(*formats);
+    if (settings.pack.rotate) {
+        const auto turned = sheetRotation(settings.formats, wording);
+        if (!turned) return turned.failure();
+        settings.pack.rotation = *turned;
     }
     return settings;
 }

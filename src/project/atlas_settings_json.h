@@ -3,8 +3,8 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <string>
-#include <variant>
 
+#include "atlas/atlas_failure.h"
 #include "atlas/atlas_setting_table.h"
 #include "project/project.h"
 
@@ -16,9 +16,10 @@ namespace vorlim {
 // defaults is written, in a fixed order.
 nlohmann::ordered_json atlasSettingsJson(const AtlasSettings& settings);
 
-// Checked as the command line checks the same options; what is wrong, in one line, naming the
-// settings as `wording` says (the Atlas tab's captions for the editor's window).
-std::variant<AtlasSettings, std::string> atlasSettingsFromJson(
+// Checked as the command line checks the same options.
+// Refused, in one line, naming the settings as `wording` says (the Atlas tab's captions for the
+// editor's window).
+AtlasResult<AtlasSettings> atlasSettingsFromJson(
     const nlohmann::ordered_json& atlas, SettingWording wording = SettingWording::CommandLine);
 
 }  // namespace vorlim

@@ -21,6 +21,7 @@
 #include "io/output_set.h"
 #include "project/build_record.h"
 #include "project/project_file.h"
+#include "project/project_sprites.h"
 
 // std::quoted is in scope through <iomanip> (argument-dependent lookup), hence vorlim::quoted.
 namespace vorlim {
@@ -125,7 +126,9 @@ FileBounds boundsOf(const BuildRequest& request) {
 std::optional<std::string> refusedFiles(const std::vector<NamedFile>& outputs,
                                         const BuildRequest& request) {
     const std::vector<NamedFile> inputs = namedInputs(request);
-    if (auto clash = outputClash(outputs, inputs)) return clash;
+    if (auto apart = checkOutputsApart(outputs, inputs); !apart) {
+        return std::move(apart.failure().message);
+    }
     return outsideBounds(outputs, inputs, boundsOf(request));
 }
 
@@ -168,10 +171,7 @@ AtlasOutcome buildOnCanvas(const BuildRequest& request, const std::string& outpu
     Document doc;
     doc.canvasWidth = project.canvasSide;
     doc.canvasHeight = project.canvasSide;
-    for (const ProjectSprite& s : project.sprites) {
-        doc.elements.push_back({1, s.x, s.y, s.width, s.height, s.path, s.name, 0,
-                                std::uint8_t{s.lockAspect}, s.pivot, s.borders, s.padding});
-    }
+    doc.elements = elementsOf(project);
     readNinePatchMarks(doc.elements, reads);
     const std::string png = exportPathsFor(output).png;
     AtlasOutcome outcome;
@@ -186,12 +186,12 @@ AtlasOutcome buildOnCanvas(const BuildRequest& request, const std::string& outpu
     addAnimations(data, settings.formats, project.animations, outcome.warnings);
     FormatOptions formats = settings.formats;
     if (formats.godotRoot) formats.godotRoot = joined(request.folder, *formats.godotRoot);
-    if (auto refusal = placeInGodotProject(formats, png, data)) {
-        outcome.failure = failure(AtlasFailureKind::Refused, std::move(*refusal));
+    if (auto placed = placeInGodotProject(formats, png, data); !placed) {
+        outcome.failure = std::move(placed.failure());
         return outcome;
     }
-    if (std::string refusal = unwritableName(data, settings.formats); !refusal.empty()) {
-        outcome.failure = failure(AtlasFailureKind::Refused, std::move(refusal));
+    if (auto names = checkWritableNames(data, settings.formats); !names) {
+        outcome.failure = std::move(names.failure());
         return outcome;
     }
     if (std::string changed = changedStarlingName(data, settings.formats); !changed.empty()) {
@@ -269,10 +269,7 @@ AtlasRequest packRequest(const BuildRequest& request, const std::string& output,
     const Project& project = request.project;
     const AtlasSettings& settings = project.atlas;
     AtlasRequest atlas;
-    for (const ProjectSprite& s : project.sprites) {
-        atlas.sprites.push_back(
-            {s.path, s.name, SpriteSize{s.width, s.height}, s.pivot, s.borders, s.padding});
-    }
+    for (const ProjectSprite& s : project.sprites) atlas.sprites.push_back(atlasSpriteOf(s));
     atlas.animations = project.animations;
     atlas.output = output;
     atlas.variants = settings.variants;
@@ -320,8 +317,8 @@ BuildOutcome buildProject(const BuildRequest& request, const std::string& output
 
     // Made first, for the lock beside the record that keeps two builds of one output apart from
     // the record's reading to its writing.
-    if (auto refusal = makeOutputFolder(output)) {
-        outcome.atlas.failure = std::move(refusal);
+    if (auto made = makeOutputFolder(output); !made) {
+        outcome.atlas.failure = std::move(made.failure());
         return outcome;
     }
     const RunLock oneBuildAtATime(record);
@@ -336,7 +333,8 @@ BuildOutcome buildProject(const BuildRequest& request, const std::string& output
         readPaths.push_back(s.path);
     }
     // The output is part of what went in: the same project built elsewhere is another build.
-    const std::string settings = projectFileText(request.project, request.folder).value_or("");
+    const auto text = projectFileText(request.project, request.folder);
+    const std::string settings = text ? *text : "";
     const std::vector<std::optional<std::string>> before = inputFileHashes(readPaths);
     const std::string hash = buildInputHash(settings + "\n" + absolute(output), inputs, before);
     std::vector<std::string> leftovers;

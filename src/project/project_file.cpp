@@ -222,8 +222,8 @@ std::optional<std::string> readProject(const Json& root, const std::string& fold
             }
         } else if (key == "atlas") {
             auto settings = atlasSettingsFromJson(value);
-            if (auto* error = std::get_if<std::string>(&settings)) return "atlas: " + *error;
-            project.atlas = std::get<AtlasSettings>(std::move(settings));
+            if (!settings) return "atlas: " + settings.failure().message;
+            project.atlas = std::move(*settings);
             // "sub/" would make the hidden "sub/.png".
             const std::string& output = project.atlas.output;
             if (!output.empty() &&
@@ -240,7 +240,7 @@ std::optional<std::string> readProject(const Json& root, const std::string& fold
 
 }  // namespace
 
-std::optional<std::string> projectFileText(const Project& project, const std::string& folder) {
+AtlasResult<std::string> projectFileText(const Project& project, const std::string& folder) {
     Json root = Json::object();
     root["version"] = kProjectVersion;
     root["canvas"] = {{"width", project.canvasSide}, {"height", project.canvasSide}};
@@ -273,25 +273,30 @@ std::optional<std::string> projectFileText(const Project& project, const std::st
     try {
         return root.dump(2) + "\n";
     } catch (const nlohmann::json::type_error&) {
-        return std::nullopt;
+        return failureOf(AtlasFailureKind::Refused,
+                         "a file path or a sprite name is not UTF-8 text, which a project file "
+                         "holds");
     }
 }
 
-std::variant<Project, std::string> parseProjectText(std::string_view text,
-                                                    const std::string& folder) {
+AtlasResult<Project> parseProjectText(std::string_view text, const std::string& folder) {
     auto parsed = parseProjectJson(text);
-    if (auto* refusal = std::get_if<std::string>(&parsed)) return std::move(*refusal);
+    if (auto* refusal = std::get_if<std::string>(&parsed)) {
+        return failureOf(AtlasFailureKind::Refused, std::move(*refusal));
+    }
     Project project;
-    if (auto error = readProject(std::get<Json>(parsed), folder, project)) return *error;
+    if (auto error = readProject(std::get<Json>(parsed), folder, project)) {
+        return failureOf(AtlasFailureKind::Refused, std::move(*error));
+    }
     return project;
 }
 
-std::variant<Project, std::string> readProjectFile(const std::string& path) {
+AtlasResult<Project> readProjectFile(const std::string& path) {
     if (const std::string_view reason = unreadableReason(path); !reason.empty()) {
-        return std::string(reason);
+        return failureOf(AtlasFailureKind::Failed, std::string(reason));
     }
     const auto bytes = readWholeFile(path, kLargestProjectBytes);
-    if (!bytes) return std::string("it could not be read");
+    if (!bytes) return failureOf(AtlasFailureKind::Failed, "it could not be read");
     return parseProjectText(
         std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
         projectFolder(path));

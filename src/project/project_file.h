@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
+#include "atlas/atlas_failure.h"
 #include "io/file_write.h"
 #include "project/project.h"
 
@@ -14,16 +14,17 @@ namespace vorlim {
 // settings. Source paths and the atlas's output are stored relative to the file's folder, so a
 // project moved with its art opens and builds the same.
 
-// The file's text for a project saved in `folder` ("" for the current one); none when a path
+// The file's text for a project saved in `folder` ("" for the current one); refused when a path
 // or a name is not UTF-8 text, which a project file cannot hold.
-std::optional<std::string> projectFileText(const Project& project, const std::string& folder);
+AtlasResult<std::string> projectFileText(const Project& project, const std::string& folder);
 
-// The project a file's text holds, its sprites' paths joined to `folder`; or what is wrong, in
-// one line: not JSON, a newer version, an unknown key, a wrong type, a refused setting.
-std::variant<Project, std::string> parseProjectText(std::string_view text,
-                                                    const std::string& folder);
+// The project a file's text holds, its sprites' paths joined to `folder`; or refused, saying
+// what is wrong in one line: not JSON, a newer version, an unknown key, a wrong type, a refused
+// setting.
+AtlasResult<Project> parseProjectText(std::string_view text, const std::string& folder);
 
-std::variant<Project, std::string> readProjectFile(const std::string& path);
+// Fails when the file cannot be read; refused as its text is.
+AtlasResult<Project> readProjectFile(const std::string& path);
 
 // True when `path` names a project file by its extension (".vorlim", any case).
 bool isProjectPath(std::string_view path);

@@ -153,7 +153,7 @@ TEST_F(AtlasPanelTest, ScaleVariantsTypedInTheTabAreBuilt) {
 TEST_F(AtlasPanelTest, TrimIsRefusedWhileTheSpritesStayOnTheCanvas) {
     toggle("trim");
     ASSERT_EQ(fake.messages.size(), 1u);
-    EXPECT_NE(fake.messages[0].text.find("'trim' needs the algorithm rows or maxrects"),
+    EXPECT_NE(fake.messages[0].text.find("'Trim' needs the algorithm rows or maxrects"),
               std::string::npos)
         << fake.messages[0].text;
     EXPECT_FALSE(fake.at(idOf("trim")).checked);
@@ -288,7 +288,7 @@ TEST_F(AtlasPanelTest, GodotTakesItsProjectFolderFromTheProjectFile) {
     addFiles({writePng("a.png", 30, 20, {200, 0, 0, 255})});
     toggle("format", "godot");
     ASSERT_EQ(fake.messages.size(), 1u);
-    EXPECT_NE(fake.messages[0].text.find("needs --godot-root"), std::string::npos)
+    EXPECT_NE(fake.messages[0].text.find("needs 'Godot root'"), std::string::npos)
         << fake.messages[0].text;
     EXPECT_FALSE(fake.at(idOf("format", "godot")).checked);
 

@@ -102,16 +102,16 @@ class AtlasSettingRow : public AppTest, public ::testing::WithParamInterface<con
 TEST_P(AtlasSettingRow, IsReadAndWrittenBackByTheProjectFile) {
     const Json atlas = projectWithSample();
     const auto read = atlasSettingsFromJson(atlas);
-    ASSERT_TRUE(std::holds_alternative<AtlasSettings>(read)) << std::get<std::string>(read);
-    const AtlasSettings& settings = std::get<AtlasSettings>(read);
+    ASSERT_TRUE(read) << read.failure().message;
+    const AtlasSettings& settings = *read;
     EXPECT_NE(setting.member.get(optionsOf(settings)), setting.member.get(AtlasOptions{}));
 
     const Json written = atlasSettingsJson(settings);
     ASSERT_TRUE(written.contains(key)) << written.dump();
     EXPECT_EQ(written[key], sample()) << "numbers stay numbers, in their own type";
     const auto again = atlasSettingsFromJson(written);
-    ASSERT_TRUE(std::holds_alternative<AtlasSettings>(again));
-    EXPECT_EQ(std::get<AtlasSettings>(again), settings);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again, settings);
 
     const Json defaults = atlasSettingsJson(AtlasSettings{});
     EXPECT_FALSE(defaults.contains(key)) << "a default is left out";
@@ -127,9 +127,9 @@ TEST_P(AtlasSettingRow, IsParsedFromTheCommandLineAndListedInItsHelp) {
         << std::get<cli::UsageError>(parsed).message;
     const auto& pack = std::get<cli::PackCommand>(std::get<cli::Options>(parsed));
     const auto fromProject = atlasSettingsFromJson(projectWithSample());
-    ASSERT_TRUE(std::holds_alternative<AtlasSettings>(fromProject));
+    ASSERT_TRUE(fromProject);
     EXPECT_EQ(setting.member.get({pack.settings, pack.formats, pack.png, pack.strict}),
-              setting.member.get(optionsOf(std::get<AtlasSettings>(fromProject))));
+              setting.member.get(optionsOf(*fromProject)));
 
     const std::string option = "\n  --" + key + " ";
     EXPECT_NE(cli::usageText("pack").find(option), std::string::npos);
@@ -169,10 +169,11 @@ TEST_P(AtlasSettingWithValue, RefusesAValueOutOfRangeNamingTheOptionOrTheCaption
     const std::string bad = refusedText();
     const auto cli = settingFromText(setting, bad, SettingWording::CommandLine);
     const auto window = settingFromText(setting, bad, SettingWording::Window);
-    ASSERT_TRUE(std::holds_alternative<std::string>(cli));
-    ASSERT_TRUE(std::holds_alternative<std::string>(window));
-    const std::string& forCli = std::get<std::string>(cli);
-    const std::string& forWindow = std::get<std::string>(window);
+    ASSERT_FALSE(cli);
+    ASSERT_FALSE(window);
+    EXPECT_EQ(cli.failure().kind, AtlasFailureKind::Refused);
+    const std::string& forCli = cli.failure().message;
+    const std::string& forWindow = window.failure().message;
     EXPECT_NE(forCli.find(vorlim::quoted(bad)), std::string::npos) << forCli;
     EXPECT_NE(forWindow.find(vorlim::quoted(bad)), std::string::npos) << forWindow;
     std::string caption(setting.caption);
@@ -253,6 +254,74 @@ INSTANTIATE_TEST_SUITE_P(Table, AtlasSettingWithValue,
 INSTANTIATE_TEST_SUITE_P(
     Table, AtlasSettingWithNeed,
     ::testing::ValuesIn(rows([](const AtlasSetting& s) { return s.needs.has_value(); })), rowName);
+
+// The settings outside the table: their refusals name the option on the command line and in a
+// project file, and the Atlas tab's caption in the window.
+struct OutsideRefusal {
+    const char* label;
+    const char* atlas;  // the project file's "atlas" block
+    Args options;       // the same on the command line; none where it cannot be said there
+    std::string commandLine;
+    std::string window;
+};
+
+TEST(AtlasSettingsOutsideTheTable, AreRefusedNamingTheOptionOrTheCaption) {
+    const std::string pivotFormats = "starling, json-hash, json-array, phaser3 or unity";
+    const std::string godotRotation = std::string(findAtlasFormat("godot")->whyNoRotation);
+    const std::vector<OutsideRefusal> cases = {
+        {"root",
+         R"({"algorithm": "rows", "root": "art"})",
+         {"--root", "art"},
+         "option '--root' needs '--names path'",
+         "'Root' needs 'Names by: path'"},
+        {"godot-root",
+         R"({"algorithm": "rows", "format": ["godot"]})",
+         {"--format", "godot"},
+         "the godot format needs --godot-root, the Godot project's folder",
+         "the godot format needs 'Godot root', the Godot project's folder"},
+        {"pivot",
+         R"({"algorithm": "rows", "format": ["libgdx"], "pivot": "0.5,1"})",
+         {"--format", "libgdx", "--pivot", "0.5,1"},
+         "the libgdx format has no pivot; --pivot needs " + pivotFormats,
+         "the libgdx format has no pivot; 'Pivot' needs " + pivotFormats},
+        {"rotate",
+         R"({"algorithm": "maxrects", "rotate": true, "format": ["godot"], "godot-root": "."})",
+         {"--algorithm", "maxrects", "--rotate", "--format", "godot", "--godot-root", "."},
+         "the godot format " + godotRotation + "; leave out --rotate",
+         "the godot format " + godotRotation + "; untick 'Rotate'"},
+        {"canvas",
+         R"({"trim": true})",
+         {},
+         "'trim' needs the algorithm rows or maxrects: with canvas the sprites stay as they were "
+         "placed",
+         "'Trim' needs the algorithm rows or maxrects: with canvas the sprites stay as they were "
+         "placed"},
+        {"canvas variants",
+         R"({"variants": [{"suffix": "@2x", "scale": 1}]})",
+         {},
+         "'variants' needs the algorithm rows or maxrects: with canvas the sprites stay as they "
+         "were placed",
+         "'Variants' needs the algorithm rows or maxrects: with canvas the sprites stay as they "
+         "were placed"},
+    };
+    for (const OutsideRefusal& c : cases) {
+        const Json atlas = Json::parse(c.atlas);
+        const auto inFile = atlasSettingsFromJson(atlas, SettingWording::CommandLine);
+        const auto inWindow = atlasSettingsFromJson(atlas, SettingWording::Window);
+        ASSERT_FALSE(inFile) << c.label;
+        ASSERT_FALSE(inWindow) << c.label;
+        EXPECT_EQ(inFile.failure().message, c.commandLine) << c.label;
+        EXPECT_EQ(inWindow.failure().message, c.window) << c.label;
+        EXPECT_EQ(inWindow.failure().kind, AtlasFailureKind::Refused) << c.label;
+        if (c.options.empty()) continue;
+        Args args{"pack"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), {"-o", "out", "a.png"});
+        const auto parsed = cli::parseCommandLine(args);
+        ASSERT_TRUE(std::holds_alternative<cli::UsageError>(parsed)) << c.label;
+        EXPECT_EQ(std::get<cli::UsageError>(parsed).message, c.commandLine) << c.label;
+    }
+}
 
 }  // namespace
 }  // namespace vorlim::testing

@@ -110,7 +110,7 @@ TEST_F(ProjectCommandsTest, PivotsBordersAndAnimationsOfTheFileAreSavedBack) {
     send(FakePlatform::menu(kCommandSaveProject));
     ASSERT_TRUE(fake.messages.empty());
     EXPECT_EQ(fake.dialogs.size(), dialogs);
-    const auto saved = std::get<Project>(readProjectFile(path));
+    const auto saved = *readProjectFile(path);
     ASSERT_EQ(saved.sprites.size(), 2u);
     EXPECT_EQ(saved.sprites[0].pivot, (AtlasPivot{0.5, 1}));
     EXPECT_EQ(saved.sprites[1].x, 100);

@@ -313,7 +313,7 @@ TEST_F(SpriteExtrasTest, TheEditsGoThroughTheProjectFile) {
     fake.saveAnswers.push_back(path);
     send(FakePlatform::menu(kCommandSaveProjectAs));
     ASSERT_TRUE(fake.messages.empty());
-    const auto saved = std::get<Project>(readProjectFile(path));
+    const auto saved = *readProjectFile(path);
     ASSERT_EQ(saved.sprites.size(), 1u);
     EXPECT_EQ(saved.sprites[0].pivot, (AtlasPivot{0.5, 1}));
     EXPECT_EQ(saved.sprites[0].borders, (AtlasInsets{3, 0, 3, 0}));
@@ -446,7 +446,7 @@ TEST_F(SpriteExtrasTest, ANinePatchsPaddingIsKeptAndBuiltOnTheCanvas) {
     send(FakePlatform::menu(kCommandBuildAtlas));
     ASSERT_EQ(fake.messages.size(), 1u);
     ASSERT_EQ(fake.messages[0].title, "Success") << fake.messages[0].text;
-    const auto saved = std::get<Project>(readProjectFile(project));
+    const auto saved = *readProjectFile(project);
     ASSERT_EQ(saved.sprites.size(), 2u);
     EXPECT_EQ(saved.sprites[1].padding, padding);
     EXPECT_FALSE(saved.sprites[0].padding);

@@ -621,9 +621,9 @@ TEST_F(ProjectBuild, TheEditorsBuildRequestRefusesToOverwriteTheProject) {
         test::writeFileText(tmp.path() / "atlas.json",
                             twoSprites("art", algorithm, R"("format": ["json-hash"])"));
         auto read = readProjectFile((tmp.path() / "atlas.json").string());
-        ASSERT_TRUE(std::holds_alternative<Project>(read));
+        ASSERT_TRUE(read);
         BuildRequest request;
-        request.project = std::get<Project>(read);
+        request.project = *read;
         request.folder = tmp.path().string();
         request.projectPath = (tmp.path() / "atlas.json").string();
         request.force = true;
@@ -631,8 +631,7 @@ TEST_F(ProjectBuild, TheEditorsBuildRequestRefusesToOverwriteTheProject) {
         const BuildOutcome outcome = buildProject(request, buildOutput(request, "atlas"));
         ASSERT_TRUE(outcome.atlas.failure) << algorithm;
         EXPECT_EQ(outcome.atlas.failure->kind, AtlasFailureKind::Refused);
-        EXPECT_TRUE(
-            std::holds_alternative<Project>(readProjectFile((tmp.path() / "atlas.json").string())));
+        EXPECT_TRUE(readProjectFile((tmp.path() / "atlas.json").string()));
     }
 }
 
@@ -708,7 +707,7 @@ TEST_F(ProjectBuild, AnInputChangedDuringTheBuildIsNotCalledUpToDate) {
         const auto original = test::readFileBytes(coin);
         auto read = readProjectFile((tmp.path() / "p.vorlim").string());
         BuildRequest request;
-        request.project = std::get<Project>(read);
+        request.project = *read;
         request.folder = tmp.path().string();
         request.projectPath = (tmp.path() / "p.vorlim").string();
         request.force = true;
@@ -728,7 +727,7 @@ TEST_F(ProjectBuild, TwoBuildsAtOnceBothSucceed) {
     writeProject(R"("algorithm": "rows")");
     auto read = readProjectFile((tmp.path() / "p.vorlim").string());
     BuildRequest request;
-    request.project = std::get<Project>(read);
+    request.project = *read;
     request.folder = tmp.path().string();
     request.projectPath = (tmp.path() / "p.vorlim").string();
     request.force = true;

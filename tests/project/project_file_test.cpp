@@ -34,8 +34,8 @@ constexpr std::string_view kEveryField = R"({"version": 1,
 
 Project parsed(std::string_view text, const std::string& folder = "proj") {
     auto project = parseProjectText(text, folder);
-    EXPECT_TRUE(std::holds_alternative<Project>(project)) << std::get<std::string>(project);
-    return std::holds_alternative<Project>(project) ? std::get<Project>(project) : Project{};
+    EXPECT_TRUE(project) << project.failure().message;
+    return project ? *project : Project{};
 }
 
 TEST(ProjectFile, EveryFieldIsReadAndWrittenBackTheSame) {
@@ -74,10 +74,10 @@ TEST(ProjectFile, EveryFieldIsReadAndWrittenBackTheSame) {
     EXPECT_TRUE(atlas.strict);
     EXPECT_EQ(atlas.variants, (std::vector<AtlasVariant>{{"@2x", 1}, {"@1x", 0.5}}));
 
-    const std::optional<std::string> text = projectFileText(project, "proj");
+    const auto text = projectFileText(project, "proj");
     ASSERT_TRUE(text);
     EXPECT_EQ(parsed(*text), project);
-    EXPECT_EQ(projectFileText(parsed(*text), "proj"), text) << "the text is stable";
+    EXPECT_EQ(*projectFileText(parsed(*text), "proj"), *text) << "the text is stable";
 }
 
 TEST(ProjectFile, TexturesAndTheirOptionsReadAndWriteBack) {
@@ -90,7 +90,7 @@ TEST(ProjectFile, TexturesAndTheirOptionsReadAndWriteBack) {
     EXPECT_EQ(t.quality, TextureQuality::Thorough);
     EXPECT_EQ(t.alignment, TextureAlignment::None);
     EXPECT_TRUE(t.srgb);
-    const std::optional<std::string> text = projectFileText(project, "proj");
+    const auto text = projectFileText(project, "proj");
     ASSERT_TRUE(text);
     EXPECT_EQ(parsed(*text), project);
     // Without textures none of their keys is written.
@@ -117,8 +117,8 @@ TEST(ProjectFile, PathsAreRelativeToTheFolderSoAMovedProjectOpensTheSame) {
     fs::create_directories(after.parent_path());
     fs::rename(before, after);
     auto opened = readProjectFile((after / "p.vorlim").string());
-    ASSERT_TRUE(std::holds_alternative<Project>(opened));
-    EXPECT_EQ(std::get<Project>(opened).sprites[0].path, (after / "art/hero.png").string());
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->sprites[0].path, (after / "art/hero.png").string());
 }
 
 struct Refused {
@@ -131,8 +131,9 @@ class RefusedProject : public testing::TestWithParam<Refused> {};
 
 TEST_P(RefusedProject, SaysWhyInOneLine) {
     const auto project = parseProjectText(GetParam().text, "");
-    ASSERT_TRUE(std::holds_alternative<std::string>(project));
-    const std::string& message = std::get<std::string>(project);
+    ASSERT_FALSE(project);
+    EXPECT_EQ(project.failure().kind, AtlasFailureKind::Refused);
+    const std::string& message = project.failure().message;
     EXPECT_NE(message.find(GetParam().messagePart), std::string::npos) << message;
     EXPECT_EQ(message.find('\n'), std::string::npos) << message;
 }
@@ -232,8 +233,9 @@ class HostileProject : public testing::TestWithParam<Hostile> {};
 
 TEST_P(HostileProject, IsRefusedInOneShortLine) {
     const auto project = parseProjectText(GetParam().text, "");
-    ASSERT_TRUE(std::holds_alternative<std::string>(project));
-    const std::string& message = std::get<std::string>(project);
+    ASSERT_FALSE(project);
+    EXPECT_EQ(project.failure().kind, AtlasFailureKind::Refused);
+    const std::string& message = project.failure().message;
     EXPECT_NE(message.find(GetParam().messagePart), std::string::npos) << message.substr(0, 2000);
     EXPECT_EQ(message.find('\n'), std::string::npos);
     EXPECT_LT(message.size(), 1000u) << message.substr(0, 2000);
@@ -290,7 +292,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ProjectFile, ANameThatIsNotUtf8CannotBeStored) {
     Project project;
     project.sprites.push_back({"a.png", "bad \xff name", 0, 0, 1, 1, false});
-    EXPECT_FALSE(projectFileText(project, ""));
+    const auto text = projectFileText(project, "");
+    ASSERT_FALSE(text);
+    EXPECT_EQ(text.failure().kind, AtlasFailureKind::Refused);
+    EXPECT_EQ(text.failure().message,
+              "a file path or a sprite name is not UTF-8 text, which a project file holds");
 }
 
 TEST(ProjectFile, IsKnownByItsExtensionInAnyCase) {

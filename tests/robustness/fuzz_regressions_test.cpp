@@ -67,14 +67,13 @@ TEST(FuzzRegressions, ImagesDecodeToWholeImagesOrToNothing) {
 TEST(FuzzRegressions, ProjectFilesAreReadOrRefusedWithAReason) {
     for (const fs::path& input : inputsOf("project_file")) {
         const auto project = parseProjectText(test::readFileText(input.string()), "proj");
-        if (const auto* refusal = std::get_if<std::string>(&project)) {
-            EXPECT_FALSE(refusal->empty()) << input;
+        if (!project) {
+            EXPECT_FALSE(project.failure().message.empty()) << input;
             continue;
         }
-        const auto written = projectFileText(std::get<Project>(project), "proj");
+        const auto written = projectFileText(*project, "proj");
         if (written) {
-            EXPECT_TRUE(std::holds_alternative<Project>(parseProjectText(*written, "proj")))
-                << input;
+            EXPECT_TRUE(parseProjectText(*written, "proj").ok()) << input;
         }
     }
 }

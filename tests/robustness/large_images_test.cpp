@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "atlas/image_set.h"
 #include "cli/cli.h"
 #include "support/child_decode.h"
 #include "support/hostile_images.h"
@@ -85,6 +86,47 @@ TEST(LargeImages, MemoryThatRunsOutIsSaidAndFailsTheRun) {
     ASSERT_GE(outcome.peakGrowthKb, 0) << "the child did not report";
     EXPECT_TRUE(outcome.decoded);
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"fax.tif", "small.tif"}));
+}
+
+// A sprite whose region in the base variant must grow to a gigabyte to match its @2x one: the
+// memory that runs out is a failure of the run, not a refusal of what was asked.
+TEST(LargeImages, MemoryThatRunsOutPlacingTheVariantsIsAFailure) {
+    if (test::kAddressSanitizer || kThreadSanitizer) {
+        GTEST_SKIP() << "the sanitizers take address space of their own";
+    }
+    constexpr int kSide = 16384;  // 1 GiB at 4 bytes a pixel
+    AtlasRequest request;
+    request.variants = {{"", 1}, {"@2x", 2}};
+    ImageSetPlan plan;
+    plan.ratios = {1, 2};
+    plan.largestRatio = 2;
+    LoadedSprite sprite;
+    sprite.name = "huge";
+    SpriteImage base;
+    base.width = kSide;
+    base.height = kSide;
+    base.region = {0, 0, 1, 1};
+    base.pixels = std::make_shared<const Image>(*Image::create(1, 1));
+    SpriteImage large;
+    large.width = 2 * kSide;
+    large.height = 2 * kSide;
+    large.region = {0, 0, 2 * kSide, 2 * kSide};  // no pixels: decoded again for its sheet
+    sprite.images = {base, large};
+    const test::ChildDecode outcome = test::runInChild([&] {
+        std::ifstream status("/proc/self/statm");
+        std::uint64_t pages = 0;
+        status >> pages;
+        const rlimit limit{pages * 4096 + (std::uint64_t{512} << 20),
+                           pages * 4096 + (std::uint64_t{512} << 20)};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) return test::ChildDecode{false};
+        std::vector<LoadedSprite> sprites = {sprite};
+        const auto aligned = alignForImageSet(sprites, request, plan);
+        return test::ChildDecode{!aligned && aligned.failure().kind == AtlasFailureKind::Failed &&
+                                 aligned.failure().message ==
+                                     "memory ran out while placing the variants of 'huge'"};
+    });
+    ASSERT_GE(outcome.peakGrowthKb, 0) << "the child did not report";
+    EXPECT_TRUE(outcome.decoded);
 }
 
 }  // namespace
