@@ -305,6 +305,16 @@ std::variant<PlannedAtlas, AtlasFailure> planAtlas(const std::vector<LoadedSprit
     }
     atlas.data = atlasDataFor(packed, std::move(sheets), settings.rotation, settings.premultiply);
     atlas.data.pivot = request.formats.pivot;
+    if (!settings.textures.formats.empty()) {
+        for (const std::string& png : atlas.pngs) {
+            std::vector<AtlasTexturePage>& pages = atlas.data.texturePages.emplace_back();
+            for (TextureFormat format : settings.textures.formats) {
+                const std::string page = texturePagePath(png, format, settings.textures.container);
+                pages.push_back({format, settings.textures.container, settings.textures.srgb,
+                                 std::string(systemFileNameOf(page))});
+            }
+        }
+    }
     addSliceData(atlas.data, sprites, index, request.formats, request.animations, warnings);
     if (auto refusal = placeInGodotProject(request.formats, atlas.pngs.front(), atlas.data)) {
         return failureOf(AtlasFailureKind::Refused, std::move(*refusal));

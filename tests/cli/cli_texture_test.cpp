@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <squish.h>
 
+#include <nlohmann/json.hpp>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -194,6 +196,8 @@ TEST_F(TexturePack, RefusedOptionsSayWhyAndWriteNothing) {
          "takes fast, medium or thorough, not 'best'"},
         {{"--texture", "bc7", "--texture-align", "blocks"}, "option '--texture-align' takes none"},
         {{"--texture", "bc7", "--texture-container", "png"}, "takes ktx, ktx2 or dds, not 'png'"},
+        {{"--texture-quality", "fast"}, "--texture-quality needs --texture"},
+        {{"--texture-srgb"}, "--texture-srgb needs --texture"},
     };
     const std::vector<std::string> before = tmp.entries();
     for (const auto& c : cases) {
@@ -205,6 +209,51 @@ TEST_F(TexturePack, RefusedOptionsSayWhyAndWriteNothing) {
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     }
     EXPECT_EQ(tmp.entries(), before);
+}
+
+TEST_F(TexturePack, JsonDataFilesListEachSheetsPagesBesideItsPng) {
+    const auto pagesOf = [](const std::string& stem) {
+        return nlohmann::json::array({
+            {{"name", "bc1"},
+             {"format", "S3TCSRGB"},
+             {"type", "KTX"},
+             {"textureURL", stem + ".bc1.ktx"}},
+            {{"name", "astc-8x8"},
+             {"format", "ASTC"},
+             {"type", "KTX"},
+             {"textureURL", stem + ".astc-8x8.ktx"}},
+            {{"name", "etc2"},
+             {"format", "ETC"},
+             {"type", "KTX"},
+             {"textureURL", stem + ".etc2.ktx"}},
+        });
+    };
+    const auto read = [&](const std::string& name) {
+        return nlohmann::json::parse(test::readFileBytes(tmp.file(name)));
+    };
+    for (const std::string format : {"json-hash", "json-array", "phaser3"}) {
+        SCOPED_TRACE(format);
+        ASSERT_EQ(run({"--size", "auto", "--max-size", "32", "--multipack", "--texture", "bc1",
+                       "--texture", "astc-8x8", "--texture", "etc2", "--texture-srgb",
+                       "--texture-container", "ktx", "--format", format, "-o", tmp.file(format)}),
+                  kExitSuccess)
+            << err.str();
+        const std::vector<std::string> stems = {format, format + "-1"};
+        if (format == "phaser3") {
+            const nlohmann::json sheets = read(format + ".json").at("textures");
+            ASSERT_GE(sheets.size(), stems.size());
+            for (std::size_t i = 0; i < stems.size(); ++i) {
+                EXPECT_EQ(sheets[i].at("image"), stems[i] + ".png");
+                EXPECT_EQ(sheets[i].at("compressedTextures"), pagesOf(stems[i]));
+            }
+            continue;
+        }
+        for (const std::string& stem : stems) {
+            const nlohmann::json meta = read(stem + ".json").at("meta");
+            EXPECT_EQ(meta.at("image"), stem + ".png");
+            EXPECT_EQ(meta.at("compressedTextures"), pagesOf(stem));
+        }
+    }
 }
 
 TEST_F(TexturePack, SamePagesForAnyJobs) {
