@@ -295,6 +295,10 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
     if (auto error = readTextureFormats(found.texture, settings.textures)) {
         return UsageError{std::move(*error)};
     }
+    if (auto error = checkTextureNeeds(given, !settings.textures.formats.empty(),
+                                       SettingWording::CommandLine)) {
+        return UsageError{std::move(*error)};
+    }
     if (auto error = textureRefusal(settings.textures)) {
         return UsageError{std::move(*error)};
     }

@@ -183,6 +183,8 @@ void writeSettings(const AtlasOptions& options, SettingSection section, Json& at
         if (setting.section != section || setting.key == "algorithm") continue;
         const SettingValue value = setting.member.get(options);
         if (value == impliedValue(setting, options)) continue;
+        // Kept by the Atlas tab while no format is checked, but no file may say so.
+        if (setting.needsTextures && options.pack.textures.formats.empty()) continue;
         if (setting.needs) {
             const AtlasSetting& needed = *findAtlasSetting(setting.needs->key);
             if (needed.member.get(options) != SettingValue(setting.needs->choice)) continue;
@@ -222,6 +224,10 @@ std::variant<AtlasSettings, std::string> atlasSettingsFromJson(const Json& atlas
     settings.strict = given.settings.options.strict;
     settings.variants = std::move(given.variants);
     if (auto error = readTextureFormats(given.textures, settings.pack.textures)) return *error;
+    if (auto error =
+            checkTextureNeeds(given.settings, !settings.pack.textures.formats.empty(), wording)) {
+        return *error;
+    }
     if (auto error = textureRefusal(settings.pack.textures)) return *error;
     if (settings.algorithm == AtlasAlgorithm::Canvas) {
         if (auto error = canvasRefusal(settings)) return *error;
