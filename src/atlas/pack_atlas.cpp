@@ -428,10 +428,15 @@ std::optional<AtlasFailure> writeAtlases(const std::vector<PlannedAtlas>& atlase
                 const std::string page =
                     texturePagePath(atlas.pngs[sheet], formats[f], settings.textures.container);
                 written.push_back(page);
-                outputs.add(page, [&, f, last = f + 1 == formats.size()](FileSink& file) {
+                outputs.add(page, [&, page, f, last = f + 1 == formats.size()](FileSink& file) {
                     if (!composed) return false;
-                    const TextureFileResult bytes =
-                        texturePageFile(*composed, settings.textures.formats[f], settings);
+                    TextureFileResult bytes;
+                    LongWork atOnce;
+                    (progress.encoding ? *progress.encoding : atOnce)
+                        .run("encoding " + quoted(page), [&](WorkProgress& steps) {
+                            bytes = texturePageFile(*composed, settings.textures.formats[f],
+                                                    settings, &steps);
+                        });
                     if (last) composed.reset();
                     if (!bytes.error.empty()) {
                         textureFailure = bytes.error;

@@ -10,6 +10,8 @@
 
 #include "atlas/pack_atlas.h"
 #include "atlas/texture_pages.h"
+#include "base/long_work.h"
+#include "base/quoted_text.h"
 #include "cli/cli.h"
 #include "image/codecs/image_codecs.h"
 #include "image/png/png_writer.h"
@@ -254,6 +256,68 @@ TEST_F(TexturePack, JsonDataFilesListEachSheetsPagesBesideItsPng) {
             EXPECT_EQ(meta.at("compressedTextures"), pagesOf(stem));
         }
     }
+}
+
+// Runs each page's encoding, counting its steps, and cancels it after `cancelAfter` steps.
+class CountedEncoding final : public LongWork {
+  public:
+    explicit CountedEncoding(std::optional<std::size_t> cancelAfter) : cancelAfter_(cancelAfter) {}
+    void run(const std::string& label, const Work& work) override {
+        Cancelling progress(cancelAfter_);
+        work(progress);
+        labels.push_back(label);
+        steps.push_back(progress.done());
+    }
+    std::vector<std::string> labels;
+    std::vector<std::size_t> steps;
+
+  private:
+    class Cancelling final : public WorkProgress {
+      public:
+        explicit Cancelling(std::optional<std::size_t> after) : after_(after) {
+            if (after_ == 0u) requestCancel();
+        }
+
+      private:
+        void stepped() override {
+            if (after_ && done() >= *after_) requestCancel();
+        }
+        std::optional<std::size_t> after_;
+    };
+    std::optional<std::size_t> cancelAfter_;
+};
+
+TEST_F(TexturePack, EachPageStepsPerRowOfBlocksAndACancelWritesNothing) {
+    PackSettings settings;
+    settings.textures.formats = {TextureFormat::Bc7, TextureFormat::Astc8x8};
+    AtlasRequest request;
+    for (const std::string& path : paths) request.sprites.push_back({path, {}, {}});
+    request.output = tmp.file("steps");
+    request.settings = settings;
+    request.settings.autoSize = true;
+    CountedEncoding counted(std::nullopt);
+    AtlasProgress progress;
+    progress.encoding = &counted;
+    const AtlasOutcome outcome = packAtlas(request, progress);
+    ASSERT_FALSE(outcome.failure) << outcome.failure->message;
+    const long long height = outcome.atlases.at(0).data.sheets.at(0).height;
+    const std::string bc7 = tmp.file("steps.bc7.ktx2"), astc = tmp.file("steps.astc-8x8.ktx2");
+    EXPECT_EQ(counted.labels, (std::vector<std::string>{"encoding " + vorlim::quoted(bc7),
+                                                        "encoding " + vorlim::quoted(astc)}));
+    // ASTC's library encodes the page in one call: one step.
+    const std::size_t bc7Rows = static_cast<std::size_t>((height + 3) / 4);
+    EXPECT_EQ(counted.steps, (std::vector<std::size_t>{bc7Rows, 1}));
+
+    const std::vector<std::string> before = tmp.entries();
+    request.output = tmp.file("cancelled");
+    // Cancelled as it starts: rows already under way on other threads would end.
+    CountedEncoding cancelling(0);
+    progress.encoding = &cancelling;
+    const AtlasOutcome cancelled = packAtlas(request, progress);
+    ASSERT_TRUE(cancelled.failure);
+    EXPECT_EQ(cancelled.failure->message, "bc7: cancelled");
+    EXPECT_EQ(cancelling.steps, (std::vector<std::size_t>{0}));
+    EXPECT_EQ(tmp.entries(), before);
 }
 
 TEST_F(TexturePack, SamePagesForAnyJobs) {
