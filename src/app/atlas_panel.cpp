@@ -54,7 +54,8 @@ const std::vector<Group>& places() {
           {"output", false, "Output:", Kind::Text},
           {"variants", false, "Variants:", Kind::Variants},
           {"premultiply"},
-          {"strict"}}},
+          {"strict"},
+          {"textures", false, "", Kind::Texture}}},
     };
     return all;
 }
@@ -183,6 +184,24 @@ const Panel& panel() {
                         add(field, ControlKind::CheckBox, {x, y, width, kRowHeight}, field.caption);
                         break;
                     }
+                    case Kind::Texture: {
+                        int column = 0;
+                        for (const TextureFormatInfo& format : textureFormats()) {
+                            if (column == 2) {
+                                column = 0;
+                                y += kRowStep;
+                            }
+                            AtlasField box = field;
+                            box.caption = std::string(format.name);
+                            box.texture = &format;
+                            add(box, ControlKind::CheckBox,
+                                {kLeft + column * kFirstHalf, y,
+                                 column == 0 ? kFirstHalf : kSecondHalf, kRowHeight},
+                                box.caption);
+                            ++column;
+                        }
+                        break;
+                    }
                     case Kind::Format: {
                         int column = 0;
                         for (const AtlasFormat& format : atlasFormats()) {
@@ -229,6 +248,17 @@ const AtlasField* fieldWith(int id) {
 
 std::string firstLine(const std::string& lines) {
     return lines.substr(0, lines.find('\n'));
+}
+
+// The choice that leaving the setting out means: not always the first ("ktx2" of "ktx", "ktx2"
+// and "dds").
+std::string leftOutChoice(const AtlasField& field) {
+    const AtlasSetting* setting = findAtlasSetting(field.key);
+    // The project's own algorithm, canvas, is no choice of the table.
+    if (!setting || setting->kind != SettingKind::Choice || field.key == "algorithm") {
+        return firstLine(field.shown);
+    }
+    return settingText(*setting, impliedValue(*setting, AtlasOptions{}));
 }
 
 std::string trimmed(std::string_view text) {
@@ -279,7 +309,7 @@ std::string shownText(const AtlasField& field, const Json& atlas) {
     const auto value = atlas.find(field.key);
     if (field.kind == Kind::Variants) return variantsText(atlas);
     if (value == atlas.end()) {
-        return field.kind == Kind::Choice ? firstLine(field.shown) : field.shown;
+        return field.kind == Kind::Choice ? leftOutChoice(field) : field.shown;
     }
     return value->is_string() ? value->get<std::string>() : value->dump();
 }
@@ -305,6 +335,12 @@ void showAtlasSettings(GuiPlatform& gui, const AtlasSettings& settings) {
                 const auto& chosen = settings.formats.formats;
                 gui.setChecked(field.id, std::find(chosen.begin(), chosen.end(), field.format) !=
                                              chosen.end());
+                break;
+            }
+            case Kind::Texture: {
+                const auto& chosen = settings.pack.textures.formats;
+                gui.setChecked(field.id, std::find(chosen.begin(), chosen.end(),
+                                                   field.texture->format) != chosen.end());
                 break;
             }
             default:
@@ -333,6 +369,24 @@ std::variant<AtlasSettings, std::string> editedSettings(const AtlasSettings& cur
             atlas[field.key] = names;
             break;
         }
+        case Kind::Texture: {
+            Json names = Json::array();
+            for (const AtlasField& box : atlasFields()) {
+                if (box.kind == Kind::Texture && gui.isChecked(box.id)) {
+                    names.push_back(box.texture->name);
+                }
+            }
+            if (names.empty()) {
+                // Without a format the page settings mean nothing, and no project holds them.
+                atlas.erase(field.key);
+                for (const AtlasSetting& setting : atlasSettingTable()) {
+                    if (setting.needsTextures) atlas.erase(std::string(setting.key));
+                }
+            } else {
+                atlas[field.key] = names;
+            }
+            break;
+        }
         case Kind::Number:
             if (text.empty()) {
                 atlas.erase(field.key);
@@ -344,8 +398,7 @@ std::variant<AtlasSettings, std::string> editedSettings(const AtlasSettings& cur
             }
             break;
         case Kind::Choice:
-            // The first choice is the option left out.
-            if (text == firstLine(field.shown) && field.key != "algorithm") {
+            if (text == leftOutChoice(field) && field.key != "algorithm") {
                 atlas.erase(field.key);
             } else {
                 atlas[field.key] = text;

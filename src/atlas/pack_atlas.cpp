@@ -484,7 +484,7 @@ std::optional<AtlasFailure> writeAtlases(const std::vector<PlannedAtlas>& atlase
                     TextureFileResult bytes;
                     LongWork atOnce;
                     (progress.encoding ? *progress.encoding : atOnce)
-                        .run("encoding " + quoted(page), [&](WorkProgress& steps) {
+                        .run("encoding " + vorlim::quoted(page), [&](WorkProgress& steps) {
                             bytes = texturePageFile(*composed, settings.textures.formats[f],
                                                     settings, &steps);
                         });
