@@ -55,7 +55,8 @@ const std::vector<Group>& places() {
           {"output", false, Kind::Text},
           {"variants", false, Kind::Variants},
           {"premultiply"},
-          {"strict"}}},
+          {"strict"},
+          {"textures", false, Kind::Texture}}},
     };
     return all;
 }
@@ -196,6 +197,24 @@ const Panel& panel() {
                         add(field, ControlKind::CheckBox, {x, y, width, kRowHeight}, field.caption);
                         break;
                     }
+                    case Kind::Texture: {
+                        int column = 0;
+                        for (const TextureFormatInfo& format : textureFormats()) {
+                            if (column == 2) {
+                                column = 0;
+                                y += kRowStep;
+                            }
+                            AtlasField box = field;
+                            box.caption = std::string(format.name);
+                            box.texture = &format;
+                            add(box, ControlKind::CheckBox,
+                                {kLeft + column * kFirstHalf, y,
+                                 column == 0 ? kFirstHalf : kSecondHalf, kRowHeight},
+                                box.caption);
+                            ++column;
+                        }
+                        break;
+                    }
                     case Kind::Format: {
                         int column = 0;
                         for (const AtlasFormat& format : atlasFormats()) {
@@ -246,6 +265,17 @@ std::string firstLine(const std::string& lines) {
     return lines.substr(0, lines.find('\n'));
 }
 
+// The choice that leaving the setting out means: not always the first ("ktx2" of "ktx", "ktx2"
+// and "dds").
+std::string leftOutChoice(const AtlasField& field) {
+    const AtlasSetting* setting = findAtlasSetting(field.key);
+    // The project's own algorithm, canvas, is no choice of the table.
+    if (!setting || setting->kind != SettingKind::Choice || field.key == "algorithm") {
+        return firstLine(field.shown);
+    }
+    return settingText(*setting, impliedValue(*setting, AtlasOptions{}));
+}
+
 std::string trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(' ');
     if (first == std::string_view::npos) return {};
@@ -294,7 +324,7 @@ std::string shownText(const AtlasField& field, const Json& atlas) {
     const auto value = atlas.find(field.key);
     if (field.kind == Kind::Variants) return variantsText(atlas);
     if (value == atlas.end()) {
-        return field.kind == Kind::Choice ? firstLine(field.shown) : field.shown;
+        return field.kind == Kind::Choice ? leftOutChoice(field) : field.shown;
     }
     return value->is_string() ? value->get<std::string>() : value->dump();
 }
@@ -322,6 +352,12 @@ void showAtlasSettings(GuiPlatform& gui, const AtlasSettings& settings) {
                                              chosen.end());
                 break;
             }
+            case Kind::Texture: {
+                const auto& chosen = settings.pack.textures.formats;
+                gui.setChecked(field.id, std::find(chosen.begin(), chosen.end(),
+                                                   field.texture->format) != chosen.end());
+                break;
+            }
             default:
                 gui.setText(field.id, shownText(field, atlas));
                 break;
@@ -347,6 +383,24 @@ AtlasResult<AtlasSettings> editedSettings(const AtlasSettings& current, const At
             atlas[field.key] = names;
             break;
         }
+        case Kind::Texture: {
+            Json names = Json::array();
+            for (const AtlasField& box : atlasFields()) {
+                if (box.kind == Kind::Texture && gui.isChecked(box.id)) {
+                    names.push_back(box.texture->name);
+                }
+            }
+            if (names.empty()) {
+                // Without a format the page settings mean nothing, and no project holds them.
+                atlas.erase(field.key);
+                for (const AtlasSetting& setting : atlasSettingTable()) {
+                    if (setting.needsTextures) atlas.erase(std::string(setting.key));
+                }
+            } else {
+                atlas[field.key] = names;
+            }
+            break;
+        }
         case Kind::Number:
             if (text.empty()) {
                 atlas.erase(field.key);
@@ -359,8 +413,7 @@ AtlasResult<AtlasSettings> editedSettings(const AtlasSettings& current, const At
             }
             break;
         case Kind::Choice:
-            // The first choice is the option left out.
-            if (text == firstLine(field.shown) && field.key != "algorithm") {
+            if (text == leftOutChoice(field) && field.key != "algorithm") {
                 atlas.erase(field.key);
             } else {
                 atlas[field.key] = text;

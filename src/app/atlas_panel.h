@@ -24,6 +24,7 @@ enum class AtlasFieldKind {
     Choice,
     Text,
     Format,
+    Texture,   // a check box per GPU texture format
     Variants,  // "@2x=1, @1x=0.5": each variant's suffix and scale
 };
 
@@ -32,11 +33,13 @@ struct AtlasField {
     std::string key;      // in the project file's "atlas" block
     std::string caption;  // "Padding:", or the check box's text
     AtlasFieldKind kind = AtlasFieldKind::Switch;
-    std::string shown;                    // a number's or a text's default; a choice's lines
-    const AtlasFormat* format = nullptr;  // Format: the format its check box stands for
+    std::string shown;                           // a number's or a text's default; a choice's lines
+    const AtlasFormat* format = nullptr;         // Format: the format its check box stands for
+    const TextureFormatInfo* texture = nullptr;  // Texture: likewise
 };
 
-// Every field, the data formats' check boxes from the format table.
+// Every field, the data formats' check boxes from the format table, the texture formats' from
+// theirs.
 const std::vector<AtlasField>& atlasFields();
 
 // The page, its group captions and labels, and every field, in creation order.

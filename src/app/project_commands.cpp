@@ -193,6 +193,7 @@ void buildAtlas(AppContext& app) {
         WithinProgress decoding(progress);
         AtlasProgress steps;
         steps.decoding = &decoding;
+        steps.encoding = &decoding;
         outcome = buildProject(request, output, steps);
         if (!outcome.atlas.failure) pictures = sheetPictures(outcome.atlas);
     });

@@ -159,6 +159,7 @@ const std::vector<AtlasSetting>& table() {
          .valueName = "C",
          .help = "with --texture: ktx2 (the default), ktx or dds",
          .choices = {"ktx", "ktx2", "dds"},
+         .needsTextures = true,
          .member = choice<&AtlasOptions::pack, &Pack::textures, &TextureSettings::container>()},
         {.key = "texture-quality",
          .caption = "Encoding:",
@@ -166,10 +167,12 @@ const std::vector<AtlasSetting>& table() {
          .valueName = "Q",
          .help = "with --texture: fast, medium (the default) or thorough",
          .choices = {"fast", "medium", "thorough"},
+         .needsTextures = true,
          .member = choice<&AtlasOptions::pack, &Pack::textures, &TextureSettings::quality>()},
         {.key = "texture-srgb",
          .caption = "sRGB GPU pages",
          .help = "with --texture: the pages are marked sRGB",
+         .needsTextures = true,
          .member = member<&AtlasOptions::pack, &Pack::textures, &TextureSettings::srgb>()},
         {.key = "texture-align",
          .caption = "Alignment:",
@@ -178,6 +181,7 @@ const std::vector<AtlasSetting>& table() {
          .help = "with --texture: sprites packed as without it",
          .choices = {"blocks", "none"},
          .firstIsLeftOut = true,
+         .needsTextures = true,
          .member = choice<&AtlasOptions::pack, &Pack::textures, &TextureSettings::alignment>()},
         {.key = "png-level",
          .caption = "PNG level:",
@@ -398,6 +402,20 @@ AtlasResult<void> checkSettingNeeds(GivenSettings& given, SettingWording wording
         if (setting.implied && !isGiven(given.keys, setting.key)) {
             setting.member.set(options, setting.implied(options));
         }
+    }
+    return {};
+}
+
+AtlasResult<void> checkTextureNeeds(const GivenSettings& given, bool withTextures,
+                                    SettingWording wording) {
+    if (withTextures) return {};
+    for (const AtlasSetting& setting : table()) {
+        if (!setting.needsTextures || !isGiven(given.keys, setting.key)) continue;
+        if (setting.member.get(given.options) == SettingValue(false)) continue;
+        return failureOf(
+            AtlasFailureKind::Refused,
+            settingName(setting, wording) + " needs " +
+                (wording == SettingWording::CommandLine ? "--texture" : "a GPU texture format"));
     }
     return {};
 }

@@ -69,6 +69,8 @@ struct AtlasSetting {
     std::vector<std::string_view> choices = {};
     bool firstIsLeftOut = false;
     std::optional<SettingNeed> needs = std::nullopt;
+    // A setting of the GPU pages, which means nothing without a texture format.
+    bool needsTextures = false;
     // A refusal's whole wording ("PNG level must be 0 to 12") where the usual "option '--x'
     // takes ..." is not used; the same in both wordings.
     std::string_view refusal = {};
@@ -111,6 +113,11 @@ struct GivenSettings {
 // Checks what the given settings need of each other (refused: "--rotate needs --algorithm
 // maxrects"), and gives those left out their implied value.
 AtlasResult<void> checkSettingNeeds(GivenSettings& given, SettingWording wording);
+
+// Refuses the settings of the GPU pages given without a texture format, which they would change
+// nothing of.
+AtlasResult<void> checkTextureNeeds(const GivenSettings& given, bool withTextures,
+                                    SettingWording wording);
 
 // The --help lines of a section's settings.
 std::string settingsHelp(SettingSection section);

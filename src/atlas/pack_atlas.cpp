@@ -350,6 +350,16 @@ AtlasResult<PlannedAtlas> planAtlas(const std::vector<LoadedSprite>& sprites,
     }
     atlas.data = atlasDataFor(packed, std::move(sheets), settings.rotation, settings.premultiply);
     atlas.data.pivot = request.formats.pivot;
+    if (!settings.textures.formats.empty()) {
+        for (const std::string& png : atlas.pngs) {
+            std::vector<AtlasTexturePage>& pages = atlas.data.texturePages.emplace_back();
+            for (TextureFormat format : settings.textures.formats) {
+                const std::string page = texturePagePath(png, format, settings.textures.container);
+                pages.push_back({format, settings.textures.container, settings.textures.srgb,
+                                 std::string(systemFileNameOf(page))});
+            }
+        }
+    }
     addSliceData(atlas.data, sprites, index, request.formats, request.animations, warnings);
     if (auto placed = placeInGodotProject(request.formats, atlas.pngs.front(), atlas.data);
         !placed) {
@@ -467,10 +477,15 @@ AtlasResult<void> writeAtlases(const std::vector<PlannedAtlas>& atlases,
                 const std::string page =
                     texturePagePath(atlas.pngs[sheet], formats[f], settings.textures.container);
                 written.push_back(page);
-                outputs.add(page, [&, f, last = f + 1 == formats.size()](FileSink& file) {
+                outputs.add(page, [&, page, f, last = f + 1 == formats.size()](FileSink& file) {
                     if (!composed) return false;
-                    const TextureFileResult bytes =
-                        texturePageFile(*composed, settings.textures.formats[f], settings);
+                    TextureFileResult bytes;
+                    LongWork atOnce;
+                    (progress.encoding ? *progress.encoding : atOnce)
+                        .run("encoding " + vorlim::quoted(page), [&](WorkProgress& steps) {
+                            bytes = texturePageFile(*composed, settings.textures.formats[f],
+                                                    settings, &steps);
+                        });
                     if (last) composed.reset();
                     if (!bytes.error.empty()) {
                         textureFailure = bytes.error;

@@ -83,6 +83,7 @@ struct AtlasProgress {
     LongWork* decoding = nullptr;  // runs the decoding of the images; at once when none
     std::function<void()> decoded;
     std::function<void(std::size_t sheet, std::size_t sheets)> composing;  // sheet from 0
+    LongWork* encoding = nullptr;  // runs the encoding of each GPU page; at once when none
     // Before a sheet of kSlowPngSide or more is written to `png`.
     std::function<void(const std::string& png)> writingLarge;
 };

@@ -94,7 +94,7 @@ int borderOnBlockGrid(const PackSettings& settings) {
 }
 
 TextureFileResult texturePageFile(const Image& sheet, TextureFormat format,
-                                  const PackSettings& settings) {
+                                  const PackSettings& settings, WorkProgress* progress) {
     const TextureFormatInfo& info = textureFormatInfo(format);
     const std::string name(info.name);
     const int width = roundUp(sheet.width, info.blockWidth);
@@ -118,6 +118,7 @@ TextureFileResult texturePageFile(const Image& sheet, TextureFormat format,
     options.format = format;
     options.quality = settings.textures.quality;
     options.srgb = settings.textures.srgb;
+    options.progress = progress;
     TextureEncodeResult encoded = encodeTexture(padded ? *padded : sheet, options);
     if (!encoded.texture) return {{}, name + ": " + encoded.error};
     TextureFileResult file = textureFileBytes(settings.textures.container,

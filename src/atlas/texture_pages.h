@@ -25,7 +25,8 @@ int borderOnBlockGrid(const PackSettings& settings);
 
 // The file of one page of the composed `sheet`, its sides padded with transparent pixels up to
 // whole blocks; the error is one line naming the format.
+// `progress` steps once per row of blocks, and a cancel ends the page with "cancelled".
 TextureFileResult texturePageFile(const Image& sheet, TextureFormat format,
-                                  const PackSettings& settings);
+                                  const PackSettings& settings, WorkProgress* progress = nullptr);
 
 }  // namespace vorlim

@@ -42,7 +42,9 @@ int buildOnce(const BuildCommand& command, std::ostream& out, std::ostream& err,
     const std::string output = buildOutput(request, fileNameWithoutExtension(command.projectPath));
 
     ProgressLineWork decoding(progress, "adding image");
-    const BuildOutcome outcome = buildProject(request, output, progressSteps(progress, decoding));
+    ProgressLineWork encoding(progress, "");
+    const BuildOutcome outcome =
+        buildProject(request, output, progressSteps(progress, decoding, encoding));
     if (outcome.upToDate) {
         // The build that made the outputs warned of these; they still hold.
         for (const AtlasWarning& w : outcome.atlas.warnings) warnings.warn(w.kind, w.text);

@@ -296,6 +296,9 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
     if (auto error = readTextureFormats(found.texture, settings.textures)) {
         return UsageError{std::move(*error)};
     }
+    const auto textureNeeds =
+        checkTextureNeeds(given, !settings.textures.formats.empty(), SettingWording::CommandLine);
+    if (!textureNeeds) return UsageError{textureNeeds.failure().message};
     if (auto error = textureRefusal(settings.textures)) {
         return UsageError{std::move(*error)};
     }

@@ -91,14 +91,16 @@ int packImages(const PackCommand& command, std::ostream& err, ProgressLine& prog
         return reportAtlasOutcome(outcome, command.settings, err, progress, warnings);
     }
     ProgressLineWork decoding(progress, "adding image");
-    const AtlasProgress steps = progressSteps(progress, decoding);
+    ProgressLineWork encoding(progress, "");
+    const AtlasProgress steps = progressSteps(progress, decoding, encoding);
     return reportAtlasOutcome(packAtlas(requestOf(command), steps), command.settings, err, progress,
                               warnings, !command.quiet);
 }
 
-AtlasProgress progressSteps(ProgressLine& progress, LongWork& decoding) {
+AtlasProgress progressSteps(ProgressLine& progress, LongWork& decoding, LongWork& encoding) {
     AtlasProgress steps;
     steps.decoding = &decoding;
+    steps.encoding = &encoding;
     steps.decoded = [&progress] { progress.clear(); };
     steps.composing = [&progress](std::size_t sheet, std::size_t sheets) {
         progress.update("composing sheet", sheet + 1, sheets);

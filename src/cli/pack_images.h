@@ -16,7 +16,7 @@ int packImages(const PackCommand& command, std::ostream& err, ProgressLine& prog
                WarningLog& warnings);
 
 // The steps of an atlas run shown on the progress line, the decoding run by `decoding`.
-AtlasProgress progressSteps(ProgressLine& progress, LongWork& decoding);
+AtlasProgress progressSteps(ProgressLine& progress, LongWork& decoding, LongWork& encoding);
 
 // Prints the warnings and the failure of an atlas run, and with `summarize` one line per sheet
 // of a successful one; returns the exit status.

@@ -60,8 +60,8 @@ class LineProgress final : public WorkProgress {
 
 }  // namespace
 
-void ProgressLineWork::run(const std::string& /*label*/, const Work& work) {
-    LineProgress progress(line_, stage_);
+void ProgressLineWork::run(const std::string& label, const Work& work) {
+    LineProgress progress(line_, stage_.empty() ? label : stage_);
     work(progress);
 }
 

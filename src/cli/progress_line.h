@@ -36,7 +36,8 @@ class ProgressLine {
     std::chrono::steady_clock::time_point lastDrawn_{};
 };
 
-// Long work whose steps update a progress line under `stage`, from whichever thread makes them.
+// Long work whose steps update a progress line under `stage` (or, when it is empty, the label
+// the work is run under), from whichever thread makes them.
 class ProgressLineWork final : public LongWork {
   public:
     ProgressLineWork(ProgressLine& line, std::string stage)

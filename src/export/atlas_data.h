@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "document/sprite_extras.h"
+#include "image/textures/texture_containers.h"
+#include "image/textures/texture_format.h"
 
 namespace vorlim {
 
@@ -17,6 +19,14 @@ namespace vorlim {
 enum class RotationDirection {
     Clockwise,         // Starling, the JSON formats
     CounterClockwise,  // libGDX, Spine
+};
+
+// A GPU-compressed page written beside a sheet's PNG.
+struct AtlasTexturePage {
+    TextureFormat format = TextureFormat::Bc7;
+    TextureContainer container = TextureContainer::Ktx2;
+    bool srgb = false;
+    std::string fileName;  // without its folder
 };
 
 struct AtlasSheet {
@@ -80,6 +90,8 @@ struct AtlasData {
     // With scale variants placed alike: every variant's sheets, this one's included; empty
     // otherwise.
     std::vector<SheetResolution> resolutions;
+    // Per sheet, its GPU pages in the order of --texture; empty without pages.
+    std::vector<std::vector<AtlasTexturePage>> texturePages;
 };
 
 // The sprite's own size, untrimmed and upright.

@@ -1,6 +1,7 @@
 #include "export/atlas_json.h"
 
 #include <algorithm>
+#include <cctype>
 #include <unordered_set>
 
 #include <nlohmann/json.hpp>
@@ -11,6 +12,24 @@
 namespace vorlim::atlas_json {
 
 namespace {
+
+// The base format a browser must support for Phaser to pick the page.
+std::string_view phaserFormatFamily(const AtlasTexturePage& page) {
+    switch (page.format) {
+        case TextureFormat::Astc4x4:
+        case TextureFormat::Astc6x6:
+        case TextureFormat::Astc8x8:
+            return "ASTC";
+        case TextureFormat::Bc1:
+        case TextureFormat::Bc3:
+            return page.srgb ? "S3TCSRGB" : "S3TC";
+        case TextureFormat::Bc7:
+            return "BPTC";
+        case TextureFormat::Etc2:
+            return "ETC";
+    }
+    return "IMG";
+}
 
 constexpr std::string_view kAppName = "Vorlim Spritesheet Generator";
 
@@ -267,6 +286,29 @@ void writeSheetFields(Writer& out, const AtlasSheet& sheet, bool numericScale) {
     } else {
         out.string("1");
     }
+}
+
+void writeTexturePages(Writer& out, const AtlasData& data, std::size_t sheet) {
+    if (sheet >= data.texturePages.size()) return;
+    // Each entry is one of Phaser's compressed texture entries ("format", "type", "textureURL");
+    // PixiJS takes the "textureURL" as its spritesheet's imageFilename.
+    out.key("compressedTextures");
+    out.beginArray();
+    for (const AtlasTexturePage& page : data.texturePages[sheet]) {
+        out.beginObject();
+        out.key("name");
+        out.string(textureFormatInfo(page.format).name);
+        out.key("format");
+        out.string(phaserFormatFamily(page));
+        out.key("type");
+        std::string type(textureContainerName(page.container));
+        for (char& c : type) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        out.string(type);
+        out.key("textureURL");
+        out.string(page.fileName);
+        out.end();
+    }
+    out.end();
 }
 
 }  // namespace vorlim::atlas_json

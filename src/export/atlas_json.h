@@ -76,4 +76,9 @@ void writeProgramFields(Writer& out);
 // in the hash and array formats and a number in Phaser's multi-atlas, as their readers expect.
 void writeSheetFields(Writer& out, const AtlasSheet& sheet, bool numericScale);
 
+// With GPU pages, "compressedTextures": one of Phaser's compressed texture entries per page of
+// `sheet` (its "format" family, "type" and "textureURL", with our format's "name"); into an open
+// object.
+void writeTexturePages(Writer& out, const AtlasData& data, std::size_t sheet);
+
 }  // namespace vorlim::atlas_json

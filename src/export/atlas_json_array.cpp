@@ -13,6 +13,7 @@ std::string jsonArrayText(const AtlasData& data, std::size_t sheet) {
     out.beginObject();
     atlas_json::writeProgramFields(out);
     atlas_json::writeSheetFields(out, data.sheets.at(sheet), false);
+    atlas_json::writeTexturePages(out, data, sheet);
     atlas_json::writeAnimationSettings(out, data, sheet);
     out.end();
     out.end();

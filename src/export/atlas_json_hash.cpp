@@ -34,6 +34,7 @@ std::string jsonHashText(const AtlasData& data, std::size_t sheet) {
     out.beginObject();
     atlas_json::writeProgramFields(out);
     atlas_json::writeSheetFields(out, data.sheets.at(sheet), false);
+    atlas_json::writeTexturePages(out, data, sheet);
     if (data.sheets.size() > 1) {
         // PixiJS's loader follows these to the other sheets of a multipack. The sheet's image
         // name is a file name already: a backslash in it separates no folder.

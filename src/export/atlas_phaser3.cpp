@@ -12,6 +12,7 @@ std::string phaser3Text(const AtlasData& data, std::size_t) {
     for (std::size_t sheet = 0; sheet < data.sheets.size(); ++sheet) {
         out.beginObject();
         atlas_json::writeSheetFields(out, data.sheets[sheet], true);
+        atlas_json::writeTexturePages(out, data, sheet);
         out.key("frames");
         atlas_json::writeFrameList(out, data, sheet);
         out.end();

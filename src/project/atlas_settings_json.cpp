@@ -187,6 +187,8 @@ void writeSettings(const AtlasOptions& options, SettingSection section, Json& at
         if (setting.section != section || setting.key == "algorithm") continue;
         const SettingValue value = setting.member.get(options);
         if (value == impliedValue(setting, options)) continue;
+        // Kept by the Atlas tab while no format is checked, but no file may say so.
+        if (setting.needsTextures && options.pack.textures.formats.empty()) continue;
         if (setting.needs) {
             const AtlasSetting& needed = *findAtlasSetting(setting.needs->key);
             if (needed.member.get(options) != SettingValue(setting.needs->choice)) continue;
@@ -232,6 +234,9 @@ AtlasResult<AtlasSettings> atlasSettingsFromJson(const Json& atlas, SettingWordi
     if (auto error = readTextureFormats(given.textures, settings.pack.textures)) {
         return refused(std::move(*error));
     }
+    const auto needs =
+        checkTextureNeeds(given.settings, !settings.pack.textures.formats.empty(), wording);
+    if (!needs) return needs.failure();
     if (auto error = textureRefusal(settings.pack.textures)) return refused(std::move(*error));
     if (settings.algorithm == AtlasAlgorithm::Canvas) {
         if (auto error = canvasRefusal(settings, wording)) return refused(std::move(*error));

@@ -88,6 +88,49 @@ TEST_F(AtlasPanelTest, EachChangeIsAnEditThatUndoAndRedoTakeBackAndBringAgain) {
         << project;
 }
 
+TEST_F(AtlasPanelTest, TextureBoxesChooseThePagesAndTheLastUncheckedTakesTheirSettings) {
+    std::vector<std::string> boxes;
+    for (const AtlasField& field : atlasFields()) {
+        if (field.kind == AtlasFieldKind::Texture) boxes.push_back(field.caption);
+    }
+    std::vector<std::string> formats;
+    for (const TextureFormatInfo& format : textureFormats()) formats.emplace_back(format.name);
+    EXPECT_EQ(boxes, formats);
+    for (const std::string& name : formats) EXPECT_FALSE(fake.at(idOf("textures", name)).checked);
+
+    addFiles({writePng("a.png", 10, 10)});
+    choose("algorithm", "maxrects");
+    // A page setting before any format says what it needs.
+    choose("texture-container", "dds");
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_EQ(fake.messages[0].text,
+              "The value is refused: 'Container' needs a GPU texture format");
+    fake.messages.clear();
+
+    toggle("textures", "bc7");
+    toggle("textures", "bc1");
+    choose("texture-container", "dds");
+    EXPECT_TRUE(fake.messages.empty()) << fake.messages.front().text;
+    // In the order of the boxes.
+    const std::string project = savedProject();
+    EXPECT_NE(project.find("\"textures\": [\n      \"bc1\",\n      \"bc7\"\n    ]"),
+              std::string::npos)
+        << project;
+    EXPECT_NE(project.find("\"texture-container\": \"dds\""), std::string::npos) << project;
+    // The first choice is not always the default: ktx is a choice of its own.
+    choose("texture-container", "ktx");
+    choose("texture-quality", "fast");
+    const std::string chosen = savedProject();
+    EXPECT_NE(chosen.find("\"texture-container\": \"ktx\""), std::string::npos) << chosen;
+    EXPECT_NE(chosen.find("\"texture-quality\": \"fast\""), std::string::npos) << chosen;
+
+    toggle("textures", "bc7");
+    toggle("textures", "bc1");
+    EXPECT_TRUE(fake.messages.empty()) << fake.messages.front().text;
+    EXPECT_EQ(fake.at(idOf("texture-container")).text, "ktx2");
+    EXPECT_EQ(savedProject().find("texture"), std::string::npos);
+}
+
 struct Refusal {
     const char* label;
     std::string key;

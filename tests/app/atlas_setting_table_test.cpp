@@ -72,11 +72,13 @@ class AtlasSettingRow : public AppTest, public ::testing::WithParamInterface<con
         // A packer, as the canvas keeps the sprites as placed.
         atlas["algorithm"] = "maxrects";
         if (needed() && needed()->key != "algorithm") atlas[needed()->key] = neededChoice();
+        if (setting.needsTextures) atlas["textures"] = Json::array({"bc7"});
         atlas[key] = sample();
         return atlas;
     }
     Args commandLine(Args settings) const {
         Args args{"pack"};
+        if (setting.needsTextures) args.insert(args.end(), {"--texture", "bc7"});
         args.insert(args.end(), settings.begin(), settings.end());
         args.insert(args.end(), {"-o", "out", "a.png"});
         return args;
@@ -226,6 +228,30 @@ TEST_P(AtlasSettingWithNeed, WithoutWhatItNeedsIsRefusedNamingTheOptionsOrTheCap
                   vorlim::quoted(std::string(needed()->caption) + " " + neededChoice()));
 }
 
+using PageSetting = AtlasSettingRow;
+
+TEST_P(PageSetting, WithoutATextureFormatIsRefusedNamingTheOptionOrTheCaption) {
+    Args line{"pack"};
+    for (const std::string& arg : sampleArgs()) line.push_back(arg);
+    line.insert(line.end(), {"-o", "out", "a.png"});
+    const auto withoutPages = cli::parseCommandLine(line);
+    ASSERT_TRUE(std::holds_alternative<cli::UsageError>(withoutPages));
+    EXPECT_EQ(std::get<cli::UsageError>(withoutPages).message, "--" + key + " needs --texture");
+
+    Json atlas = projectWithSample();
+    atlas.erase("textures");
+    std::string caption(setting.caption);
+    if (caption.ends_with(':')) caption.pop_back();
+    for (const auto& [wording, message] :
+         {std::pair{SettingWording::CommandLine, "--" + key + " needs --texture"},
+          std::pair{SettingWording::Window,
+                    vorlim::quoted(caption) + " needs a GPU texture format"}}) {
+        const auto read = atlasSettingsFromJson(atlas, wording);
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.failure().message, message);
+    }
+}
+
 std::vector<const AtlasSetting*> rows(bool (*wanted)(const AtlasSetting&)) {
     std::vector<const AtlasSetting*> all;
     for (const AtlasSetting& setting : atlasSettingTable()) {
@@ -254,6 +280,10 @@ INSTANTIATE_TEST_SUITE_P(Table, AtlasSettingWithValue,
 INSTANTIATE_TEST_SUITE_P(
     Table, AtlasSettingWithNeed,
     ::testing::ValuesIn(rows([](const AtlasSetting& s) { return s.needs.has_value(); })), rowName);
+INSTANTIATE_TEST_SUITE_P(Table, PageSetting, ::testing::ValuesIn(rows([](const AtlasSetting& s) {
+                             return s.needsTextures;
+                         })),
+                         rowName);
 
 // The settings outside the table: their refusals name the option on the command line and in a
 // project file, and the Atlas tab's caption in the window.

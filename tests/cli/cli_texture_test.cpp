@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 #include <squish.h>
 
+#include <nlohmann/json.hpp>
+
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "atlas/pack_atlas.h"
 #include "atlas/texture_pages.h"
+#include "base/long_work.h"
+#include "base/quoted_text.h"
 #include "cli/cli.h"
 #include "image/codecs/image_codecs.h"
 #include "image/png/png_writer.h"
@@ -194,6 +198,8 @@ TEST_F(TexturePack, RefusedOptionsSayWhyAndWriteNothing) {
          "takes fast, medium or thorough, not 'best'"},
         {{"--texture", "bc7", "--texture-align", "blocks"}, "option '--texture-align' takes none"},
         {{"--texture", "bc7", "--texture-container", "png"}, "takes ktx, ktx2 or dds, not 'png'"},
+        {{"--texture-quality", "fast"}, "--texture-quality needs --texture"},
+        {{"--texture-srgb"}, "--texture-srgb needs --texture"},
     };
     const std::vector<std::string> before = tmp.entries();
     for (const auto& c : cases) {
@@ -204,6 +210,113 @@ TEST_F(TexturePack, RefusedOptionsSayWhyAndWriteNothing) {
         EXPECT_NE(said.find(c.message), std::string::npos) << said;
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     }
+    EXPECT_EQ(tmp.entries(), before);
+}
+
+TEST_F(TexturePack, JsonDataFilesListEachSheetsPagesBesideItsPng) {
+    const auto pagesOf = [](const std::string& stem) {
+        return nlohmann::json::array({
+            {{"name", "bc1"},
+             {"format", "S3TCSRGB"},
+             {"type", "KTX"},
+             {"textureURL", stem + ".bc1.ktx"}},
+            {{"name", "astc-8x8"},
+             {"format", "ASTC"},
+             {"type", "KTX"},
+             {"textureURL", stem + ".astc-8x8.ktx"}},
+            {{"name", "etc2"},
+             {"format", "ETC"},
+             {"type", "KTX"},
+             {"textureURL", stem + ".etc2.ktx"}},
+        });
+    };
+    const auto read = [&](const std::string& name) {
+        return nlohmann::json::parse(test::readFileBytes(tmp.file(name)));
+    };
+    for (const std::string format : {"json-hash", "json-array", "phaser3"}) {
+        SCOPED_TRACE(format);
+        ASSERT_EQ(run({"--size", "auto", "--max-size", "32", "--multipack", "--texture", "bc1",
+                       "--texture", "astc-8x8", "--texture", "etc2", "--texture-srgb",
+                       "--texture-container", "ktx", "--format", format, "-o", tmp.file(format)}),
+                  kExitSuccess)
+            << err.str();
+        const std::vector<std::string> stems = {format, format + "-1"};
+        if (format == "phaser3") {
+            const nlohmann::json sheets = read(format + ".json").at("textures");
+            ASSERT_GE(sheets.size(), stems.size());
+            for (std::size_t i = 0; i < stems.size(); ++i) {
+                EXPECT_EQ(sheets[i].at("image"), stems[i] + ".png");
+                EXPECT_EQ(sheets[i].at("compressedTextures"), pagesOf(stems[i]));
+            }
+            continue;
+        }
+        for (const std::string& stem : stems) {
+            const nlohmann::json meta = read(stem + ".json").at("meta");
+            EXPECT_EQ(meta.at("image"), stem + ".png");
+            EXPECT_EQ(meta.at("compressedTextures"), pagesOf(stem));
+        }
+    }
+}
+
+// Runs each page's encoding, counting its steps, and cancels it after `cancelAfter` steps.
+class CountedEncoding final : public LongWork {
+  public:
+    explicit CountedEncoding(std::optional<std::size_t> cancelAfter) : cancelAfter_(cancelAfter) {}
+    void run(const std::string& label, const Work& work) override {
+        Cancelling progress(cancelAfter_);
+        work(progress);
+        labels.push_back(label);
+        steps.push_back(progress.done());
+    }
+    std::vector<std::string> labels;
+    std::vector<std::size_t> steps;
+
+  private:
+    class Cancelling final : public WorkProgress {
+      public:
+        explicit Cancelling(std::optional<std::size_t> after) : after_(after) {
+            if (after_ == 0u) requestCancel();
+        }
+
+      private:
+        void stepped() override {
+            if (after_ && done() >= *after_) requestCancel();
+        }
+        std::optional<std::size_t> after_;
+    };
+    std::optional<std::size_t> cancelAfter_;
+};
+
+TEST_F(TexturePack, EachPageStepsPerRowOfBlocksAndACancelWritesNothing) {
+    PackSettings settings;
+    settings.textures.formats = {TextureFormat::Bc7, TextureFormat::Astc8x8};
+    AtlasRequest request;
+    for (const std::string& path : paths) request.sprites.push_back({path, {}, {}});
+    request.output = tmp.file("steps");
+    request.settings = settings;
+    request.settings.autoSize = true;
+    CountedEncoding counted(std::nullopt);
+    AtlasProgress progress;
+    progress.encoding = &counted;
+    const AtlasOutcome outcome = packAtlas(request, progress);
+    ASSERT_FALSE(outcome.failure) << outcome.failure->message;
+    const long long height = outcome.atlases.at(0).data.sheets.at(0).height;
+    const std::string bc7 = tmp.file("steps.bc7.ktx2"), astc = tmp.file("steps.astc-8x8.ktx2");
+    EXPECT_EQ(counted.labels, (std::vector<std::string>{"encoding " + vorlim::quoted(bc7),
+                                                        "encoding " + vorlim::quoted(astc)}));
+    // ASTC's library encodes the page in one call: one step.
+    const std::size_t bc7Rows = static_cast<std::size_t>((height + 3) / 4);
+    EXPECT_EQ(counted.steps, (std::vector<std::size_t>{bc7Rows, 1}));
+
+    const std::vector<std::string> before = tmp.entries();
+    request.output = tmp.file("cancelled");
+    // Cancelled as it starts: rows already under way on other threads would end.
+    CountedEncoding cancelling(0);
+    progress.encoding = &cancelling;
+    const AtlasOutcome cancelled = packAtlas(request, progress);
+    ASSERT_TRUE(cancelled.failure);
+    EXPECT_EQ(cancelled.failure->message, "bc7: cancelled");
+    EXPECT_EQ(cancelling.steps, (std::vector<std::size_t>{0}));
     EXPECT_EQ(tmp.entries(), before);
 }
 
