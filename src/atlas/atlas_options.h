@@ -37,6 +37,8 @@ struct FormatArguments {
     std::vector<std::string> pivot;
     std::vector<std::string> godotRoot;
     std::vector<std::string> animations;
+    std::vector<std::string> templates;     // --template, in order
+    std::vector<std::string> templateExts;  // --template-ext: one for all, or one per template
 };
 
 // Checks the values and their combination, or says in one line what is wrong; `pngPath` is the

@@ -31,9 +31,19 @@ std::string unwritableName(const AtlasData& data, const FormatOptions& options) 
 std::optional<std::string> sheetRotation(const FormatOptions& options, bool rotate,
                                          RotationDirection& direction) {
     if (!rotate) return std::nullopt;
-    const AtlasFormat* first = options.formats.front();
+    // A template turns sprites clockwise, as free-tex-packer's templates expect.
+    std::vector<AtlasFormat> templates;
+    for (const TemplateChoice& choice : options.templates) {
+        AtlasFormat& format = templates.emplace_back();
+        format.name = choice.path;
+        format.rotation = RotationDirection::Clockwise;
+    }
+    std::vector<const AtlasFormat*> all = options.formats;
+    for (const AtlasFormat& format : templates) all.push_back(&format);
+    if (all.empty()) return std::nullopt;
+    const AtlasFormat* first = all.front();
     direction = first->rotation;
-    for (const AtlasFormat* format : options.formats) {
+    for (const AtlasFormat* format : all) {
         if (!format->canRotate) {
             return "the " + std::string(format->name) + " format " +
                    std::string(format->whyNoRotation) + "; leave out --rotate";

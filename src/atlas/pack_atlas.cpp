@@ -10,6 +10,7 @@
 
 #include "atlas/atlas_messages.h"
 #include "atlas/atlas_sprites.h"
+#include "atlas/atlas_templates.h"
 #include "atlas/godot_root.h"
 #include "atlas/image_set.h"
 #include "atlas/output_clash.h"
@@ -463,6 +464,15 @@ AtlasOutcome packAtlas(const AtlasRequest& request, const AtlasProgress& progres
         return outcome;
     };
     if (auto failure = refuseNinePatchLayout(request)) return failed(std::move(*failure));
+    if (!request.formats.templates.empty()) {
+        auto formats = withTemplates(request.formats, {});
+        if (auto* error = std::get_if<std::string>(&formats)) {
+            return failed(failureOf(AtlasFailureKind::Failed, std::move(*error)));
+        }
+        AtlasRequest loaded = request;
+        loaded.formats = std::get<FormatOptions>(std::move(formats));
+        return packAtlas(loaded, progress);
+    }
     std::vector<LoadedSprite> sprites;
     if (auto failure = loadSprites(request, progress, sprites, outcome.warnings)) {
         return failed(std::move(*failure));

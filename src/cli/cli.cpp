@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "atlas/atlas_templates.h"
 #include "atlas/godot_root.h"
 #include "atlas/output_clash.h"
 #include "atlas/pack_atlas.h"
@@ -40,8 +41,14 @@ double filledShare(const Document& doc) {
 
 // Writes the PNG and its data files together: all of them or none.
 int writeAtlas(const Document& doc, const std::string& layoutPath, const std::string& output,
-               const FormatOptions& options, const PngOptions& png, std::ostream& err,
+               const FormatOptions& given, const PngOptions& png, std::ostream& err,
                ProgressLine& progress, WarningLog& warnings, bool strict, bool quiet) {
+    auto loaded = withTemplates(given, {});
+    if (const auto* refusal = std::get_if<std::string>(&loaded)) {
+        error(err) << *refusal << "\n";
+        return kExitFailure;
+    }
+    const FormatOptions& options = std::get<FormatOptions>(loaded);
     const ExportPaths paths = exportPathsFor(output);
     AtlasData data = atlasDataOf(doc.elements, paths.png, doc.canvasWidth, doc.canvasHeight);
     data.pivot = options.pivot;

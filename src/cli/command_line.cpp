@@ -341,7 +341,12 @@ std::string formatOptionsHelp(bool pack) {
     std::string text =
         "  --format FORMAT      the atlas data file: starling (the XML, the default),\n"
         "                       json-hash, json-array, phaser3, libgdx, cocos2d, godot,\n"
-        "                       unity or css; repeat it to write several beside one PNG\n";
+        "                       unity or css; repeat it to write several beside one PNG\n"
+        "  --template FILE.mst  also a data file per sheet from a Mustache template, as\n"
+        "                       free-tex-packer's (engine.json.mst writes .json); repeat\n"
+        "                       it for several; alone, no XML is written\n"
+        "  --template-ext EXT   the extension of the templates' files: once for all, or\n"
+        "                       once per --template in their order\n";
     if (pack) {
         text +=
             "  --names file|path    pack only: sprites named by file name (the default) or by\n"

@@ -10,6 +10,8 @@
 
 namespace vorlim {
 
+class DataTemplate;
+
 // One file of a format that writes several: its path is the data file's base path (the first
 // sheet's PNG path without its extension) followed by `suffix` (".css", "/hero.tres").
 struct AtlasFilePart {
@@ -44,6 +46,8 @@ struct AtlasFormat {
     // Instead of `text`, for a format that writes several files for all sheets (filePerSheet
     // false); then the data file's path is that of the first part.
     std::vector<AtlasFilePart> (*files)(const AtlasData& data) = nullptr;
+    // Instead of both, for a format of the user's own (template_format.h).
+    const DataTemplate* dataTemplate = nullptr;
 };
 
 // Every format, the default (the TextureAtlas XML) first.

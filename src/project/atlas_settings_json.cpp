@@ -159,6 +159,37 @@ std::optional<std::string> readVariants(const Json& list, std::vector<AtlasVaria
     return std::nullopt;
 }
 
+// Each a path, relative to the project's folder, or {"path": ..., "extension": ".json"} where
+// the template's name gives no extension or another one.
+std::optional<std::string> readTemplates(const Json& list, FormatArguments& into) {
+    if (!list.is_array()) return wrongType("templates", "a list", list);
+    for (const Json& entry : list) {
+        std::string path, extension;
+        if (entry.is_string()) {
+            path = entry.get<std::string>();
+        } else if (entry.is_object()) {
+            for (const auto& [key, value] : entry.items()) {
+                if (key != "path" && key != "extension") {
+                    return "unknown key " + vorlim::quoted(key) +
+                           " in a template (path, extension)";
+                }
+                if (!value.is_string()) return wrongType(key, "text", value);
+                (key == "path" ? path : extension) = value.get<std::string>();
+            }
+        } else {
+            return wrongType("templates", "a list of texts or objects", entry);
+        }
+        if (extension.empty()) extension = templateExtension(path);
+        if (extension.empty()) {
+            return "the template " + vorlim::quoted(path) +
+                   " needs an \"extension\": its name gives none for its files";
+        }
+        into.templates.push_back(std::move(path));
+        into.templateExts.push_back(std::move(extension));
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> readKey(const std::string& key, const Json& value, Given& given) {
     for (const ValueKey& k : kValueKeys) {
         if (k.name != key) continue;
@@ -191,6 +222,7 @@ std::optional<std::string> readKey(const std::string& key, const Json& value, Gi
         return std::nullopt;
     }
     if (key == "variants") return readVariants(value, given.variants);
+    if (key == "templates") return readTemplates(value, given.formats);
     return "unknown key " + vorlim::quoted(key) + " in " + vorlim::quoted("atlas");
 }
 
@@ -294,6 +326,17 @@ Json atlasSettingsJson(const AtlasSettings& s) {
         }
         if (s.formats.godotRoot) atlas["godot-root"] = *s.formats.godotRoot;
         if (s.formats.animationsFromNames) atlas["animations"] = "auto";
+        if (!s.formats.templates.empty()) {
+            Json templates = Json::array();
+            for (const TemplateChoice& t : s.formats.templates) {
+                if (t.extension == templateExtension(t.path)) {
+                    templates.push_back(t.path);
+                } else {
+                    templates.push_back({{"path", t.path}, {"extension", t.extension}});
+                }
+            }
+            atlas["templates"] = templates;
+        }
     }
     const PngOptions png;
     if (s.png.level != png.level) atlas["png-level"] = s.png.level;

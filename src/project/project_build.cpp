@@ -142,6 +142,7 @@ AtlasRequest packRequest(const BuildRequest& request, const std::string& output)
     if (atlas.formats.godotRoot) {
         atlas.formats.godotRoot = joined(request.folder, *atlas.formats.godotRoot);
     }
+    for (TemplateChoice& t : atlas.formats.templates) t.path = joined(request.folder, t.path);
     atlas.png = settings.png;
     atlas.stopOnWarnings = settings.strict;
     return atlas;
@@ -165,6 +166,10 @@ BuildOutcome buildProject(const BuildRequest& request, const std::string& output
     };
     std::vector<std::string> inputs;
     for (const ProjectSprite& s : request.project.sprites) inputs.push_back(absolute(s.path));
+    // A template that changed makes other data files.
+    for (const TemplateChoice& t : request.project.atlas.formats.templates) {
+        inputs.push_back(absolute(joined(request.folder, t.path)));
+    }
     // The output is part of what went in: the same project built elsewhere is another build.
     const std::string settings = projectFileText(request.project, request.folder).value_or("");
     const std::string hash = buildInputHash(settings + "\n" + absolute(output), inputs);
