@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "atlas/atlas_messages.h"
+#include "atlas/atlas_templates.h"
 #include "atlas/godot_root.h"
 #include "atlas/sprite_slices.h"
 #include "base/quoted_text.h"
@@ -56,6 +57,12 @@ AtlasOutcome buildOnCanvas(const BuildRequest& request, const std::string& outpu
     addAnimations(data, settings.formats, project.animations, outcome.warnings);
     FormatOptions formats = settings.formats;
     if (formats.godotRoot) formats.godotRoot = joined(request.folder, *formats.godotRoot);
+    auto loaded = withTemplates(formats, request.folder);
+    if (auto* refusal = std::get_if<std::string>(&loaded)) {
+        outcome.failure = failure(AtlasFailureKind::Failed, std::move(*refusal));
+        return outcome;
+    }
+    formats = std::get<FormatOptions>(std::move(loaded));
     if (auto refusal = placeInGodotProject(formats, png, data)) {
         outcome.failure = failure(AtlasFailureKind::Refused, std::move(*refusal));
         return outcome;
@@ -64,8 +71,7 @@ AtlasOutcome buildOnCanvas(const BuildRequest& request, const std::string& outpu
         outcome.failure = failure(AtlasFailureKind::Refused, std::move(refusal));
         return outcome;
     }
-    const std::vector<AtlasDataFile> files =
-        atlasDataFiles(settings.formats.formats, std::span(&png, 1));
+    const std::vector<AtlasDataFile> files = atlasDataFiles(formats.formats, std::span(&png, 1));
 
     FileWriteFailure writeFailure;
     ExportObserver observer;

@@ -15,6 +15,7 @@
 #include "cli/cli.h"
 #include "document/layout_text.h"
 #include "image/png/png_writer.h"
+#include "project/project_file.h"
 #include "support/test_files.h"
 
 namespace vorlim {
@@ -358,6 +359,51 @@ TEST_F(ProjectBuild, GodotResourcesNameTheirSheetFromTheGodotProject) {
     writeProject(R"("algorithm": "maxrects", "format": ["godot"], "godot-root": "art")");
     EXPECT_EQ(build(), cli::kExitUsage);
     EXPECT_NE(err.str().find("outside the Godot project"), std::string::npos) << err.str();
+}
+
+// Templates are found from the project's folder, on the canvas as packed, and one that changed
+// builds again.
+TEST_F(ProjectBuild, TemplatesAreReadFromTheProjectsFolderAndGoIntoTheBuild) {
+    fs::create_directories(tmp.path() / "templates");
+    test::writeFileText(tmp.path() / "templates/names.txt.mst", "{{#rects}}{{name}} {{/rects}}");
+    test::writeFileText(tmp.path() / "templates/Size.mst",
+                        "{{config.imageWidth}}x{{config.imageHeight}}");
+    const std::string templates =
+        R"("templates": ["templates/names.txt.mst", {"path": "templates/Size.mst",
+            "extension": "size"}])";
+    for (const std::string algorithm : {R"("algorithm": "canvas")", R"("algorithm": "rows")"}) {
+        writeProject(algorithm + ", " + templates);
+        ASSERT_EQ(build({"--force"}), cli::kExitSuccess) << err.str();
+        EXPECT_EQ(test::readFileText(tmp.path() / "out/level1.txt"),
+                  "hero coin coin2 wide tall big ");
+        EXPECT_EQ(test::readFileText(tmp.path() / "out/level1.size"), "512x512");
+        EXPECT_FALSE(fs::exists(tmp.path() / "out/level1.xml"));
+    }
+    ASSERT_EQ(build(), cli::kExitSuccess) << err.str();
+    EXPECT_NE(out.str().find("is up to date"), std::string::npos) << out.str();
+    test::writeFileText(tmp.path() / "templates/names.txt.mst", "{{#rects}}{{name}};{{/rects}}");
+    ASSERT_EQ(build(), cli::kExitSuccess) << err.str();
+    EXPECT_EQ(test::readFileText(tmp.path() / "out/level1.txt"), "hero;coin;coin2;wide;tall;big;");
+
+    // Written back as it was read.
+    auto project = readProjectFile((tmp.path() / "p.vorlim").string());
+    ASSERT_TRUE(std::holds_alternative<Project>(project)) << std::get<std::string>(project);
+    const std::string text = *projectFileText(std::get<Project>(project), tmp.path().string());
+    EXPECT_NE(text.find(R"("templates": [
+      "templates/names.txt.mst",
+      {
+        "path": "templates/Size.mst",
+        "extension": ".size"
+      }
+    ])"),
+              std::string::npos)
+        << text;
+
+    test::writeFileText(tmp.path() / "templates/names.txt.mst", "{{#rects}}{{name}}");
+    EXPECT_EQ(build(), cli::kExitFailure);
+    EXPECT_NE(err.str().find("names.txt.mst' is refused: line 1: unclosed section \"rects\""),
+              std::string::npos)
+        << err.str();
 }
 
 TEST_F(ProjectBuild, ADamagedProjectSaysWhyAndWritesNothing) {
