@@ -12,6 +12,7 @@
 #include "base/worker_threads.h"
 #include "cli/build_project.h"
 #include "cli/cli_messages.h"
+#include "cli/inspect_atlases.h"
 #include "cli/pack_images.h"
 #include "cli/progress_line.h"
 #include "cli/warning_log.h"
@@ -178,6 +179,9 @@ int runCommand(const Options& options, std::ostream& out, std::ostream& err, boo
     if (const auto* command = std::get_if<BuildCommand>(&options)) {
         setWorkerThreads(command->jobs);
         return buildProjectFile(*command, out, err, progress, warnings);
+    }
+    if (const auto* command = std::get_if<InspectCommand>(&options)) {
+        return inspectAtlases(*command, out, err);
     }
     const auto& command = std::get<PackCommand>(options);
     setWorkerThreads(command.jobs);

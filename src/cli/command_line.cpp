@@ -228,6 +228,28 @@ std::variant<Options, UsageError> parseBuild(const std::vector<std::string>& arg
     return Options{command};
 }
 
+std::variant<Options, UsageError> parseInspect(const std::vector<std::string>& args) {
+    CLI::App app;
+    app.set_help_flag();
+    app.allow_extras();
+    bool help = false;
+    InspectCommand command;
+    app.add_flag("-h,--help", help);
+    app.add_flag("--json", command.json);
+    app.add_flag("--strict", command.strict);
+    app.add_option("operands", command.atlasPaths);
+    std::vector<std::string> reversed(args.rbegin(), args.rend() - 1);
+    try {
+        app.parse(reversed);
+    } catch (const CLI::Error& error) {
+        return oneLine(error);
+    }
+    if (auto unknown = unknownOption(app)) return *unknown;
+    if (help) return Options{ShowHelp{"inspect"}};
+    if (command.atlasPaths.empty()) return UsageError{"no atlas data files given"};
+    return Options{command};
+}
+
 }  // namespace
 
 std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string>& args) {
@@ -235,12 +257,13 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
     const std::string& command = args[0];
     if (command == "-h" || command == "--help") return Options{ShowHelp{}};
     if (command == "help") {
-        const bool named =
-            args.size() > 1 && (args[1] == "export" || args[1] == "pack" || args[1] == "build");
+        const bool named = args.size() > 1 && (args[1] == "export" || args[1] == "pack" ||
+                                               args[1] == "build" || args[1] == "inspect");
         return Options{ShowHelp{named ? args[1] : std::string()}};
     }
     if (command == "--version") return Options{ShowVersion{}};
     if (command == "build") return parseBuild(args);
+    if (command == "inspect") return parseInspect(args);
     const bool isExport = command == "export";
     const bool isPack = command == "pack";
     if (!isExport && !isPack) return UsageError{"unknown command " + vorlim::quoted(command)};
@@ -313,6 +336,7 @@ namespace {
 constexpr const char* kExportUsage = "  vorlim-pack export LAYOUT -o OUTPUT [--canvas SIZE]\n";
 constexpr const char* kBuildUsage =
     "  vorlim-pack build PROJECT [-o OUTPUT] [-j N] [--force] [--watch]\n";
+constexpr const char* kInspectUsage = "  vorlim-pack inspect ATLAS... [--json] [--strict]\n";
 constexpr const char* kPackUsage =
     "  vorlim-pack pack [--canvas SIZE] [--layout OUT.layout] -o OUTPUT IMAGE...\n"
     "  vorlim-pack pack [--size auto] [packing options] -o OUTPUT IMAGE...\n";
@@ -384,6 +408,22 @@ constexpr const char* kPngOptionsHelp =
 }  // namespace
 
 std::string usageText(const std::string& command) {
+    if (command == "inspect") {
+        return std::string("Usage:\n") + kInspectUsage +
+               "\n"
+               "Reads atlas data files (TextureAtlas XML, JSON hash or array, Phaser 3\n"
+               "multi-atlas, libGDX or Spine .atlas) and prints, per sheet, its size, sprites,\n"
+               "the share of its pixels inside frames, the share of transparent pixels inside\n"
+               "the frames and its video memory as RGBA, then every problem found: frames\n"
+               "outside their sheet, overlapping frames, names given twice, a missing image.\n"
+               "\n"
+               "Options:\n"
+               "  --json               the same as JSON, on standard output\n"
+               "  --strict             any problem fails the run (exit 1)\n"
+               "\n"
+               "Exit status: 0 success, 1 a file could not be read (or a problem, with\n"
+               "--strict), 2 bad arguments.\n";
+    }
     if (command == "build") {
         return std::string("Usage:\n") + kBuildUsage +
                "\n"
@@ -417,7 +457,7 @@ std::string usageText(const std::string& command) {
                commonOptionsHelp(true) + packOptionsHelp() + formatOptionsHelp(true) +
                kPngOptionsHelp;
     }
-    return std::string("Usage:\n") + kExportUsage + kPackUsage + kBuildUsage +
+    return std::string("Usage:\n") + kExportUsage + kPackUsage + kBuildUsage + kInspectUsage +
            "  vorlim-pack --help | --version\n"
            "  vorlim-pack COMMAND --help  (that command's options only)\n"
            "\n"
@@ -428,6 +468,8 @@ std::string usageText(const std::string& command) {
            "  build    writes what a .vorlim project file describes, unless it is up to\n"
            "           date (--force builds anyway); --watch builds again whenever the\n"
            "           project or one of its images changes, until Ctrl+C\n"
+           "  inspect  prints what atlas data files and their sheets hold and cost, and\n"
+           "           their problems (--json for CI, --strict to fail on any)\n"
            "\n"
            "Options:\n" +
            commonOptionsHelp(true) + packOptionsHelp() + formatOptionsHelp(true) + kPngOptionsHelp;

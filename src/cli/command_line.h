@@ -60,7 +60,16 @@ struct BuildCommand {
     friend bool operator==(const BuildCommand&, const BuildCommand&) = default;
 };
 
-using Options = std::variant<ShowHelp, ShowVersion, ExportCommand, PackCommand, BuildCommand>;
+// `inspect`: what atlas data files and their sheets hold and cost, and their problems.
+struct InspectCommand {
+    std::vector<std::string> atlasPaths;
+    bool json = false;    // the report as JSON, for CI
+    bool strict = false;  // any problem fails the run
+    friend bool operator==(const InspectCommand&, const InspectCommand&) = default;
+};
+
+using Options =
+    std::variant<ShowHelp, ShowVersion, ExportCommand, PackCommand, BuildCommand, InspectCommand>;
 
 struct UsageError {
     std::string message;  // one line, without the program name

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "export/atlas_data.h"
+
+namespace vorlim {
+
+// TexturePacker's JSON hash and array (Phaser, PixiJS) and Phaser 3's multi-atlas ("textures").
+std::variant<AtlasData, std::string> parseJsonAtlas(std::string_view text);
+
+// The TextureAtlas XML of Sparrow and Starling.
+std::variant<AtlasData, std::string> parseStarlingXml(std::string_view text);
+
+// libGDX's and Spine's .atlas, old (xy and size) and new (bounds) alike.
+std::variant<AtlasData, std::string> parseLibgdxAtlas(std::string_view text);
+
+}  // namespace vorlim
