@@ -17,4 +17,10 @@ std::variant<AtlasData, std::string> parseStarlingXml(std::string_view text);
 // libGDX's and Spine's .atlas, old (xy and size) and new (bounds) alike.
 std::variant<AtlasData, std::string> parseLibgdxAtlas(std::string_view text);
 
+// Cocos2d-x's property list, of format 3 (ours) or 2 (free-tex-packer's).
+std::variant<AtlasData, std::string> parseCocos2dPlist(std::string_view text);
+
+// Unity's .tpsheet, as the TexturePacker Importer reads it: regions alone, rows from the bottom.
+std::variant<AtlasData, std::string> parseUnityTpsheet(std::string_view text);
+
 }  // namespace vorlim

@@ -52,12 +52,12 @@ std::variant<AtlasData, std::string> parseAtlasText(std::string_view text,
     const std::string_view start = withoutBlanks(text);
     if (start.starts_with("{")) return parseJsonAtlas(start);
     if (start.starts_with("<")) {
-        if (start.find("<plist") != std::string_view::npos) {
-            return std::string("Cocos2d-x property lists are not read yet");
-        }
+        if (start.find("<plist") != std::string_view::npos) return parseCocos2dPlist(start);
         return parseStarlingXml(start);
     }
-    if (endsWith(fileName, ".tpsheet")) return std::string("Unity's .tpsheet is not read yet");
+    if (endsWith(fileName, ".tpsheet") || start.starts_with(":format=") || start.starts_with("#")) {
+        return parseUnityTpsheet(text);
+    }
     if (endsWith(fileName, ".tres")) return std::string("Godot's resources are not read yet");
     if (endsWith(fileName, ".atlas") || endsWith(fileName, ".txt")) return parseLibgdxAtlas(text);
     return std::string("it is in no atlas format known");

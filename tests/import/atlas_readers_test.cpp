@@ -44,6 +44,10 @@ TEST(AtlasReaders, ReadEveryFormatWeWriteBackToTheSameFrames) {
             // libGDX lists an animation's frames under its name, by index: their own names are
             // not in the file.
             if (name == "libgdx" && !data.animations.empty()) continue;
+            // Unity's sheet has no trim: a trimmed sprite is its region there.
+            const bool trims = std::any_of(data.frames.begin(), data.frames.end(),
+                                           [](const AtlasFrame& f) { return f.trimmed; });
+            if (name == "unity" && trims) continue;
             SCOPED_TRACE(std::string(name) + ", " + atlas.name);
             AtlasData read;
             const std::size_t files = format.filePerSheet ? data.sheets.size() : 1;
@@ -118,12 +122,27 @@ TEST(AtlasReaders, RefuseWhatTheyCannotReadSayingWhere) {
         {"another root element", "a.xml", "<plan/>", "it has no TextureAtlas element"},
         {"a libGDX value before its page", "a.atlas", "size: 4, 4\n",
          "line 1: a value before the first page's name"},
-        {"libGDX bounds of three numbers", "a.atlas",
-         "sheet.png\nsize: 8, 8\na\nbounds: 0, 0, 4\n", "line 4: 'bounds' has '0, 0, 4'"},
+        {"libGDX bounds of three numbers", "a.atlas", "sheet.png\nsize: 8, 8\na\nbounds: 0, 0, 4\n",
+         "line 4: 'bounds' has '0, 0, 4'"},
         {"a libGDX size too large", "a.atlas", "sheet.png\nsize: " + huge + ", 4\n",
          "line 2: 'size'"},
         {"no page at all", "a.atlas", "\n\n", "it names no page"},
         {"an unknown kind", "a.bin", "\x01\x02", "it is in no atlas format known"},
+        {"a property list of another format", "a.plist",
+         "<plist><dict><key>frames</key><dict/><key>metadata</key><dict><key>format</key>"
+         "<integer>1</integer></dict></dict></plist>",
+         "it is of format '1', not 2 or 3"},
+        {"a property list frame at half a pixel", "a.plist",
+         "<plist><dict><key>frames</key><dict><key>a</key><dict><key>textureRect</key>"
+         "<string>{{0.5,0},{2,2}}</string><key>spriteSize</key><string>{2,2}</string>"
+         "<key>spriteOffset</key><string>{0,0}</string><key>spriteSourceSize</key>"
+         "<string>{2,2}</string></dict></dict><key>metadata</key><dict><key>format</key>"
+         "<integer>3</integer><key>size</key><string>{4,4}</string></dict></dict></plist>",
+         "the sprite 'a' is placed at half a pixel"},
+        {"a tpsheet sprite before the size", "a.tpsheet", ":format=40300\na;0;0;1;1\n",
+         "line 2: a sprite before the sheet's :size"},
+        {"a tpsheet sprite of too few fields", "a.tpsheet", ":size=4x4\na;0;0\n",
+         "line 2: a sprite needs a name, x, y, width and height"},
     };
     for (const Hostile& c : cases) {
         SCOPED_TRACE(c.name);
