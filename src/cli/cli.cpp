@@ -12,6 +12,7 @@
 #include "base/worker_threads.h"
 #include "cli/build_project.h"
 #include "cli/cli_messages.h"
+#include "cli/import_sprites.h"
 #include "cli/inspect_atlases.h"
 #include "cli/pack_images.h"
 #include "cli/progress_line.h"
@@ -182,6 +183,9 @@ int runCommand(const Options& options, std::ostream& out, std::ostream& err, boo
     }
     if (const auto* command = std::get_if<InspectCommand>(&options)) {
         return inspectAtlases(*command, out, err);
+    }
+    if (const auto* command = std::get_if<ImportCommand>(&options)) {
+        return importSprites(*command, err);
     }
     const auto& command = std::get<PackCommand>(options);
     setWorkerThreads(command.jobs);

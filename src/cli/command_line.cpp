@@ -250,6 +250,40 @@ std::variant<Options, UsageError> parseInspect(const std::vector<std::string>& a
     return Options{command};
 }
 
+std::variant<Options, UsageError> parseImport(const std::vector<std::string>& args) {
+    CLI::App app;
+    app.set_help_flag();
+    app.allow_extras();
+    bool help = false;
+    ImportCommand command;
+    std::vector<std::string> output, project;
+    app.add_flag("-h,--help", help);
+    app.add_flag("--pack", command.pack);
+    addRepeatable(app, "-o,--output", output);
+    addRepeatable(app, "--project", project);
+    app.add_option("operands", command.atlasPaths);
+    std::vector<std::string> reversed(args.rbegin(), args.rend() - 1);
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ArgumentMismatch&) {
+        return missingValue(args);
+    } catch (const CLI::Error& error) {
+        return oneLine(error);
+    }
+    if (auto unknown = unknownOption(app)) return *unknown;
+    if (help) return Options{ShowHelp{"import"}};
+    if (output.size() > 1) return UsageError{"option '--output' given twice"};
+    if (output.empty() || output[0].empty()) {
+        return UsageError{"the folder for the sprites is missing (-o FOLDER)"};
+    }
+    command.folder = output[0];
+    if (auto error = singleFileName(project, "--project")) return *error;
+    if (!project.empty()) command.projectPath = project[0];
+    if (command.pack && !command.projectPath) return UsageError{"--pack needs --project"};
+    if (command.atlasPaths.empty()) return UsageError{"no atlas data files given"};
+    return Options{command};
+}
+
 }  // namespace
 
 std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string>& args) {
@@ -264,6 +298,7 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
     if (command == "--version") return Options{ShowVersion{}};
     if (command == "build") return parseBuild(args);
     if (command == "inspect") return parseInspect(args);
+    if (command == "import") return parseImport(args);
     const bool isExport = command == "export";
     const bool isPack = command == "pack";
     if (!isExport && !isPack) return UsageError{"unknown command " + vorlim::quoted(command)};
@@ -337,6 +372,8 @@ constexpr const char* kExportUsage = "  vorlim-pack export LAYOUT -o OUTPUT [--c
 constexpr const char* kBuildUsage =
     "  vorlim-pack build PROJECT [-o OUTPUT] [-j N] [--force] [--watch]\n";
 constexpr const char* kInspectUsage = "  vorlim-pack inspect ATLAS... [--json] [--strict]\n";
+constexpr const char* kImportUsage =
+    "  vorlim-pack import ATLAS... -o FOLDER [--project P.vorlim [--pack]]\n";
 constexpr const char* kPackUsage =
     "  vorlim-pack pack [--canvas SIZE] [--layout OUT.layout] -o OUTPUT IMAGE...\n"
     "  vorlim-pack pack [--size auto] [packing options] -o OUTPUT IMAGE...\n";
@@ -424,6 +461,23 @@ std::string usageText(const std::string& command) {
                "Exit status: 0 success, 1 a file could not be read (or a problem, with\n"
                "--strict), 2 bad arguments.\n";
     }
+    if (command == "import") {
+        return std::string("Usage:\n") + kImportUsage +
+               "\n"
+               "Cuts every sprite out of the atlases' sheets (in any format inspect reads),\n"
+               "turns it back upright, restores a trimmed one to its source size with\n"
+               "transparent margins and writes it as FOLDER/NAME.png (folders for '/'); an\n"
+               "alias is a file of its own. Nothing is written when a sprite lies outside its\n"
+               "sheet or its name cannot be a file.\n"
+               "\n"
+               "Options:\n"
+               "  -o, --output FOLDER  where the sprites go (made when missing)\n"
+               "  --project FILE       also a .vorlim project of the sprites, with their pivots,\n"
+               "                       placed as they were on their sheet\n"
+               "  --pack               with --project: packed anew (MaxRects) instead\n"
+               "\n"
+               "Exit status: 0 success, 1 the work failed, 2 bad arguments.\n";
+    }
     if (command == "build") {
         return std::string("Usage:\n") + kBuildUsage +
                "\n"
@@ -458,6 +512,7 @@ std::string usageText(const std::string& command) {
                kPngOptionsHelp;
     }
     return std::string("Usage:\n") + kExportUsage + kPackUsage + kBuildUsage + kInspectUsage +
+           kImportUsage +
            "  vorlim-pack --help | --version\n"
            "  vorlim-pack COMMAND --help  (that command's options only)\n"
            "\n"
@@ -470,6 +525,7 @@ std::string usageText(const std::string& command) {
            "           project or one of its images changes, until Ctrl+C\n"
            "  inspect  prints what atlas data files and their sheets hold and cost, and\n"
            "           their problems (--json for CI, --strict to fail on any)\n"
+           "  import   writes the sprites of atlases back as files, and a project of them\n"
            "\n"
            "Options:\n" +
            commonOptionsHelp(true) + packOptionsHelp() + formatOptionsHelp(true) + kPngOptionsHelp;

@@ -68,8 +68,17 @@ struct InspectCommand {
     friend bool operator==(const InspectCommand&, const InspectCommand&) = default;
 };
 
-using Options =
-    std::variant<ShowHelp, ShowVersion, ExportCommand, PackCommand, BuildCommand, InspectCommand>;
+// `import`: the sprites of atlases written back as files, and a project that holds them.
+struct ImportCommand {
+    std::vector<std::string> atlasPaths;
+    std::string folder;                      // where the sprites' PNGs go
+    std::optional<std::string> projectPath;  // a .vorlim of them
+    bool pack = false;                       // the project packs them anew (MaxRects)
+    friend bool operator==(const ImportCommand&, const ImportCommand&) = default;
+};
+
+using Options = std::variant<ShowHelp, ShowVersion, ExportCommand, PackCommand, BuildCommand,
+                             InspectCommand, ImportCommand>;
 
 struct UsageError {
     std::string message;  // one line, without the program name

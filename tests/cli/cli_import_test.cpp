@@ -1,0 +1,177 @@
+// Atlases packed with trim, turns, aliases and several sheets, then imported: every sprite comes
+// back with the pixels of its source image, in every format that can say how it was packed.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/cli.h"
+#include "image/codecs/image_codecs.h"
+#include "image/png/png_writer.h"
+#include "project/project_file.h"
+#include "support/engine_runs.h"
+#include "support/test_files.h"
+
+namespace vorlim::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Opaque patterns inside transparent margins on every side, so that a trim cuts all four.
+Image sprite(int width, int height, int seed) {
+    Image picture = test::patterned(width, height, 2 + seed % 3, seed);
+    Image framed = *Image::create(picture.width + 3, picture.height + 1);
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) framed.setPixel(x, y, picture.pixel(x, y));
+    }
+    return framed;
+}
+
+bool samePixels(const Image& a, const Image& b) {
+    return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
+}
+
+class CliImport : public testing::Test {
+  protected:
+    int run(const std::vector<std::string>& args) {
+        out.str("");
+        err.str("");
+        return runCli(args, out, err, false);
+    }
+
+    // Wide and tall sprites that turn to fit, two alike for an alias, too many for one sheet.
+    std::vector<std::string> writeSprites() {
+        fs::create_directories(tmp.path() / "art");
+        const std::vector<std::pair<int, int>> sizes{{30, 8},  {6, 26}, {12, 12}, {20, 14},
+                                                     {9, 9},   {25, 5}, {16, 16}, {14, 18},
+                                                     {18, 10}, {12, 12}};
+        std::vector<std::string> paths;
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            // The last is the third again, for an alias.
+            const int seed = i + 1 == sizes.size() ? 2 : static_cast<int>(i);
+            const std::string path = tmp.file("art/s" + std::to_string(i) + ".png");
+            EXPECT_TRUE(writePngFile(sprite(sizes[i].first, sizes[i].second, seed), path));
+            paths.push_back(path);
+        }
+        return paths;
+    }
+
+    test::TempDir tmp;
+    std::ostringstream out, err;
+};
+
+struct Packed {
+    std::string format;
+    std::string dataFile;     // of the first sheet; a format of one file per sheet has more
+    bool turns;               // the format can say a sprite is turned
+    bool trims;               // and that it is trimmed
+    std::string turned = {};  // what its file says of a turned sprite
+};
+
+TEST_F(CliImport, EverySpriteComesBackWithItsSourcesPixels) {
+    const std::vector<std::string> sources = writeSprites();
+    const std::vector<Packed> formats{
+        {"starling", "sheet.xml", true, true},     {"json-hash", "sheet.json", true, true},
+        {"json-array", "sheet.json", false, true}, {"phaser3", "sheet.json", false, true},
+        {"libgdx", "sheet.atlas", true, true},     {"cocos2d", "sheet.plist", true, true},
+        {"unity", "sheet.tpsheet", false, false},
+    };
+    for (const Packed& packed : formats) {
+        SCOPED_TRACE(packed.format);
+        const fs::path folder = tmp.path() / packed.format;
+        fs::create_directories(folder);
+        std::vector<std::string> args{
+            "pack",        "-q",          "-o",          (folder / "sheet").string(),
+            "--format",    packed.format, "--algorithm", "maxrects",
+            "--size",      "auto",        "--max-size",  "40",
+            "--multipack", "--alias"};
+        if (packed.trims) args.push_back("--trim");
+        if (packed.turns) args.push_back("--rotate");
+        args.insert(args.end(), sources.begin(), sources.end());
+        ASSERT_EQ(run(args), kExitSuccess) << err.str();
+        ASSERT_TRUE(fs::exists(folder / "sheet-1.png")) << "one sheet only";
+
+        std::vector<std::string> atlases{(folder / packed.dataFile).string()};
+        if (packed.format != "phaser3" && packed.format != "libgdx") {
+            for (int k = 1; fs::exists(folder / ("sheet-" + std::to_string(k) + ".png")); ++k) {
+                atlases.push_back((folder / ("sheet-" + std::to_string(k) +
+                                             fs::path(packed.dataFile).extension().string()))
+                                      .string());
+            }
+        }
+        if (packed.turns) {
+            std::string all;
+            for (const std::string& atlas : atlases) all += test::readFileText(atlas);
+            EXPECT_NE(all.find(packed.turned), std::string::npos) << "no sprite was turned";
+        }
+        std::vector<std::string> import{"import", "-o", (folder / "sprites").string()};
+        import.insert(import.end(), atlases.begin(), atlases.end());
+        ASSERT_EQ(run(import), kExitSuccess) << err.str();
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+            const auto source = loadImageFile(sources[i]);
+            const auto back =
+                loadImageFile((folder / "sprites" / ("s" + std::to_string(i) + ".png")).string());
+            ASSERT_TRUE(source && back) << "s" << i;
+            EXPECT_TRUE(samePixels(*source, *back)) << "s" << i << " comes back otherwise";
+        }
+    }
+}
+
+TEST_F(CliImport, AProjectHoldsTheSpritesWithTheirPivotsWhereTheyLay) {
+    const std::vector<std::string> sources = writeSprites();
+    ASSERT_EQ(run({"pack", "-q", "-o", tmp.file("one"), "--format", "json-hash", "--pivot", "0.5,1",
+                   "--trim", sources[0], sources[2]}),
+              kExitSuccess)
+        << err.str();
+    ASSERT_EQ(run({"import", "-o", tmp.file("sprites"), "--project", tmp.file("p.vorlim"),
+                   tmp.file("one.json")}),
+              kExitSuccess)
+        << err.str();
+    auto project = readProjectFile(tmp.file("p.vorlim"));
+    ASSERT_TRUE(std::holds_alternative<Project>(project)) << std::get<std::string>(project);
+    const Project& p = std::get<Project>(project);
+    ASSERT_EQ(p.sprites.size(), 2u);
+    EXPECT_EQ(p.sprites[0].name, "s0");
+    EXPECT_EQ(p.sprites[0].pivot, (AtlasPivot{0.5, 1}));
+    const auto source = loadImageFile(sources[0]);
+    EXPECT_EQ(p.sprites[0].width, static_cast<float>(source->width));
+    EXPECT_EQ(p.atlas.algorithm, AtlasAlgorithm::Canvas);
+    // Built again on its canvas, each sprite's pixels lie where the sheet had them.
+    ASSERT_EQ(run({"build", tmp.file("p.vorlim"), "-o", tmp.file("again")}), kExitSuccess)
+        << err.str();
+    const auto before = loadImageFile(tmp.file("one.png"));
+    const auto after = loadImageFile(tmp.file("again.png"));
+    ASSERT_TRUE(before && after);
+    for (int y = 0; y < before->height; ++y) {
+        for (int x = 0; x < before->width; ++x) {
+            ASSERT_EQ(before->pixel(x, y), after->pixel(x, y)) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(CliImport, RefusesBeforeWritingAnything) {
+    test::writeFileText(tmp.path() / "sheet.json",
+                        R"({"frames": {"../escape": {"frame": {"x": 0, "y": 0, "w": 2, "h": 2}},
+                            "far": {"frame": {"x": 30, "y": 0, "w": 4, "h": 4}}},
+                            "meta": {"image": "sheet.png"}})");
+    ASSERT_TRUE(writePngFile(*Image::create(32, 32), tmp.file("sheet.png")));
+    EXPECT_EQ(run({"import", "-o", tmp.file("out"), tmp.file("sheet.json")}), kExitFailure);
+    EXPECT_NE(err.str().find("the sprite '../escape' cannot be a file"), std::string::npos)
+        << err.str();
+    EXPECT_TRUE(!fs::exists(tmp.path() / "out") || fs::is_empty(tmp.path() / "out"));
+    test::writeFileText(tmp.path() / "sheet.json",
+                        R"({"frames": {"far": {"frame": {"x": 30, "y": 0, "w": 4, "h": 4}}},
+                            "meta": {"image": "sheet.png"}})");
+    EXPECT_EQ(run({"import", "-o", tmp.file("out"), tmp.file("sheet.json")}), kExitFailure);
+    EXPECT_NE(err.str().find("the sprite 'far' at 30,0 4x4 lies outside its sheet of 32x32"),
+              std::string::npos)
+        << err.str();
+    EXPECT_EQ(run({"import", tmp.file("sheet.json")}), kExitUsage);
+    EXPECT_EQ(run({"import", "-o", "x", "--pack", tmp.file("sheet.json")}), kExitUsage);
+}
+
+}  // namespace
+}  // namespace vorlim::cli
