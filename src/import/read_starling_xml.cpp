@@ -32,6 +32,40 @@ std::string readWhole(const pugi::xml_node& node, const std::string& what,
     return {};
 }
 
+// TexturePacker's generic XML, as free-tex-packer writes it: <sprite n x y w h oX oY oW oH r>,
+// w and h the upright size, r="y" turned clockwise.
+std::string addGenericSprite(const pugi::xml_node& node, AtlasData& data) {
+    AtlasFrame frame;
+    frame.name = node.attribute("n").value();
+    const std::string what = "the sprite " + vorlim::quoted(frame.name);
+    long long width = 0, height = 0;
+    if (std::string fault = readWhole(
+            node, what, {{"x", &frame.x}, {"y", &frame.y}, {"w", &width}, {"h", &height}}, true);
+        !fault.empty()) {
+        return fault;
+    }
+    frame.rotated = std::string_view(node.attribute("r").value()) == "y";
+    frame.width = frame.rotated ? height : width;
+    frame.height = frame.rotated ? width : height;
+    frame.sourceWidth = width;
+    frame.sourceHeight = height;
+    if (node.attribute("oW") || node.attribute("oH")) {
+        if (std::string fault = readWhole(node, what,
+                                          {{"oX", &frame.offsetX},
+                                           {"oY", &frame.offsetY},
+                                           {"oW", &frame.sourceWidth},
+                                           {"oH", &frame.sourceHeight}},
+                                          true);
+            !fault.empty()) {
+            return fault;
+        }
+        frame.trimmed = true;
+    }
+    if (std::string fault = reader_values::frameFault(frame); !fault.empty()) return fault;
+    data.frames.push_back(std::move(frame));
+    return {};
+}
+
 }  // namespace
 
 std::variant<AtlasData, std::string> parseStarlingXml(std::string_view text) {
@@ -54,6 +88,9 @@ std::variant<AtlasData, std::string> parseStarlingXml(std::string_view text) {
         return fault;
     }
     data.sheets.push_back(std::move(sheet));
+    for (const pugi::xml_node node : atlas.children("sprite")) {
+        if (auto fault = addGenericSprite(node, data); !fault.empty()) return fault;
+    }
     for (const pugi::xml_node node : atlas.children("SubTexture")) {
         AtlasFrame frame;
         frame.name = node.attribute("name").value();

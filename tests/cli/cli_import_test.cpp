@@ -120,6 +120,53 @@ TEST_F(CliImport, EverySpriteComesBackWithItsSourcesPixels) {
     }
 }
 
+struct PeerExport {
+    std::string exporter;  // as free-tex-packer-core names it
+    std::string dataFile;
+    std::vector<std::string> flags = {};
+};
+
+// Another packer's files, trimmed and turned: free-tex-packer-core, as its package packs.
+TEST_F(CliImport, FreeTexPackerCoresAtlasesComeBackExactly) {
+    if (const std::string missing = test::enginesMissing(); !missing.empty()) {
+        GTEST_SKIP() << missing << "; free-tex-packer-core was not run";
+    }
+    const std::vector<std::string> sources = writeSprites();
+    // Its Spine template writes no trim offsets and says "turned" of frames it turned the other
+    // way from the one that libGDX and Spine turn back.
+    const std::vector<PeerExport> exports{{"JsonHash", "pack.json"},
+                                          {"XML", "pack.xml"},
+                                          {"Spine", "pack.atlas", {"notrim", "norotate"}}};
+    for (const PeerExport& peer : exports) {
+        SCOPED_TRACE(peer.exporter);
+        const fs::path folder = tmp.path() / peer.exporter;
+        std::string command =
+            "node " + test::shellQuoted((test::kReadersDir / "free-tex-pack.mjs").string()) + " " +
+            peer.exporter + " " + test::shellQuoted(folder.string());
+        for (const std::string& flag : peer.flags) command += " " + flag;
+        for (const std::string& source : sources) command += " " + test::shellQuoted(source);
+        const std::string printed = test::outputOf(command + " 2>&1");
+        ASSERT_TRUE(fs::exists(folder / peer.dataFile)) << printed;
+        // Several sheets when they do not fit on one; each has its data file.
+        std::vector<std::string> atlases;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            if (entry.path().extension() == fs::path(peer.dataFile).extension()) {
+                atlases.push_back(entry.path().string());
+            }
+        }
+        std::vector<std::string> import{"import", "-o", (folder / "sprites").string()};
+        import.insert(import.end(), atlases.begin(), atlases.end());
+        ASSERT_EQ(run(import), kExitSuccess) << err.str();
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+            const auto source = loadImageFile(sources[i]);
+            const auto back =
+                loadImageFile((folder / "sprites" / ("s" + std::to_string(i) + ".png")).string());
+            ASSERT_TRUE(source && back) << "s" << i;
+            EXPECT_TRUE(samePixels(*source, *back)) << "s" << i << " comes back otherwise";
+        }
+    }
+}
+
 TEST_F(CliImport, AProjectHoldsTheSpritesWithTheirPivotsWhereTheyLay) {
     const std::vector<std::string> sources = writeSprites();
     ASSERT_EQ(run({"pack", "-q", "-o", tmp.file("one"), "--format", "json-hash", "--pivot", "0.5,1",
