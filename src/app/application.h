@@ -9,7 +9,8 @@
 
 namespace vorlim {
 
-inline constexpr const char* kWindowTitle = "Vorlim Spritesheet Generator (v1.2)";
+inline constexpr const char* kWindowTitle =
+    "Vorlim Spritesheet Generator (v" VORLIM_TITLE_VERSION ")";
 
 // The editor over one toolkit: start-up, the event dispatcher and the views.
 class Application {

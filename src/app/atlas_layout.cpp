@@ -1,21 +1,15 @@
 #include "app/atlas_layout.h"
 
 #include <algorithm>
-#include <array>
 #include <vector>
 
 #include "app/auto_arrange.h"
 #include "canvas/canvas_render.h"
+#include "document/document.h"
 #include "document/undo.h"
 #include "pack/pack_sheets.h"
 
 namespace vorlim {
-
-namespace {
-
-constexpr std::array kCanvasSides{512, 1024, 2048, 4096};
-
-}  // namespace
 
 std::optional<std::string> arrangeWithSettings(Editor& editor, const AtlasSettings& settings) {
     ElementList& elements = editor.doc.elements;

@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "app/app_context.h"
+#include "atlas/atlas_setting_table.h"
+#include "base/quoted_text.h"
 #include "document/undo.h"
 #include "project/atlas_settings_json.h"
 
@@ -17,12 +19,14 @@ namespace {
 using Json = nlohmann::ordered_json;
 using Kind = AtlasFieldKind;
 
+// A place in the tab. A setting of atlasSettingTable() takes its caption, kind and default from
+// its row there; the others (the formats' boxes, the lists and the output) say them here.
 struct Row {
     const char* key;
-    const char* caption;
-    Kind kind;
-    const char* shown;
     bool besidePrevious = false;  // a check box sharing the row of the one before
+    const char* caption = nullptr;
+    Kind kind = Kind::Switch;
+    const char* shown = "";
 };
 
 struct Group {
@@ -30,38 +34,96 @@ struct Group {
     std::vector<Row> rows;
 };
 
-const std::vector<Group>& groups() {
+// Where each field sits; a setting of the table placed nowhere goes at the end of the last group.
+const std::vector<Group>& places() {
     static const std::vector<Group> all = {
         {"Packing",
-         {{"algorithm", "Algorithm:", Kind::Choice, "canvas\nrows\nmaxrects"},
-          {"padding", "Padding:", Kind::Number, "0"},
-          {"border", "Border:", Kind::Number, "0"},
-          {"rotate", "Rotate", Kind::Switch, ""},
-          {"trim", "Trim", Kind::Switch, "", true},
-          {"alias", "Merge identical sprites", Kind::Switch, ""}}},
-        {"Sheet",
-         {{"size", "Size:", Kind::Choice, "canvas\nauto"},
-          {"max-size", "Max size:", Kind::Number, "4096"},
-          {"square", "Square", Kind::Switch, ""},
-          {"pot", "Power of two", Kind::Switch, "", true},
-          {"multipack", "Several sheets", Kind::Switch, ""}}},
+         {{"algorithm"}, {"padding"}, {"border"}, {"rotate"}, {"trim", true}, {"alias"}}},
+        {"Sheet", {{"size"}, {"max-size"}, {"square"}, {"pot", true}, {"multipack"}}},
         {"Output",
-         {{"format", "", Kind::Format, ""},
-          {"names", "Names by:", Kind::Choice, "file\npath"},
-          {"root", "Root:", Kind::Text, ""},
-          {"pivot", "Pivot:", Kind::Text, ""},
-          {"godot-root", "Godot root:", Kind::Text, ""},
-          {"scale", "Scale:", Kind::Number, "1"},
-          {"extrude", "Extrude:", Kind::Number, "0"},
-          {"png-level", "PNG level:", Kind::Number, "9"},
-          {"png-filter", "PNG filter:", Kind::Choice, "none\nadaptive\nsmallest"},
-          {"png-optimize", "Smallest lossless PNG", Kind::Switch, ""},
-          {"output", "Output:", Kind::Text, ""},
-          {"variants", "Variants:", Kind::Variants, ""},
-          {"premultiply", "Premultiplied alpha", Kind::Switch, ""},
-          {"strict", "Stop on any warning", Kind::Switch, ""}}},
+         {{"format", false, "", Kind::Format},
+          {"names", false, "Names by:", Kind::Choice, "file\npath"},
+          {"root", false, "Root:", Kind::Text},
+          {"pivot", false, "Pivot:", Kind::Text},
+          {"godot-root", false, "Godot root:", Kind::Text},
+          {"scale"},
+          {"extrude"},
+          {"png-level"},
+          {"png-filter"},
+          {"png-optimize"},
+          {"output", false, "Output:", Kind::Text},
+          {"variants", false, "Variants:", Kind::Variants},
+          {"premultiply"},
+          {"strict"}}},
     };
     return all;
+}
+
+struct Placed {
+    AtlasField field;
+    bool besidePrevious = false;
+};
+
+Kind fieldKind(SettingKind kind) {
+    switch (kind) {
+        case SettingKind::Switch:
+            return Kind::Switch;
+        case SettingKind::WholeNumber:
+        case SettingKind::Factor:
+            return Kind::Number;
+        case SettingKind::Choice:
+            return Kind::Choice;
+        case SettingKind::Text:
+            return Kind::Text;
+    }
+    return Kind::Text;
+}
+
+// A choice's lines, or a number's or a text's default.
+std::string shownDefault(const AtlasSetting& setting) {
+    if (setting.kind == SettingKind::Switch) return "";
+    if (setting.kind != SettingKind::Choice) {
+        return settingText(setting, setting.member.get(AtlasOptions{}));
+    }
+    // The project's own algorithm, canvas, comes before the packers.
+    std::string lines = setting.key == "algorithm" ? "canvas" : "";
+    for (std::string_view choice : setting.choices) {
+        if (!lines.empty()) lines += '\n';
+        lines += choice;
+    }
+    return lines;
+}
+
+AtlasField fieldOf(const AtlasSetting& setting) {
+    return AtlasField{kNoControl, std::string(setting.key), std::string(setting.caption),
+                      fieldKind(setting.kind), shownDefault(setting)};
+}
+
+struct PlacedGroup {
+    const char* caption;
+    std::vector<Placed> rows;
+};
+
+std::vector<PlacedGroup> placedGroups() {
+    std::vector<PlacedGroup> groups;
+    std::vector<std::string_view> placed;
+    for (const Group& group : places()) {
+        PlacedGroup& out = groups.emplace_back(PlacedGroup{group.caption, {}});
+        for (const Row& row : group.rows) {
+            placed.push_back(row.key);
+            const AtlasSetting* setting = findAtlasSetting(row.key);
+            out.rows.push_back(
+                {setting ? fieldOf(*setting)
+                         : AtlasField{kNoControl, row.key, row.caption, row.kind, row.shown},
+                 row.besidePrevious});
+        }
+    }
+    for (const AtlasSetting& setting : atlasSettingTable()) {
+        if (std::find(placed.begin(), placed.end(), setting.key) == placed.end()) {
+            groups.back().rows.push_back({fieldOf(setting)});
+        }
+    }
+    return groups;
 }
 
 constexpr int kLeft = 5;
@@ -102,13 +164,13 @@ const Panel& panel() {
             p.controls.push_back(control(field.id, kind, kAtlasPage, geometry, std::move(text)));
             p.fields.push_back(std::move(field));
         };
-        for (const Group& group : groups()) {
+        for (const PlacedGroup& group : placedGroups()) {
             p.controls.push_back(control(kNoControl, ControlKind::Label, kAtlasPage,
                                          {kLeft, y, kHeaderWidth, kRowHeight}, group.caption));
             y += kRowStep;
-            for (const Row& row : group.rows) {
-                AtlasField field{kNoControl, row.key, row.caption, row.kind, row.shown};
-                switch (row.kind) {
+            for (const Placed& row : group.rows) {
+                const AtlasField& field = row.field;
+                switch (field.kind) {
                     case Kind::Switch: {
                         // A check box alone on its row takes the whole row.
                         const bool paired = row.besidePrevious || (&row != &group.rows.back() &&
@@ -118,7 +180,7 @@ const Panel& panel() {
                         const int width = !paired              ? kWholeRow
                                           : row.besidePrevious ? kSecondHalf
                                                                : kFirstHalf;
-                        add(field, ControlKind::CheckBox, {x, y, width, kRowHeight}, row.caption);
+                        add(field, ControlKind::CheckBox, {x, y, width, kRowHeight}, field.caption);
                         break;
                     }
                     case Kind::Format: {
@@ -142,10 +204,11 @@ const Panel& panel() {
                     default: {
                         p.controls.push_back(control(kNoControl, ControlKind::Label, kAtlasPage,
                                                      {kLeft, y, kLabelWidth, kRowHeight},
-                                                     row.caption));
-                        const ControlKind kind = row.kind == Kind::Choice ? ControlKind::ChoiceBox
-                                                                          : ControlKind::TextField;
-                        add(field, kind, {kFieldX, y, kFieldWidth, kRowHeight}, row.shown);
+                                                     field.caption));
+                        const ControlKind kind = field.kind == Kind::Choice
+                                                     ? ControlKind::ChoiceBox
+                                                     : ControlKind::TextField;
+                        add(field, kind, {kFieldX, y, kFieldWidth, kRowHeight}, field.shown);
                         break;
                     }
                 }
@@ -276,7 +339,8 @@ std::variant<AtlasSettings, std::string> editedSettings(const AtlasSettings& cur
             } else if (const auto number = numberValue(text)) {
                 atlas[field.key] = *number;
             } else {
-                return "'" + field.key + "' takes a number, not '" + text + "'";
+                return settingName(*findAtlasSetting(field.key), SettingWording::Window) +
+                       " takes a number, not " + vorlim::quoted(text);
             }
             break;
         case Kind::Choice:
@@ -307,7 +371,7 @@ std::variant<AtlasSettings, std::string> editedSettings(const AtlasSettings& cur
             break;
         }
     }
-    return atlasSettingsFromJson(atlas);
+    return atlasSettingsFromJson(atlas, SettingWording::Window);
 }
 
 void onAtlasFieldEvent(AppContext& app, const Event& event) {

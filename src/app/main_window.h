@@ -39,7 +39,8 @@ int sidePanelWidthAt(int splitterX, int windowWidth);
 // Re-places the resizable controls from the window's current size.
 void relayout(GuiPlatform& gui, int sideWidth = kSidePanelWidth);
 
-inline constexpr const char* kAboutTitle = "About Vorlim Spritesheet Generator (v1.2)";
+inline constexpr const char* kAboutTitle =
+    "About Vorlim Spritesheet Generator (v" VORLIM_TITLE_VERSION ")";
 std::string aboutText();
 void showAbout(GuiPlatform& gui);
 

@@ -12,7 +12,7 @@ namespace {
 
 bool writesGodot(const FormatOptions& options) {
     return std::any_of(options.formats.begin(), options.formats.end(),
-                       [](const AtlasFormat* f) { return f->name == "godot"; });
+                       [](const AtlasFormat* f) { return f->needsRootFolder; });
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ bool widen(SpriteImage& image, const PixelRect& wider) {
 bool needsImageSet(const AtlasRequest& request) {
     if (request.variants.size() < 2) return false;
     for (const AtlasFormat* format : request.formats.formats) {
-        if (format->name == "css") return true;
+        if (format->imageSet) return true;
     }
     return false;
 }

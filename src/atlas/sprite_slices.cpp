@@ -34,9 +34,8 @@ namespace {
 void warnAboutSplitAnimations(const AtlasData& data, const FormatOptions& formats,
                               std::vector<AtlasWarning>& warnings) {
     const bool perSheet =
-        std::any_of(formats.formats.begin(), formats.formats.end(), [](const AtlasFormat* format) {
-            return format->name == "json-hash" || format->name == "json-array";
-        });
+        std::any_of(formats.formats.begin(), formats.formats.end(),
+                    [](const AtlasFormat* format) { return format->animationsPerSheet; });
     if (!perSheet || data.sheets.size() < 2) return;
     for (const AtlasAnimation& animation : data.animations) {
         if (animation.frames.empty()) continue;

@@ -4,19 +4,17 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <string_view>
 
 #include "base/quoted_text.h"
 #include "cli/repeatable_option.h"
+#include "document/document.h"
 #include "export/atlas_export.h"
 
 namespace vorlim::cli {
 
 namespace {
-
-constexpr std::array kCanvasSides{512, 1024, 2048, 4096};
 
 std::optional<int> parseCanvasSide(std::string_view text) {
     for (int side : kCanvasSides) {
@@ -35,15 +33,11 @@ struct Collected {
     std::vector<std::string> output;
     std::vector<std::string> layout;
     std::vector<std::string> canvas;
-    std::vector<std::string> pngLevel;
-    std::vector<std::string> pngFilter;
     std::vector<std::string> jobs;
     std::vector<std::string> memory;
     FormatArguments formats;
-    GivenPackOptions pack;
+    SettingArguments settings;
     bool help = false;
-    bool strict = false;
-    bool pngOptimize = false;
     bool quiet = false;
 };
 
@@ -53,18 +47,16 @@ void declareOptions(CLI::App& app, bool packCommand, Collected& into) {
     // Unknown options are reported by us, naming the first one as it was written.
     app.allow_extras();
     app.add_flag("-h,--help", into.help);
-    app.add_flag("--strict", into.strict);
+    declareSettingOptions(app, SettingSection::Common, into.settings);
     app.add_flag("-q,--quiet", into.quiet);
     addRepeatable(app, "-o,--output", into.output);
     addRepeatable(app, "--canvas", into.canvas);
-    addRepeatable(app, "--png-level", into.pngLevel);
-    addRepeatable(app, "--png-filter", into.pngFilter);
-    app.add_flag("--png-optimize", into.pngOptimize);
+    declareSettingOptions(app, SettingSection::Png, into.settings);
     addRepeatable(app, "-j,--jobs", into.jobs);
     if (packCommand) {
         addRepeatable(app, "--layout", into.layout);
         addRepeatable(app, "--memory", into.memory);
-        declarePackOptions(app, into.pack);
+        declareSettingOptions(app, SettingSection::Packing, into.settings);
     }
     declareFormatOptions(app, packCommand, into.formats);
     app.add_option("operands", into.operands);
@@ -310,12 +302,12 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
     if (auto error = singleFileName(found.layout, "--layout")) return *error;
     const auto side = canvasSide(found.canvas);
     if (const auto* error = std::get_if<UsageError>(&side)) return *error;
-    PngOptions png;
-    if (auto error = pngOptionsFrom(found.pngLevel, found.pngFilter, png))
-        return UsageError{*error};
-    png.optimize = found.pngOptimize;
-    // The smallest file is what the option asks for, unless a filter is chosen.
-    if (png.optimize && found.pngFilter.empty()) png.filter = PngFilter::Smallest;
+    GivenSettings given;
+    for (const SettingSection section : {SettingSection::Common, SettingSection::Png}) {
+        if (auto error = readSettingOptions(found.settings, section, given)) {
+            return UsageError{std::move(*error)};
+        }
+    }
     const auto jobs = jobCount(found.jobs);
     if (const auto* error = std::get_if<UsageError>(&jobs)) return *error;
     if (found.output.empty()) return UsageError{"the output file is missing (-o OUTPUT)"};
@@ -329,17 +321,26 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
             return UsageError{"export takes one layout file, not also " +
                               vorlim::quoted(found.operands[1])};
         }
-        return Options{
-            ExportCommand{found.operands[0], output, std::get<int>(side), png, std::get<int>(jobs),
-                          std::get<FormatOptions>(std::move(formats)), found.strict, found.quiet}};
+        if (auto error = checkSettingNeeds(given, SettingWording::CommandLine)) {
+            return UsageError{std::move(*error)};
+        }
+        const AtlasOptions& chosen = given.options;
+        return Options{ExportCommand{
+            found.operands[0], output, std::get<int>(side), chosen.png, std::get<int>(jobs),
+            std::get<FormatOptions>(std::move(formats)), chosen.strict, found.quiet}};
     }
     if (found.operands.empty()) return UsageError{"no image files given"};
     std::optional<std::string> layout;
     if (!found.layout.empty()) layout = found.layout[0];
-    PackSettings settings;
-    if (auto error =
-            packSettingsFrom(found.pack, !found.canvas.empty(), layout.has_value(), settings)) {
-        return UsageError{error->message};
+    if (auto error = readSettingOptions(found.settings, SettingSection::Packing, given)) {
+        return UsageError{std::move(*error)};
+    }
+    if (auto error = checkSettingNeeds(given, SettingWording::CommandLine)) {
+        return UsageError{std::move(*error)};
+    }
+    PackSettings& settings = given.options.pack;
+    if (auto error = canvasAndLayoutRefusal(settings, !found.canvas.empty(), layout.has_value())) {
+        return UsageError{std::move(*error)};
     }
     FormatOptions& chosen = std::get<FormatOptions>(formats);
     if (auto error = sheetRotation(chosen, settings.rotate, settings.rotation)) {
@@ -347,9 +348,10 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
     }
     const auto memory = memorySize(found.memory);
     if (const auto* error = std::get_if<UsageError>(&memory)) return *error;
-    return Options{PackCommand{found.operands, output, layout, std::get<int>(side), png,
-                               std::get<int>(jobs), settings, std::move(chosen), found.strict,
-                               std::get<std::optional<std::uint64_t>>(memory), found.quiet}};
+    return Options{PackCommand{found.operands, output, layout, std::get<int>(side),
+                               given.options.png, std::get<int>(jobs), settings, std::move(chosen),
+                               given.options.strict, std::get<std::optional<std::uint64_t>>(memory),
+                               found.quiet}};
 }
 
 std::string nearestOption(const std::string& written, const std::vector<std::string>& known) {
@@ -387,8 +389,8 @@ std::string commonOptionsHelp(bool pack) {
         text += "  --layout FILE        pack only: also save the arrangement as a .layout file\n";
     text +=
         "  -j, --jobs N         work on N threads (every hardware thread); 1 works on\n"
-        "                       one thread; the files are the same for any N\n"
-        "  --strict             any warning fails the run (exit 1) before a file is written\n";
+        "                       one thread; the files are the same for any N\n";
+    text += settingsHelp(SettingSection::Common);
     if (pack) {
         text +=
             "  --memory SIZE        pack only: what the decoded images in flight may take\n"
@@ -429,18 +431,13 @@ std::string formatOptionsHelp(bool pack) {
     return text;
 }
 
-constexpr const char* kPngOptionsHelp =
-    "\n"
-    "PNG options (the defaults give an RGBA PNG with filter None at level 9):\n"
-    "  --png-level N        deflate level, 0 (stored, fastest) to 9 (9); 10 to 12 are\n"
-    "                       slower still and a little smaller\n"
-    "  --png-filter FILTER  none (the default): no row filter; adaptive: libpng's\n"
-    "                       choice of filter per row, smaller for smooth art;\n"
-    "                       smallest: encodes both and keeps the smaller file\n"
-    "  --png-optimize       the smallest lossless form of the same pixels: a palette,\n"
-    "                       grey or RGB where they allow; filter smallest unless given\n"
-    "\n"
-    "Exit status: 0 success, 1 the work failed, 2 bad arguments.\n";
+std::string pngOptionsHelp() {
+    return "\n"
+           "PNG options (the defaults give an RGBA PNG with filter None at level 9):\n" +
+           settingsHelp(SettingSection::Png) +
+           "\n"
+           "Exit status: 0 success, 1 the work failed, 2 bad arguments.\n";
+}
 
 }  // namespace
 
@@ -499,7 +496,7 @@ std::string usageText(const std::string& command) {
                "writes the spritesheet PNG with its atlas data.\n"
                "\n"
                "Options:\n" +
-               commonOptionsHelp(false) + formatOptionsHelp(false) + kPngOptionsHelp;
+               commonOptionsHelp(false) + formatOptionsHelp(false) + pngOptionsHelp();
     }
     if (command == "pack") {
         return std::string("Usage:\n") + kPackUsage +
@@ -508,8 +505,8 @@ std::string usageText(const std::string& command) {
                "PNG with its atlas data.\n"
                "\n"
                "Options:\n" +
-               commonOptionsHelp(true) + packOptionsHelp() + formatOptionsHelp(true) +
-               kPngOptionsHelp;
+               commonOptionsHelp(true) + settingsHelp(SettingSection::Packing) +
+               formatOptionsHelp(true) + pngOptionsHelp();
     }
     return std::string("Usage:\n") + kExportUsage + kPackUsage + kBuildUsage + kInspectUsage +
            kImportUsage +
@@ -528,7 +525,8 @@ std::string usageText(const std::string& command) {
            "  import   writes the sprites of atlases back as files, and a project of them\n"
            "\n"
            "Options:\n" +
-           commonOptionsHelp(true) + packOptionsHelp() + formatOptionsHelp(true) + kPngOptionsHelp;
+           commonOptionsHelp(true) + settingsHelp(SettingSection::Packing) +
+           formatOptionsHelp(true) + pngOptionsHelp();
 }
 
 }  // namespace vorlim::cli

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/format_options.h"
-#include "cli/pack_options.h"
+#include "cli/setting_options.h"
 #include "image/png/png_writer.h"
 
 namespace vorlim::cli {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -48,6 +49,9 @@ using ImageCache = std::unordered_map<std::string, CachedImage>;
 // What each cached file looked like on disk when it was decoded, so that a rebuild can keep the
 // previews of files that did not change.
 using ImageStamps = std::unordered_map<std::string, FileStamp>;
+
+// The square canvases there are, smallest first.
+inline constexpr std::array kCanvasSides{512, 1024, 2048, 4096};
 
 struct Document {
     ElementList elements;

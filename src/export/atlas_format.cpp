@@ -27,7 +27,8 @@ constexpr std::array kFormats{
                 .rotation = RotationDirection::Clockwise,
                 .canPivot = true,
                 .holdsName = nullptr,
-                .text = jsonHashText},
+                .text = jsonHashText,
+                .animationsPerSheet = true},
     AtlasFormat{.name = "json-array",
                 .extension = ".json",
                 .filePerSheet = true,
@@ -36,7 +37,8 @@ constexpr std::array kFormats{
                 .whyNoRotation = kPhaserRotation,
                 .canPivot = true,
                 .holdsName = nullptr,
-                .text = jsonArrayText},
+                .text = jsonArrayText,
+                .animationsPerSheet = true},
     AtlasFormat{.name = "phaser3",
                 .extension = ".json",
                 .filePerSheet = false,
@@ -74,7 +76,8 @@ constexpr std::array kFormats{
                 .nameRule = "each name is a file: no part of it between '/' may be empty, '.' or "
                             "'..', begin or end with a blank, or hold a control character or "
                             "any of : \\ ? * \" | % < >",
-                .files = godotFiles},
+                .files = godotFiles,
+                .needsRootFolder = true},
     AtlasFormat{.name = "unity",
                 .extension = ".tpsheet",
                 .filePerSheet = true,
@@ -95,7 +98,8 @@ constexpr std::array kFormats{
                 .canPivot = false,
                 .holdsName = cssHoldsName,
                 .nameRule = "it is a class name: it must not be empty or hold a blank",
-                .files = cssFiles},
+                .files = cssFiles,
+                .imageSet = true},
 };
 
 }  // namespace

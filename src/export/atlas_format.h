@@ -46,6 +46,12 @@ struct AtlasFormat {
     // Instead of `text`, for a format that writes several files for all sheets (filePerSheet
     // false); then the data file's path is that of the first part.
     std::vector<AtlasFilePart> (*files)(const AtlasData& data) = nullptr;
+    // Each sheet's file lists only the animations whose frames all lie on that sheet.
+    bool animationsPerSheet = false;
+    // Its paths start from the game project's folder, which --godot-root names.
+    bool needsRootFolder = false;
+    // One data file serves every scale variant: the sheets form an image set.
+    bool imageSet = false;
     // Instead of both, for a format of the user's own (template_format.h).
     const DataTemplate* dataTemplate = nullptr;
 };

@@ -47,6 +47,7 @@ const AtlasFormat* keep(const TemplateChoice& choice, std::string text, DataTemp
                                 .rotation = RotationDirection::Clockwise,
                                 .canRotate = true,
                                 .canPivot = true,
+                                .animationsPerSheet = true,
                                 .dataTemplate = &loaded.parsed};
     return &loaded.format;
 }

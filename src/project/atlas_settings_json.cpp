@@ -2,12 +2,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <set>
 #include <string_view>
 
 #include "atlas/atlas_options.h"
+#include "atlas/atlas_setting_table.h"
 #include "base/quoted_text.h"
 #include "export/atlas_export.h"
 
@@ -18,109 +22,27 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// Everything given in the block, as the command line would have given it.
+// Everything given in the block: the table's settings typed, the rest as the command line would
+// have given it.
 struct Given {
     std::string output;
     std::string algorithm = "canvas";
-    GivenPackOptions pack;
+    GivenSettings settings;
     FormatArguments formats;
-    std::vector<std::string> pngLevel, pngFilter;
-    bool pngOptimize = false;
-    bool strict = false;
     std::vector<AtlasVariant> variants;
 };
 
-using Texts = std::vector<std::string>& (*)(Given&);
-using Switch = bool& (*)(Given&);
-
-enum class Kind { Number, Text };
-
-// The options that take one value.
-struct ValueKey {
+// The format options, which take one text each.
+struct TextKey {
     std::string_view name;
-    Kind kind;
-    Texts texts;
+    std::vector<std::string> FormatArguments::*texts;
 };
 
-constexpr ValueKey kValueKeys[] = {
-    {"padding", Kind::Number, [](Given& g) -> auto& {return g.pack.padding;
-}  // namespace
-}  // namespace vorlim
-, {"border", Kind::Number, [](Given& g) -> auto& {return g.pack.border;
-}
-}
-, {"extrude", Kind::Number, [](Given& g) -> auto& {return g.pack.extrude;
-}
-}
-, {"size", Kind::Text, [](Given& g) -> auto& {return g.pack.size;
-}
-}
-, {"max-size", Kind::Number, [](Given& g) -> auto& {return g.pack.maxSize;
-}
-}
-, {"scale", Kind::Number, [](Given& g) -> auto& {return g.pack.scale;
-}
-}
-, {"names", Kind::Text, [](Given& g) -> auto& {return g.formats.names;
-}
-}
-, {"root", Kind::Text, [](Given& g) -> auto& {return g.formats.root;
-}
-}
-, {"pivot", Kind::Text, [](Given& g) -> auto& {return g.formats.pivot;
-}
-}
-, {"godot-root", Kind::Text, [](Given& g) -> auto& {return g.formats.godotRoot;
-}
-}
-, {"animations", Kind::Text, [](Given& g) -> auto& {return g.formats.animations;
-}
-}
-, {"png-level", Kind::Number, [](Given& g) -> auto& {return g.pngLevel;
-}
-}
-, {"png-filter", Kind::Text, [](Given& g) -> auto& {return g.pngFilter;
-}
-}
-,
-}
-;
-
-struct SwitchKey {
-    std::string_view name;
-    Switch value;
+constexpr TextKey kTextKeys[] = {
+    {"names", &FormatArguments::names},           {"root", &FormatArguments::root},
+    {"pivot", &FormatArguments::pivot},           {"godot-root", &FormatArguments::godotRoot},
+    {"animations", &FormatArguments::animations},
 };
-
-constexpr SwitchKey kSwitchKeys[] = {{"trim", [](Given& g) -> auto& {return g.pack.trim;
-}
-}
-, {"alias", [](Given& g) -> auto& {return g.pack.alias;
-}
-}
-, {"rotate", [](Given& g) -> auto& {return g.pack.rotate;
-}
-}
-, {"pot", [](Given& g) -> auto& {return g.pack.pot;
-}
-}
-, {"square", [](Given& g) -> auto& {return g.pack.square;
-}
-}
-, {"premultiply", [](Given& g) -> auto& {return g.pack.premultiply;
-}
-}
-, {"multipack", [](Given& g) -> auto& {return g.pack.multipack;
-}
-}
-, {"strict", [](Given& g) -> auto& {return g.strict;
-}
-}
-, {"png-optimize", [](Given& g) -> auto& {return g.pngOptimize;
-}
-}
-,
-}
-;
 
 std::string wrongType(std::string_view key, std::string_view wanted, const Json& value) {
     return vorlim::quoted(key) + " must be " + std::string(wanted) + ", not " + value.dump();
@@ -190,22 +112,49 @@ std::optional<std::string> readTemplates(const Json& list, FormatArguments& into
     return std::nullopt;
 }
 
-std::optional<std::string> readKey(const std::string& key, const Json& value, Given& given) {
-    for (const ValueKey& k : kValueKeys) {
-        if (k.name != key) continue;
-        if (k.kind == Kind::Number) {
+// A setting of the table, typed as the JSON holds it.
+std::optional<std::string> readSetting(const AtlasSetting& setting, const Json& value,
+                                       SettingWording wording, GivenSettings& given) {
+    const std::string key(setting.key);
+    std::variant<SettingValue, std::string> read = std::string();
+    switch (setting.kind) {
+        case SettingKind::Switch:
+            if (!value.is_boolean()) return wrongType(key, "true or false", value);
+            read = SettingValue(value.get<bool>());
+            break;
+        case SettingKind::WholeNumber:
+        case SettingKind::Factor: {
             if (!value.is_number()) return wrongType(key, "a number", value);
-            k.texts(given).push_back(value.dump());
-        } else {
-            if (!value.is_string()) return wrongType(key, "text", value);
-            k.texts(given).push_back(value.get<std::string>());
+            std::variant<long long, double> number = value.get<double>();
+            if (value.is_number_unsigned()) {
+                number = static_cast<long long>(
+                    std::min<std::uint64_t>(value.get<std::uint64_t>(), LLONG_MAX));
+            } else if (value.is_number_integer()) {
+                number = value.get<long long>();
+            }
+            read = settingFromNumber(setting, number, value.dump(), wording);
+            break;
         }
-        return std::nullopt;
+        case SettingKind::Choice:
+        case SettingKind::Text:
+            if (!value.is_string()) return wrongType(key, "text", value);
+            read = settingFromText(setting, value.get<std::string>(), wording);
+            break;
     }
-    for (const SwitchKey& k : kSwitchKeys) {
+    if (auto* error = std::get_if<std::string>(&read)) return std::move(*error);
+    given.give(setting, std::get<SettingValue>(read));
+    return std::nullopt;
+}
+
+std::optional<std::string> readKey(const std::string& key, const Json& value,
+                                   SettingWording wording, Given& given) {
+    const AtlasSetting* setting = findAtlasSetting(key);
+    // The project's algorithm has canvas beside the packers; it is read below.
+    if (setting && key != "algorithm") return readSetting(*setting, value, wording, given.settings);
+    for (const TextKey& k : kTextKeys) {
         if (k.name != key) continue;
-        if (!value.is_boolean()) return wrongType(key, "true or false", value);
-        k.value(given) = value.get<bool>();
+        if (!value.is_string()) return wrongType(key, "text", value);
+        (given.formats.*k.texts).push_back(value.get<std::string>());
         return std::nullopt;
     }
     if (key == "output" || key == "algorithm") {
@@ -249,27 +198,49 @@ std::string numberText(double value) {
     return std::string(text, end);
 }
 
+// The section's settings that differ from what leaving them out gives, typed as they are held.
+void writeSettings(const AtlasOptions& options, SettingSection section, Json& atlas) {
+    for (const AtlasSetting& setting : atlasSettingTable()) {
+        if (setting.section != section || setting.key == "algorithm") continue;
+        const SettingValue value = setting.member.get(options);
+        if (value == impliedValue(setting, options)) continue;
+        if (setting.needs) {
+            const AtlasSetting& needed = *findAtlasSetting(setting.needs->key);
+            if (needed.member.get(options) != SettingValue(setting.needs->choice)) continue;
+        }
+        const std::string key(setting.key);
+        if (setting.kind == SettingKind::Choice) {
+            atlas[key] = settingText(setting, value);
+        } else {
+            std::visit([&](const auto& held) { atlas[key] = held; }, value);
+        }
+    }
+}
+
 }  // namespace
 
-std::variant<AtlasSettings, std::string> atlasSettingsFromJson(const Json& atlas) {
+std::variant<AtlasSettings, std::string> atlasSettingsFromJson(const Json& atlas,
+                                                               SettingWording wording) {
     if (!atlas.is_object()) return wrongType("atlas", "an object", atlas);
     Given given;
     for (const auto& [key, value] : atlas.items()) {
-        if (auto error = readKey(key, value, given)) return *error;
+        if (auto error = readKey(key, value, wording, given)) return *error;
     }
     AtlasSettings settings;
     settings.output = given.output;
     if (given.algorithm == "rows" || given.algorithm == "maxrects") {
-        settings.algorithm =
-            given.algorithm == "rows" ? AtlasAlgorithm::Rows : AtlasAlgorithm::MaxRects;
-        given.pack.algorithm.push_back(given.algorithm);
+        const bool rows = given.algorithm == "rows";
+        settings.algorithm = rows ? AtlasAlgorithm::Rows : AtlasAlgorithm::MaxRects;
+        given.settings.give(*findAtlasSetting("algorithm"),
+                            static_cast<int>(rows ? PackAlgorithm::Rows : PackAlgorithm::MaxRects));
     } else if (given.algorithm != "canvas") {
         return vorlim::quoted("algorithm") + " takes canvas, rows or maxrects, not " +
                vorlim::quoted(given.algorithm);
     }
-    if (auto error = packSettingsFrom(given.pack, false, false, settings.pack)) {
-        return error->message;
-    }
+    if (auto error = checkSettingNeeds(given.settings, wording)) return *error;
+    settings.pack = given.settings.options.pack;
+    settings.png = given.settings.options.png;
+    settings.strict = given.settings.options.strict;
     settings.variants = std::move(given.variants);
     if (settings.algorithm == AtlasAlgorithm::Canvas) {
         if (auto error = canvasRefusal(settings)) return *error;
@@ -282,39 +253,17 @@ std::variant<AtlasSettings, std::string> atlasSettingsFromJson(const Json& atlas
             sheetRotation(settings.formats, settings.pack.rotate, settings.pack.rotation)) {
         return *error;
     }
-    if (auto error = pngOptionsFrom(given.pngLevel, given.pngFilter, settings.png)) return *error;
-    settings.png.optimize = given.pngOptimize;
-    // As on the command line: the smallest file unless a filter is chosen.
-    if (settings.png.optimize && given.pngFilter.empty()) settings.png.filter = PngFilter::Smallest;
-    settings.strict = given.strict;
     return settings;
 }
 
 Json atlasSettingsJson(const AtlasSettings& s) {
     Json atlas = Json::object();
-    const PackSettings defaults;
     if (!s.output.empty()) atlas["output"] = s.output;
     if (s.algorithm != AtlasAlgorithm::Canvas) {
         atlas["algorithm"] = s.algorithm == AtlasAlgorithm::Rows ? "rows" : "maxrects";
     }
-    for (const auto& [value, key] :
-         {std::pair{s.pack.padding, "padding"}, std::pair{s.pack.border, "border"},
-          std::pair{s.pack.extrude, "extrude"}}) {
-        if (value != 0) atlas[key] = value;
-    }
-    for (const auto& [on, key] : {std::pair{s.pack.trim, "trim"}, std::pair{s.pack.alias, "alias"},
-                                  std::pair{s.pack.rotate, "rotate"}}) {
-        if (on) atlas[key] = true;
-    }
-    if (s.pack.autoSize) {
-        atlas["size"] = "auto";
-        if (s.pack.maxSide != defaults.maxSide) atlas["max-size"] = s.pack.maxSide;
-        if (s.pack.powerOfTwo) atlas["pot"] = true;
-        if (s.pack.square) atlas["square"] = true;
-    }
-    if (s.pack.scale != 1) atlas["scale"] = s.pack.scale;
-    if (s.pack.premultiply) atlas["premultiply"] = true;
-    if (s.pack.multipack) atlas["multipack"] = true;
+    const AtlasOptions options{s.pack, s.formats, s.png, s.strict};
+    writeSettings(options, SettingSection::Packing, atlas);
     if (s.formats != defaultFormatOptions()) {
         Json names = Json::array();
         for (const AtlasFormat* format : s.formats.formats) names.push_back(format->name);
@@ -338,13 +287,8 @@ Json atlasSettingsJson(const AtlasSettings& s) {
             atlas["templates"] = templates;
         }
     }
-    const PngOptions png;
-    if (s.png.level != png.level) atlas["png-level"] = s.png.level;
-    if (s.png.filter == PngFilter::Adaptive) atlas["png-filter"] = "adaptive";
-    if (s.png.filter == PngFilter::Smallest && !s.png.optimize) atlas["png-filter"] = "smallest";
-    if (s.png.filter == PngFilter::None && s.png.optimize) atlas["png-filter"] = "none";
-    if (s.png.optimize) atlas["png-optimize"] = true;
-    if (s.strict) atlas["strict"] = true;
+    writeSettings(options, SettingSection::Png, atlas);
+    writeSettings(options, SettingSection::Common, atlas);
     if (!s.variants.empty()) {
         Json variants = Json::array();
         for (const AtlasVariant& v : s.variants) {

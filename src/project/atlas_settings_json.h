@@ -5,6 +5,7 @@
 #include <string>
 #include <variant>
 
+#include "atlas/atlas_setting_table.h"
 #include "project/project.h"
 
 namespace vorlim {
@@ -15,7 +16,9 @@ namespace vorlim {
 // defaults is written, in a fixed order.
 nlohmann::ordered_json atlasSettingsJson(const AtlasSettings& settings);
 
-// Checked as the command line checks the same options; what is wrong, in one line.
-std::variant<AtlasSettings, std::string> atlasSettingsFromJson(const nlohmann::ordered_json& atlas);
+// Checked as the command line checks the same options; what is wrong, in one line, naming the
+// settings as `wording` says (the Atlas tab's captions for the editor's window).
+std::variant<AtlasSettings, std::string> atlasSettingsFromJson(
+    const nlohmann::ordered_json& atlas, SettingWording wording = SettingWording::CommandLine);
 
 }  // namespace vorlim

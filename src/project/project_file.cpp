@@ -11,6 +11,7 @@
 
 #include "atlas/atlas_messages.h"
 #include "base/quoted_text.h"
+#include "document/document.h"
 #include "image/image.h"
 #include "io/file_read.h"
 #include "project/atlas_settings_json.h"
@@ -25,7 +26,6 @@ using Json = nlohmann::ordered_json;
 
 // A project file larger than this is not one a person or the editor made.
 constexpr std::uint64_t kLargestProjectBytes = std::uint64_t{1} << 30;
-constexpr std::array kCanvasSides{512, 1024, 2048, 4096};
 
 std::string storedPath(const std::string& path, const std::string& folder) {
     const fs::path base = fs::absolute(folder.empty() ? "." : folder).lexically_normal();

@@ -126,10 +126,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, AtlasFieldRefusal,
     ::testing::Values(
         Refusal{"NegativePadding", "padding", "-1", "whole number from 0 to 8192, not '-1'"},
-        Refusal{"PaddingNotANumber", "padding", "two", "'padding' takes a number, not 'two'"},
-        Refusal{"RotateWithRows", "rotate", "", "--rotate needs --algorithm maxrects"},
+        Refusal{"PaddingNotANumber", "padding", "two", "'Padding' takes a number, not 'two'"},
+        Refusal{"RotateWithRows", "rotate", "", "'Rotate' needs 'Algorithm: maxrects'"},
         Refusal{"ScaleTooLarge", "scale", "5", "above 0 and at most 4"},
-        Refusal{"MaxSizeWithoutAutomaticSize", "max-size", "2048", "needs --size auto"},
+        Refusal{"MaxSizeWithoutAutomaticSize", "max-size", "2048", "'Max size' needs 'Size: auto'"},
         Refusal{"PivotNotTwoNumbers", "pivot", "top", "pivot must be two numbers X,Y"},
         Refusal{"VariantWithoutAScale", "variants", "@2x", "takes SUFFIX=SCALE"},
         Refusal{"TwoVariantsOfOneSuffix", "variants", "@1x=1, @1x=0.5", "two variants"}),
