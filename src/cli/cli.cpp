@@ -16,6 +16,7 @@
 #include "cli/inspect_atlases.h"
 #include "cli/pack_images.h"
 #include "cli/progress_line.h"
+#include "cli/split_sheet.h"
 #include "cli/warning_log.h"
 #include "document/layout_files.h"
 #include "document/layout_text.h"
@@ -187,6 +188,7 @@ int runCommand(const Options& options, std::ostream& out, std::ostream& err, boo
     if (const auto* command = std::get_if<ImportCommand>(&options)) {
         return importSprites(*command, err);
     }
+    if (const auto* command = std::get_if<SplitCommand>(&options)) return splitSheet(*command, err);
     const auto& command = std::get<PackCommand>(options);
     setWorkerThreads(command.jobs);
     return packImages(command, err, progress, warnings);

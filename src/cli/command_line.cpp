@@ -276,6 +276,94 @@ std::variant<Options, UsageError> parseImport(const std::vector<std::string>& ar
     return Options{command};
 }
 
+// "WxH" of two whole numbers from 1.
+std::optional<std::pair<int, int>> sizeText(std::string_view text) {
+    const std::size_t x = text.find('x');
+    if (x == std::string_view::npos) return std::nullopt;
+    const std::optional<int> a = wholeNumber(text.substr(0, x));
+    const std::optional<int> b = wholeNumber(text.substr(x + 1));
+    if (!a || !b || *a < 1 || *b < 1 || *a > (1 << 20) || *b > (1 << 20)) return std::nullopt;
+    return std::pair{*a, *b};
+}
+
+std::variant<Options, UsageError> parseSplit(const std::vector<std::string>& args) {
+    CLI::App app;
+    app.set_help_flag();
+    app.allow_extras();
+    bool help = false;
+    SplitCommand command;
+    std::vector<std::string> output, cell, grid, margin, spacing, animations, operands;
+    app.add_flag("-h,--help", help);
+    app.add_flag("--skip-empty", command.grid.skipEmpty);
+    addRepeatable(app, "-o,--output", output);
+    addRepeatable(app, "--cell", cell);
+    addRepeatable(app, "--grid", grid);
+    addRepeatable(app, "--margin", margin);
+    addRepeatable(app, "--spacing", spacing);
+    addRepeatable(app, "--animations", animations);
+    app.add_option("operands", operands);
+    std::vector<std::string> reversed(args.rbegin(), args.rend() - 1);
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ArgumentMismatch&) {
+        return missingValue(args);
+    } catch (const CLI::Error& error) {
+        return oneLine(error);
+    }
+    if (auto unknown = unknownOption(app)) return *unknown;
+    if (help) return Options{ShowHelp{"split"}};
+    for (const auto& [values, name] :
+         {std::pair{&output, "--output"}, std::pair{&cell, "--cell"}, std::pair{&grid, "--grid"},
+          std::pair{&margin, "--margin"}, std::pair{&spacing, "--spacing"},
+          std::pair{&animations, "--animations"}}) {
+        if (values->size() > 1) return UsageError{"option '" + std::string(name) + "' given twice"};
+    }
+    if (cell.empty() == grid.empty())
+        return UsageError{"give one of --cell WxH and --grid COLSxROWS"};
+    if (!cell.empty()) {
+        command.grid.cell = sizeText(cell[0]);
+        if (!command.grid.cell) {
+            return UsageError{"option '--cell' takes WxH, as 32x32, not " +
+                              vorlim::quoted(cell[0])};
+        }
+    } else {
+        command.grid.grid = sizeText(grid[0]);
+        if (!command.grid.grid) {
+            return UsageError{"option '--grid' takes COLSxROWS, as 8x4, not " +
+                              vorlim::quoted(grid[0])};
+        }
+    }
+    for (const auto& [values, name, into] :
+         {std::tuple{&margin, "--margin", &command.grid.margin},
+          std::tuple{&spacing, "--spacing", &command.grid.spacing}}) {
+        if (values->empty()) continue;
+        const std::optional<int> value = wholeNumber((*values)[0]);
+        if (!value || *value < 0 || *value > (1 << 20)) {
+            return UsageError{"option '" + std::string(name) +
+                              "' takes a whole number of pixels from 0, not " +
+                              vorlim::quoted((*values)[0])};
+        }
+        *into = *value;
+    }
+    if (!animations.empty()) {
+        if (animations[0] != "rows" && animations[0] != "none") {
+            return UsageError{"animations must be none or rows, not " +
+                              vorlim::quoted(animations[0])};
+        }
+        command.grid.rowAnimations = animations[0] == "rows";
+    }
+    if (output.empty() || output[0].empty()) {
+        return UsageError{"the folder for the cells is missing (-o FOLDER)"};
+    }
+    command.folder = output[0];
+    if (operands.empty()) return UsageError{"the sheet is missing"};
+    if (operands.size() > 1) {
+        return UsageError{"split takes one sheet, not also " + vorlim::quoted(operands[1])};
+    }
+    command.sheetPath = operands[0];
+    return Options{command};
+}
+
 }  // namespace
 
 std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string>& args) {
@@ -291,6 +379,7 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
     if (command == "build") return parseBuild(args);
     if (command == "inspect") return parseInspect(args);
     if (command == "import") return parseImport(args);
+    if (command == "split") return parseSplit(args);
     const bool isExport = command == "export";
     const bool isPack = command == "pack";
     if (!isExport && !isPack) return UsageError{"unknown command " + vorlim::quoted(command)};
@@ -374,6 +463,9 @@ constexpr const char* kExportUsage = "  vorlim-pack export LAYOUT -o OUTPUT [--c
 constexpr const char* kBuildUsage =
     "  vorlim-pack build PROJECT [-o OUTPUT] [-j N] [--force] [--watch]\n";
 constexpr const char* kInspectUsage = "  vorlim-pack inspect ATLAS... [--json] [--strict]\n";
+constexpr const char* kSplitUsage =
+    "  vorlim-pack split SHEET --cell WxH | --grid COLSxROWS [--margin M] [--spacing S]\n"
+    "                    [--skip-empty] [--animations rows] -o FOLDER\n";
 constexpr const char* kImportUsage =
     "  vorlim-pack import ATLAS... -o FOLDER [--project P.vorlim [--pack]]\n";
 constexpr const char* kPackUsage =
@@ -458,6 +550,24 @@ std::string usageText(const std::string& command) {
                "Exit status: 0 success, 1 a file could not be read (or a problem, with\n"
                "--strict), 2 bad arguments.\n";
     }
+    if (command == "split") {
+        return std::string("Usage:\n") + kSplitUsage +
+               "\n"
+               "Cuts a grid sheet into its cells and writes each as FOLDER/SHEET_NN.png, in\n"
+               "reading order from 00.\n"
+               "\n"
+               "Options:\n"
+               "  --cell WxH           cells of that size, as many as fit\n"
+               "  --grid COLSxROWS     that many columns and rows of equal cells\n"
+               "  --margin M           pixels around the grid left out (0)\n"
+               "  --spacing S          pixels between cells left out (0)\n"
+               "  --skip-empty         no file for a wholly transparent cell\n"
+               "  --animations rows    cells named SHEET_RR_CC, so that pack --animations auto\n"
+               "                       makes an animation of each row\n"
+               "  -o, --output FOLDER  where the cells go (made when missing)\n"
+               "\n"
+               "Exit status: 0 success, 1 the work failed, 2 bad arguments.\n";
+    }
     if (command == "import") {
         return std::string("Usage:\n") + kImportUsage +
                "\n"
@@ -509,7 +619,7 @@ std::string usageText(const std::string& command) {
                formatOptionsHelp(true) + pngOptionsHelp();
     }
     return std::string("Usage:\n") + kExportUsage + kPackUsage + kBuildUsage + kInspectUsage +
-           kImportUsage +
+           kImportUsage + kSplitUsage +
            "  vorlim-pack --help | --version\n"
            "  vorlim-pack COMMAND --help  (that command's options only)\n"
            "\n"
@@ -523,6 +633,7 @@ std::string usageText(const std::string& command) {
            "  inspect  prints what atlas data files and their sheets hold and cost, and\n"
            "           their problems (--json for CI, --strict to fail on any)\n"
            "  import   writes the sprites of atlases back as files, and a project of them\n"
+           "  split    writes the cells of a grid sheet as files\n"
            "\n"
            "Options:\n" +
            commonOptionsHelp(true) + settingsHelp(SettingSection::Packing) +

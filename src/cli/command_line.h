@@ -9,6 +9,7 @@
 #include "cli/format_options.h"
 #include "cli/setting_options.h"
 #include "image/png/png_writer.h"
+#include "import/grid_split.h"
 
 namespace vorlim::cli {
 
@@ -77,8 +78,21 @@ struct ImportCommand {
     friend bool operator==(const ImportCommand&, const ImportCommand&) = default;
 };
 
+// `split`: the cells of a grid sheet written as files.
+struct SplitCommand {
+    std::string sheetPath;
+    std::string folder;
+    GridSpec grid;
+    friend bool operator==(const SplitCommand& a, const SplitCommand& b) {
+        return a.sheetPath == b.sheetPath && a.folder == b.folder && a.grid.cell == b.grid.cell &&
+               a.grid.grid == b.grid.grid && a.grid.margin == b.grid.margin &&
+               a.grid.spacing == b.grid.spacing && a.grid.skipEmpty == b.grid.skipEmpty &&
+               a.grid.rowAnimations == b.grid.rowAnimations;
+    }
+};
+
 using Options = std::variant<ShowHelp, ShowVersion, ExportCommand, PackCommand, BuildCommand,
-                             InspectCommand, ImportCommand>;
+                             InspectCommand, ImportCommand, SplitCommand>;
 
 struct UsageError {
     std::string message;  // one line, without the program name

@@ -11,9 +11,9 @@ namespace vorlim {
 
 // Atlas data files read back, in every format we write and as other packers write the same
 // formats: the TextureAtlas XML (Starling), the JSON hash and array, Phaser 3's multi-atlas,
-// libGDX's and Spine's .atlas, Cocos2d-x's property list and Unity's .tpsheet. The text is someone else's: every number is checked before it
-// is used, nothing is allocated from a count the file gives, and what cannot be read is refused
-// in one line that names the sprite or the line.
+// libGDX's and Spine's .atlas, Cocos2d-x's property list and Unity's .tpsheet. The text is someone
+// else's: every number is checked before it is used, nothing is allocated from a count the file
+// gives, and what cannot be read is refused in one line that names the sprite or the line.
 
 // The most a coordinate or a size may be; anything larger is refused, not wrapped.
 inline constexpr long long kLargestAtlasCoordinate = 1 << 20;

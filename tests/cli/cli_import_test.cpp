@@ -2,6 +2,7 @@
 // back with the pixels of its source image, in every format that can say how it was packed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -218,6 +219,48 @@ TEST_F(CliImport, RefusesBeforeWritingAnything) {
         << err.str();
     EXPECT_EQ(run({"import", tmp.file("sheet.json")}), kExitUsage);
     EXPECT_EQ(run({"import", "-o", "x", "--pack", tmp.file("sheet.json")}), kExitUsage);
+}
+
+// A grid sheet split and packed again by name: a row is an animation, an empty cell no file.
+TEST_F(CliImport, SplitWritesTheCellsOfAGridSheet) {
+    Image sheet = *Image::create(2 + 3 * 8 + 2 * 1 + 2, 2 + 2 * 8 + 1 + 2);
+    for (const auto& [col, row] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{0, 1}}) {
+        sheet.setPixel(2 + col * 9 + 3, 2 + row * 9 + 4, {200, 10, 10, 255});
+    }
+    ASSERT_TRUE(writePngFile(sheet, tmp.file("hero.png")));
+    ASSERT_EQ(run({"split", tmp.file("hero.png"), "--grid", "3x2", "--margin", "2", "--spacing",
+                   "1", "--skip-empty", "--animations", "rows", "-o", tmp.file("cells")}),
+              kExitSuccess)
+        << err.str();
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(tmp.path() / "cells")) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"hero_00_00.png", "hero_00_01.png", "hero_01_00.png"}));
+    const auto cell = loadImageFile(tmp.file("cells/hero_00_01.png"));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->width, 8);
+    EXPECT_EQ(cell->pixel(3, 4), (Rgba8{200, 10, 10, 255}));
+    ASSERT_EQ(run({"pack", "-q", "-o", tmp.file("again"), "--format", "json-hash", "--animations",
+                   "auto", tmp.file("cells/hero_00_00.png"), tmp.file("cells/hero_00_01.png"),
+                   tmp.file("cells/hero_01_00.png")}),
+              kExitSuccess)
+        << err.str();
+    const auto data = nlohmann::json::parse(test::readFileText(tmp.path() / "again.json"));
+    EXPECT_EQ(data["animations"]["hero_00"],
+              nlohmann::json::parse(R"(["hero_00_00", "hero_00_01"])"));
+
+    EXPECT_EQ(run({"split", tmp.file("hero.png"), "--cell", "0x4", "-o", tmp.file("x")}),
+              kExitUsage);
+    EXPECT_EQ(
+        run({"split", tmp.file("hero.png"), "--cell", "4x4", "--grid", "2x2", "-o", tmp.file("x")}),
+        kExitUsage);
+    EXPECT_EQ(run({"split", tmp.file("hero.png"), "--grid", "5x2", "-o", tmp.file("x")}),
+              kExitFailure);
+    EXPECT_NE(err.str().find("does not divide into 5x2 equal cells"), std::string::npos)
+        << err.str();
 }
 
 }  // namespace
