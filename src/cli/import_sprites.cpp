@@ -45,6 +45,7 @@ Project projectOf(const ImportOutcome& imported, bool pack) {
         s.width = static_cast<float>(untrimmedWidth(frame));
         s.height = static_cast<float>(untrimmedHeight(frame));
         s.pivot = frame.pivot;
+        s.borders = frame.borders;
         project.sprites.push_back(std::move(s));
     }
     for (const AtlasAnimation& animation : imported.animations) {

@@ -11,7 +11,8 @@ namespace vorlim {
 
 namespace {
 
-using nlohmann::json;
+// Ordered: sprites and animations keep the order the file gives them.
+using json = nlohmann::ordered_json;
 
 struct Fault {
     std::string message;
@@ -80,8 +81,64 @@ AtlasFrame frameOf(const std::string& name, const json& entry, std::size_t sheet
             frame.pivot = AtlasPivot{x->get<double>(), y->get<double>()};
         }
     }
+    // PixiJS's 9-slice borders, from the untrimmed sprite's edges.
+    if (const auto borders = entry.find("borders");
+        borders != entry.end() && borders->is_object()) {
+        AtlasInsets insets;
+        insets.left = whole(*borders, "left", what);
+        insets.top = whole(*borders, "top", what);
+        insets.right = whole(*borders, "right", what);
+        insets.bottom = whole(*borders, "bottom", what);
+        if (insets.left < 0 || insets.top < 0 || insets.right < 0 || insets.bottom < 0) {
+            throw Fault{what + " has negative borders"};
+        }
+        frame.borders = insets;
+    }
     if (std::string fault = reader_values::frameFault(frame); !fault.empty()) throw Fault{fault};
     return frame;
+}
+
+// The hash's "animations" (PixiJS: each name to its frames' names) with the frame rate and
+// looping that "meta" gives Phaser's animation manager; a name of no frame is left out.
+void addAnimations(const json& root, AtlasData& data) {
+    const auto animations = root.find("animations");
+    if (animations == root.end() || !animations->is_object()) return;
+    const json* settings = nullptr;
+    if (const auto meta = root.find("meta"); meta != root.end() && meta->is_object()) {
+        if (const auto found = meta->find("animations");
+            found != meta->end() && found->is_object()) {
+            settings = &*found;
+        }
+    }
+    for (const auto& [name, frames] : animations->items()) {
+        if (!frames.is_array()) continue;
+        AtlasAnimation animation;
+        animation.name = name;
+        for (const json& frameName : frames) {
+            if (!frameName.is_string()) continue;
+            for (std::size_t i = 0; i < data.frames.size(); ++i) {
+                if (data.frames[i].name == frameName.get_ref<const std::string&>()) {
+                    animation.frames.push_back(i);
+                    break;
+                }
+            }
+        }
+        if (settings) {
+            const auto own = settings->find(name);
+            if (own != settings->end() && own->is_object()) {
+                const auto rate = own->find("frameRate");
+                if (rate != own->end() && rate->is_number() && rate->get<double>() > 0 &&
+                    rate->get<double>() <= 1000) {
+                    animation.framesPerSecond = rate->get<double>();
+                }
+                const auto repeat = own->find("repeat");
+                if (repeat != own->end() && repeat->is_number()) {
+                    animation.loops = repeat->get<double>() < 0;
+                }
+            }
+        }
+        data.animations.push_back(std::move(animation));
+    }
 }
 
 AtlasSheet sheetOf(const json& meta) {
@@ -141,6 +198,7 @@ std::variant<AtlasData, std::string> parseJsonAtlas(std::string_view text) {
         const auto meta = root.find("meta");
         data.sheets.push_back(meta == root.end() ? AtlasSheet{} : sheetOf(*meta));
         addFrames(*frames, 0, data);
+        addAnimations(root, data);
     } catch (const Fault& fault) {
         return fault.message;
     }

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/cli.h"
+#include "export/atlas_format.h"
 #include "image/codecs/image_codecs.h"
 #include "image/png/png_writer.h"
 #include "project/project_file.h"
@@ -198,6 +199,52 @@ TEST_F(CliImport, AProjectHoldsTheSpritesWithTheirPivotsWhereTheyLay) {
             ASSERT_EQ(before->pixel(x, y), after->pixel(x, y)) << x << "," << y;
         }
     }
+}
+
+// A project packed and imported back: its sprites' pivots and borders and its animations are
+// those it had.
+TEST_F(CliImport, AProjectsPivotsBordersAndAnimationsComeBack) {
+    const std::vector<std::string> sources = writeSprites();
+    Project project;
+    project.canvasSide = 512;
+    project.atlas.algorithm = AtlasAlgorithm::MaxRects;
+    project.atlas.pack.trim = true;
+    project.atlas.pack.rotate = true;
+    project.atlas.formats.formats = {findAtlasFormat("json-hash")};
+    project.atlas.output = "packed/sheet";
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto image = loadImageFile(sources[i]);
+        ProjectSprite sprite;
+        sprite.path = sources[i];
+        sprite.name = "s" + std::to_string(i);
+        sprite.width = static_cast<float>(image->width);
+        sprite.height = static_cast<float>(image->height);
+        if (i % 2 == 0) sprite.pivot = AtlasPivot{0.25 * static_cast<double>(i), 1};
+        if (i >= 2) sprite.borders = AtlasInsets{2, 1, 3, static_cast<long long>(i)};
+        project.sprites.push_back(sprite);
+    }
+    project.animations = {{"walk", {"s0", "s1", "s3"}, 12, true}, {"jump", {"s2"}, 8.5, false}};
+    test::writeFileText(tmp.path() / "p.vorlim", *projectFileText(project, tmp.path().string()));
+    ASSERT_EQ(run({"build", tmp.file("p.vorlim")}), kExitSuccess) << err.str();
+    ASSERT_EQ(run({"import", "-o", tmp.file("back"), "--project", tmp.file("back.vorlim"), "--pack",
+                   tmp.file("packed/sheet.json")}),
+              kExitSuccess)
+        << err.str();
+    auto read = readProjectFile(tmp.file("back.vorlim"));
+    ASSERT_TRUE(std::holds_alternative<Project>(read)) << std::get<std::string>(read);
+    const Project& back = std::get<Project>(read);
+    ASSERT_EQ(back.sprites.size(), project.sprites.size());
+    for (const ProjectSprite& sprite : project.sprites) {
+        const auto found =
+            std::find_if(back.sprites.begin(), back.sprites.end(),
+                         [&](const ProjectSprite& s) { return s.name == sprite.name; });
+        ASSERT_NE(found, back.sprites.end()) << sprite.name;
+        EXPECT_EQ(found->pivot, sprite.pivot) << sprite.name;
+        EXPECT_EQ(found->borders, sprite.borders) << sprite.name;
+        EXPECT_EQ(found->width, sprite.width) << sprite.name;
+    }
+    EXPECT_EQ(back.animations, project.animations);
+    EXPECT_EQ(back.atlas.algorithm, AtlasAlgorithm::MaxRects);
 }
 
 TEST_F(CliImport, RefusesBeforeWritingAnything) {
