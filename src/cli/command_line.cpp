@@ -538,7 +538,8 @@ std::string usageText(const std::string& command) {
         return std::string("Usage:\n") + kInspectUsage +
                "\n"
                "Reads atlas data files (TextureAtlas XML, JSON hash or array, Phaser 3\n"
-               "multi-atlas, libGDX or Spine .atlas) and prints, per sheet, its size, sprites,\n"
+               "multi-atlas, libGDX or Spine .atlas, Cocos2d-x .plist, Unity .tpsheet, a\n"
+               "folder of Godot resources) and prints, per sheet, its size, sprites,\n"
                "the share of its pixels inside frames, the share of transparent pixels inside\n"
                "the frames and its video memory as RGBA, then every problem found: frames\n"
                "outside their sheet, overlapping frames, names given twice, a missing image.\n"

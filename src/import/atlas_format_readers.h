@@ -23,4 +23,9 @@ std::variant<AtlasData, std::string> parseCocos2dPlist(std::string_view text);
 // Unity's .tpsheet, as the TexturePacker Importer reads it: regions alone, rows from the bottom.
 std::variant<AtlasData, std::string> parseUnityTpsheet(std::string_view text);
 
+// Godot 4's AtlasTexture resources in a folder, one per sprite named by its path below it; the
+// sheets' res:// paths are taken from the Godot project above (project.godot) or else from the
+// folder the resources' folder is in.
+std::variant<AtlasData, std::string> readGodotFolder(const std::string& folder);
+
 }  // namespace vorlim

@@ -58,19 +58,21 @@ std::variant<AtlasData, std::string> parseAtlasText(std::string_view text,
     if (endsWith(fileName, ".tpsheet") || start.starts_with(":format=") || start.starts_with("#")) {
         return parseUnityTpsheet(text);
     }
-    if (endsWith(fileName, ".tres")) return std::string("Godot's resources are not read yet");
+    if (endsWith(fileName, ".tres")) {
+        return std::string("a Godot resource is read with its folder: name the folder");
+    }
     if (endsWith(fileName, ".atlas") || endsWith(fileName, ".txt")) return parseLibgdxAtlas(text);
     return std::string("it is in no atlas format known");
 }
 
 std::variant<AtlasData, std::string> readAtlasFile(const std::string& path) {
+    if (pathKind(path) == PathKind::Directory) return readGodotFolder(path);
     const auto bytes = readWholeFile(path, kLargestAtlasFileBytes);
     if (!bytes) {
         switch (pathKind(path)) {
             case PathKind::Missing:
                 return std::string("no such file");
-            case PathKind::Directory:
-                return std::string("it is a folder");
+            case PathKind::Directory:  // made since it was looked at
             case PathKind::Other:
                 return std::string("not a regular file");
             case PathKind::RegularFile:

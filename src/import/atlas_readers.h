@@ -27,7 +27,7 @@ inline constexpr std::size_t kLargestAtlasFileBytes = std::size_t{64} << 20;
 std::variant<AtlasData, std::string> parseAtlasText(std::string_view text,
                                                     std::string_view fileName);
 
-// The file read and parsed; the reason when it cannot be.
+// The file read and parsed (a folder: Godot's resources in it); the reason when it cannot be.
 std::variant<AtlasData, std::string> readAtlasFile(const std::string& path);
 
 // Why `frame` does not lie inside `sheet` (of known size), as "the sprite 'a' at 10,0 16x16

@@ -79,7 +79,7 @@ TEST_F(CliImport, EverySpriteComesBackWithItsSourcesPixels) {
         {"starling", "sheet.xml", true, true},     {"json-hash", "sheet.json", true, true},
         {"json-array", "sheet.json", false, true}, {"phaser3", "sheet.json", false, true},
         {"libgdx", "sheet.atlas", true, true},     {"cocos2d", "sheet.plist", true, true},
-        {"unity", "sheet.tpsheet", false, false},
+        {"unity", "sheet.tpsheet", false, false},  {"godot", "sheet", false, true},
     };
     for (const Packed& packed : formats) {
         SCOPED_TRACE(packed.format);
@@ -91,13 +91,14 @@ TEST_F(CliImport, EverySpriteComesBackWithItsSourcesPixels) {
             "--size",      "auto",        "--max-size",  "40",
             "--multipack", "--alias"};
         if (packed.trims) args.push_back("--trim");
+        if (packed.format == "godot") args.insert(args.end(), {"--godot-root", folder.string()});
         if (packed.turns) args.push_back("--rotate");
         args.insert(args.end(), sources.begin(), sources.end());
         ASSERT_EQ(run(args), kExitSuccess) << err.str();
         ASSERT_TRUE(fs::exists(folder / "sheet-1.png")) << "one sheet only";
 
         std::vector<std::string> atlases{(folder / packed.dataFile).string()};
-        if (packed.format != "phaser3" && packed.format != "libgdx") {
+        if (packed.format != "phaser3" && packed.format != "libgdx" && packed.format != "godot") {
             for (int k = 1; fs::exists(folder / ("sheet-" + std::to_string(k) + ".png")); ++k) {
                 atlases.push_back((folder / ("sheet-" + std::to_string(k) +
                                              fs::path(packed.dataFile).extension().string()))

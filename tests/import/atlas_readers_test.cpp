@@ -10,6 +10,7 @@
 #include "base/utf8_text.h"
 #include "export/atlas_format.h"
 #include "import/atlas_readers.h"
+#include "support/test_files.h"
 
 namespace vorlim {
 namespace {
@@ -166,6 +167,35 @@ TEST(AtlasReaders, ExpandNoEntityOfTheFilesOwn) {
     auto parsed = parseAtlasText(text, "a.xml");
     ASSERT_TRUE(std::holds_alternative<AtlasData>(parsed)) << std::get<std::string>(parsed);
     EXPECT_LT(std::get<AtlasData>(parsed).sheets.at(0).imageFileName.size(), 10u);
+}
+
+// Godot's resources are read from their folder, a sprite's name from its path below it.
+TEST(AtlasReaders, GodotResourcesAreReadFromTheirFolder) {
+    test::TempDir dir;
+    const auto resource = [](const std::string& region, const std::string& margin) {
+        return "[gd_resource type=\"AtlasTexture\" load_steps=2 format=3]\n\n"
+               "[ext_resource type=\"Texture2D\" path=\"res://art/sheet.png\" id=\"1_sheet\"]\n\n"
+               "[resource]\natlas = ExtResource(\"1_sheet\")\nregion = " +
+               region + "\n" + margin;
+    };
+    std::filesystem::create_directories(dir.path() / "art/sheet/hero");
+    test::writeFileText(dir.path() / "project.godot", "");
+    test::writeFileText(dir.path() / "art/sheet/hero/walk.tres",
+                        resource("Rect2(4, 0, 10, 12)", "margin = Rect2(3, 2, 6, 4)\n"));
+    auto read = readAtlasFile(dir.file("art/sheet"));
+    ASSERT_TRUE(std::holds_alternative<AtlasData>(read)) << std::get<std::string>(read);
+    const AtlasData& data = std::get<AtlasData>(read);
+    ASSERT_EQ(data.frames.size(), 1u);
+    EXPECT_EQ(data.sheets.at(0).imageFileName, "sheet.png");
+    EXPECT_EQ(regions(data),
+              (std::vector<std::string>{"hero/walk sheet 0 at 4,0 10x12 of 16x16 from 3,2"}));
+
+    test::writeFileText(dir.path() / "art/sheet/hero/walk.tres",
+                        resource("Rect2(0, 0, 1e30, 4)", ""));
+    read = readAtlasFile(dir.file("art/sheet"));
+    ASSERT_TRUE(std::holds_alternative<std::string>(read));
+    EXPECT_EQ(std::get<std::string>(read),
+              "the sprite 'hero/walk' has no atlas texture and region");
 }
 
 TEST(AtlasReaders, AFrameOutsideItsSheetIsNamed) {
