@@ -12,7 +12,7 @@
 // accepts must hold numbers in their bounds, and be rendered by a template without harm.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    constexpr std::string_view kNames[] = {"a.json", "a.xml", "a.atlas", "a.txt"};
+    constexpr std::string_view kNames[] = {"a.json", "a.xml", "a.atlas", "a.tpsheet"};
     const std::string_view name = kNames[data[0] % 4];
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     auto parsed = vorlim::parseAtlasText(text, name);
