@@ -267,7 +267,10 @@ Json atlasSettingsJson(const AtlasSettings& s) {
     if (s.formats != defaultFormatOptions()) {
         Json names = Json::array();
         for (const AtlasFormat* format : s.formats.formats) names.push_back(format->name);
-        if (s.formats.formats != defaultFormatOptions().formats) atlas["format"] = names;
+        // Beside templates the XML is written only when named: templates alone write none.
+        if (s.formats.formats != defaultFormatOptions().formats || !s.formats.templates.empty()) {
+            atlas["format"] = names;
+        }
         if (s.formats.names == SpriteNames::Path) atlas["names"] = "path";
         if (s.formats.root) atlas["root"] = *s.formats.root;
         if (s.formats.pivot) {

@@ -399,6 +399,16 @@ TEST_F(ProjectBuild, TemplatesAreReadFromTheProjectsFolderAndGoIntoTheBuild) {
               std::string::npos)
         << text;
 
+    // Beside the XML, which stays when the project is written again.
+    writeProject(R"("algorithm": "rows", "format": ["starling"], )" + templates);
+    auto both = readProjectFile((tmp.path() / "p.vorlim").string());
+    ASSERT_TRUE(std::holds_alternative<Project>(both)) << std::get<std::string>(both);
+    const auto again = parseProjectText(
+        *projectFileText(std::get<Project>(both), tmp.path().string()), tmp.path().string());
+    ASSERT_TRUE(std::holds_alternative<Project>(again)) << std::get<std::string>(again);
+    EXPECT_EQ(std::get<Project>(again).atlas.formats, std::get<Project>(both).atlas.formats);
+    EXPECT_EQ(std::get<Project>(again).atlas.formats.formats.size(), 1u);
+
     test::writeFileText(tmp.path() / "templates/names.txt.mst", "{{#rects}}{{name}}");
     EXPECT_EQ(build(), cli::kExitFailure);
     EXPECT_NE(err.str().find("names.txt.mst' is refused: line 1: unclosed section \"rects\""),
