@@ -22,7 +22,9 @@ enum class AtlasFieldKind {
     Choice,
     Text,
     Format,
-    Variants,  // "@2x=1, @1x=0.5": each variant's suffix and scale
+    Variants,   // "@2x=1, @1x=0.5": each variant's suffix and scale
+    Templates,  // "engine.json.mst, Starling.mst=.xml": each template, its extension if not its
+                // name's
 };
 
 struct AtlasField {
