@@ -80,7 +80,8 @@ class NullPlatform final : public GuiPlatform {
     }
     void setStatusText(StatusField, const std::string&) override {}
     Settings& settings() override { return settings_; }
-    void setWindowTitle(const std::string&) override {}
+    void setStatusBarVisible(bool) override {}
+    void setFocus(int) override {}
     void setSubmenu(int, const std::vector<MenuItemSpec>&) override {}
     std::vector<int> selectedRows(int) const override {
         return highlighted_ < 0 ? std::vector<int>{} : std::vector<int>{highlighted_};
@@ -266,7 +267,7 @@ void BM_NameKeystroke1000Sprites(benchmark::State& state) {
 BENCHMARK(BM_NameKeystroke1000Sprites)->Unit(benchmark::kMillisecond);
 
 // What every event costs beyond its handler while a 1000-sprite layout is open: the check for
-// unsaved changes behind the title's mark, and the status bar.
+// unsaved changes behind the document's mark in the status bar, and the rest of the bar.
 void BM_EventTitleCheck1000Sprites(benchmark::State& state) {
     ElementList elements;
     for (int i = 0; i < 1000; ++i) {

@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -93,9 +94,16 @@ void timeDragSteps(benchmark::State& state, Editor& editor, CanvasRenderer& rend
     }
 }
 
+// The canvas area of the window at its start size (1280 x 768) at 100 %: what a drag's steps
+// repaint.
+constexpr int kViewWidth = 1045;
+constexpr int kViewHeight = 738;
+
 // One pointer move of a move drag on the last sprite, then the render; with `selectAll`, all
-// 1000 sprites are selected and move together.
-void moveDragStep(benchmark::State& state, bool selectAll) {
+// 1000 sprites are selected and move together. With `inView`, the renderer paints only the view
+// of the window at its start size, scrolled to the sprite, as the editor does during a drag;
+// without, the whole canvas is in view (Fit Canvas).
+void moveDragStep(benchmark::State& state, bool selectAll, bool inView) {
     Editor editor;
     fillEditor(editor, 4096, 1000);
     if (selectAll) {
@@ -104,19 +112,26 @@ void moveDragStep(benchmark::State& state, bool selectAll) {
     CanvasRenderer renderer;
     renderer.render(editor.doc);
     const SpriteElement& target = editor.doc.elements.back();
-    timeDragSteps(state, editor, renderer, static_cast<int>(target.x) + 10,
-                  static_cast<int>(target.y) + 10);
+    const int x = static_cast<int>(target.x) + 10;
+    const int y = static_cast<int>(target.y) + 10;
+    if (inView) {
+        renderer.setVisibleArea(PixelRect{std::max(0, x - kViewWidth / 2),
+                                          std::max(0, y - kViewHeight / 2), kViewWidth,
+                                          kViewHeight});
+    }
+    timeDragSteps(state, editor, renderer, x, y);
 }
 
 void BM_MoveDragStep(benchmark::State& state) {
-    moveDragStep(state, false);
+    moveDragStep(state, false, false);
 }
 BENCHMARK(BM_MoveDragStep)->Unit(benchmark::kMillisecond);
 
+// Arg 1: the view of the window at its start size; 0: the whole canvas in view.
 void BM_GroupMoveDragStep(benchmark::State& state) {
-    moveDragStep(state, true);
+    moveDragStep(state, true, state.range(0) == 1);
 }
-BENCHMARK(BM_GroupMoveDragStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroupMoveDragStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // BM_MoveDragStep with Full-Resolution Sprites on: every sprite drawn from its 512-pixel source
 // resampled to its drawn size (all made before the timing), and the cache's memory beside its

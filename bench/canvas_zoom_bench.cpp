@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/application.h"
+#include "app/commands.h"
 #include "app/qt/qt_platform.h"
 #include "bench_images.h"
 

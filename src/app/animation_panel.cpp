@@ -21,7 +21,7 @@ ControlSpec control(int id, ControlKind kind, PixelRect geometry, std::string te
 
 NamedAnimation* shownAnimation(AppContext& app) {
     auto& animations = app.project.animations;
-    const int index = app.shownAnimation;
+    const int index = app.animationPanel.shownAnimation;
     if (index < 0 || static_cast<std::size_t>(index) >= animations.size()) return nullptr;
     return &animations[static_cast<std::size_t>(index)];
 }
@@ -38,9 +38,9 @@ void play(AppContext& app, std::vector<std::shared_ptr<const Image>> frames,
           const NamedAnimation* animation) {
     PreviewPlaying wanted{std::move(frames), animation ? animation->framesPerSecond : 0,
                           animation && animation->loops};
-    if (wanted == app.previewPlaying) return;
+    if (wanted == app.animationPanel.previewPlaying) return;
     app.gui.playAnimation(animationPreview, wanted.frames, wanted.framesPerSecond, wanted.loops);
-    app.previewPlaying = std::move(wanted);
+    app.animationPanel.previewPlaying = std::move(wanted);
 }
 
 std::shared_ptr<const Image> thumbnailOf(const Document& doc, const SpriteElement* sprite) {
@@ -79,20 +79,21 @@ void onFrameButton(AppContext& app, NamedAnimation& animation, int button) {
             return;
         }
         addFrames(animation, names);
-        app.shownFrame = static_cast<int>(animation.frames.size()) - 1;
+        app.animationPanel.shownFrame = static_cast<int>(animation.frames.size()) - 1;
         edited(app);
         return;
     }
     if (frame < 0 || static_cast<std::size_t>(frame) >= animation.frames.size()) return;
     if (button == removeFrameButton) {
         animation.frames.erase(animation.frames.begin() + frame);
-        app.shownFrame = std::min(frame, static_cast<int>(animation.frames.size()) - 1);
+        app.animationPanel.shownFrame =
+            std::min(frame, static_cast<int>(animation.frames.size()) - 1);
         edited(app);
         return;
     }
     const int step = button == frameUpButton ? -1 : 1;
     if (!moveFrame(animation, static_cast<std::size_t>(frame), step)) return;
-    app.shownFrame = frame + step;
+    app.animationPanel.shownFrame = frame + step;
     edited(app);
 }
 
@@ -133,15 +134,17 @@ void showAnimations(AppContext& app) {
     GuiPlatform& gui = app.gui;
     const Document& doc = app.editor.doc;
     const Animations& animations = app.project.animations;
-    if (app.shownAnimation >= static_cast<int>(animations.size())) app.shownAnimation = -1;
+    if (app.animationPanel.shownAnimation >= static_cast<int>(animations.size()))
+        app.animationPanel.shownAnimation = -1;
     gui.clearRows(animationList);
     int row = 0;
     for (const std::size_t i : listedOrder(animations)) {
         gui.appendRow(animationList, " " + animations[i].name, nullptr, static_cast<int>(i));
-        if (static_cast<int>(i) == app.shownAnimation) gui.setHighlightedRow(animationList, row);
+        if (static_cast<int>(i) == app.animationPanel.shownAnimation)
+            gui.setHighlightedRow(animationList, row);
         ++row;
     }
-    if (app.shownAnimation < 0) gui.setHighlightedRow(animationList, -1);
+    if (app.animationPanel.shownAnimation < 0) gui.setHighlightedRow(animationList, -1);
 
     const NamedAnimation* animation = shownAnimation(app);
     for (const int id :
@@ -172,7 +175,8 @@ void showAnimations(AppContext& app) {
         }
         frames = std::move(thumbnails);
         const int count = static_cast<int>(animation->frames.size());
-        gui.setHighlightedRow(frameList, app.shownFrame < count ? app.shownFrame : -1);
+        gui.setHighlightedRow(
+            frameList, app.animationPanel.shownFrame < count ? app.animationPanel.shownFrame : -1);
         app.icons.dropReleased();
     }
     play(app, std::move(frames), animation);
@@ -180,20 +184,20 @@ void showAnimations(AppContext& app) {
 
 void followSpriteRename(AppContext& app, int sprite, const std::string& from,
                         const std::string& to) {
-    if (app.renamedSprite != sprite) {
-        app.renamedSprite = sprite;
+    if (app.animationPanel.renamedSprite != sprite) {
+        app.animationPanel.renamedSprite = sprite;
         const Document& doc = app.editor.doc;
         const SpriteElement* named = spriteNamed(doc, from);
         const bool framesNameIt = named && named - doc.elements.data() == sprite;
-        app.renamedFrames =
+        app.animationPanel.renamedFrames =
             framesNameIt ? framesNamed(app.project.animations, from) : std::vector<FramePlace>{};
     }
-    renameFrames(app.project.animations, app.renamedFrames, from, to);
+    renameFrames(app.project.animations, app.animationPanel.renamedFrames, from, to);
 }
 
 void endSpriteRename(AppContext& app) {
-    app.renamedSprite = -1;
-    app.renamedFrames.clear();
+    app.animationPanel.renamedSprite = -1;
+    app.animationPanel.renamedFrames.clear();
 }
 
 void dropFramesOfRemovedSprites(AppContext& app, const std::vector<std::string>& names) {
@@ -209,14 +213,15 @@ void onAnimationEvent(AppContext& app, const Event& event) {
         case animationList: {
             if (event.type != ControlEventType::SelectionChanged) return;
             const int row = app.gui.highlightedRow(animationList);
-            app.shownAnimation = row < 0 ? -1 : app.gui.rowItemData(animationList, row);
-            app.shownFrame = -1;
+            app.animationPanel.shownAnimation =
+                row < 0 ? -1 : app.gui.rowItemData(animationList, row);
+            app.animationPanel.shownFrame = -1;
             showAnimations(app);
             return;
         }
         case newAnimationButton:
-            app.shownAnimation = static_cast<int>(addAnimation(animations));
-            app.shownFrame = -1;
+            app.animationPanel.shownAnimation = static_cast<int>(addAnimation(animations));
+            app.animationPanel.shownFrame = -1;
             edited(app);
             return;
         case findAnimationsButton: {
@@ -231,8 +236,8 @@ void onAnimationEvent(AppContext& app, const Event& event) {
                 return;
             }
             // The first one found is shown.
-            app.shownAnimation = static_cast<int>(first);
-            app.shownFrame = -1;
+            app.animationPanel.shownAnimation = static_cast<int>(first);
+            app.animationPanel.shownFrame = -1;
             edited(app);
             return;
         }
@@ -243,16 +248,16 @@ void onAnimationEvent(AppContext& app, const Event& event) {
     if (!animation) return;
     switch (event.source) {
         case removeAnimationButton:
-            animations.erase(animations.begin() + app.shownAnimation);
-            app.shownAnimation = -1;
+            animations.erase(animations.begin() + app.animationPanel.shownAnimation);
+            app.animationPanel.shownAnimation = -1;
             edited(app);
             return;
         case animationNameField: {
             if (event.type != ControlEventType::LostFocus) return;
             const std::string name = app.gui.text(animationNameField);
             if (name == animation->name) return;
-            const auto refusal =
-                renameRefusal(animations, static_cast<std::size_t>(app.shownAnimation), name);
+            const auto refusal = renameRefusal(
+                animations, static_cast<std::size_t>(app.animationPanel.shownAnimation), name);
             if (refusal) return refuse(app, *refusal);
             animation->name = name;
             edited(app);
@@ -275,7 +280,7 @@ void onAnimationEvent(AppContext& app, const Event& event) {
             return;
         case frameList:
             if (event.type == ControlEventType::SelectionChanged) {
-                app.shownFrame = highlightedFrame(app);
+                app.animationPanel.shownFrame = highlightedFrame(app);
             }
             return;
         case addFramesButton:

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/animation_edits.h"
 #include "app/gui_platform.h"
 
 namespace vorlim {
@@ -40,6 +41,17 @@ struct PreviewPlaying {
     double framesPerSecond = 0;
     bool loops = false;
     friend bool operator==(const PreviewPlaying&, const PreviewPlaying&) = default;
+};
+
+// What the Animations tab keeps of its own.
+struct AnimationPanelState {
+    // The animation and frame highlighted: indices, -1 for none.
+    int shownAnimation = -1;
+    int shownFrame = -1;
+    PreviewPlaying previewPlaying;
+    // The sprite whose name the name field is changing, and the frames that follow it.
+    int renamedSprite = -1;
+    std::vector<FramePlace> renamedFrames;
 };
 
 // The page and its controls, in creation order.

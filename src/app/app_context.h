@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "app/project_state.h"
 #include "app/sprite_icons.h"
+#include "app/sprite_panel.h"
 #include "canvas/canvas_render.h"
 #include "canvas/sharp_pictures.h"
 #include "document/editor.h"
@@ -31,6 +32,9 @@ class AppViews final : public EditorViews {
     void resizeCanvasView(int width, int height) override;
     void setCanvasSizeChecks(int checkedWidth) override;
     void showSelectionBand(const PixelRect& band) override;
+
+    // Once a drag has ended: paints what its steps left outside the view.
+    void completeCanvas();
 
     // Re-applies the canvas size and the scroll extent at the present zoom.
     void applyZoom();
@@ -66,11 +70,12 @@ struct OpenFile {
     std::string savedText;
     std::string savedExtra;  // SnapshotExtra::save() as saved
     int savedCanvasSide = 0;
-    std::string shownTitle;
+    std::string shownStatus;  // the name the status bar shows, "*" included
 };
 
 // What the status bar shows, so that only changes reach the toolkit.
 struct StatusShown {
+    bool barShown = false;
     int zoomStep = -1;
     int canvasWidth = -1;
     int canvasHeight = -1;
@@ -110,17 +115,13 @@ struct AppContext {
     SpriteIconCache icons;
     AppViews views;
     AppWork work;
+    // The open document's file, the one place that says which it is.
     OpenFile file;
-    StatusShown status;
-    int sidePanelWidth = kSidePanelWidth;
     ProjectState project;
-    // The animation and frame highlighted on the Animations tab: indices, -1 for none.
-    int shownAnimation = -1;
-    int shownFrame = -1;
-    PreviewPlaying previewPlaying;
-    // The sprite whose name the name field is changing, and the frames that follow it.
-    int renamedSprite = -1;
-    std::vector<FramePlace> renamedFrames;
+    // The status bar's and each panel's own state, touched only by its own files.
+    StatusShown status;
+    SpritePanelState spritePanel;
+    AnimationPanelState animationPanel;
     ProjectSnapshot projectSnapshot;
 };
 

@@ -1,5 +1,6 @@
 #include "app/animation_panel.h"
 #include "app/app_context.h"
+#include "app/commands.h"
 #include "app/sprite_panel.h"
 
 namespace vorlim {
@@ -14,7 +15,26 @@ void AppViews::showProperties(int index) {
     vorlim::showProperties(context_, index);
 }
 
+namespace {
+
+// A drag repaints at every pointer move; its steps paint only what the view shows, and the
+// first redraw after it completes the picture.
+bool dragging(const Editor& editor) {
+    const DragState& d = editor.drag;
+    return d.isMoving != 0 || d.isResizing != 0 || d.isNudging != 0 ||
+           d.sliceHandle != SliceHandle::None || editor.selection.movingGroup;
+}
+
+}  // namespace
+
 void AppViews::redrawCanvas() {
+    std::optional<PixelRect> visible;
+    if (dragging(context_.editor)) {
+        const ScrollView view = context_.gui.scrollView(canvasArea);
+        visible = canvasRectOf({view.scrollX, view.scrollY, view.viewWidth, view.viewHeight},
+                               context_.zoom());
+    }
+    context_.renderer.setVisibleArea(visible);
     const PixelRect changed = context_.renderer.render(context_.editor.doc);
     if (context_.sharp) context_.sharp->startWanted();
     const Image& picture = context_.renderer.picture();
@@ -26,6 +46,10 @@ void AppViews::redrawCanvas() {
     presentedOnce_ = true;
     presentedWidth_ = picture.width;
     presentedHeight_ = picture.height;
+}
+
+void AppViews::completeCanvas() {
+    if (context_.renderer.hasDeferred() && !dragging(context_.editor)) redrawCanvas();
 }
 
 void AppViews::setDeleteEnabled(bool enabled) {

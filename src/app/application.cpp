@@ -3,10 +3,10 @@
 #include "app/animation_panel.h"
 #include "app/app_context.h"
 #include "app/atlas_panel.h"
+#include "app/commands.h"
 #include "app/event_loop.h"
 #include "app/file_commands.h"
 #include "app/import_command.h"
-#include "app/keyboard_shortcuts.h"
 #include "app/main_window.h"
 #include "app/recent_files.h"
 #include "app/save_prompt.h"
@@ -34,17 +34,19 @@ bool Application::start() {
 
     if (!gui.openMainWindow(kStartInnerWidth, kStartInnerHeight, kWindowTitle)) return false;
 
-    gui.setMenuBar(mainMenuBar());
+    gui.setMenuBar(menuBarOf(commands()));
     gui.setMenuChecked(kCommandGrid, true);
-    for (const MenuShortcut& shortcut : menuShortcuts()) {
-        gui.addShortcut(shortcut.keys, shortcut.command);
+    for (const KeyBinding& binding : keyBindingsOf(commands())) {
+        gui.addShortcut(binding.keys, binding.command);
     }
 
     const WindowSize size = gui.windowSize();
     for (const ControlSpec& controlSpec : mainWindowControls(
              size.innerWidth, size.innerHeightWithMenuBar, doc.canvasWidth, doc.canvasHeight)) {
         gui.createControl(controlSpec);
-        // The frame is hidden before the scroll area and the canvas are made.
+        // The filter shows on request only; the frame is hidden before the scroll area and the
+        // canvas are made.
+        if (controlSpec.id == filterField) gui.setVisible(filterField, false);
         if (controlSpec.id == lockAspectBox) gui.setVisible(propertyFrame, false);
     }
     for (const ControlSpec& controlSpec : atlasPanelControls()) gui.createControl(controlSpec);
@@ -60,6 +62,7 @@ bool Application::start() {
     pushUndoSnapshot(app.editor);
     app.views.redrawCanvas();
     restoreFullResolution(app);
+    restoreStatusBar(app);
     markSaved(app, {});
     refreshRecentFilesMenu(app);
     refreshStatusBar(app);
@@ -69,12 +72,13 @@ bool Application::start() {
 bool Application::handleEvent(const Event& event) {
     AppContext& app = state_->app;
     const bool goOn = dispatchEvent(app, event);
-    // Pointer moves change the title only through a drag, and that once, at the release.
+    app.views.completeCanvas();
+    // Pointer moves change the document only through a drag, and that once, at the release.
     if (goOn && event.type != ControlEventType::MouseMove && event.kind != EventKind::Background) {
         // Only a typed property is an edit that no snapshot holds yet.
-        refreshWindowTitle(app, event.kind == EventKind::Control &&
-                                    event.type == ControlEventType::Changed &&
-                                    event.source != filterField);
+        refreshDocumentStatus(app, event.kind == EventKind::Control &&
+                                       event.type == ControlEventType::Changed &&
+                                       event.source != filterField);
     }
     refreshStatusBar(app);
     return goOn;
@@ -82,12 +86,12 @@ bool Application::handleEvent(const Event& event) {
 
 void Application::handleDrop(const std::vector<std::string>& paths) {
     addImagePaths(state_->app, paths);
-    refreshWindowTitle(state_->app);
+    refreshDocumentStatus(state_->app);
 }
 
 void Application::openFiles(const std::vector<std::string>& paths) {
     openStartFiles(state_->app, paths);
-    refreshWindowTitle(state_->app);
+    refreshDocumentStatus(state_->app);
 }
 
 Editor& Application::editor() {

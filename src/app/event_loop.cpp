@@ -3,13 +3,9 @@
 #include "app/animation_panel.h"
 #include "app/atlas_layout.h"
 #include "app/atlas_panel.h"
-#include "app/export_command.h"
-#include "app/file_commands.h"
+#include "app/commands.h"
 #include "app/import_command.h"
-#include "app/keyboard_shortcuts.h"
 #include "app/main_window.h"
-#include "app/project_commands.h"
-#include "app/recent_files.h"
 #include "app/save_prompt.h"
 #include "app/side_splitter.h"
 #include "app/sprite_panel.h"
@@ -24,78 +20,6 @@
 namespace vorlim {
 
 namespace {
-
-// False for File > Exit.
-bool dispatchMenuCommand(AppContext& app, int command) {
-    switch (command) {
-        case kCommandNew:
-            newLayout(app);
-            break;
-        case kCommandOpen:
-            openLayout(app);
-            break;
-        case kCommandSaveLayout:
-            saveLayoutAs(app);
-            break;
-        case kCommandExport:
-            exportSpritesheet(app);
-            break;
-        case kCommandBuildAtlas:
-            buildAtlas(app);
-            break;
-        case kCommandExit:
-            return !confirmUnsavedChanges(app);
-        case kCommandUndo:
-            undo(app.editor);
-            break;
-        case kCommandRedo:
-            redo(app.editor);
-            break;
-        case kCommandGrid:
-            toggleGrid(app);
-            break;
-        case kCommandCanvas512:
-            setCanvasSize(app.editor, 512, 512);
-            break;
-        case kCommandCanvas1024:
-            setCanvasSize(app.editor, 1024, 1024);
-            break;
-        case kCommandCanvas2048:
-            setCanvasSize(app.editor, 2048, 2048);
-            break;
-        case kCommandCanvas4096:
-            setCanvasSize(app.editor, 4096, 4096);
-            break;
-        case kCommandAbout:
-            showAbout(app.gui);
-            break;
-        case kCommandKeyboardShortcuts:
-            showKeyboardShortcuts(app.gui);
-            break;
-        case kCommandFullResolution:
-            setFullResolution(app, app.sharp == nullptr);
-            break;
-        case kCommandZoomIn:
-            zoomIn(app);
-            break;
-        case kCommandZoomOut:
-            zoomOut(app);
-            break;
-        case kCommandActualSize:
-            zoomToActualSize(app);
-            break;
-        case kCommandFitCanvas:
-            fitCanvas(app);
-            break;
-        default:
-            if (command >= kCommandRecentFile &&
-                command < kCommandRecentFile + static_cast<int>(kRecentFileLimit)) {
-                openRecentFile(app, static_cast<std::size_t>(command - kCommandRecentFile));
-            }
-            break;
-    }
-    return true;
-}
 
 void dispatchCanvasEvent(AppContext& app, const Event& event) {
     switch (event.type) {
@@ -132,6 +56,8 @@ void dispatchCanvasEvent(AppContext& app, const Event& event) {
 }
 
 void dispatchControlEvent(AppContext& app, const Event& event) {
+    // Only the filter does something on Escape.
+    if (event.type == ControlEventType::Escape && event.source != filterField) return;
     switch (event.source) {
         case addButton:
             addImages(app);
@@ -173,7 +99,8 @@ void dispatchControlEvent(AppContext& app, const Event& event) {
             onSplitterEvent(app, event);
             break;
         case filterField:
-            if (event.type == ControlEventType::Changed) rebuildSpriteList(app);
+            if (event.type == ControlEventType::Changed) onSpriteFilterEdit(app);
+            if (event.type == ControlEventType::Escape) hideSpriteFilter(app);
             break;
         default:
             if (isAnimationControl(event.source)) {
@@ -192,12 +119,12 @@ bool dispatchEvent(AppContext& app, const Event& event) {
         case EventKind::Menu:
             // Ctrl+Z while an arrow key is still held undoes the nudge, complete as it stands.
             endNudge(app.editor);
-            return dispatchMenuCommand(app, event.source);
+            return runCommand(app, event.source);
         case EventKind::Control:
             dispatchControlEvent(app, event);
             return true;
         case EventKind::WindowSize:
-            if (!event.minimized) relayout(app.gui, app.sidePanelWidth);
+            if (!event.minimized) relayout(app.gui, app.spritePanel.side);
             return true;
         case EventKind::WindowClose:
             return !confirmUnsavedChanges(app);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/dialog_folders.h"
+#include "app/save_prompt.h"
 #include "app/status_bar.h"
 #include "atlas/atlas_settings.h"
 #include "atlas/atlas_templates.h"
@@ -54,7 +55,8 @@ void exportWithSettings(AppContext& app, const std::string& png) {
     const Document& doc = app.editor.doc;
     // The Godot project's folder and the templates are kept in the project file from that
     // file's own folder.
-    const std::string folder = app.project.path.empty() ? "" : projectFolder(app.project.path);
+    const std::string project = projectPathOf(app);
+    const std::string folder = project.empty() ? "" : projectFolder(project);
     auto loaded = withTemplates(app.project.atlas.formats, folder);
     if (const auto* refusal = std::get_if<std::string>(&loaded)) {
         show(app.gui, {"Error", "Nothing was exported: " + *refusal + "."});

@@ -9,6 +9,7 @@
 #include "app/project_commands.h"
 #include "app/recent_files.h"
 #include "app/save_prompt.h"
+#include "app/sprite_panel.h"
 #include "app/status_bar.h"
 #include "base/path_text.h"
 #include "document/layout_files.h"
@@ -20,16 +21,12 @@ namespace vorlim {
 
 namespace {
 
-std::vector<FileFilter> openFilters() {
-    return {{"Atlas Projects and Layouts", "*.vorlim;*.layout"},
-            {"Atlas Projects", "*.vorlim"},
-            {"SpriteSheet Layout", "*.layout"},
-            {"All Files", "*.*"}};
+std::vector<FileFilter> layoutFilters() {
+    return {{"SpriteSheet Layout", "*.layout"}, {"All Files", "*.*"}};
 }
 
-std::vector<FileFilter> saveFilters() {
-    return {
-        {"Atlas Projects", "*.vorlim"}, {"SpriteSheet Layout", "*.layout"}, {"All Files", "*.*"}};
+std::vector<FileFilter> projectFilters() {
+    return {{"Atlas Projects", "*.vorlim"}, {"All Files", "*.*"}};
 }
 
 void showError(GuiPlatform& gui, const std::string& text) {
@@ -48,7 +45,7 @@ std::vector<std::string> undecodedSources(const Document& doc) {
     return paths;
 }
 
-// The file is now the open document: the title, Open Recent and the status bar say so.
+// The file is now the open document: Open Recent and the status bar say so.
 void adoptFile(AppContext& app, const std::string& path, const std::string& done) {
     markSaved(app, path);
     rememberRecentFile(app.gui.settings(), path);
@@ -65,6 +62,7 @@ void adoptFile(AppContext& app, const std::string& path, const std::string& done
 bool openDocumentPath(AppContext& app, const std::string& path) {
     if (isProjectPath(path)) {
         if (!openProject(app, path)) return false;
+        hideSpriteFilter(app);
         adoptFile(app, path, "Opened");
         return true;
     }
@@ -79,36 +77,57 @@ bool openDocumentPath(AppContext& app, const std::string& path) {
         clearUndoHistory(app.editor);
         pushUndoSnapshot(app.editor);
     }
+    hideSpriteFilter(app);
     adoptFile(app, path, "Opened");
     return true;
 }
 
-}  // namespace
+void openFromDialog(AppContext& app, const std::string& title,
+                    const std::vector<FileFilter>& filters) {
+    if (!confirmUnsavedChanges(app)) return;
+    Settings& settings = app.gui.settings();
+    const std::string path =
+        app.gui.chooseFileToOpen(title, "", filters, dialogFolder(settings, DialogKind::Layout));
+    if (path.empty()) return;
+    rememberDialogFolder(settings, DialogKind::Layout, path);
+    openDocumentPath(app, path);
+}
 
-void newLayout(AppContext& app) {
-    if (hasUnsavedChanges(app)) {
-        if (!confirmUnsavedChanges(app)) return;
-    } else if (!app.gui.showMessage("Confirm",
-                                    "Start a new project? All unsaved changes will be lost.",
-                                    MessageButtons::YesNo, MessageIcon::Warning)) {
-        return;
-    }
+bool writeProjectTo(AppContext& app, const std::string& path) {
+    if (!saveProject(app, path)) return false;
+    adoptFile(app, path, "Saved");
+    return true;
+}
+
+void emptyDocument(AppContext& app) {
     app.project = {};
     endSpriteRename(app);
+    hideSpriteFilter(app);
     showAtlasSettings(app.gui, app.project.atlas);
     showAnimations(app);
     resetToEmptyLayout(app.editor);
     markSaved(app, {});
 }
 
+}  // namespace
+
+void newLayout(AppContext& app) {
+    if (app.gui.showMessage("Confirm", "Start a new project? All unsaved changes will be lost.",
+                            MessageButtons::YesNo, MessageIcon::Warning)) {
+        emptyDocument(app);
+    }
+}
+
+void newProject(AppContext& app) {
+    if (confirmUnsavedChanges(app)) emptyDocument(app);
+}
+
 void openLayout(AppContext& app) {
-    if (!confirmUnsavedChanges(app)) return;
-    Settings& settings = app.gui.settings();
-    const std::string path = app.gui.chooseFileToOpen("Load Layout", "", openFilters(),
-                                                      dialogFolder(settings, DialogKind::Layout));
-    if (path.empty()) return;
-    rememberDialogFolder(settings, DialogKind::Layout, path);
-    openDocumentPath(app, path);
+    openFromDialog(app, "Load Layout", layoutFilters());
+}
+
+void openProjectFile(AppContext& app) {
+    openFromDialog(app, "Open Project", projectFilters());
 }
 
 void openRecentFile(AppContext& app, std::size_t index) {
@@ -126,17 +145,12 @@ void openRecentFile(AppContext& app, std::size_t index) {
     openDocumentPath(app, path);
 }
 
-bool saveLayoutAs(AppContext& app) {
+bool saveLayout(AppContext& app) {
     Settings& settings = app.gui.settings();
-    const std::string chosen = app.gui.chooseFileToSave("Save Layout", "", saveFilters(),
+    const std::string chosen = app.gui.chooseFileToSave("Save Layout", "", layoutFilters(),
                                                         dialogFolder(settings, DialogKind::Layout));
     if (chosen.empty()) return false;
     rememberDialogFolder(settings, DialogKind::Layout, chosen);
-    if (isProjectPath(chosen)) {
-        if (!saveProject(app, chosen)) return false;
-        adoptFile(app, chosen, "Saved");
-        return true;
-    }
     const std::string path = layoutSavePath(chosen);
     if (!writeLayoutFile(app.editor, path)) {
         showError(app.gui, "Could not create the file.");
@@ -145,6 +159,28 @@ bool saveLayoutAs(AppContext& app) {
     warnAboutSettingsNotInLayout(app);
     adoptFile(app, path, "Saved");
     return true;
+}
+
+bool saveProjectFile(AppContext& app) {
+    const std::string own = projectPathOf(app);
+    return own.empty() ? saveProjectFileAs(app) : writeProjectTo(app, own);
+}
+
+bool saveProjectFileAs(AppContext& app) {
+    Settings& settings = app.gui.settings();
+    const std::string chosen = app.gui.chooseFileToSave("Save Project", "", projectFilters(),
+                                                        dialogFolder(settings, DialogKind::Layout));
+    if (chosen.empty()) return false;
+    rememberDialogFolder(settings, DialogKind::Layout, chosen);
+    const std::string path = isProjectPath(chosen) ? chosen : chosen + ".vorlim";
+    if (path != projectPathOf(app) && pathKind(path) != PathKind::Missing &&
+        !app.gui.showMessage(
+            "Confirm",
+            std::string(fileNameOf(path)) + " already exists.\r\nDo you want to replace it?",
+            MessageButtons::YesNo, MessageIcon::Warning)) {
+        return false;
+    }
+    return writeProjectTo(app, path);
 }
 
 void openStartFiles(AppContext& app, const std::vector<std::string>& paths) {

@@ -30,7 +30,8 @@ enum ControlId : int {
     widthField = 11,
     heightField = 12,
     lockAspectBox = 13,
-    filterField = 14,   // above the sprite list: shows only the sprites whose name holds its text
+    filterField = 14,   // above the sprite list while shown: lists only the sprites whose name
+                        // holds its text
     sideSplitter = 15,  // the handle between the side panel and the canvas area
     // The selected sprite's pivot (fractions of its size) and 9-slice borders (its pixels).
     pivotXField = 16,
@@ -39,32 +40,6 @@ enum ControlId : int {
     borderTopField = 19,
     borderRightField = 20,
     borderBottomField = 21,
-};
-
-// Menu command numbers.
-enum MenuCommand : int {
-    kCommandNew = 1,
-    kCommandOpen = 2,
-    kCommandSaveLayout = 3,
-    kCommandExport = 5,
-    kCommandExit = 7,
-    kCommandUndo = 9,
-    kCommandRedo = 10,
-    kCommandGrid = 12,
-    kCommandAbout = 13,
-    kCommandCanvas512 = 15,
-    kCommandCanvas1024 = 16,
-    kCommandCanvas2048 = 17,
-    kCommandCanvas4096 = 18,
-    kCommandZoomIn = 19,
-    kCommandZoomOut = 20,
-    kCommandActualSize = 21,
-    kCommandFitCanvas = 22,
-    kCommandBuildAtlas = 23,
-    kCommandKeyboardShortcuts = 24,
-    kCommandFullResolution = 25,
-    kCommandOpenRecent = 26,  // the submenu's own item; its entries are kCommandRecentFile + i
-    kCommandRecentFile = 100,
 };
 
 struct MenuItemSpec {
@@ -125,6 +100,7 @@ enum class ControlEventType {
     Nudge,      // an arrow key on the canvas; x and y: the step in canvas pixels
     NudgeEnd,   // that key released, or the canvas lost the focus while it was held
     DeleteKey,  // Delete pressed on the canvas
+    Escape,     // Escape pressed in a text field
     Other,      // right button, plain wheel, double-click reports, ...
 };
 
@@ -163,7 +139,7 @@ struct ScrollView {
 };
 
 // The parts of the status bar under the window.
-enum class StatusField { Message, Pointer, CanvasSize, Zoom };
+enum class StatusField { Message, Document, Pointer, CanvasSize, Zoom };
 
 struct WindowSize {
     int innerWidth = 0;
@@ -182,7 +158,9 @@ class GuiPlatform {
     virtual bool openMainWindow(int innerWidth, int innerHeight, const std::string& title) = 0;
     // The inner area without the status bar, which the window adds below it.
     virtual WindowSize windowSize() const = 0;
-    virtual void setWindowTitle(const std::string& title) = 0;
+    // Shown, the status bar is added below the inner area, which keeps its size; hidden at
+    // first.
+    virtual void setStatusBarVisible(bool visible) = 0;
     virtual void setMenuBar(const std::vector<MenuSpec>& menus) = 0;
     // Replaces the items of the submenu that menu item `command` opens.
     virtual void setSubmenu(int command, const std::vector<MenuItemSpec>& items) = 0;
@@ -200,6 +178,7 @@ class GuiPlatform {
     virtual std::string text(int id) const = 0;
     virtual void setChecked(int id, bool checked) = 0;
     virtual bool isChecked(int id) const = 0;
+    virtual void setFocus(int id) = 0;
 
     // Row list. `icon` is null for a row without icon; it is copied.
     virtual void clearRows(int id) = 0;

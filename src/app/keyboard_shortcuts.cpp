@@ -1,32 +1,25 @@
 #include "app/keyboard_shortcuts.h"
 
+#include "app/commands.h"
+
 namespace vorlim {
 
-const std::vector<MenuShortcut>& menuShortcuts() {
-    static const std::vector<MenuShortcut> shortcuts = {
-        {"Ctrl+Z", kCommandUndo},       {"Ctrl+Y", kCommandRedo},
-        {"Ctrl++", kCommandZoomIn},     {"Ctrl+=", kCommandZoomIn},
-        {"Ctrl+-", kCommandZoomOut},    {"Ctrl+0", kCommandActualSize},
-        {"Ctrl+9", kCommandFitCanvas},  {"Ctrl+B", kCommandBuildAtlas},
-        {"Ctrl+N", kCommandNew},        {"Ctrl+O", kCommandOpen},
-        {"Ctrl+S", kCommandSaveLayout}, {"Ctrl+E", kCommandExport},
-    };
-    return shortcuts;
+namespace {
+
+// "&Open..." is listed as "Open...".
+std::string plainCaption(const char* caption) {
+    std::string text;
+    for (const char* c = caption; *c != '\0'; ++c) {
+        if (*c != '&') text += *c;
+    }
+    return text;
 }
 
+}  // namespace
+
 std::string keyboardShortcutsText() {
-    static const char* const kLines[][2] = {
-        {"Ctrl+N", "New"},
-        {"Ctrl+O", "Open..."},
-        {"Ctrl+S", "Save Layout..."},
-        {"Ctrl+E", "Export Spritesheet..."},
-        {"Ctrl+B", "Build Atlas"},
-        {"Ctrl+Z", "Undo"},
-        {"Ctrl+Y", "Redo"},
-        {"Ctrl++ or Ctrl+=", "Zoom In"},
-        {"Ctrl+-", "Zoom Out"},
-        {"Ctrl+0", "Actual Size"},
-        {"Ctrl+9", "Fit Canvas"},
+    static const char* const kGestures[][2] = {
+        {"Escape (in the filter)", "Clear and hide the filter"},
         {"Ctrl+wheel or pinch", "Zoom about the pointer"},
         {"Wheel, Shift+wheel", "Scroll, scroll sideways"},
         {"Middle button or Space+drag", "Pan"},
@@ -39,7 +32,13 @@ std::string keyboardShortcutsText() {
         {"Alt or Ctrl+corner drag", "Resize around the centre"},
     };
     std::string text;
-    for (const auto& line : kLines) {
+    for (const Command& command : commands()) {
+        if (*command.keys == '\0') continue;
+        std::string keys = command.keys;
+        if (*command.otherKeys != '\0') keys += std::string(" or ") + command.otherKeys;
+        text += keys + " - " + plainCaption(command.caption) + "\r\n";
+    }
+    for (const auto& line : kGestures) {
         text += std::string(line[0]) + " - " + line[1] + "\r\n";
     }
     return text;

@@ -62,44 +62,13 @@ ControlSpec control(int id, ControlKind kind, int parent, PixelRect geometry,
 
 }  // namespace
 
-std::vector<MenuSpec> mainMenuBar() {
-    const MenuItemSpec separator{};
+ResizableGeometry resizableGeometry(int w, int h, const SideLayout& side) {
+    const int wider = side.width - kSidePanelWidth;
+    const int filterDrop = side.filterShown ? 30 : 0;
     return {
-        {"File",
-         {{kCommandNew, "&New\tCtrl+N"},
-          {kCommandOpen, "&Open...\tCtrl+O"},
-          {kCommandOpenRecent, "Open &Recent", false, true},
-          {kCommandSaveLayout, "&Save Layout...\tCtrl+S"},
-          separator,
-          {kCommandExport, "&Export Spritesheet...\tCtrl+E"},
-          {kCommandBuildAtlas, "Build &Atlas\tCtrl+B"},
-          separator,
-          {kCommandExit, "E&xit"}}},
-        {"Edit", {{kCommandUndo, "&Undo\tCtrl+Z"}, {kCommandRedo, "&Redo\tCtrl+Y"}}},
-        {"View",
-         {{kCommandGrid, "&Grid", true},
-          {kCommandFullResolution, "Full-&Resolution Sprites"},
-          separator,
-          {kCommandZoomIn, "Zoom &In\tCtrl++"},
-          {kCommandZoomOut, "Zoom &Out\tCtrl+-"},
-          {kCommandActualSize, "&Actual Size\tCtrl+0"},
-          {kCommandFitCanvas, "&Fit Canvas\tCtrl+9"}}},
-        {"Canvas",
-         {{kCommandCanvas512, "512 x 512"},
-          {kCommandCanvas1024, "1024 x 1024", true},
-          {kCommandCanvas2048, "2048 x 2048"},
-          {kCommandCanvas4096, "4096 x 4096"}}},
-        {"Help",
-         {{kCommandKeyboardShortcuts, "&Keyboard Shortcuts"}, {kCommandAbout, "&About..."}}},
-    };
-}
-
-ResizableGeometry resizableGeometry(int w, int h, int sideWidth) {
-    const int wider = sideWidth - kSidePanelWidth;
-    return {
-        placed(5, 5, sideWidth, h - 10),
+        placed(5, 5, side.width, h - 10),
         placed(225 + wider, 5, w - 235 - wider, h - 30),
-        placed(5, 70, 200 + wider, h - 420),
+        placed(5, 40 + filterDrop, 200 + wider, h - 390 - filterDrop),
         placed(5, h - 345, 200, 300),
         placed(5, 40, 200 + wider, 25),
         // The gap between the panel and the canvas area is the handle.
@@ -165,10 +134,10 @@ std::vector<ControlSpec> mainWindowControls(int w, int h, int canvasWidth, int c
     return controls;
 }
 
-void relayout(GuiPlatform& gui, int sideWidth) {
+void relayout(GuiPlatform& gui, const SideLayout& side) {
     const WindowSize size = gui.windowSize();
     const ResizableGeometry g =
-        resizableGeometry(size.innerWidth, size.innerHeightWithMenuBar, sideWidth);
+        resizableGeometry(size.innerWidth, size.innerHeightWithMenuBar, side);
     gui.setGeometry(sidePanel, g.sidePanel);
     gui.setGeometry(canvasArea, g.canvasArea);
     gui.setGeometry(spriteList, g.spriteList);

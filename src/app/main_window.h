@@ -14,8 +14,6 @@ inline constexpr int kStartInnerHeight = 768;  // counted with the menu bar
 inline constexpr int kSidePanelWidth = 215;
 inline constexpr int kMaxSidePanelWidth = 800;
 
-std::vector<MenuSpec> mainMenuBar();
-
 // Every control in creation order, placed for a window of w x h (h counted with the menu bar).
 std::vector<ControlSpec> mainWindowControls(int w, int h, int canvasWidth, int canvasHeight);
 
@@ -28,16 +26,21 @@ struct ResizableGeometry {
     PixelRect sideSplitter;
 };
 
-// The controls that follow the window size and the side panel's width; negative sizes come out
-// as 0.
-ResizableGeometry resizableGeometry(int w, int h, int sideWidth = kSidePanelWidth);
+// What the side panel shows beyond its described start: a wider panel, the sprite filter.
+struct SideLayout {
+    int width = kSidePanelWidth;
+    bool filterShown = false;  // the list moves down under it
+};
+
+// The controls that follow the window size and the side panel; negative sizes come out as 0.
+ResizableGeometry resizableGeometry(int w, int h, const SideLayout& side = {});
 
 // The side panel's width for the splitter dragged to window x: at least kSidePanelWidth, at
 // most half the window (and kMaxSidePanelWidth).
 int sidePanelWidthAt(int splitterX, int windowWidth);
 
 // Re-places the resizable controls from the window's current size.
-void relayout(GuiPlatform& gui, int sideWidth = kSidePanelWidth);
+void relayout(GuiPlatform& gui, const SideLayout& side);
 
 inline constexpr const char* kAboutTitle =
     "About Vorlim Spritesheet Generator (v" VORLIM_TITLE_VERSION ")";

@@ -7,8 +7,7 @@
 
 #include "app/animation_panel.h"
 #include "app/atlas_panel.h"
-#include "app/dialog_folders.h"
-#include "app/recent_files.h"
+#include "app/file_commands.h"
 #include "app/save_prompt.h"
 #include "base/path_text.h"
 #include "canvas/canvas_render.h"
@@ -120,10 +119,9 @@ bool openProject(AppContext& app, const std::string& path) {
         loaded[i].padding = elements[i].padding;
     }
     setCanvasSize(app.editor, project.canvasSide, project.canvasSide);
-    app.project.path = path;
     app.project.atlas = project.atlas;
     app.project.animations = project.animations;
-    app.shownAnimation = -1;
+    app.animationPanel.shownAnimation = -1;
     endSpriteRename(app);
     showAtlasSettings(app.gui, app.project.atlas);
     showAnimations(app);
@@ -146,7 +144,6 @@ bool saveProject(AppContext& app, const std::string& path) {
                                fileWriteReason(*written.failure));
         return false;
     }
-    app.project.path = path;
     return true;
 }
 
@@ -193,24 +190,13 @@ void buildAtlas(AppContext& app) {
                             MessageButtons::Ok, MessageIcon::None);
         return;
     }
-    if (app.project.path.empty()) {
-        Settings& settings = app.gui.settings();
-        const std::string chosen =
-            app.gui.chooseFileToSave("Save the Atlas Project", "", {{"Atlas Projects", "*.vorlim"}},
-                                     dialogFolder(settings, DialogKind::Layout));
-        if (chosen.empty()) return;
-        rememberDialogFolder(settings, DialogKind::Layout, chosen);
-        const std::string path = isProjectPath(chosen) ? chosen : chosen + ".vorlim";
-        if (!saveProject(app, path)) return;
-        markSaved(app, path);
-        rememberRecentFile(settings, path);
-        refreshRecentFilesMenu(app);
-    }
+    if (projectPathOf(app).empty() && !saveProjectFileAs(app)) return;
+    const std::string projectPath = projectPathOf(app);
     BuildRequest request;
     request.project = projectOf(app.editor, app.project);
-    request.folder = projectFolder(app.project.path);
+    request.folder = projectFolder(projectPath);
     request.force = true;  // the user asked for it, and is shown what was built
-    const std::string output = buildOutput(request, fileNameWithoutExtension(app.project.path));
+    const std::string output = buildOutput(request, fileNameWithoutExtension(projectPath));
     BuildOutcome outcome;
     std::vector<Image> pictures;
     app.gui.runWithProgress("Building the atlas...", [&](WorkProgress& progress) {

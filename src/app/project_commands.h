@@ -22,8 +22,8 @@ bool saveProject(AppContext& app, const std::string& path);
 // says so when there are some.
 void warnAboutSettingsNotInLayout(AppContext& app);
 
-// File > Build Atlas: writes what `vorlim-pack build` writes for the project (saving it first
-// when it has no file yet), then shows the sheets, their sizes and how full they are.
+// File > Build Atlas: writes what `vorlim-pack build` writes for the project (saving it first,
+// as Save Project As..., when it has no file yet), then shows the sheets, their sizes and how full they are.
 void buildAtlas(AppContext& app);
 
 // What the result message says of a build.

@@ -7,10 +7,9 @@
 
 namespace vorlim {
 
-// The atlas project the editor has open: its file, once opened or saved, and the settings its
-// builds use.
+// What the open document holds beyond its sprites: the settings its builds use and the
+// animations. Its file is the document's (OpenFile).
 struct ProjectState {
-    std::string path;  // empty until a project is opened or saved
     AtlasSettings atlas;
     // Frames by sprite name; each sprite's pivot and borders are kept on its element.
     std::vector<NamedAnimation> animations;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/commands.h"
+
 namespace vorlim {
 
 namespace {

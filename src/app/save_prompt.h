@@ -13,20 +13,20 @@ bool hasUnsavedChanges(const AppContext& app);
 // The document as it stands is what `path` now holds (empty: a new document, never saved).
 void markSaved(AppContext& app, const std::string& path);
 
-// "level1.layout* - Vorlim Spritesheet Generator (v1.2)" while a file is open ("*" while it has
-// unsaved changes); the plain program title for a new document.
-std::string windowTitleFor(const std::string& path, bool modified);
+// The open document's file when it is a project; empty otherwise.
+std::string projectPathOf(const AppContext& app);
+
+// The status bar's name of the document: "level1.layout", "Untitled", with "*" while it has
+// unsaved changes.
+std::string documentStatusText(const std::string& path, bool modified);
 // `exact` compares the sprites as they stand (for an edit not yet recorded, such as a name being
 // typed); otherwise the last recorded edit is compared, which costs nothing with many sprites.
-void refreshWindowTitle(AppContext& app, bool exact = true);
+void refreshDocumentStatus(AppContext& app, bool exact = true);
 
-// Asked before the document is closed, replaced or emptied: with unsaved changes, "Save changes
-// to NAME?" with Save, Discard and Cancel. True when the caller may go on (nothing changed, or
-// Discard, or Save wrote the file); false on Cancel or when the save failed or was cancelled.
+// Asked before the document is closed, replaced by Open, Open Project or Open Recent: with
+// unsaved changes, "Save changes to NAME?" with Save, Discard and Cancel. True when the caller
+// may go on (nothing changed, or Discard, or Save wrote the project); false on Cancel or when
+// the save failed or was cancelled. Save is File > Save Project.
 bool confirmUnsavedChanges(AppContext& app);
-
-// Writes the layout to the open file, or asks where to when there is none; false when nothing
-// was written.
-bool saveDocument(AppContext& app);
 
 }  // namespace vorlim

@@ -6,6 +6,8 @@
 #include <variant>
 
 #include "app/animation_panel.h"
+#include "app/app_context.h"
+#include "app/main_window.h"
 #include "app/number_text.h"
 #include "app/slice_fields.h"
 #include "app/view_commands.h"
@@ -92,7 +94,9 @@ void rebuildSpriteList(AppContext& app) {
     int row = 0;
     for (std::size_t i = 0; i < doc.elements.size(); ++i) {
         const SpriteElement& element = doc.elements[i];
-        if (!matchesFilter(element.name, filter)) continue;
+        const bool kept =
+            static_cast<int>(i) == app.spritePanel.keptByFilter && element.selected == 1;
+        if (!kept && !matchesFilter(element.name, filter)) continue;
         const Image* icon = nullptr;
         if (auto entry = doc.imageCache.find(element.sourcePath); entry != doc.imageCache.end()) {
             icon = app.icons.iconFor(entry->second.thumbnail, iconSide);
@@ -111,6 +115,31 @@ void rebuildSpriteList(AppContext& app) {
         gui.setHighlightedRow(spriteList, highlighted);
     }
     app.icons.dropReleased();
+}
+
+void showSpriteFilter(AppContext& app) {
+    if (!app.spritePanel.side.filterShown) {
+        app.spritePanel.side.filterShown = true;
+        app.gui.setVisible(filterField, true);
+        relayout(app.gui, app.spritePanel.side);
+    }
+    app.gui.setFocus(filterField);
+}
+
+void hideSpriteFilter(AppContext& app) {
+    app.spritePanel.keptByFilter = -1;
+    if (!app.spritePanel.side.filterShown) return;
+    app.spritePanel.side.filterShown = false;
+    const bool filtered = !app.gui.text(filterField).empty();
+    app.gui.setText(filterField, "");
+    app.gui.setVisible(filterField, false);
+    relayout(app.gui, app.spritePanel.side);
+    if (filtered) rebuildSpriteList(app);
+}
+
+void onSpriteFilterEdit(AppContext& app) {
+    app.spritePanel.keptByFilter = -1;
+    rebuildSpriteList(app);
 }
 
 void showProperties(AppContext& app, int index) {
@@ -172,6 +201,9 @@ void applyFieldEdit(AppContext& app, int field, ControlEventType type) {
         const auto index = static_cast<int>(element - app.editor.doc.elements.data());
         followSpriteRename(app, index, element->name, text);
         element->name = text;
+        // A name that leaves the filter behind must not take the sprite out of the list, or
+        // the next keystroke would find no sprite to rename.
+        if (!app.gui.text(filterField).empty()) app.spritePanel.keptByFilter = index;
         app.views.rebuildSpriteList();
         if (type == ControlEventType::LostFocus) endSpriteRename(app);
     } else if (float* target = numberFieldTarget(*element, field)) {

@@ -1,10 +1,30 @@
 #pragma once
 
-#include "app/app_context.h"
+#include "app/gui_platform.h"
+#include "app/main_window.h"
 
 namespace vorlim {
 
+struct AppContext;
+
+// What the Sprites tab keeps of its own.
+struct SpritePanelState {
+    SideLayout side;
+    // A sprite renamed while the filter is on stays listed, whatever its new name, as long as it
+    // stays selected and the filter keeps its text; -1 for none.
+    int keptByFilter = -1;
+};
+
 void rebuildSpriteList(AppContext& app);
+
+// Edit > Find Sprite...: the filter shows above the list, which moves down, and takes the focus.
+void showSpriteFilter(AppContext& app);
+// Escape in the filter, New and every opened document: the filter is emptied and hidden, the
+// list back in its place with every sprite.
+void hideSpriteFilter(AppContext& app);
+// The filter's text changed: the list shows the sprites whose names hold it.
+void onSpriteFilterEdit(AppContext& app);
+
 void showProperties(AppContext& app, int index);
 void onSpriteListSelect(AppContext& app);
 void applyFieldEdit(AppContext& app, int field, ControlEventType type);

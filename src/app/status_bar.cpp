@@ -1,9 +1,31 @@
 #include "app/status_bar.h"
 
+#include "app/commands.h"
 #include "base/path_text.h"
 #include "io/file_read.h"
 
 namespace vorlim {
+
+namespace {
+
+constexpr const char* kStatusBarKey = "view/statusBar";
+
+void showStatusBar(AppContext& app, bool on) {
+    app.status.barShown = on;
+    app.gui.setStatusBarVisible(on);
+    app.gui.setMenuChecked(kCommandStatusBar, on);
+}
+
+}  // namespace
+
+void toggleStatusBar(AppContext& app) {
+    showStatusBar(app, !app.status.barShown);
+    app.gui.settings().setValue(kStatusBarKey, app.status.barShown ? "1" : "0");
+}
+
+void restoreStatusBar(AppContext& app) {
+    showStatusBar(app, app.gui.settings().value(kStatusBarKey) == "1");
+}
 
 std::string zoomText(Zoom zoom) {
     const long long num = zoom.numerator, den = zoom.denominator;

@@ -22,6 +22,11 @@ std::string skipReason(const std::string& path);
 inline constexpr std::size_t kNamedSkips = 3;
 std::string skippedFilesMessage(const std::vector<std::string>& paths);
 
+// View > Status Bar: shown below the window's inner area, which keeps its size; kept between
+// runs, off until the user turns it on.
+void toggleStatusBar(AppContext& app);
+void restoreStatusBar(AppContext& app);
+
 // The zoom and the canvas size as they stand.
 void refreshStatusBar(AppContext& app);
 void showStatusMessage(AppContext& app, const std::string& message);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/commands.h"
+
 namespace vorlim {
 
 namespace {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/parallel_work.h"
 #include "canvas/canvas_paint.h"
 #include "canvas/dirty_region.h"
 
@@ -15,6 +16,8 @@ namespace {
 
 // Past this many changed sprites the diff costs more than it saves.
 constexpr std::size_t kMaxTrackedChanges = 512;
+// Rows of the picture painted as one task.
+constexpr int kBandRows = 64;
 
 // Makes `picture` canvas-sized; false when that memory cannot be had (the picture is kept).
 bool fitPictureToCanvas(const Document& doc, Image& picture) {
@@ -64,6 +67,37 @@ void addChangedSprites(const std::vector<SpriteFootprint>& before,
     if (changes > kMaxTrackedChanges) region.addAll();
 }
 
+// The parts of `boxes` inside `visible`; the parts outside go to `later`, a few boxes at most.
+std::vector<PixelRect> paintNowKeepingTheRest(const std::vector<PixelRect>& boxes,
+                                              const PixelRect& visible,
+                                              std::vector<PixelRect>& later) {
+    std::vector<PixelRect> now;
+    for (const PixelRect& box : boxes) {
+        const PixelRect inside = box.intersected(visible);
+        if (inside.empty()) {
+            later.push_back(box);
+            continue;
+        }
+        now.push_back(inside);
+        // What lies above and below the visible rows, then left and right of it within them.
+        const PixelRect pieces[] = {
+            {box.left, box.top, box.width, inside.top - box.top},
+            {box.left, inside.bottom(), box.width, box.bottom() - inside.bottom()},
+            {box.left, inside.top, inside.left - box.left, inside.height},
+            {inside.right(), inside.top, box.right() - inside.right(), inside.height},
+        };
+        for (const PixelRect& piece : pieces) {
+            if (!piece.empty()) later.push_back(piece);
+        }
+    }
+    if (later.size() > DirtyRegion::kMaxBoxes) {
+        PixelRect all;
+        for (const PixelRect& box : later) all = all.united(box);
+        later.assign(1, all);
+    }
+    return now;
+}
+
 }  // namespace
 
 void paintCanvas(const Document& doc, Image& picture, const PixelRect& clip) {
@@ -82,6 +116,9 @@ struct CanvasRenderer::State {
     std::vector<SpriteFootprint> footprints;
     ScaledThumbnailCache thumbnails;
     SharpPictures* sharp = nullptr;
+    std::optional<PixelRect> visible;
+    // What changed outside the visible area and is not painted yet.
+    std::vector<PixelRect> stale;
 };
 
 CanvasRenderer::CanvasRenderer() : state_(std::make_unique<State>()) {}
@@ -89,6 +126,14 @@ CanvasRenderer::~CanvasRenderer() = default;
 
 void CanvasRenderer::setSharpPictures(SharpPictures* sharp) {
     state_->sharp = sharp;
+}
+
+void CanvasRenderer::setVisibleArea(std::optional<PixelRect> area) {
+    state_->visible = area;
+}
+
+bool CanvasRenderer::hasDeferred() const {
+    return !state_->stale.empty();
 }
 
 const Image& CanvasRenderer::picture() const {
@@ -117,10 +162,14 @@ PixelRect CanvasRenderer::render(const Document& doc) {
     DirtyRegion region(boundsOf(s.picture));
     if (!s.painted || resized || s.gridEnabled != doc.gridEnabled) {
         region.addAll();
+        s.stale.clear();
     } else {
         addChangedSprites(s.footprints, footprints, region);
+        for (const PixelRect& box : s.stale) region.add(box);
+        s.stale.clear();
     }
-    const std::vector<PixelRect> boxes = region.boxes();
+    std::vector<PixelRect> boxes = region.boxes();
+    if (s.visible) boxes = paintNowKeepingTheRest(boxes, *s.visible, s.stale);
     // A repaint of many new sprites (an Open, say) scales their thumbnails together first.
     std::vector<ScaledThumbnailCache::Request> scalings;
     for (const SpriteFootprint& fp : footprints) {
@@ -133,13 +182,29 @@ PixelRect CanvasRenderer::render(const Document& doc) {
         scalings.push_back({fp.thumbnail, fp.bodyRect.width, fp.bodyRect.height});
     }
     s.thumbnails.prepare(scalings);
-    for (const PixelRect& box : boxes) {
-        paintFootprints(doc, footprints, s.picture, box, s.thumbnails);
+    // Marked as just used, as drawing them one by one would have.
+    for (const ScaledThumbnailCache::Request& r : scalings) {
+        if (std::int64_t{r.width} * r.height <= ScaledThumbnailCache::kMaxCachedPixels) {
+            s.thumbnails.scaled(r.thumbnail, r.width, r.height);
+        }
     }
+    // Bands of rows painted at once: each pixel's paint reads only the document.
+    std::vector<PixelRect> bands;
+    for (const PixelRect& box : boxes) {
+        for (int top = box.top; top < box.bottom(); top += kBandRows) {
+            bands.push_back({box.left, top, box.width, std::min(kBandRows, box.bottom() - top)});
+        }
+    }
+    parallelForEach(bands.size(), [&](std::size_t i) {
+        ScaledThumbnailCache::Reader thumbnails(s.thumbnails);
+        paintFootprints(doc, footprints, s.picture, bands[i], thumbnails);
+    });
     s.painted = true;
     s.gridEnabled = doc.gridEnabled;
     s.footprints = std::move(footprints);
-    return region.coversAll() ? boundsOf(s.picture) : region.bounds();
+    PixelRect painted;
+    for (const PixelRect& box : boxes) painted = painted.united(box);
+    return painted;
 }
 
 }  // namespace vorlim

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "document/document.h"
 #include "document/editor.h"
@@ -24,7 +25,7 @@ void paintCanvas(const Document& doc, Image& picture, const PixelRect& clip);
 
 // Keeps the canvas picture and repaints only what changed since the last call, with scaled
 // thumbnails cached; the result is identical pixel for pixel to paintCanvas over the whole
-// picture.
+// picture, or, while a visible area is set, over that area.
 class CanvasRenderer {
   public:
     CanvasRenderer();
@@ -34,6 +35,12 @@ class CanvasRenderer {
 
     // Brings the picture up to date; returns the region that changed (empty if none).
     PixelRect render(const Document& doc);
+    // With an area, render() brings only that part of the picture up to date and keeps the rest
+    // of what changed for later: a drag's steps cost what the view shows, not the whole canvas.
+    // Without (the default), the next render() completes the whole picture.
+    void setVisibleArea(std::optional<PixelRect> area);
+    // Parts outside the visible area changed and are not painted yet.
+    bool hasDeferred() const;
     // With `sharp`, sprites on the canvas are drawn from its pictures where it has them, and
     // the others are wanted from it; null (the default) draws every sprite from its preview.
     void setSharpPictures(SharpPictures* sharp);

@@ -83,6 +83,21 @@ void ScaledThumbnailCache::prepare(const std::vector<Request>& requests) {
     evictBeyondBudget();
 }
 
+void ScaledThumbnailCache::Reader::draw(Image& picture,
+                                        const std::shared_ptr<const Image>& thumbnail, int x, int y,
+                                        int width, int height, const PixelRect& clip) {
+    if (thumbnail->width == width && thumbnail->height == height) {
+        blendImage(picture, *thumbnail, x, y, BlendRule::Canvas, clip);
+        return;
+    }
+    const auto found = cache_.index_.find(Key{thumbnail.get(), width, height});
+    if (found == cache_.index_.end()) {
+        drawImageScaled(picture, *thumbnail, x, y, width, height, BlendRule::Canvas, clip);
+    } else if (const std::optional<Image>& image = found->second->image) {
+        blendImage(picture, *image, x, y, BlendRule::Canvas, clip);
+    }
+}
+
 void ScaledThumbnailCache::evictBeyondBudget() {
     // The newest entry stays even when it alone exceeds the budget: it is about to be drawn.
     while ((bytesHeld_ > budgetBytes_ || lru_.size() > kMaxEntries) && lru_.size() > 1) {

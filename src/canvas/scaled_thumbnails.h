@@ -55,6 +55,18 @@ class ScaledThumbnailCache final : public ThumbnailDrawer {
     void prepare(const std::vector<Request>& requests);
     std::size_t bytesHeld() const { return bytesHeld_; }
 
+    // What `draw` would draw, from the cache as it stands and without changing it, so that
+    // several threads may draw at once: a scaling it lacks is made for the visible part alone.
+    class Reader final : public ThumbnailDrawer {
+      public:
+        explicit Reader(const ScaledThumbnailCache& cache) : cache_(cache) {}
+        void draw(Image& picture, const std::shared_ptr<const Image>& thumbnail, int x, int y,
+                  int width, int height, const PixelRect& clip) override;
+
+      private:
+        const ScaledThumbnailCache& cache_;
+    };
+
   private:
     struct Key {
         const Image* source;

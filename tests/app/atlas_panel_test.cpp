@@ -38,7 +38,7 @@ class AtlasPanelTest : public AppTest {
     }
     std::string savedProject() {
         fake.saveAnswers.push_back(pathOf("p.vorlim"));
-        send(FakePlatform::menu(kCommandSaveLayout));
+        send(FakePlatform::menu(kCommandSaveProjectAs));
         return test::readFileText(dir / "p.vorlim");
     }
 };
@@ -325,7 +325,7 @@ TEST_F(AtlasPanelTest, GodotTakesItsProjectFolderFromTheProjectFile) {
     EXPECT_TRUE(fake.at(idOf("format", "godot")).checked);
     fs::create_directories(dir / "game/art");
     fake.saveAnswers.push_back(pathOf("game/p.vorlim"));
-    send(FakePlatform::menu(kCommandSaveLayout));
+    send(FakePlatform::menu(kCommandSaveProjectAs));
     fake.messages.clear();
     fake.saveAnswers.push_back(pathOf("game/art/sheet"));
     send(FakePlatform::menu(kCommandExport));

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/commands.h"
 #include "app/gui_platform.h"
 
 namespace vorlim::testing {
@@ -91,6 +92,8 @@ class FakePlatform final : public GuiPlatform {
     std::vector<Message> savePrompts;  // the Save, Discard, Cancel questions
     std::map<int, std::vector<MenuItemSpec>> submenus;
     std::map<StatusField, std::string> status;
+    bool statusBarVisible = false;
+    int focused = kNoControl;  // the control the program last gave the focus to
     PixelRect canvasBand;
     std::map<int, Playing> playing;  // what each animation preview was last given
     std::atomic<int> backgroundPosts = 0;
@@ -121,7 +124,7 @@ class FakePlatform final : public GuiPlatform {
     // GuiPlatform
     bool openMainWindow(int innerWidth, int innerHeight, const std::string& windowTitle) override;
     WindowSize windowSize() const override { return size; }
-    void setWindowTitle(const std::string& windowTitle) override { title = windowTitle; }
+    void setStatusBarVisible(bool visible) override { statusBarVisible = visible; }
     void setMenuBar(const std::vector<MenuSpec>& menuBar) override;
     void setSubmenu(int command, const std::vector<MenuItemSpec>& items) override {
         submenus[command] = items;
@@ -137,6 +140,7 @@ class FakePlatform final : public GuiPlatform {
     std::string text(int id) const override;
     void setChecked(int id, bool checked) override;
     bool isChecked(int id) const override;
+    void setFocus(int id) override { focused = id; }
     void clearRows(int id) override;
     void appendRow(int id, const std::string& text, const Image* icon, int itemData) override;
     int rowCount(int id) const override;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "app/commands.h"
 #include "app_fixture.h"
 #include "canvas/canvas_render.h"
 
@@ -18,24 +20,108 @@ class FileCommandsTest : public AppTest {
         bytes << in.rdbuf();
         return bytes.str();
     }
-    // Atlas projects first, then layouts, then every file.
+    static std::vector<std::pair<std::string, std::string>> filtersOf(
+        const FakePlatform::Dialog& d) {
+        std::vector<std::pair<std::string, std::string>> filters;
+        for (const FileFilter& f : d.filters) filters.emplace_back(f.text, f.patterns);
+        return filters;
+    }
+    // Layouts first, then every file, and nothing else.
     void expectLayoutDialog(const FakePlatform::Dialog& d, const std::string& title) {
         EXPECT_EQ(d.title, title);
         EXPECT_EQ(d.initialName, "");
-        std::vector<std::pair<std::string, std::string>> filters;
-        for (const FileFilter& f : d.filters) filters.emplace_back(f.text, f.patterns);
-        std::vector<std::pair<std::string, std::string>> expected{
-            {"Atlas Projects", "*.vorlim"},
-            {"SpriteSheet Layout", "*.layout"},
-            {"All Files", "*.*"}};
-        if (d.kind == "open") {
-            expected.insert(expected.begin(), {"Atlas Projects and Layouts", "*.vorlim;*.layout"});
-        }
-        EXPECT_EQ(filters, expected);
+        EXPECT_EQ(filtersOf(d), (std::vector<std::pair<std::string, std::string>>{
+                                    {"SpriteSheet Layout", "*.layout"}, {"All Files", "*.*"}}));
+    }
+    void expectProjectDialog(const FakePlatform::Dialog& d, const std::string& title) {
+        EXPECT_EQ(d.title, title);
+        EXPECT_EQ(filtersOf(d), (std::vector<std::pair<std::string, std::string>>{
+                                    {"Atlas Projects", "*.vorlim"}, {"All Files", "*.*"}}));
+    }
+    void makeUnsavedChange() {
+        send(fake.userHighlights(0));
+        send(fake.userTypes(nameField, "renamed"));
+        send(fake.userLeaves(nameField));
     }
 };
 
-// With everything saved, New asks its own question; with unsaved changes the save prompt asks.
+// New asks its own question, unsaved changes or not; New Project asks to save them instead.
+TEST_F(FileCommandsTest, NewAlwaysAsksConfirmAndNewProjectOffersToSave) {
+    addFiles({writePng("a.png", 10, 10)});
+    fake.yesNoAnswers.push_back(false);
+    send(FakePlatform::menu(kCommandNew));
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_EQ(fake.messages[0].title, "Confirm");
+    EXPECT_TRUE(fake.savePrompts.empty());
+    EXPECT_EQ(doc().elements.size(), 1u);
+
+    const auto newProject =
+        std::find_if(commands().begin(), commands().end(),
+                     [](const Command& c) { return std::string(c.keys) == "Ctrl+N"; });
+    ASSERT_NE(newProject, commands().end());
+    fake.saveChoices.push_back(SaveChoice::Cancel);
+    send(FakePlatform::menu(newProject->id));
+    EXPECT_EQ(fake.savePrompts.size(), 1u);
+    EXPECT_EQ(doc().elements.size(), 1u);
+    fake.saveChoices.push_back(SaveChoice::Discard);
+    send(FakePlatform::menu(newProject->id));
+    EXPECT_TRUE(doc().elements.empty());
+    // Nothing left to lose: no question at all.
+    send(FakePlatform::menu(newProject->id));
+    EXPECT_EQ(fake.savePrompts.size(), 2u);
+    EXPECT_EQ(fake.messages.size(), 1u);
+}
+
+TEST_F(FileCommandsTest, ProjectsGoThroughTheirOwnDialogsAndSaveInPlace) {
+    addFiles({writePng("a.png", 10, 10)});
+    // Save Project without a project file asks where, as Save Project As.
+    fake.saveAnswers.push_back(pathOf("game"));
+    send(FakePlatform::menu(kCommandSaveProject));
+    expectProjectDialog(fake.dialogs.back(), "Save Project");
+    EXPECT_EQ(fake.dialogs.back().kind, "save");
+    ASSERT_TRUE(std::filesystem::exists(pathOf("game.vorlim")));
+    EXPECT_EQ(fake.status[StatusField::Document], "game.vorlim");
+
+    makeUnsavedChange();
+    EXPECT_EQ(fake.status[StatusField::Document], "game.vorlim*");
+    const std::size_t dialogs = fake.dialogs.size();
+    send(FakePlatform::menu(kCommandSaveProject));
+    EXPECT_EQ(fake.dialogs.size(), dialogs);
+    EXPECT_NE(readFile(pathOf("game.vorlim")).find("renamed"), std::string::npos);
+    EXPECT_EQ(fake.status[StatusField::Document], "game.vorlim");
+    EXPECT_TRUE(fake.messages.empty());
+
+    fake.openAnswers.push_back(pathOf("game.vorlim"));
+    send(FakePlatform::menu(kCommandOpenProject));
+    expectProjectDialog(fake.dialogs.back(), "Open Project");
+    EXPECT_EQ(fake.dialogs.back().kind, "open");
+    ASSERT_EQ(doc().elements.size(), 1u);
+    EXPECT_EQ(doc().elements[0].name, "renamed");
+    EXPECT_EQ(fake.title, "Vorlim Spritesheet Generator (v1.2)");
+}
+
+// Save Project As asks before replacing a file other than the project's own.
+TEST_F(FileCommandsTest, SaveProjectAsAsksBeforeReplacingAnotherFile) {
+    addFiles({writePng("a.png", 10, 10)});
+    const std::string other = writeBytes("other.vorlim", "kept");
+    fake.saveAnswers.push_back(other);
+    fake.yesNoAnswers.push_back(false);
+    send(FakePlatform::menu(kCommandSaveProjectAs));
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_EQ(fake.messages[0].text, "other.vorlim already exists.\r\nDo you want to replace it?");
+    EXPECT_EQ(fake.messages[0].buttons, MessageButtons::YesNo);
+    EXPECT_EQ(readFile(other), "kept");
+
+    fake.saveAnswers.push_back(other);
+    fake.yesNoAnswers.push_back(true);
+    send(FakePlatform::menu(kCommandSaveProjectAs));
+    EXPECT_NE(readFile(other).find("\"sprites\""), std::string::npos);
+    // Its own file again: no question.
+    fake.saveAnswers.push_back(other);
+    send(FakePlatform::menu(kCommandSaveProjectAs));
+    EXPECT_EQ(fake.messages.size(), 2u);
+}
+
 TEST_F(FileCommandsTest, NewAnsweredNoChangesNothing) {
     addFiles({writePng("a.png", 10, 10)});
     fake.saveAnswers.push_back(pathOf("level"));
@@ -75,10 +161,9 @@ TEST_F(FileCommandsTest, SaveAppliesTheExtensionRule) {
         std::string written;
     };
     const Case cases[] = {
-        {"level1", "level1.layout"},
-        {"level1.txt", "level1.txt.layout"},
-        {"level1.LAYOUT", "level1.LAYOUT"},
-        {".layout", ".layout.layout"},
+        {"level1", "level1.layout"},        {"level1.txt", "level1.txt.layout"},
+        {"level1.LAYOUT", "level1.LAYOUT"}, {".layout", ".layout.layout"},
+        {"x.vorlim", "x.vorlim.layout"},
     };
     addFiles({writePng("a.png", 10, 10)});
     for (const Case& c : cases) {

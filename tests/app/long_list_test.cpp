@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.h"
+#include "canvas/canvas_render.h"
 #include "canvas/canvas_selection.h"
 
 namespace vorlim::testing {
@@ -30,6 +31,7 @@ class LongListTest : public AppTest {
 };
 
 TEST_F(LongListTest, FilterShowsMatchingNamesAsTypedInEitherCase) {
+    send(FakePlatform::menu(kCommandFindSprite));
     send(fake.userTypes(filterField, "hero"));
     EXPECT_EQ(rowTexts(), (std::vector<std::string>{" hero", " Hero_run"}));
     // Rows keep their sprite: choosing the second row selects sprite 1.
@@ -41,6 +43,73 @@ TEST_F(LongListTest, FilterShowsMatchingNamesAsTypedInEitherCase) {
     send(fake.userTypes(filterField, ""));
     EXPECT_EQ(rowTexts().size(), 4u);
     EXPECT_EQ(fake.at(spriteList).highlighted, 1);
+}
+
+// Hidden, the filter leaves the list its place; Find Sprite shows it above the list, which moves
+// down; Escape, New and Open hide it again and empty it.
+TEST_F(LongListTest, FindSpriteShowsTheFilterAndEscapeNewAndOpenHideIt) {
+    const PixelRect listAlone{5, 40, 200, 378};
+    EXPECT_FALSE(fake.at(filterField).visible);
+    EXPECT_EQ(fake.at(spriteList).geometry, listAlone);
+    send(FakePlatform::menu(kCommandFindSprite));
+    EXPECT_TRUE(fake.at(filterField).visible);
+    EXPECT_EQ(fake.focused, filterField);
+    EXPECT_EQ(fake.at(filterField).geometry, (PixelRect{5, 40, 200, 25}));
+    EXPECT_EQ(fake.at(spriteList).geometry, (PixelRect{5, 70, 200, 348}));
+    // A resize keeps the list under the filter.
+    fake.size = {1000, 600};
+    Event resized;
+    resized.kind = EventKind::WindowSize;
+    send(resized);
+    EXPECT_EQ(fake.at(spriteList).geometry, (PixelRect{5, 70, 200, 180}));
+    fake.size = {1280, 768};
+    send(resized);
+
+    send(fake.userTypes(filterField, "tree"));
+    EXPECT_EQ(rowTexts(), (std::vector<std::string>{" tree"}));
+    send(FakePlatform::control(filterField, ControlEventType::Escape));
+    EXPECT_FALSE(fake.at(filterField).visible);
+    EXPECT_EQ(fake.at(filterField).text, "");
+    EXPECT_EQ(rowTexts().size(), 4u);
+    EXPECT_EQ(fake.at(spriteList).geometry, listAlone);
+
+    const auto hiddenBy = [&](const Event& event) {
+        send(FakePlatform::menu(kCommandFindSprite));
+        send(fake.userTypes(filterField, "rock"));
+        send(event);
+        return !fake.at(filterField).visible && fake.at(filterField).text.empty() &&
+               fake.at(spriteList).geometry == listAlone;
+    };
+    fake.saveAnswers.push_back(pathOf("four.layout"));
+    send(FakePlatform::menu(kCommandSaveLayout));
+    fake.openAnswers.push_back(pathOf("four.layout"));
+    EXPECT_TRUE(hiddenBy(FakePlatform::menu(kCommandOpen)));
+    EXPECT_EQ(rowTexts().size(), 4u);
+    fake.yesNoAnswers.push_back(true);
+    EXPECT_TRUE(hiddenBy(FakePlatform::menu(kCommandNew)));
+}
+
+// Typing a name that the filter no longer matches renames the sprite by the whole text: it stays
+// listed and selected until the filter changes, and its frames follow it.
+TEST_F(LongListTest, RenamingWithTheFilterOnTakesTheWholeName) {
+    send(FakePlatform::menu(kCommandFindSprite));
+    send(fake.userTypes(filterField, "rock"));
+    send(fake.userHighlights(0));
+    ASSERT_EQ(doc().selectedIndex, 3);
+    for (const char* typed : {"s", "st", "sto", "ston", "stone_a"}) {
+        send(fake.userTypes(nameField, typed));
+    }
+    send(fake.userLeaves(nameField));
+    EXPECT_EQ(doc().elements[3].name, "stone_a");
+    EXPECT_EQ(rowTexts(), (std::vector<std::string>{" stone_a"}));
+    EXPECT_EQ(fake.at(spriteList).highlighted, 0);
+    send(FakePlatform::menu(kCommandUndo));
+    EXPECT_EQ(doc().elements[3].name, "rock");
+    send(FakePlatform::menu(kCommandRedo));
+    EXPECT_EQ(doc().elements[3].name, "stone_a");
+    // The filter changed: it lists by names again.
+    send(fake.userTypes(filterField, "roc"));
+    EXPECT_TRUE(rowTexts().empty());
 }
 
 TEST_F(LongListTest, SeveralRowsSelectHidesThePanelAndDeleteRemovesThemAsOneStep) {
@@ -95,6 +164,23 @@ TEST_F(LongListTest, CtrlClickOnTheCanvasSelectsSeveralThatMoveAndNudgeTogether)
     EXPECT_EQ(doc().elements[2].x, 30.0f);
 }
 
+// A drag's steps paint only what the view shows; the release paints the rest.
+TEST_F(LongListTest, AGroupDragPaintsTheViewAtEachStepAndTheRestAtTheRelease) {
+    doc().elements[3].x = 1500;  // rock, beyond the 1000 x 700 view, on a 2048 canvas
+    send(FakePlatform::menu(kCommandCanvas2048));
+    send(fake.userSelectsRows({0, 3}));
+    send(canvasPress(5, 5, false));
+    send(canvasAt(ControlEventType::MouseMove, 25, 5));
+    Image whole = *Image::create(2048, 2048);
+    paintCanvas(doc(), whole, boundsOf(whole));
+    ASSERT_TRUE(fake.shownPicture.has_value());
+    EXPECT_EQ(fake.shownPicture->pixel(22, 5), whole.pixel(22, 5));  // hero, moved, in view
+    EXPECT_FALSE(fake.shownPicture->pixel(1525, 5) == whole.pixel(1525, 5));  // rock, not yet
+    send(canvasAt(ControlEventType::LeftButtonUp, 25, 5));
+    paintCanvas(doc(), whole, boundsOf(whole));
+    EXPECT_EQ(fake.shownPicture->pixels, whole.pixels);
+}
+
 TEST_F(LongListTest, ChoosingASpriteOutOfViewScrollsTheCanvasToIt) {
     send(FakePlatform::menu(kCommandCanvas4096));
     doc().elements[3].x = 3000;
@@ -116,7 +202,7 @@ TEST_F(LongListTest, TheSplitterWidensTheSidePanelWithinBoundsAndTheWidthIsKept)
     send(FakePlatform::control(sideSplitter, ControlEventType::LeftButtonDown));
     dragTo(325);  // the panel is 320 wide
     EXPECT_EQ(fake.at(sidePanel).geometry, (PixelRect{5, 5, 320, 758}));
-    EXPECT_EQ(fake.at(spriteList).geometry, (PixelRect{5, 70, 305, 348}));
+    EXPECT_EQ(fake.at(spriteList).geometry, (PixelRect{5, 40, 305, 378}));
     EXPECT_EQ(fake.at(filterField).geometry, (PixelRect{5, 40, 305, 25}));
     EXPECT_EQ(fake.at(sideSplitter).geometry, (PixelRect{325, 5, 5, 758}));
     EXPECT_EQ(fake.at(canvasArea).geometry, (PixelRect{330, 5, 940, 738}));

@@ -76,7 +76,7 @@ TEST_F(ProjectCommandsTest, OpenedAndSavedAgainTheProjectKeepsEveryField) {
 
     fake.saveAnswers.push_back(pathOf("moved/level1.vorlim"));
     fs::create_directories(dir / "moved");
-    send(FakePlatform::menu(kCommandSaveLayout));
+    send(FakePlatform::menu(kCommandSaveProjectAs));
     EXPECT_TRUE(fake.messages.empty());
     const std::string saved = test::readFileText(dir / "moved/level1.vorlim");
     EXPECT_NE(saved.find("\"../art/hero.png\""), std::string::npos) << saved;
@@ -105,9 +105,11 @@ TEST_F(ProjectCommandsTest, PivotsBordersAndAnimationsOfTheFileAreSavedBack) {
     doc().elements[1].x = 100;
     doc().elements.pop_back();
 
-    fake.saveAnswers.push_back(path);
-    send(FakePlatform::menu(kCommandSaveLayout));
+    // Save Project writes to the project's own file without asking.
+    const std::size_t dialogs = fake.dialogs.size();
+    send(FakePlatform::menu(kCommandSaveProject));
     ASSERT_TRUE(fake.messages.empty());
+    EXPECT_EQ(fake.dialogs.size(), dialogs);
     const auto saved = std::get<Project>(readProjectFile(path));
     ASSERT_EQ(saved.sprites.size(), 2u);
     EXPECT_EQ(saved.sprites[0].pivot, (AtlasPivot{0.5, 1}));

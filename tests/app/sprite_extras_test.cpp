@@ -311,7 +311,7 @@ TEST_F(SpriteExtrasTest, TheEditsGoThroughTheProjectFile) {
     type(framesPerSecondField, "12");
     const std::string path = pathOf("level.vorlim");
     fake.saveAnswers.push_back(path);
-    send(FakePlatform::menu(kCommandSaveLayout));
+    send(FakePlatform::menu(kCommandSaveProjectAs));
     ASSERT_TRUE(fake.messages.empty());
     const auto saved = std::get<Project>(readProjectFile(path));
     ASSERT_EQ(saved.sprites.size(), 1u);
@@ -329,7 +329,7 @@ TEST_F(SpriteExtrasTest, TheEditsGoThroughTheProjectFile) {
     EXPECT_EQ(hero().borders, (AtlasInsets{3, 0, 3, 0}));
     EXPECT_EQ(rowsOf(animationList), (std::vector<std::string>{" animation"}));
     // Nothing was changed since the open.
-    EXPECT_EQ(fake.title, "level.vorlim - " + std::string(kWindowTitle));
+    EXPECT_EQ(fake.status[StatusField::Document], "level.vorlim");
 }
 
 TEST_F(SpriteExtrasTest, SavingALayoutSaysWhatItCannotKeep) {

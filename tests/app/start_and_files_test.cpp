@@ -40,7 +40,7 @@ TEST_F(StartAndFilesTest, CommandLineOpensALayoutAndAddsImages) {
     EXPECT_EQ(d.elements[1].name, "b");
     EXPECT_EQ(fresh.status[StatusField::Message], "Skipped 1 file: not-an-image.txt (not found)");
     // The added image is a change to the opened layout.
-    EXPECT_EQ(fresh.title, "level.layout* - Vorlim Spritesheet Generator (v1.2)");
+    EXPECT_EQ(fresh.status[StatusField::Document], "level.layout*");
 }
 
 TEST_F(StartAndFilesTest, CommandLineLayoutThatIsMissingIsSaidAndNothingOpens) {
@@ -70,7 +70,7 @@ TEST_F(StartAndFilesTest, RecentFilesSurviveARestartNewestFirstAtMostTen) {
 
     // Choosing an entry opens it, as Open would.
     EXPECT_TRUE(again.handleEvent(FakePlatform::menu(kCommandRecentFile + 1)));
-    EXPECT_EQ(restarted.title, "level11.layout - Vorlim Spritesheet Generator (v1.2)");
+    EXPECT_EQ(restarted.status[StatusField::Document], "level11.layout");
     EXPECT_EQ(again.editor().doc.elements.size(), 1u);
     EXPECT_EQ(recentMenuTexts(restarted)[0], "&1 " + pathOf("level11.layout"));
 }

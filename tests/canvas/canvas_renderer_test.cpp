@@ -228,6 +228,67 @@ TEST_P(RendererProperty, EqualsFullPaintAfterEveryEdit) {
     EXPECT_GT(partialRepaints, 50);
 }
 
+// While a visible area is set, the part in it equals a full paint after every edit, wherever the
+// area moves; once it is cleared, the next render completes the whole picture.
+TEST_P(RendererProperty, EqualsFullPaintInsideTheVisibleAreaAndEverywhereOnceItIsCleared) {
+    RandomEdits edits(GetParam());
+    std::mt19937 rng(GetParam());
+    const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    CanvasRenderer renderer;
+    renderer.render(edits.doc);
+    bool deferred = false;
+    PixelRect area;
+    for (int step = 0; step < 150; ++step) {
+        if (step % 10 == 0) {
+            area = {pick(200) - 20, pick(200) - 20, 20 + pick(120), 20 + pick(120)};
+            renderer.setVisibleArea(area);
+        }
+        edits.step();
+        renderer.render(edits.doc);
+        deferred = deferred || renderer.hasDeferred();
+        const Image expected = paintedCanvas(edits.doc);
+        const Image& shown = renderer.picture();
+        ASSERT_EQ(shown.width, expected.width);
+        const PixelRect inside = area.intersected(boundsOf(expected));
+        for (int y = inside.top; y < inside.bottom(); ++y) {
+            for (int x = inside.left; x < inside.right(); ++x) {
+                ASSERT_TRUE(shown.pixel(x, y) == expected.pixel(x, y))
+                    << "step " << step << " at " << x << "," << y;
+            }
+        }
+        if (step % 30 == 29) {
+            renderer.setVisibleArea(std::nullopt);
+            renderer.render(edits.doc);
+            ASSERT_FALSE(renderer.hasDeferred());
+            ASSERT_TRUE(samePixels(renderer.picture(), expected)) << "step " << step;
+            renderer.setVisibleArea(area);
+        }
+    }
+    EXPECT_TRUE(deferred);
+}
+
+// The visible part of every step, checked pixel by pixel.
+TEST(CanvasRenderer, AVisibleAreaPaintsOnlyItAndKeepsTheRestForLater) {
+    Document doc;
+    doc.elements = {sprite(100, 100, 20, 20), sprite(600, 600, 20, 20)};
+    CanvasRenderer renderer;
+    renderer.render(doc);
+    renderer.setVisibleArea(PixelRect{0, 0, 300, 300});
+    doc.elements[0].x = 130;
+    doc.elements[1].x = 630;
+    EXPECT_EQ(renderer.render(doc), (PixelRect{100, 100, 50, 20}));
+    EXPECT_TRUE(renderer.hasDeferred());
+    const Image expected = paintedCanvas(doc);
+    for (const auto& [x, y] : {std::pair{135, 105}, std::pair{105, 105}}) {
+        EXPECT_EQ(renderer.picture().pixel(x, y), expected.pixel(x, y)) << x << "," << y;
+    }
+    // Outside, the old picture stays until the area is cleared.
+    EXPECT_FALSE(renderer.picture().pixel(645, 605) == expected.pixel(645, 605));
+    renderer.setVisibleArea(std::nullopt);
+    EXPECT_EQ(renderer.render(doc), (PixelRect{600, 600, 50, 20}));
+    EXPECT_TRUE(samePixels(renderer.picture(), expected));
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, RendererProperty, testing::Range(1u, 9u));
 
 TEST(CanvasRenderer, NothingChangedRepaintsNothing) {

@@ -96,8 +96,7 @@ bool QtPlatform::openMainWindow(int innerWidth, int innerHeight, const std::stri
     auto* central = new QWidget(window_.get());
     window_->setCentralWidget(central);
     makeStatusBar();
-    // The status bar is added below the described inner area, which keeps its size.
-    window_->resize(innerWidth, innerHeight + statusBarHeight());
+    window_->resize(innerWidth, innerHeight);
 
     shortcuts_ = new ShortcutFilter(window_.get(), [this](int command) {
         Event event;
@@ -122,10 +121,6 @@ WindowSize QtPlatform::windowSize() const {
     if (!window_) return {};
     // The menu bar sits inside QMainWindow, so its height counts the menu bar.
     return {window_->width(), window_->height() - statusBarHeight()};
-}
-
-void QtPlatform::setWindowTitle(const std::string& title) {
-    if (window_) window_->setWindowTitle(toQString(title));
 }
 
 void QtPlatform::setMenuBar(const std::vector<MenuSpec>& menus) {
@@ -259,6 +254,7 @@ QWidget* QtPlatform::makeWidget(const ControlSpec& controlSpec, QWidget* contain
                              [this, id] { raiseControl(id, ControlEventType::Changed); });
             field->setFocusLostCallback(
                 [this, id] { raiseControl(id, ControlEventType::LostFocus); });
+            field->setEscapeCallback([this, id] { raiseControl(id, ControlEventType::Escape); });
             return field;
         }
         case ControlKind::Label: {
@@ -406,6 +402,13 @@ bool QtPlatform::isChecked(int id) const {
     const Control* control = find(id);
     auto* box = control ? qobject_cast<QAbstractButton*>(control->widget) : nullptr;
     return box && box->isChecked();
+}
+
+void QtPlatform::setFocus(int id) {
+    if (const Control* control = find(id)) {
+        ProgramChange change(*this);
+        control->widget->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 namespace {

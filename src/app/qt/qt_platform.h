@@ -32,7 +32,7 @@ class QtPlatform : public GuiPlatform {
 
     bool openMainWindow(int innerWidth, int innerHeight, const std::string& title) override;
     WindowSize windowSize() const override;
-    void setWindowTitle(const std::string& title) override;
+    void setStatusBarVisible(bool visible) override;
     void setMenuBar(const std::vector<MenuSpec>& menus) override;
     void setSubmenu(int command, const std::vector<MenuItemSpec>& items) override;
     void setMenuChecked(int command, bool checked) override;
@@ -47,6 +47,7 @@ class QtPlatform : public GuiPlatform {
     std::string text(int id) const override;
     void setChecked(int id, bool checked) override;
     bool isChecked(int id) const override;
+    void setFocus(int id) override;
 
     void clearRows(int id) override;
     void appendRow(int id, const std::string& text, const Image* icon, int itemData) override;

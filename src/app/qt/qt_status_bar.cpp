@@ -1,5 +1,5 @@
-// The status bar of QtPlatform: a message on the left, then the pointer, the canvas size and the
-// zoom.
+// The status bar of QtPlatform: a message on the left, then the document's name, the pointer,
+// the canvas size and the zoom.
 #include <QLabel>
 #include <QStatusBar>
 
@@ -24,13 +24,27 @@ void QtPlatform::makeStatusBar() {
         statusLabels_[static_cast<int>(field)] = label;
     };
     addLabel(StatusField::Message, 1, false);
+    addLabel(StatusField::Document, 0, true);
     addLabel(StatusField::Pointer, 0, true);
     addLabel(StatusField::CanvasSize, 0, true);
     addLabel(StatusField::Zoom, 0, true);
+    bar->hide();
 }
 
 int QtPlatform::statusBarHeight() const {
-    return window_ ? window_->statusBar()->sizeHint().height() : 0;
+    return window_ && !window_->statusBar()->isHidden() ? window_->statusBar()->sizeHint().height()
+                                                        : 0;
+}
+
+void QtPlatform::setStatusBarVisible(bool visible) {
+    if (!window_ || window_->statusBar()->isHidden() != visible) return;
+    // The described inner area keeps its size: the window grows or shrinks by the bar, unless
+    // it fills the screen, where the area gives the bar its room.
+    const bool sized = !(window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+    const int barHeight = window_->statusBar()->sizeHint().height();
+    window_->statusBar()->setVisible(visible);
+    if (sized)
+        window_->resize(window_->width(), window_->height() + (visible ? barHeight : -barHeight));
 }
 
 void QtPlatform::setStatusText(StatusField field, const std::string& text) {

@@ -38,6 +38,11 @@ TextField::TextField(bool digitsOnly, QWidget* parent)
 }
 
 void TextField::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && onEscape_) {
+        event->accept();
+        onEscape_();
+        return;
+    }
     const bool command = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
     if (digitsOnly_ && !command && insertsNonDigit(event->text())) {
         event->accept();

@@ -18,6 +18,9 @@ class TextField : public QLineEdit {
         onFocusLost_ = std::move(callback);
     }
 
+    // Called for Escape pressed in the field.
+    void setEscapeCallback(std::function<void()> callback) { onEscape_ = std::move(callback); }
+
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
@@ -26,6 +29,7 @@ class TextField : public QLineEdit {
   private:
     bool digitsOnly_;
     std::function<void()> onFocusLost_;
+    std::function<void()> onEscape_;
 };
 
 // The inactive colour group takes the active highlight, so a selection stays as visible when

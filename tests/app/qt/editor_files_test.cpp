@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -61,11 +62,17 @@ class EditorFilesTest : public ::testing::Test {
         ASSERT_EQ(app->editor().doc.elements.size(), 1u);
     }
 
-    // Ctrl+S with the dialog answered `name` in the test's folder.
+    // Ctrl+S (Save Project) with the dialog answered `name` in the test's folder.
     void saveAs(const QString& name) {
         const QString path = folder.filePath(name);
         platform->fileAnswers.push_back([path](QFileDialog&) { return QStringList{path}; });
         QTest::keyClick(platform->mainWindow(), Qt::Key_S, Qt::ControlModifier);
+    }
+    // File > Save Layout... answered `name`.
+    void saveLayoutAs(const QString& name) {
+        const QString path = folder.filePath(name);
+        platform->fileAnswers.push_back([path](QFileDialog&) { return QStringList{path}; });
+        platform->menuAction(kCommandSaveLayout)->trigger();
     }
 
     // Moves the selected sprite by one pixel with the arrow key: an unsaved change.
@@ -76,6 +83,7 @@ class EditorFilesTest : public ::testing::Test {
     }
 
     QString title() { return platform->mainWindow()->windowTitle(); }
+    QString shownName() { return platform->statusText(StatusField::Document); }
 
     QTemporaryDir folder;
     std::unique_ptr<ScriptedQtPlatform> platform;
@@ -83,14 +91,37 @@ class EditorFilesTest : public ::testing::Test {
     bool ended = false;
 };
 
-TEST_F(EditorFilesTest, TitleFollowsSaveAndEdit) {
-    EXPECT_EQ(title(), kPlainTitle);
+// The title stays the program's; the status bar names the document. Ctrl+S saves a project,
+// asking where only the first time.
+TEST_F(EditorFilesTest, CtrlSSavesTheProjectInPlaceAndTheTitleStays) {
+    EXPECT_EQ(shownName(), "Untitled");
     addSprite();
-    EXPECT_EQ(title(), kPlainTitle);  // a new document keeps the plain title
+    EXPECT_EQ(shownName(), "Untitled*");
     saveAs("level");
-    EXPECT_EQ(title(), QString("level.layout - ") + kPlainTitle);
+    EXPECT_EQ(platform->fileDialogsShown, 2);
+    EXPECT_EQ(shownName(), "level.vorlim");
     nudge();
-    EXPECT_EQ(title(), QString("level.layout* - ") + kPlainTitle);
+    EXPECT_EQ(shownName(), "level.vorlim*");
+    const auto contents = [&] {
+        QFile file(folder.filePath("level.vorlim"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = contents();
+    QTest::keyClick(platform->mainWindow(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(platform->fileDialogsShown, 2);
+    EXPECT_EQ(shownName(), "level.vorlim");
+    EXPECT_NE(contents(), before);
+    EXPECT_EQ(title(), kPlainTitle);
+
+    // Ctrl+Shift+S asks again, with the project dialog.
+    platform->fileAnswers.push_back([](QFileDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Save Project");
+        EXPECT_EQ(dialog.nameFilters(),
+                  QStringList({"Atlas Projects (*.vorlim)", "All Files (*)"}));
+        return QStringList{};
+    });
+    QTest::keyClick(platform->mainWindow(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(platform->fileDialogsShown, 3);
 }
 
 TEST_F(EditorFilesTest, ClosingWithUnsavedChangesAsksAndCancelKeepsTheWindow) {
@@ -100,7 +131,7 @@ TEST_F(EditorFilesTest, ClosingWithUnsavedChangesAsksAndCancelKeepsTheWindow) {
     const float movedX = app->editor().doc.elements[0].x;
 
     platform->messageAnswers.push_back([this](QMessageBox& box) {
-        EXPECT_EQ(box.text(), "Save changes to level.layout?");
+        EXPECT_EQ(box.text(), "Save changes to level.vorlim?");
         EXPECT_EQ(box.icon(), QMessageBox::Warning);
         EXPECT_EQ(box.standardButtons(),
                   QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
@@ -115,7 +146,7 @@ TEST_F(EditorFilesTest, ClosingWithUnsavedChangesAsksAndCancelKeepsTheWindow) {
     platform->messageAnswers.push_back([](QMessageBox&) { return QMessageBox::Save; });
     platform->mainWindow()->close();
     EXPECT_TRUE(ended);
-    const QString saved = folder.filePath("level.layout");
+    const QString saved = folder.filePath("level.vorlim");
     restart();
     app->openFiles({saved.toStdString()});
     ASSERT_EQ(app->editor().doc.elements.size(), 1u);
@@ -124,13 +155,13 @@ TEST_F(EditorFilesTest, ClosingWithUnsavedChangesAsksAndCancelKeepsTheWindow) {
 
 TEST_F(EditorFilesTest, ALayoutNamedAtStartIsOpened) {
     addSprite();
-    saveAs("start");
+    saveLayoutAs("start");
     restart();
     app->openFiles({folder.filePath("start.layout").toStdString()});
     auto* list = qobject_cast<QListWidget*>(platform->widgetFor(spriteList));
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->item(0)->text(), " a");
-    EXPECT_EQ(title(), QString("start.layout - ") + kPlainTitle);
+    EXPECT_EQ(shownName(), "start.layout");
 }
 
 TEST_F(EditorFilesTest, RecentFilesAndFoldersSurviveARestart) {
@@ -140,7 +171,7 @@ TEST_F(EditorFilesTest, RecentFilesAndFoldersSurviveARestart) {
     QMenu* recent = platform->submenu(kCommandOpenRecent);
     ASSERT_NE(recent, nullptr);
     ASSERT_EQ(recent->actions().size(), 1);
-    EXPECT_EQ(recent->actions()[0]->text(), "&1 " + folder.filePath("first.layout"));
+    EXPECT_EQ(recent->actions()[0]->text(), "&1 " + folder.filePath("first.vorlim"));
     EXPECT_TRUE(platform->menuAction(kCommandOpenRecent)->isEnabled());
 
     // The Add dialog starts where the image came from, the layout dialog where it was saved.
@@ -154,7 +185,7 @@ TEST_F(EditorFilesTest, RecentFilesAndFoldersSurviveARestart) {
 
     recent->actions()[0]->trigger();
     EXPECT_EQ(app->editor().doc.elements.size(), 1u);
-    EXPECT_EQ(title(), QString("first.layout - ") + kPlainTitle);
+    EXPECT_EQ(shownName(), "first.vorlim");
 }
 
 TEST_F(EditorFilesTest, TheSplitterDragWidensTheSidePanelAndTheNextRunKeepsIt) {
@@ -206,8 +237,31 @@ TEST_F(EditorFilesTest, FullResolutionSpritesShowTheSourcesPixelsOnTheRealWindow
     EXPECT_FALSE(platform->menuAction(kCommandFullResolution)->isChecked());
 }
 
+// View > Status Bar: off on a machine that never set it, shown below the described area when on,
+// and as the last run left it.
+TEST_F(EditorFilesTest, TheStatusBarIsOffAtFirstAndKeptBetweenRuns) {
+    QMainWindow& window = *platform->mainWindow();
+    EXPECT_TRUE(window.statusBar()->isHidden());
+    EXPECT_FALSE(platform->menuAction(kCommandStatusBar)->isChecked());
+    EXPECT_EQ(window.size(), QSize(1280, 768));
+    platform->menuAction(kCommandStatusBar)->trigger();
+    EXPECT_TRUE(window.statusBar()->isVisible());
+    EXPECT_TRUE(platform->menuAction(kCommandStatusBar)->isChecked());
+    EXPECT_EQ(window.size(), QSize(1280, 768 + window.statusBar()->height()));
+    EXPECT_EQ(platform->windowSize().innerHeightWithMenuBar, 768);
+
+    restart();
+    EXPECT_TRUE(platform->mainWindow()->statusBar()->isVisible());
+    EXPECT_TRUE(platform->menuAction(kCommandStatusBar)->isChecked());
+    platform->menuAction(kCommandStatusBar)->trigger();
+    EXPECT_EQ(platform->mainWindow()->size(), QSize(1280, 768));
+    restart();
+    EXPECT_TRUE(platform->mainWindow()->statusBar()->isHidden());
+}
+
 TEST_F(EditorFilesTest, StatusBarShowsZoomCanvasSizeAndMessages) {
     QStatusBar* bar = platform->mainWindow()->statusBar();
+    platform->menuAction(kCommandStatusBar)->trigger();
     ASSERT_TRUE(bar->isVisible());
     EXPECT_EQ(platform->statusText(StatusField::Zoom), "100 %");
     EXPECT_EQ(platform->statusText(StatusField::CanvasSize), "1024 x 1024");

@@ -67,7 +67,7 @@ class EditorWindowTest : public RealWindowTest {
 TEST_F(EditorWindowTest, StartsInTheStartState) {
     QMainWindow& window = *platform->mainWindow();
     EXPECT_EQ(window.windowTitle(), "Vorlim Spritesheet Generator (v1.2)");
-    EXPECT_EQ(window.size(), QSize(1280, 768 + window.statusBar()->height()));
+    EXPECT_EQ(window.size(), QSize(1280, 768));
     EXPECT_TRUE(platform->menuAction(kCommandGrid)->isChecked());
     EXPECT_TRUE(platform->menuAction(kCommandCanvas1024)->isChecked());
     EXPECT_FALSE(platform->menuAction(kCommandCanvas512)->isChecked());
@@ -154,6 +154,31 @@ TEST_F(EditorWindowTest, RenamingKeepsTheRowHighlightedAndUpdatesItPerKeystroke)
     EXPECT_EQ(platform->highlightedRow(spriteList), row);
     EXPECT_EQ(selected().name, "hero");
     EXPECT_TRUE(widget(nameField).hasFocus());
+}
+
+// With the filter on, a name it no longer matches still renames by the whole text typed.
+TEST_F(EditorWindowTest, RenamingWithTheFilterOnTakesTheWholeName) {
+    addTwoSprites();
+    QTest::keyClick(platform->mainWindow(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(widget(filterField).hasFocus());
+    QTest::keyClicks(&widget(filterField), "wide");
+    ASSERT_EQ(list().count(), 1);
+    QTest::mouseClick(list().viewport(), Qt::LeftButton, {},
+                      list().visualItemRect(list().item(0)).center());
+    ASSERT_EQ(selected().name, "wide");
+    clickInto(nameField);
+    QTest::keyClick(&widget(nameField), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&widget(nameField), "stone_a");
+    QTest::keyClick(&widget(nameField), Qt::Key_Tab);
+    EXPECT_EQ(selected().name, "stone_a");
+    EXPECT_EQ(platform->text(nameField), "stone_a");
+    ASSERT_EQ(list().count(), 1);
+    EXPECT_EQ(list().item(0)->text(), " stone_a");
+    EXPECT_EQ(platform->highlightedRow(spriteList), 0);
+    // Escape in the filter lists every sprite again, the renamed one among them.
+    QTest::keyClick(&widget(filterField), Qt::Key_Escape);
+    EXPECT_TRUE(widget(filterField).isHidden());
+    EXPECT_EQ(list().count(), 2);
 }
 
 TEST_F(EditorWindowTest, ClickingAListRowSelectsTheSpriteAndFillsThePanel) {

@@ -39,7 +39,7 @@ class QtPlatformTest : public ::testing::Test {
         qtApp();
         platform = std::make_unique<ScriptedQtPlatform>();
         ASSERT_TRUE(platform->openMainWindow(kStartInnerWidth, kStartInnerHeight, "Vorlim"));
-        platform->setMenuBar(mainMenuBar());
+        platform->setMenuBar(menuBarOf(commands()));
         platform->addShortcut("Ctrl+Z", kCommandUndo);
         platform->addShortcut("Ctrl+Y", kCommandRedo);
         for (const ControlSpec& controlSpec :
@@ -276,14 +276,21 @@ TEST_F(QtPlatformTest, WindowInnerAreaCountsTheMenuBar) {
     const WindowSize size = platform->windowSize();
     EXPECT_EQ(size.innerWidth, 1280);
     EXPECT_EQ(size.innerHeightWithMenuBar, 768);
-    // The status bar comes below the described inner area, which keeps its size.
-    const int statusHeight = window.statusBar()->height();
-    EXPECT_GT(statusHeight, 0);
-    EXPECT_EQ(window.size(), QSize(1280, 768 + statusHeight));
+    EXPECT_EQ(window.size(), QSize(1280, 768));
+    EXPECT_TRUE(window.statusBar()->isHidden());
     const int menuHeight = window.menuBar()->height();
     EXPECT_GT(menuHeight, 0);
     EXPECT_EQ(window.centralWidget()->geometry(), QRect(0, menuHeight, 1280, 768 - menuHeight));
+    // Shown, the status bar comes below the described inner area, which keeps its size.
+    platform->setStatusBarVisible(true);
+    const int statusHeight = window.statusBar()->height();
+    EXPECT_GT(statusHeight, 0);
+    EXPECT_EQ(window.size(), QSize(1280, 768 + statusHeight));
     EXPECT_EQ(window.statusBar()->geometry().top(), 768);
+    EXPECT_EQ(platform->windowSize().innerHeightWithMenuBar, 768);
+    EXPECT_EQ(window.centralWidget()->geometry(), QRect(0, menuHeight, 1280, 768 - menuHeight));
+    platform->setStatusBarVisible(false);
+    EXPECT_EQ(window.size(), QSize(1280, 768));
     EXPECT_EQ(window.windowTitle(), "Vorlim");
     EXPECT_FALSE(window.windowIcon().isNull());
     EXPECT_EQ(window.windowIcon().availableSizes().value(0), QSize(256, 256));
@@ -331,20 +338,20 @@ TEST_F(QtPlatformTest, ControlsSitWhereTheirSpecsSayInTheirParents) {
 }
 
 TEST_F(QtPlatformTest, RelayoutFollowsTheWindowSize) {
-    platform->mainWindow()->resize(1000, 600 + platform->mainWindow()->statusBar()->height());
+    platform->mainWindow()->resize(1000, 600);
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().kind, EventKind::WindowSize);
     EXPECT_FALSE(events.back().minimized);
     EXPECT_EQ(platform->windowSize().innerWidth, 1000);
     EXPECT_EQ(platform->windowSize().innerHeightWithMenuBar, 600);
-    relayout(*platform);
+    relayout(*platform, {});
     EXPECT_EQ(widget(sidePanel).geometry(), QRect(5, 5, 215, 590));
     EXPECT_EQ(widget(canvasArea).geometry(), QRect(225, 5, 765, 570));
-    EXPECT_EQ(widget(spriteList).geometry(), QRect(5, 70, 200, 180));
+    EXPECT_EQ(widget(spriteList).geometry(), QRect(5, 40, 200, 210));
     EXPECT_EQ(widget(propertyFrame).geometry(), QRect(5, 255, 200, 300));
 
     platform->mainWindow()->resize(1000, 380);
-    relayout(*platform);
+    relayout(*platform, {});
     EXPECT_EQ(widget(spriteList).height(), 0);
 }
 
@@ -447,11 +454,12 @@ TEST_F(QtPlatformTest, MenusFollowTheirSpecs) {
     for (QAction* menu : bar.actions()) titles.append(menu->text());
     EXPECT_EQ(titles, QStringList({"File", "Edit", "View", "Canvas", "Help"}));
     const QList<QAction*> file = bar.actions().front()->menu()->actions();
-    ASSERT_EQ(file.size(), 9);
-    EXPECT_TRUE(file[4]->isSeparator());
-    EXPECT_TRUE(file[7]->isSeparator());
-    EXPECT_NE(file[2]->menu(), nullptr);  // Open Recent
-    EXPECT_EQ(platform->submenu(kCommandOpenRecent), file[2]->menu());
+    ASSERT_EQ(file.size(), 14);
+    EXPECT_TRUE(file[3]->isSeparator());
+    EXPECT_TRUE(file[9]->isSeparator());
+    EXPECT_TRUE(file[12]->isSeparator());
+    EXPECT_NE(file[6]->menu(), nullptr);  // Open Recent
+    EXPECT_EQ(platform->submenu(kCommandOpenRecent), file[6]->menu());
     EXPECT_EQ(platform->menuAction(kCommandExit)->text(), "E&xit");
     EXPECT_EQ(platform->menuAction(kCommandUndo)->text(), "&Undo\tCtrl+Z");
     // The shortcut text is only shown: the keys are bound once, by addShortcut.

@@ -11,6 +11,7 @@
 #include <ostream>
 #include <vector>
 
+#include "app/commands.h"
 #include "app/qt/qt_platform.h"
 
 // Readable failure messages for Qt strings.
