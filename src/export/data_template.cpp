@@ -203,10 +203,51 @@ void checkChildren(Check& check, std::vector<Component>& children) {
     }
 }
 
+// Sections nested deeper are refused: the engine walks its tree by recursion, and a template
+// of a hundred thousand nested sections would end the program. Real ones nest a few deep.
+constexpr int kDeepestSections = 100;
+
+// The first section opened deeper than kDeepestSections, found as the parser finds tags (under
+// the delimiters set so far); none when there is none.
+std::optional<std::size_t> tooDeepSection(std::string_view text) {
+    std::string begin = "{{", end = "}}";
+    int depth = 0;
+    for (std::size_t at = text.find(begin); at != std::string_view::npos;
+         at = text.find(begin, at)) {
+        std::size_t contents = at + begin.size();
+        // A triple mustache closes with a third brace.
+        const bool triple = begin == "{{" && contents < text.size() && text[contents] == '{';
+        const std::size_t close = text.find(triple ? "}}}" : end, contents);
+        if (close == std::string_view::npos) return std::nullopt;
+        std::string_view tag = text.substr(contents, close - contents);
+        while (!tag.empty() && tag.front() == ' ') tag.remove_prefix(1);
+        if (!triple && tag.size() >= 2 && tag.front() == '=' && tag.back() == '=') {
+            const std::string_view inner = tag.substr(1, tag.size() - 2);
+            const std::size_t space = inner.find(' ');
+            if (space != std::string_view::npos) {
+                begin = std::string(inner.substr(0, space));
+                const std::size_t last = inner.find_first_not_of(' ', space);
+                end = std::string(inner.substr(last == std::string_view::npos ? space : last));
+                if (begin.empty() || end.empty()) return std::nullopt;
+            }
+        } else if (!triple && !tag.empty() && (tag.front() == '#' || tag.front() == '^')) {
+            if (++depth > kDeepestSections) return at;
+        } else if (!triple && !tag.empty() && tag.front() == '/') {
+            --depth;
+        }
+        at = close + (triple ? 3 : end.size());
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::variant<DataTemplate, std::string> DataTemplate::parse(std::string_view text,
                                                             const json& schema) {
+    if (const auto deep = tooDeepSection(text)) {
+        return "line " + std::to_string(lineAt(text, *deep)) + ": sections nested more than " +
+               std::to_string(kDeepestSections) + " deep";
+    }
     const std::string input(text);
     mst::context<std::string> unused;
     mst::context_internal<std::string> context{unused};

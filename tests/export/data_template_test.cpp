@@ -137,7 +137,7 @@ TEST(DataTemplate, RefusesWithTheLineAndTheReason) {
         std::string text;
         std::string message;
     };
-    const std::vector<Refusal> refusals{
+    std::vector<Refusal> refusals{
         {"an unclosed section", "a\n{{#rects}}\n{{name}}\n", "line 2: unclosed section \"rects\""},
         {"a section closed that is not open", "a\nb\n{{/rects}}",
          "line 3: unopened section \"rects\""},
@@ -152,6 +152,10 @@ TEST(DataTemplate, RefusesWithTheLineAndTheReason) {
         {"an unknown formatter", "{{#rects}}\n\n{{frame.y | flip : 2}}{{/rects}}",
          "line 3: there is no formatter \"flip\""},
     };
+    std::string deep;
+    for (int i = 0; i < 200000; ++i) deep += i == 100 ? "\n{{#rects}}" : "{{#rects}}";
+    refusals.push_back(
+        {"sections nested without end", deep, "line 2: sections nested more than 100 deep"});
     for (const Refusal& refusal : refusals) {
         SCOPED_TRACE(refusal.name);
         auto parsed = DataTemplate::parse(refusal.text, templateSchema());
