@@ -1,7 +1,8 @@
-// A project build with nothing to do (the record matches every input), and how soon a watch
-// starts building after the last change of a burst.
+// A project build with nothing to do (the record matches every input), how soon a watch
+// starts building after the last change of a burst, and what an idle watch costs.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
@@ -126,6 +127,53 @@ void BM_WatchRebuildStart(benchmark::State& state) {
     watch.join();
 }
 BENCHMARK(BM_WatchRebuildStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+double processCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The share of a core a watch of 10,000 unchanging files takes, over a second per iteration:
+// by the system's notices (1) or by looking at every file (0).
+void BM_IdleWatchOf10000Files(benchmark::State& state) {
+    constexpr int kFiles = 10000;
+    char pattern[] = "/tmp/vorlim-watch-bench-XXXXXX";
+    if (!mkdtemp(pattern)) std::abort();
+    const fs::path dir = pattern;
+    std::vector<std::string> files;
+    for (int i = 0; i < kFiles; ++i) {
+        const fs::path folder = dir / ("art" + std::to_string(i / 1000));
+        fs::create_directories(folder);
+        files.push_back((folder / ("s" + std::to_string(i) + ".png")).string());
+        std::ofstream(files.back()) << i;
+    }
+    std::atomic<bool> stop{false};
+    WatchLoop loop;
+    loop.files = [&] { return files; };
+    loop.build = [] {};
+    loop.stop = [&] { return stop.load(); };
+    if (state.range(0) == 0) loop.changes = [] { return polledFileChanges(); };
+    std::thread watch([&] { watchAndBuild(loop); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // past the first look
+    double share = 0;
+    for (auto _ : state) {
+        const double cpu = processCpuSeconds();
+        const Clock::time_point start = Clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+        share = (processCpuSeconds() - cpu) / wall;
+        state.SetIterationTime(wall);
+    }
+    state.counters["core_share_percent"] = share * 100;
+    stop = true;
+    watch.join();
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_IdleWatchOf10000Files)->Arg(1)->Arg(0)->UseManualTime()->Iterations(3);
 
 }  // namespace
 }  // namespace vorlim

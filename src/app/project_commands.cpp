@@ -195,7 +195,10 @@ void buildAtlas(AppContext& app) {
     BuildRequest request;
     request.project = projectOf(app.editor, app.project);
     request.folder = projectFolder(projectPath);
+    request.projectPath = projectPath;
     request.force = true;  // the user asked for it, and is shown what was built
+    // The output is the user's own, set and shown in the Atlas tab.
+    request.allowOutside = true;
     const std::string output = buildOutput(request, fileNameWithoutExtension(projectPath));
     BuildOutcome outcome;
     std::vector<Image> pictures;

@@ -133,6 +133,10 @@ std::variant<FormatOptions, std::string> readFormatOptions(const FormatArguments
             return "pivot must be two numbers X,Y (0.5,1 is the bottom centre), not " +
                    quoted(given.pivot[0]);
         }
+        if (!(std::abs(options.pivot->x) <= kFarthestPivot) ||
+            !(std::abs(options.pivot->y) <= kFarthestPivot)) {
+            return "pivot must lie within 1000 sizes of the sprite, not " + quoted(given.pivot[0]);
+        }
         if (auto error = unsupportedPivot(options.formats)) return *error;
     }
 

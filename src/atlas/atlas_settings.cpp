@@ -1,6 +1,10 @@
 #include "atlas/atlas_settings.h"
 
+#include <algorithm>
+
 #include "base/quoted_text.h"
+#include "base/utf8_text.h"
+#include "export/atlas_export.h"
 
 namespace vorlim {
 
@@ -20,9 +24,33 @@ std::string unwritableName(const AtlasData& data, const FormatOptions& options) 
             if (!format->holdsName(frame.name)) return refused(frame.name, "sprite name");
         }
         for (const AtlasAnimation& animation : data.animations) {
-            if (!format->holdsName(animation.name)) {
+            if (format->writesAnimations && !format->holdsName(animation.name)) {
                 return refused(animation.name, "animation name");
             }
+        }
+    }
+    return {};
+}
+
+std::string changedStarlingName(const AtlasData& data, const FormatOptions& options) {
+    const bool starling =
+        std::any_of(options.formats.begin(), options.formats.end(),
+                    [](const AtlasFormat* format) { return format->name == "starling"; });
+    if (!starling) return {};
+    for (const AtlasFrame& frame : data.frames) {
+        // Bytes that are not UTF-8 are replaced in every format; only XML's own losses count.
+        const std::string text = sanitizeUtf8(frame.name);
+        const auto replaced = [](const std::string& t) {
+            std::size_t n = 0;
+            for (auto at = t.find(kReplacementCharacter); at != std::string::npos;
+                 at = t.find(kReplacementCharacter, at + 1)) {
+                ++n;
+            }
+            return n;
+        };
+        if (replaced(xmlEscape(text)) != replaced(text)) {
+            return "the starling format writes the sprite name " + quoted(text) +
+                   " with U+FFFD in place of the characters XML cannot hold";
         }
     }
     return {};

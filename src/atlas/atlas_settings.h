@@ -60,6 +60,10 @@ struct FormatOptions {
 
 FormatOptions defaultFormatOptions();
 
+// A pivot farther than this many sizes from its sprite is a mistake, and its coordinates would
+// overflow the engines' numbers.
+inline constexpr double kFarthestPivot = 1000;
+
 // With rotation (`rotate`), how a turned sprite must lie for every chosen format; an error when
 // they turn sprites opposite ways, as one sheet cannot serve both, or one cannot turn them.
 std::optional<std::string> sheetRotation(const FormatOptions& options, bool rotate,
@@ -68,6 +72,11 @@ std::optional<std::string> sheetRotation(const FormatOptions& options, bool rota
 // A name the chosen formats cannot hold (a sprite's, a sheet's or an animation's), worded; empty
 // when all fit.
 std::string unwritableName(const AtlasData& data, const FormatOptions& options);
+
+// The warning, worded, when the starling format writes a sprite's name changed: XML cannot hold
+// most control characters and U+FFFE, which become U+FFFD (where cocos2d refuses the name);
+// empty when every name is written as it is.
+std::string changedStarlingName(const AtlasData& data, const FormatOptions& options);
 
 // What a data file is called in messages: "atlas XML" or "atlas data".
 std::string_view dataFileKind(const AtlasDataFile& file);

@@ -30,6 +30,7 @@ SpriteImageRules imageRulesFor(const AtlasRequest& request) {
     rules.trim = request.settings.trim;
     rules.identity = request.settings.alias;
     rules.memoryBytes = request.memoryBytes;
+    rules.decode = request.decode;
     return rules;
 }
 
@@ -108,12 +109,11 @@ std::optional<AtlasFailure> nameByPaths(std::vector<LoadedSprite>& sprites,
     return std::nullopt;
 }
 
-void warnAboutSameNames(const std::vector<LoadedSprite>& sprites,
-                        std::vector<AtlasWarning>& warnings) {
+void warnAboutSameNames(std::span<const std::string> names, std::vector<AtlasWarning>& warnings) {
     std::map<std::string, std::size_t> counts;
-    for (const LoadedSprite& s : sprites) ++counts[sanitizeUtf8(s.name)];
-    for (const LoadedSprite& s : sprites) {
-        const std::string written = sanitizeUtf8(s.name);
+    for (const std::string& name : names) ++counts[sanitizeUtf8(name)];
+    for (const std::string& name : names) {
+        const std::string written = sanitizeUtf8(name);
         std::size_t& count = counts[written];
         if (count < 2) continue;
         warnings.push_back({"names were given to several sprites",
@@ -121,6 +121,13 @@ void warnAboutSameNames(const std::vector<LoadedSprite>& sprites,
                                 "; every reader of the atlas keeps only one of them"});
         count = 0;  // once per name
     }
+}
+
+void warnAboutSameNames(const std::vector<LoadedSprite>& sprites,
+                        std::vector<AtlasWarning>& warnings) {
+    std::vector<std::string> names;
+    for (const LoadedSprite& s : sprites) names.push_back(s.name);
+    warnAboutSameNames(names, warnings);
 }
 
 }  // namespace vorlim

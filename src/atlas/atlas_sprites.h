@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ std::optional<AtlasFailure> nameByPaths(std::vector<LoadedSprite>& sprites,
 // two names may become one.
 void warnAboutSameNames(const std::vector<LoadedSprite>& sprites,
                         std::vector<AtlasWarning>& warnings);
+void warnAboutSameNames(std::span<const std::string> names, std::vector<AtlasWarning>& warnings);
 
 AtlasFailure failureOf(AtlasFailureKind kind, std::string message);
 

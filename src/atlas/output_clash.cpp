@@ -1,5 +1,6 @@
 #include "atlas/output_clash.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "base/quoted_text.h"
@@ -24,6 +25,34 @@ std::optional<std::string> outputClash(std::span<const NamedFile> outputs,
         message += " and the " + other.what + " " + quoted(other.path) + " are one file";
     }
     return message + "; nothing was written";
+}
+
+std::optional<std::string> outsideBounds(std::span<const NamedFile> outputs,
+                                         std::span<const NamedFile> inputs,
+                                         const FileBounds& bounds) {
+    const auto outside = [](std::span<const NamedFile> files, const std::string& folder) {
+        return std::find_if(files.begin(), files.end(),
+                            [&](const NamedFile& file) { return !liesInside(file.path, folder); });
+    };
+    const auto folderText = [](const std::string& folder) {
+        return quoted(folder.empty() ? "." : folder);
+    };
+    if (bounds.outputsIn) {
+        if (const auto file = outside(outputs, *bounds.outputsIn); file != outputs.end()) {
+            return "the " + file->what + " " + quoted(file->path) +
+                   " would be written outside the project's folder " +
+                   folderText(*bounds.outputsIn) +
+                   " (after links); -o or --allow-outside writes there; nothing was written";
+        }
+    }
+    if (bounds.inputsIn) {
+        if (const auto file = outside(inputs, *bounds.inputsIn); file != inputs.end()) {
+            return "the " + file->what + " " + quoted(file->path) +
+                   " lies outside the project's folder " + folderText(*bounds.inputsIn) +
+                   " (after links), which --inputs-inside refuses; nothing was written";
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace vorlim

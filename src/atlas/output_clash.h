@@ -18,4 +18,16 @@ struct NamedFile {
 std::optional<std::string> outputClash(std::span<const NamedFile> outputs,
                                        std::span<const NamedFile> inputs);
 
+// The folders a run's files must lie in, after links; none: anywhere. A project from someone
+// else may name any path, or hold a symlink to one.
+struct FileBounds {
+    std::optional<std::string> outputsIn;
+    std::optional<std::string> inputsIn;
+};
+
+// The refusal, as one line, of the first output or input outside its bound.
+std::optional<std::string> outsideBounds(std::span<const NamedFile> outputs,
+                                         std::span<const NamedFile> inputs,
+                                         const FileBounds& bounds);
+
 }  // namespace vorlim

@@ -311,6 +311,10 @@ std::variant<PlannedAtlas, AtlasFailure> planAtlas(const std::vector<LoadedSprit
     if (std::string refusal = unwritableName(atlas.data, request.formats); !refusal.empty()) {
         return failureOf(AtlasFailureKind::Refused, std::move(refusal));
     }
+    if (std::string changed = changedStarlingName(atlas.data, request.formats);
+        !changed.empty() && index == 0) {
+        warnings.push_back({"names were changed", std::move(changed)});
+    }
     atlas.files = atlasDataFiles(request.formats.formats, atlas.pngs);
     if (request.layoutPath) {
         atlas.layoutText = serializeLayout(layoutElements(sprites, atlas.data, places));
@@ -335,9 +339,16 @@ std::optional<std::string> outputsClash(const std::vector<PlannedAtlas>& atlases
         }
     }
     if (request.layoutPath) outputs.push_back({*request.layoutPath, "layout"});
-    std::vector<NamedFile> inputs;
+    std::vector<NamedFile> inputs = request.alsoRead;
     for (const LoadedSprite& s : sprites) inputs.push_back({s.asked.path, "image"});
-    return outputClash(outputs, inputs);
+    if (auto clash = outputClash(outputs, inputs)) return clash;
+    // A format that writes a file per sprite names them only now.
+    for (const PlannedAtlas& atlas : atlases) {
+        for (std::string& path : atlasDataFilePaths(atlas.data, atlas.files)) {
+            outputs.push_back({std::move(path), "file"});
+        }
+    }
+    return outsideBounds(outputs, inputs, request.bounds);
 }
 
 // What a file of the set is called in messages.
@@ -375,7 +386,7 @@ std::optional<AtlasFailure> writeAtlases(const std::vector<PlannedAtlas>& atlase
                 AtlasData fromRegions = atlas.data;
                 const SheetSources sheetImages =
                     sheetSources(atlas.sprites, atlas.images, atlas.factor, request.memoryBytes,
-                                 sheet, settings.extrude, fromRegions);
+                                 sheet, settings.extrude, fromRegions, request.decode);
                 if (sheetImages.unreadable) {
                     notReadAgain = sheetImages.unreadable;
                     return false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "atlas/atlas_settings.h"
+#include "atlas/output_clash.h"
 #include "base/long_work.h"
 #include "base/picture_memory.h"
 #include "image/png/png_writer.h"
@@ -66,6 +67,11 @@ struct AtlasRequest {
     // A layout of the packed sprites written with the sheets, as the editor's Add... makes them.
     std::optional<std::string> layoutPath;
     bool stopOnWarnings = false;  // any warning ends the run before a file is written
+    // Files the run reads besides the images (a project file), which no output may be.
+    std::vector<NamedFile> alsoRead = {};
+    FileBounds bounds = {};
+    // Reads one image file for its decoding; loadImageFile when empty.
+    std::function<std::optional<Image>(const std::string& path)> decode = {};
     // What the decoded images in flight may take together, and again the regions held for the
     // whole run; see PictureScope.
     std::uint64_t memoryBytes = defaultPictureBudget();

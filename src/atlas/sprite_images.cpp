@@ -91,8 +91,10 @@ std::unordered_map<std::string_view, std::vector<std::size_t>> spritesByPath(
 
 std::pair<int, int> scaledSize(int width, int height, const std::optional<SpriteSize>& asked,
                                double factor) {
+    // Beyond any image's side the resampling refuses it; an int could not hold much more.
     const auto side = [&](double n) {
-        return static_cast<int>(std::max(1.0, std::round(n * factor)));
+        const double scaled = std::round(n * factor);
+        return scaled >= 1 ? static_cast<int>(std::min(scaled, double{kMaxImageSide} + 1)) : 1;
     };
     const SpriteSize natural{static_cast<float>(width), static_cast<float>(height)};
     return {side(asked.value_or(natural).width), side(asked.value_or(natural).height)};
@@ -174,7 +176,7 @@ SpriteImages decodeSpriteImages(std::span<const AtlasSprite> sprites, const Spri
         }
     };
     PictureBudget budget(rules.memoryBytes);
-    result.ends = decodeEachImageFile(paths, budget, progress, keep);
+    result.ends = decodeEachImageFile(paths, budget, progress, keep, rules.decode);
     return result;
 }
 
@@ -198,9 +200,10 @@ std::vector<std::optional<std::size_t>> identicalSpriteImages(
     return identical;
 }
 
-SheetSources sheetSources(std::span<const AtlasSprite> sprites, std::span<const SpriteImage> images,
-                          double factor, std::uint64_t memoryBytes, std::size_t sheet, int extrude,
-                          AtlasData& data) {
+SheetSources sheetSources(
+    std::span<const AtlasSprite> sprites, std::span<const SpriteImage> images, double factor,
+    std::uint64_t memoryBytes, std::size_t sheet, int extrude, AtlasData& data,
+    const std::function<std::optional<Image>(const std::string& path)>& decode) {
     SheetSources sources;
     sources.images.resize(images.size());
     const AtlasSheet& size = data.sheets[sheet];
@@ -244,26 +247,30 @@ SheetSources sheetSources(std::span<const AtlasSprite> sprites, std::span<const 
     std::vector<DecodeEnd> ends;
     LongWork atOnce;
     atOnce.run("", [&](WorkProgress& steps) {
-        ends = decodeEachImageFile(paths, budget, steps, [&](std::size_t first, Image&& decoded) {
-            auto read = spritePicture(sprites[first].path, std::move(decoded));
-            if (!std::holds_alternative<SpritePicture>(read)) return;
-            const Image& natural = std::get<SpritePicture>(read).pixels;
-            for (const std::size_t k : byPath.at(sprites[first].path)) {
-                const auto [width, height] =
-                    scaledSize(natural.width, natural.height, sprites[k].size, factor);
-                if (width != images[k].width || height != images[k].height) return;
-                Image scaled;
-                const Image* source = &natural;
-                if (width != natural.width || height != natural.height) {
-                    std::optional<Image> resampled = resampleMitchell(natural, width, height);
-                    if (!resampled) return;
-                    scaled = std::move(*resampled);
-                    source = &scaled;
+        ends = decodeEachImageFile(
+            paths, budget, steps,
+            [&](std::size_t first, Image&& decoded) {
+                auto read = spritePicture(sprites[first].path, std::move(decoded));
+                if (!std::holds_alternative<SpritePicture>(read)) return;
+                const Image& natural = std::get<SpritePicture>(read).pixels;
+                for (const std::size_t k : byPath.at(sprites[first].path)) {
+                    const auto [width, height] =
+                        scaledSize(natural.width, natural.height, sprites[k].size, factor);
+                    if (width != images[k].width || height != images[k].height) return;
+                    Image scaled;
+                    const Image* source = &natural;
+                    if (width != natural.width || height != natural.height) {
+                        std::optional<Image> resampled = resampleMitchell(natural, width, height);
+                        if (!resampled) return;
+                        scaled = std::move(*resampled);
+                        source = &scaled;
+                    }
+                    const PixelRect part = shownPart(data.frames[k], images[k].region);
+                    if (part.width > 0 && part.height > 0)
+                        sources.images[k] = copyOf(*source, part);
                 }
-                const PixelRect part = shownPart(data.frames[k], images[k].region);
-                if (part.width > 0 && part.height > 0) sources.images[k] = copyOf(*source, part);
-            }
-        });
+            },
+            decode);
     });
     for (const auto& [path, frames] : byPath) {
         for (const std::size_t k : frames) {

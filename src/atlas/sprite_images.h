@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -24,6 +25,7 @@ struct SpriteImageRules {
     bool trim = false;              // transparent edges cut away
     bool identity = false;          // a digest kept, to find identical images without pixels
     std::uint64_t memoryBytes = 0;  // for decoded images in flight, and again for kept regions
+    std::function<std::optional<Image>(const std::string& path)> decode;  // loadImageFile if none
 };
 
 // One image, for one atlas, as the pack holds it for the whole run.
@@ -81,8 +83,10 @@ struct SheetSources {
     std::vector<std::shared_ptr<const Image>> images;  // one per frame, null to draw nothing
     std::optional<std::string> unreadable;
 };
-SheetSources sheetSources(std::span<const AtlasSprite> sprites, std::span<const SpriteImage> images,
-                          double factor, std::uint64_t memoryBytes, std::size_t sheet, int extrude,
-                          AtlasData& data);
+// `decode` reads a file in place of loadImageFile when given.
+SheetSources sheetSources(
+    std::span<const AtlasSprite> sprites, std::span<const SpriteImage> images, double factor,
+    std::uint64_t memoryBytes, std::size_t sheet, int extrude, AtlasData& data,
+    const std::function<std::optional<Image>(const std::string& path)>& decode = {});
 
 }  // namespace vorlim

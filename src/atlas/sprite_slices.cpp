@@ -4,8 +4,10 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "base/quoted_text.h"
+#include "base/utf8_text.h"
 #include "document/nine_patch.h"
 #include "export/animation_names.h"
 
@@ -55,7 +57,15 @@ void addAnimations(AtlasData& data, const FormatOptions& formats,
     std::unordered_map<std::string_view, std::size_t> frameOf;
     for (std::size_t i = data.frames.size(); i-- > 0;) frameOf[data.frames[i].name] = i;
     data.animations.clear();
+    std::unordered_set<std::string> namesTaken;
     for (const NamedAnimation& n : named) {
+        // As the data files are read, a name names one animation: every format keeps the first.
+        if (!namesTaken.insert(sanitizeUtf8(n.name)).second) {
+            warnings.push_back(
+                {"animations were left out",
+                 "two animations are named " + quoted(n.name) + "; the second is left out"});
+            continue;
+        }
         AtlasAnimation animation{n.name, {}, n.framesPerSecond, n.loops};
         for (const std::string& frame : n.frames) {
             if (const auto at = frameOf.find(frame); at != frameOf.end()) {

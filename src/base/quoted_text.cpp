@@ -32,15 +32,17 @@ void appendShown(std::string& out, std::string_view text) {
 
 std::string quoted(std::string_view text) {
     std::string out = "'";
-    if (text.size() <= kShownTextBytes) {
-        appendShown(out, text);
-    } else {
-        const std::size_t half = kShownTextBytes / 2;
-        appendShown(out, text.substr(0, characterStart(text, half)));
-        out += "...";
-        appendShown(out, text.substr(characterStart(text, text.size() - half)));
-    }
+    appendShown(out, shortenedText(text));
     out += '\'';
+    return out;
+}
+
+std::string shortenedText(std::string_view text) {
+    if (text.size() <= kShownTextBytes) return std::string(text);
+    const std::size_t half = kShownTextBytes / 2;
+    std::string out(text.substr(0, characterStart(text, half)));
+    out += "...";
+    out += text.substr(characterStart(text, text.size() - half));
     return out;
 }
 

@@ -15,4 +15,8 @@ inline constexpr std::size_t kShownTextBytes = 300;
 // and last parts (cut between characters, never inside one) with "..." between them.
 std::string quoted(std::string_view text);
 
+// `text` as quoted shows it, without the quotes and the replaced control characters: a text
+// longer than kShownTextBytes keeps its first and last parts with "..." between them.
+std::string shortenedText(std::string_view text);
+
 }  // namespace vorlim

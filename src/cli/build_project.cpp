@@ -34,8 +34,12 @@ int buildOnce(const BuildCommand& command, std::ostream& out, std::ostream& err,
     BuildRequest request;
     request.project = std::get<Project>(std::move(read));
     request.folder = projectFolder(command.projectPath);
+    request.projectPath = command.projectPath;
     request.output = command.output;
     request.force = command.force;
+    request.allowOutside = command.allowOutside;
+    request.inputsInside = command.inputsInside;
+    if (command.memoryBytes) request.memoryBytes = *command.memoryBytes;
     inputs.clear();
     for (const ProjectSprite& sprite : request.project.sprites) inputs.push_back(sprite.path);
     images = inputs.size();
@@ -49,6 +53,8 @@ int buildOnce(const BuildCommand& command, std::ostream& out, std::ostream& err,
     ProgressLineWork decoding(progress, "adding image");
     const BuildOutcome outcome = buildProject(request, output, progressSteps(progress, decoding));
     if (outcome.upToDate) {
+        // The build that made the outputs warned of these; they still hold.
+        for (const AtlasWarning& w : outcome.atlas.warnings) warnings.warn(w.kind, w.text);
         out << "vorlim-pack: " << quoted(output) << " is up to date; nothing was built (--force "
             << "builds anyway)\n";
         return kExitSuccess;

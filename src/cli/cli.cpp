@@ -59,6 +59,9 @@ int writeAtlas(const Document& doc, const std::string& layoutPath, const std::st
         error(err) << refusal << "\n";
         return kExitUsage;
     }
+    if (const std::string changed = changedStarlingName(data, options); !changed.empty()) {
+        warnings.warn("names were changed", changed);
+    }
     if (const auto refusal = placeInGodotProject(options, paths.png, data)) {
         error(err) << *refusal << "\n";
         return kExitUsage;

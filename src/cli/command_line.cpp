@@ -190,12 +190,15 @@ std::variant<Options, UsageError> parseBuild(const std::vector<std::string>& arg
     app.allow_extras();
     bool help = false;
     BuildCommand command;
-    std::vector<std::string> output, jobs, operands;
+    std::vector<std::string> output, jobs, memory, operands;
     app.add_flag("-h,--help", help);
     app.add_flag("--force", command.force);
     app.add_flag("--watch", command.watch);
+    app.add_flag("--allow-outside", command.allowOutside);
+    app.add_flag("--inputs-inside", command.inputsInside);
     addRepeatable(app, "-o,--output", output);
     addRepeatable(app, "-j,--jobs", jobs);
+    addRepeatable(app, "--memory", memory);
     app.add_option("operands", operands);
     std::vector<std::string> reversed(args.rbegin(), args.rend() - 1);
     try {
@@ -212,6 +215,9 @@ std::variant<Options, UsageError> parseBuild(const std::vector<std::string>& arg
     const auto jobCountGiven = jobCount(jobs);
     if (const auto* error = std::get_if<UsageError>(&jobCountGiven)) return *error;
     command.jobs = std::get<int>(jobCountGiven);
+    const auto memoryGiven = memorySize(memory);
+    if (const auto* error = std::get_if<UsageError>(&memoryGiven)) return *error;
+    command.memoryBytes = std::get<std::optional<std::uint64_t>>(memoryGiven);
     if (operands.empty()) return UsageError{"the project file is missing"};
     if (operands.size() > 1) {
         return UsageError{"build takes one project file, not also " + vorlim::quoted(operands[1])};
@@ -597,6 +603,10 @@ std::string usageText(const std::string& command) {
                "  --force              build even when the outputs are up to date\n"
                "  --watch              build again whenever the project or one of its images\n"
                "                       changes, until Ctrl+C\n"
+               "  --memory SIZE        what the decoded images in flight may take together, as\n"
+               "                       512M or 4G (half the machine's memory)\n"
+               "  --allow-outside      write the project's outputs even outside its folder\n"
+               "  --inputs-inside      refuse images outside the project's folder\n"
                "\n"
                "Exit status: 0 success, 1 the work failed, 2 bad arguments.\n";
     }

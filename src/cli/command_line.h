@@ -58,6 +58,10 @@ struct BuildCommand {
     int jobs = 0;                       // worker threads; 0: every hardware thread
     bool force = false;                 // build even when the outputs are up to date
     bool watch = false;                 // build again whenever an input changes, until stopped
+    // --memory, as pack's; none: half the machine's memory.
+    std::optional<std::uint64_t> memoryBytes = std::nullopt;
+    bool allowOutside = false;  // the project's outputs may lie outside its folder
+    bool inputsInside = false;  // images outside the project's folder are refused
     friend bool operator==(const BuildCommand&, const BuildCommand&) = default;
 };
 

@@ -113,9 +113,10 @@ std::optional<ImageBatch> prepareImages(std::span<const std::string> paths,
     return batch;
 }
 
-std::vector<DecodeEnd> decodeEachImageFile(std::span<const std::string> paths,
-                                           PictureBudget& budget, WorkProgress& progress,
-                                           const std::function<void(std::size_t, Image&&)>& keep) {
+std::vector<DecodeEnd> decodeEachImageFile(
+    std::span<const std::string> paths, PictureBudget& budget, WorkProgress& progress,
+    const std::function<void(std::size_t, Image&&)>& keep,
+    const std::function<std::optional<Image>(const std::string&)>& decode) {
     std::unordered_map<std::string_view, std::size_t> firstIndex;
     std::vector<std::size_t> distinct;
     for (std::size_t i = 0; i < paths.size(); ++i) {
@@ -127,7 +128,8 @@ std::vector<DecodeEnd> decodeEachImageFile(std::span<const std::string> paths,
         const std::size_t i = distinct[k];
         PictureScope scope(&budget);
         try {
-            if (std::optional<Image> picture = loadImageFile(paths[i])) {
+            if (std::optional<Image> picture =
+                    decode ? decode(paths[i]) : loadImageFile(paths[i])) {
                 keep(i, std::move(*picture));
                 ends[i] = DecodeEnd::Decoded;
             } else if (scope.memoryRanOut()) {

@@ -60,8 +60,10 @@ enum class DecodeEnd : std::uint8_t { Decoded, Unreadable, OutOfMemory };
 // PictureScope), so a decode that would overrun it waits for others to finish; one alone always
 // runs. keep may throw std::bad_alloc, which ends that file OutOfMemory. One end per path, paths
 // of one file sharing it; one progress step per distinct path.
-std::vector<DecodeEnd> decodeEachImageFile(std::span<const std::string> paths,
-                                           PictureBudget& budget, WorkProgress& progress,
-                                           const std::function<void(std::size_t, Image&&)>& keep);
+// `decode` reads a file in place of loadImageFile when given.
+std::vector<DecodeEnd> decodeEachImageFile(
+    std::span<const std::string> paths, PictureBudget& budget, WorkProgress& progress,
+    const std::function<void(std::size_t, Image&&)>& keep,
+    const std::function<std::optional<Image>(const std::string&)>& decode = {});
 
 }  // namespace vorlim

@@ -39,6 +39,8 @@ struct AtlasFormat {
     bool (*holdsName)(std::string_view name) = nullptr;
     // The same for the sheets' image names, where the format writes them as they are.
     bool (*holdsImageName)(std::string_view name) = nullptr;
+    // Whether it writes the atlas's animations: only then must it hold their names.
+    bool writesAnimations = false;
     // What a name must be, for the message that refuses one: "it must not be empty, ...".
     std::string_view nameRule{};
     // The text of the data file for `sheet` (ignored by a format that lists every sheet).

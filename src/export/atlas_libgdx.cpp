@@ -80,51 +80,13 @@ void appendPage(std::string& out, const AtlasData& data, std::size_t sheet) {
     }
 }
 
-// What the readers trim from a line's ends: Java's trim() takes everything up to U+0020, its
-// strip() and JavaScript's trim() Unicode's white space as well.
-bool isTrimmedBlank(char32_t c) {
-    switch (c) {
-        case 0x00A0:
-        case 0x1680:
-        case 0x2028:
-        case 0x2029:
-        case 0x202F:
-        case 0x205F:
-        case 0x3000:
-        case 0xFEFF:
-            return true;
-        default:
-            return c <= 0x20 || (c >= 0x2000 && c <= 0x200A);
-    }
-}
-
-// Of well-formed UTF-8 that is not empty.
-char32_t codePointAt(std::string_view text, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<char32_t>(text[i + k] & 0xFF); };
-    const char32_t lead = byte(0);
-    if (lead < 0x80) return lead;
-    if (lead < 0xE0) return (lead & 0x1F) << 6 | (byte(1) & 0x3F);
-    if (lead < 0xF0) return (lead & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
-    return (lead & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
-}
-
-char32_t firstCodePoint(std::string_view text) {
-    return codePointAt(text, 0);
-}
-
-char32_t lastCodePoint(std::string_view text) {
-    std::size_t i = text.size() - 1;
-    while (i > 0 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) --i;
-    return codePointAt(text, i);
-}
-
 }  // namespace
 
 bool libgdxHoldsName(std::string_view name) {
     // Lines are split at CR and LF and trimmed; a line with a colon is read as a field.
     const std::string written = sanitizeUtf8(name);
     if (written.empty() || written.find_first_of(":\r\n") != std::string::npos) return false;
-    return !isTrimmedBlank(firstCodePoint(written)) && !isTrimmedBlank(lastCodePoint(written));
+    return !hasTrimmedEnd(written);
 }
 
 // Every sheet is a page of the one file, each page but the first after a blank line.

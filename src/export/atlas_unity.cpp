@@ -44,9 +44,8 @@ std::string escapedName(std::string_view name) {
 
 bool unityHoldsName(std::string_view name) {
     // One sprite a line; the importer trims the fields.
-    if (name.empty()) return false;
-    if (static_cast<unsigned char>(name.front()) <= ' ') return false;
-    if (static_cast<unsigned char>(name.back()) <= ' ') return false;
+    // Trimmed as C# trims, Unicode's blanks too.
+    if (name.empty() || hasTrimmedEnd(sanitizeUtf8(name))) return false;
     return name.find_first_of("\r\n") == std::string_view::npos;
 }
 

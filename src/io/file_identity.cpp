@@ -42,6 +42,13 @@ bool namesSameFile(const std::string& a, const std::string& b) {
     return identityKey(a) == identityKey(b);
 }
 
+bool liesInside(const std::string& path, const std::string& folder) {
+    const std::filesystem::path place = placeOf(path);
+    const std::filesystem::path base = placeOf(folder.empty() ? "." : folder);
+    const std::filesystem::path below = place.lexically_relative(base);
+    return !below.empty() && *below.begin() != "..";
+}
+
 std::optional<FileClash> findFileClash(std::span<const std::string> outputs,
                                        std::span<const std::string> inputs) {
     // A pack names thousands of inputs; their lookups run on every thread.

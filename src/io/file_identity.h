@@ -12,6 +12,10 @@ namespace vorlim {
 // symlink on the way has been followed.
 bool namesSameFile(const std::string& a, const std::string& b);
 
+// True when the file `path` names (or a write of it would make), every symlink on the way
+// followed, lies in `folder` or below it, `folder`'s own links followed too.
+bool liesInside(const std::string& path, const std::string& folder);
+
 // An output that is one file (as namesSameFile says) with an earlier output or with an input.
 struct FileClash {
     std::size_t output;

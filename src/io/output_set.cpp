@@ -59,6 +59,25 @@ void OutputSet::append(OutputSet&& other) {
     other.files_.clear();
 }
 
+RunLock::RunLock(const std::string& path) : locks_(std::make_unique<write_detail::TargetLocks>()) {
+    const std::string target = write_detail::followLinks(path).value_or(path);
+    // A lock that cannot be taken leaves the run as it was before: unguarded, never stopped.
+    (void)locks_->take({target + ".run"});
+}
+
+RunLock::~RunLock() = default;
+
+void removeLeftovers(const std::vector<std::string>& paths) {
+    std::vector<std::string> targets;
+    for (const std::string& path : paths) {
+        const std::optional<std::string> target = write_detail::followLinks(path);
+        if (target && !write_detail::isStreamTarget(*target)) targets.push_back(*target);
+    }
+    write_detail::TargetLocks locks;
+    if (locks.take(targets)) return;
+    for (const std::string& target : targets) write_detail::removeStaleTemporaries(target, true);
+}
+
 FileWriteResult OutputSet::write() {
     std::vector<std::string> targets;
     for (const Planned& file : files_) {

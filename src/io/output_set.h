@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,30 @@ namespace vorlim {
 //   order, so two sets that share several targets never wait on each other.
 // - Temporary files of this writer that an earlier, killed run left beside the target (same
 //   prefix, older than a minute, not locked by a live writer) are removed.
+namespace write_detail {
+class TargetLocks;
+}
+
+// Held, until destroyed, by a run that writes `path` and then more files that belong with it
+// (a build's outputs, then its record): two such runs of one path wait for each other, so that
+// the files of the last one are the ones that stay, all of them. Its lock file is its own,
+// ".NAME.run.lock" beside `path`, whose folder must exist.
+class RunLock {
+  public:
+    explicit RunLock(const std::string& path);
+    ~RunLock();
+    RunLock(const RunLock&) = delete;
+    RunLock& operator=(const RunLock&) = delete;
+
+  private:
+    std::unique_ptr<write_detail::TargetLocks> locks_;
+};
+
+// Removes what a killed run left beside each of `paths` (its temporary files and the lock files),
+// waiting for a live run writing them to finish first: under their locks no writer is starting,
+// so a temporary file that no writer holds is a leftover whatever its age.
+void removeLeftovers(const std::vector<std::string>& paths);
+
 class OutputSet {
   public:
     using Producer = std::function<bool(FileSink&)>;

@@ -47,10 +47,10 @@ bool isRandomPart(std::string_view text) {
     return true;
 }
 
-void removeIfStale(const std::string& path) {
+void removeIfStale(const std::string& path, bool anyAge) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
-    if (info.st_mtime > std::time(nullptr) - kStaleSeconds) return;
+    if (!anyAge && info.st_mtime > std::time(nullptr) - kStaleSeconds) return;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return;
     // A live writer holds its temporary file locked.
@@ -106,7 +106,7 @@ std::string lockFileName(const std::string& target) {
     return hiddenName(target, ".lock", 0);
 }
 
-void removeStaleTemporaries(const std::string& target) {
+void removeStaleTemporaries(const std::string& target, bool anyAge) {
     const std::string prefix = temporaryPrefix(target);
     const std::string namePrefix = fileNameOf(prefix);
     const std::string folder = folderOf(target);
@@ -117,7 +117,7 @@ void removeStaleTemporaries(const std::string& target) {
         if (!name.starts_with(namePrefix) || !isRandomPart(name.substr(namePrefix.size()))) {
             continue;
         }
-        removeIfStale(folderPrefixOf(prefix) + std::string(name));
+        removeIfStale(folderPrefixOf(prefix) + std::string(name), anyAge);
     }
     ::closedir(dir);
 }

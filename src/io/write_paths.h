@@ -32,8 +32,9 @@ std::optional<std::string> followLinks(std::string path);
 std::string temporaryPrefix(const std::string& target);
 
 // Removes temporary files for `target` that an earlier run left behind: same prefix, older than
-// a minute and not locked by the writer that made them.
-void removeStaleTemporaries(const std::string& target);
+// a minute (of any age with `anyAge`, for a caller that holds the target's lock) and not locked
+// by the writer that made them.
+void removeStaleTemporaries(const std::string& target, bool anyAge = false);
 
 // The advisory lock file's name beside `target`: ".NAME.lock", NAME shortened like above.
 std::string lockFileName(const std::string& target);

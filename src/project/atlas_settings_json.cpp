@@ -14,6 +14,7 @@
 #include "atlas/atlas_setting_table.h"
 #include "base/quoted_text.h"
 #include "export/atlas_export.h"
+#include "project/project_json.h"
 
 // std::quoted is in scope through <iomanip> (argument-dependent lookup), hence vorlim::quoted.
 namespace vorlim {
@@ -45,7 +46,7 @@ constexpr TextKey kTextKeys[] = {
 };
 
 std::string wrongType(std::string_view key, std::string_view wanted, const Json& value) {
-    return vorlim::quoted(key) + " must be " + std::string(wanted) + ", not " + value.dump();
+    return vorlim::quoted(key) + " must be " + std::string(wanted) + ", not " + shownJson(value);
 }
 
 std::optional<std::string> readVariants(const Json& list, std::vector<AtlasVariant>& into) {

@@ -1,16 +1,25 @@
 #include "project/project_build.h"
 
 #include <filesystem>
+#include <mutex>
+#include <unordered_map>
 
 #include "atlas/atlas_messages.h"
+#include "atlas/atlas_sprites.h"
 #include "atlas/atlas_templates.h"
 #include "atlas/godot_root.h"
+#include "atlas/output_clash.h"
 #include "atlas/sprite_slices.h"
 #include "base/quoted_text.h"
 #include "document/document.h"
+#include "document/nine_patch.h"
 #include "document/sprite_extras.h"
 #include "export/atlas_data_files.h"
 #include "export/atlas_export.h"
+#include "export/cut_off.h"
+#include "image/codecs/image_codecs.h"
+#include "io/file_read.h"
+#include "io/output_set.h"
 #include "project/build_record.h"
 #include "project/project_file.h"
 
@@ -33,9 +42,139 @@ AtlasFailure failure(AtlasFailureKind kind, std::string message) {
     return f;
 }
 
+// The hash of every read the build's decoding made of each image, so that the record says what
+// the outputs were made from: an image changed between two reads leaves no record.
+class ReadHashes {
+  public:
+    // Reads `path` once, hashes the bytes and decodes them; as loadSpritePicture with
+    // `withoutMarkers`.
+    std::optional<Image> decode(const std::string& path, bool withoutMarkers) {
+        std::optional<Image> decoded;
+        // Read as loadImageFile reads, so that a file no decoder wants is still refused unread.
+        if (const auto bytes = readWholeFile(path, kImageHeadBytes, imageReadLimit)) {
+            const std::optional<FileStamp> stamp = fileStamp(path);
+            // Of a file read in part (its picture ends early) the rest is hashed afterwards.
+            if (stamp && static_cast<std::uint64_t>(stamp->size) == bytes->size()) {
+                const std::lock_guard lock(mutex_);
+                seen_[path].push_back(bytesHash(*bytes));
+            }
+            decoded = decodeImage(*bytes);
+        }
+        if (decoded && withoutMarkers && isNinePatchPath(path)) {
+            return withoutMarkerBorder(*decoded);
+        }
+        return decoded;
+    }
+
+    // The first image whose bytes at any read differ from `before` (those the decoding did not
+    // read whole, from what they hold now).
+    std::optional<std::string> changed(const std::vector<ProjectSprite>& sprites,
+                                       const std::vector<std::optional<std::string>>& before) {
+        const std::lock_guard lock(mutex_);
+        for (std::size_t i = 0; i < sprites.size(); ++i) {
+            const auto reads = seen_.find(sprites[i].path);
+            if (reads == seen_.end()) {
+                if (fileContentHash(sprites[i].path) != before[i]) return sprites[i].path;
+                continue;
+            }
+            for (const std::string& read : reads->second) {
+                if (read != before[i]) return sprites[i].path;
+            }
+        }
+        return std::nullopt;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::unordered_map<std::string, std::vector<std::string>> seen_;
+};
+
+// The files the project names before it is built: the first sheet of each atlas and its data
+// files (further sheets and a format's files per sprite are known once it is packed).
+std::vector<NamedFile> namedOutputs(const BuildRequest& request, const std::string& output) {
+    const AtlasSettings& settings = request.project.atlas;
+    std::vector<AtlasVariant> variants{{}};
+    if (settings.algorithm != AtlasAlgorithm::Canvas && !settings.variants.empty()) {
+        variants = settings.variants;
+    }
+    std::vector<NamedFile> files;
+    for (const AtlasVariant& variant : variants) {
+        const std::string png = exportPathsFor(variantOutput(output, variant.suffix)).png;
+        files.push_back({png, "spritesheet"});
+        for (const AtlasDataFile& file :
+             atlasDataFiles(settings.formats.formats, std::span(&png, 1))) {
+            if (!file.format->files) files.push_back({file.path, std::string(dataFileKind(file))});
+        }
+        // A template's file, named as its format will name it once the template is read.
+        for (const TemplateChoice& t : settings.formats.templates) {
+            AtlasFormat named;
+            named.name = t.path;
+            named.extension = t.extension;
+            const AtlasFormat* format = &named;
+            for (const AtlasDataFile& file :
+                 atlasDataFiles(std::span(&format, 1), std::span(&png, 1))) {
+                files.push_back({file.path, "atlas data"});
+            }
+        }
+    }
+    return files;
+}
+
+std::vector<NamedFile> namedInputs(const BuildRequest& request) {
+    std::vector<NamedFile> inputs;
+    if (!request.projectPath.empty()) inputs.push_back({request.projectPath, "project"});
+    for (const ProjectSprite& s : request.project.sprites) inputs.push_back({s.path, "image"});
+    return inputs;
+}
+
+FileBounds boundsOf(const BuildRequest& request) {
+    FileBounds bounds;
+    if (!request.output && !request.allowOutside) bounds.outputsIn = request.folder;
+    if (request.inputsInside) bounds.inputsIn = request.folder;
+    return bounds;
+}
+
+std::optional<std::string> refusedFiles(const std::vector<NamedFile>& outputs,
+                                        const BuildRequest& request) {
+    const std::vector<NamedFile> inputs = namedInputs(request);
+    if (auto clash = outputClash(outputs, inputs)) return clash;
+    return outsideBounds(outputs, inputs, boundsOf(request));
+}
+
+// As the export of the editor and the CLI warns: sprites cut off at the canvas's edge, and
+// names that several sprites share, of which the atlas keeps one.
+void warnAboutTheCanvas(const Document& doc, std::vector<AtlasWarning>& warnings) {
+    if (const std::size_t cut = countCutOffSprites(doc.elements, doc.canvasWidth, doc.canvasHeight);
+        cut > 0) {
+        const std::string side = std::to_string(doc.canvasWidth);
+        warnings.push_back({"cut-off warnings were given",
+                            std::to_string(cut) + " of " + std::to_string(doc.elements.size()) +
+                                " sprites do not fit on the " + side + "x" + side +
+                                " sheet and are cut off at its edge"});
+    }
+    std::vector<std::string> names;
+    for (const SpriteElement& e : doc.elements) names.push_back(e.name);
+    warnAboutSameNames(names, warnings);
+}
+
+// A 9-patch image's markers give its borders and padding where the project keeps none, as they
+// do when it is packed.
+void readNinePatchMarks(ElementList& elements, ReadHashes& reads) {
+    for (SpriteElement& e : elements) {
+        if (!isNinePatchPath(e.sourcePath) || (e.borders && e.padding)) continue;
+        const std::optional<Image> marked = reads.decode(e.sourcePath, false);
+        if (!marked) continue;
+        const auto patch = readNinePatch(*marked);
+        if (const auto* read = std::get_if<NinePatch>(&patch)) {
+            if (!e.borders) e.borders = read->marks.borders;
+            if (!e.padding) e.padding = read->marks.padding;
+        }
+    }
+}
+
 // The sprites where they were placed, at their sizes, as the editor's export draws them.
 AtlasOutcome buildOnCanvas(const BuildRequest& request, const std::string& output,
-                           const AtlasProgress& progress) {
+                           const AtlasProgress& progress, ReadHashes& reads) {
     const Project& project = request.project;
     const AtlasSettings& settings = project.atlas;
     Document doc;
@@ -45,13 +184,15 @@ AtlasOutcome buildOnCanvas(const BuildRequest& request, const std::string& outpu
         doc.elements.push_back({1, s.x, s.y, s.width, s.height, s.path, s.name, 0,
                                 std::uint8_t{s.lockAspect}, s.pivot, s.borders, s.padding});
     }
+    readNinePatchMarks(doc.elements, reads);
     const std::string png = exportPathsFor(output).png;
     AtlasOutcome outcome;
+    warnAboutTheCanvas(doc, outcome.warnings);
     AtlasData data = atlasDataOf(doc.elements, png, doc.canvasWidth, doc.canvasHeight);
     data.pivot = settings.formats.pivot;
     // Only sprites with borders ask, a handful: each is decoded once more for its size.
-    addSpriteExtras(data, doc.elements, [](const SpriteElement& sprite) {
-        const std::optional<Image> picture = loadSpritePicture(sprite.sourcePath);
+    addSpriteExtras(data, doc.elements, [&](const SpriteElement& sprite) {
+        const std::optional<Image> picture = reads.decode(sprite.sourcePath, true);
         return picture ? std::optional(PictureSize{picture->width, picture->height}) : std::nullopt;
     });
     addAnimations(data, settings.formats, project.animations, outcome.warnings);
@@ -71,11 +212,24 @@ AtlasOutcome buildOnCanvas(const BuildRequest& request, const std::string& outpu
         outcome.failure = failure(AtlasFailureKind::Refused, std::move(refusal));
         return outcome;
     }
+    if (std::string changed = changedStarlingName(data, formats); !changed.empty()) {
+        outcome.warnings.push_back({"names were changed", std::move(changed)});
+    }
     const std::vector<AtlasDataFile> files = atlasDataFiles(formats.formats, std::span(&png, 1));
+    // The files of a format that writes one per sprite are named only now.
+    std::vector<NamedFile> outputs{{png, "spritesheet"}};
+    for (std::string& path : atlasDataFilePaths(data, files)) {
+        outputs.push_back({std::move(path), "file"});
+    }
+    if (auto refusal = refusedFiles(outputs, request)) {
+        outcome.failure = failure(AtlasFailureKind::Refused, std::move(*refusal));
+        return outcome;
+    }
 
     FileWriteFailure writeFailure;
     ExportObserver observer;
     observer.writeFailure = &writeFailure;
+    observer.decode = [&](const std::string& path) { return reads.decode(path, true); };
     observer.beforeWriting = [&] { return !settings.strict || outcome.warnings.empty(); };
     observer.spriteDone = [&](std::size_t index, bool decoded) {
         if (!decoded) {
@@ -127,7 +281,8 @@ AtlasOutcome buildOnCanvas(const BuildRequest& request, const std::string& outpu
     return outcome;
 }
 
-AtlasRequest packRequest(const BuildRequest& request, const std::string& output) {
+AtlasRequest packRequest(const BuildRequest& request, const std::string& output,
+                         ReadHashes& reads) {
     const Project& project = request.project;
     const AtlasSettings& settings = project.atlas;
     AtlasRequest atlas;
@@ -151,7 +306,23 @@ AtlasRequest packRequest(const BuildRequest& request, const std::string& output)
     for (TemplateChoice& t : atlas.formats.templates) t.path = joined(request.folder, t.path);
     atlas.png = settings.png;
     atlas.stopOnWarnings = settings.strict;
+    if (!request.projectPath.empty()) atlas.alsoRead.push_back({request.projectPath, "project"});
+    atlas.bounds = boundsOf(request);
+    atlas.memoryBytes = request.memoryBytes;
+    atlas.decode = [&reads](const std::string& path) { return reads.decode(path, false); };
     return atlas;
+}
+
+// Makes the folder the outputs go into, as build tools do; one that another build made at the
+// same time is as good.
+std::optional<std::string> makeFolder(const fs::path& folder) {
+    if (folder.empty()) return std::nullopt;
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (fs::is_directory(folder)) return std::nullopt;
+    if (!error) error = std::make_error_code(std::errc::not_a_directory);
+    return "could not make the folder " + vorlim::quoted(folder.string()) + ": " + error.message() +
+           "; nothing was written";
 }
 
 }  // namespace
@@ -166,39 +337,73 @@ BuildOutcome buildProject(const BuildRequest& request, const std::string& output
                           const AtlasProgress& progress) {
     BuildOutcome outcome;
     outcome.output = output;
+    const auto refused = [&](std::string message) {
+        outcome.atlas.failure = failure(AtlasFailureKind::Refused, std::move(message));
+        return outcome;
+    };
+    const std::string record = buildRecordPath(output);
+    std::vector<NamedFile> outputs = namedOutputs(request, output);
+    outputs.push_back({record, "build record"});
+    if (auto refusal = refusedFiles(outputs, request)) return refused(std::move(*refusal));
+
+    // Made first, for the lock beside the record that keeps two builds of one output apart from
+    // the record's reading to its writing.
+    if (auto refusal = makeFolder(fs::path(exportPathsFor(output).png).parent_path())) {
+        outcome.atlas.failure = failure(AtlasFailureKind::Failed, std::move(*refusal));
+        return outcome;
+    }
+    const RunLock oneBuildAtATime(record);
+
     // Absolute, so that a build from another folder of the same files is the same build.
     const auto absolute = [](const std::string& path) {
         return fs::absolute(path).lexically_normal().string();
     };
-    std::vector<std::string> inputs;
-    for (const ProjectSprite& s : request.project.sprites) inputs.push_back(absolute(s.path));
+    std::vector<std::string> inputs, readPaths;
+    for (const ProjectSprite& s : request.project.sprites) {
+        inputs.push_back(absolute(s.path));
+        readPaths.push_back(s.path);
+    }
     // A template that changed makes other data files.
     for (const TemplateChoice& t : request.project.atlas.formats.templates) {
         inputs.push_back(absolute(joined(request.folder, t.path)));
+        readPaths.push_back(joined(request.folder, t.path));
     }
     // The output is part of what went in: the same project built elsewhere is another build.
     const std::string settings = projectFileText(request.project, request.folder).value_or("");
-    const std::string hash = buildInputHash(settings + "\n" + absolute(output), inputs);
-    const std::string record = buildRecordPath(output);
-    if (!request.force && isUpToDate(record, hash)) {
-        outcome.upToDate = true;
-        return outcome;
+    const std::vector<std::optional<std::string>> before = inputFileHashes(readPaths);
+    const std::string hash = buildInputHash(settings + "\n" + absolute(output), inputs, before);
+    std::vector<std::string> leftovers;
+    for (const NamedFile& file : outputs) leftovers.push_back(file.path);
+    if (!request.force) {
+        outputs.pop_back();  // the record itself
+        std::vector<std::string> expected;
+        for (const NamedFile& file : outputs) expected.push_back(file.path);
+        if (auto found = upToDateRecord(record, hash, expected)) {
+            removeLeftovers(leftovers);
+            outcome.upToDate = true;
+            outcome.atlas.warnings = std::move(found->warnings);
+            return outcome;
+        }
     }
-    // A build makes the folder it writes into, as build tools do.
-    const fs::path folder = fs::path(exportPathsFor(output).png).parent_path();
-    std::error_code error;
-    if (!folder.empty() && !fs::is_directory(folder) && !fs::create_directories(folder, error)) {
-        outcome.atlas.failure =
-            failure(AtlasFailureKind::Failed, "could not make the folder " +
-                                                  vorlim::quoted(folder.string()) + ": " +
-                                                  error.message() + "; nothing was written");
-        return outcome;
-    }
+    if (request.afterHashing) request.afterHashing();
+    removeLeftovers(leftovers);
+    ReadHashes reads;
     outcome.atlas = request.project.atlas.algorithm == AtlasAlgorithm::Canvas
-                        ? buildOnCanvas(request, output, progress)
-                        : packAtlas(packRequest(request, output), progress);
+                        ? buildOnCanvas(request, output, progress, reads)
+                        : packAtlas(packRequest(request, output, reads), progress);
     if (outcome.atlas.failure) return outcome;
-    if (const FileWriteResult written = writeBuildRecord(record, {hash, outcome.atlas.written});
+    if (const auto changed = reads.changed(request.project.sprites, before)) {
+        // What was written may be of either content: the next build builds again.
+        std::error_code ignored;
+        fs::remove(record, ignored);
+        outcome.atlas.warnings.push_back(
+            {"images changed during the build",
+             "the image " + vorlim::quoted(*changed) +
+                 " changed while the atlas was built; the next build builds again"});
+        return outcome;
+    }
+    if (const FileWriteResult written =
+            writeBuildRecord(record, {hash, outcome.atlas.written, outcome.atlas.warnings});
         !written) {
         outcome.atlas.warnings.push_back({"build records could not be written",
                                           writeFailureMessage("build record", *written.failure) +

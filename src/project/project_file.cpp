@@ -15,6 +15,7 @@
 #include "image/image.h"
 #include "io/file_read.h"
 #include "project/atlas_settings_json.h"
+#include "project/project_json.h"
 
 // std::quoted is in scope through <iomanip> (argument-dependent lookup), hence vorlim::quoted.
 namespace vorlim {
@@ -50,7 +51,7 @@ Json numberOf(float value) {
 }
 
 std::string wrongType(std::string_view key, std::string_view wanted, const Json& value) {
-    return vorlim::quoted(key) + " must be " + std::string(wanted) + ", not " + value.dump();
+    return vorlim::quoted(key) + " must be " + std::string(wanted) + ", not " + shownJson(value);
 }
 
 std::optional<std::string> readCanvas(const Json& canvas, int& side) {
@@ -80,8 +81,8 @@ std::optional<std::string> readPivot(const Json& value, AtlasPivot& pivot) {
         if (key != "x" && key != "y") {
             return "unknown key " + vorlim::quoted(key) + " in " + vorlim::quoted("pivot");
         }
-        if (!number.is_number() || !std::isfinite(number.get<double>())) {
-            return wrongType(key, "a number", number);
+        if (!number.is_number() || !(std::abs(number.get<double>()) <= kFarthestPivot)) {
+            return wrongType(key, "a number from -1000 to 1000", number);
         }
         (key == "x" ? pivot.x : pivot.y) = number.get<double>();
         (key == "x" ? x : y) = true;
@@ -161,10 +162,12 @@ std::optional<std::string> readSprite(const Json& entry, const std::string& fold
         } else if (key == "x" || key == "y" || key == "width" || key == "height") {
             if (!value.is_number()) return wrongType(key, "a number", value);
             const double number = value.get<double>();
+            const bool side = key == "width" || key == "height";
+            // No picture is wider than kMaxImageSide, so neither is a sprite drawn from one.
             if (!(std::abs(number) <= std::numeric_limits<float>::max()) ||
-                ((key == "width" || key == "height") && number < 0)) {
+                (side && !(number >= 0 && number <= kMaxImageSide))) {
                 return "the sprite " + vorlim::quoted(sprite.name) + " has " + vorlim::quoted(key) +
-                       " " + value.dump();
+                       " " + shownJson(value);
             }
             float& field = key == "x"       ? sprite.x
                            : key == "y"     ? sprite.y
@@ -195,7 +198,7 @@ std::optional<std::string> readProject(const Json& root, const std::string& fold
     if (version == root.end()) return std::string("it has no \"version\"");
     if (!version->is_number_integer()) return wrongType("version", "a whole number", *version);
     if (version->get<long long>() > kProjectVersion) {
-        return "it is of version " + version->dump() + "; this program reads version " +
+        return "it is of version " + shownJson(*version) + "; this program reads version " +
                std::to_string(kProjectVersion) + " and older";
     }
     if (version->get<long long>() < 1) return wrongType("version", "1 or more", *version);
@@ -221,6 +224,13 @@ std::optional<std::string> readProject(const Json& root, const std::string& fold
             auto settings = atlasSettingsFromJson(value);
             if (auto* error = std::get_if<std::string>(&settings)) return "atlas: " + *error;
             project.atlas = std::get<AtlasSettings>(std::move(settings));
+            // "sub/" would make the hidden "sub/.png".
+            const std::string& output = project.atlas.output;
+            if (!output.empty() &&
+                (output.back() == '/' || output.back() == '\\' ||
+                 fs::path(output).filename() == "." || fs::path(output).filename() == "..")) {
+                return "atlas: \"output\" must name a file, not " + vorlim::quoted(output);
+            }
         } else {
             return "unknown key " + vorlim::quoted(key);
         }
@@ -269,18 +279,10 @@ std::optional<std::string> projectFileText(const Project& project, const std::st
 
 std::variant<Project, std::string> parseProjectText(std::string_view text,
                                                     const std::string& folder) {
-    Json root;
-    try {
-        root = Json::parse(text);
-    } catch (const nlohmann::json::parse_error& error) {
-        return "it is not a project file: the JSON breaks off or is damaged at byte " +
-               std::to_string(error.byte);
-    } catch (const nlohmann::json::exception&) {
-        // Numbers too large for any value, the one other way the parser refuses text.
-        return std::string("it is not a project file: it holds a number beyond any value's range");
-    }
+    auto parsed = parseProjectJson(text);
+    if (auto* refusal = std::get_if<std::string>(&parsed)) return std::move(*refusal);
     Project project;
-    if (auto error = readProject(root, folder, project)) return *error;
+    if (auto error = readProject(std::get<Json>(parsed), folder, project)) return *error;
     return project;
 }
 

@@ -246,6 +246,13 @@ TEST(AtlasFormats, NewFormatsRefuseNamesTheirEnginesCannotLookUp) {
              Case{"unity", "a;b:c#d%e", true},
              Case{"unity", "two\nlines", false},
              Case{"unity", "trail ", false},
+             Case{"unity", "\xC2\xA0no-break space first", false},
+             Case{"unity", "ideographic space last\xE3\x80\x80", false},
+             Case{"unity",
+                  "inner\xE2\x80\x83"
+                  "em space",
+                  true},
+             Case{"libgdx", "\xC2\xA0no-break space first", false},
              Case{"css", "hero/walk_01", true},
              Case{"css", "1st", true},
              Case{"css", "two words", false},

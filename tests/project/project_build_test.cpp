@@ -3,18 +3,23 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "atlas/sprite_images.h"
 #include "cli/build_project.h"
 #include "cli/cli.h"
 #include "document/layout_text.h"
 #include "image/png/png_writer.h"
+#include "project/build_record.h"
+#include "project/project_build.h"
 #include "project/project_file.h"
 #include "support/test_files.h"
 
@@ -475,6 +480,488 @@ TEST_F(ProjectBuild, WatchBuildsOnceForABurstAndGoesOnAfterAFailedBuild) {
     EXPECT_EQ(occurrences(out.str(), "vorlim-pack: built"), 3u) << out.str();
     EXPECT_EQ(occurrences(err.str(), "damaged at byte"), 1u) << err.str();
     EXPECT_TRUE(fs::exists(tmp.path() / "out/level1.png"));
+}
+
+// A project of hero and coin side by side, its images `art` from its own folder.
+std::string twoSprites(const std::string& art, const std::string& algorithm,
+                       const std::string& atlas) {
+    return R"({"version": 1, "canvas": {"width": 512, "height": 512}, "sprites": [
+        {"path": ")" +
+           art + R"(/hero.png", "name": "hero", "width": 20, "height": 16},
+        {"path": ")" +
+           art + R"(/coin.png", "name": "coin", "x": 30, "width": 8, "height": 8}],
+        "atlas": {"algorithm": ")" +
+           algorithm + "\"" + (atlas.empty() ? "" : ", " + atlas) + "}}";
+}
+
+// One row per way a build could destroy a file it should not touch; every build kind goes
+// through every row.
+struct OutputCase {
+    const char* label;
+    std::string projectFile;  // below the temporary folder
+    std::string art;          // the images' folder, from the project's
+    std::string atlas;        // the project's settings beside the algorithm
+    std::function<void(const fs::path& root)> prepare;
+    std::vector<std::string> options;
+    int exit;
+    std::string messagePart;  // of stderr
+    std::string untouched;    // a file below the temporary folder that must keep its bytes
+};
+
+class OutputIdentity : public ProjectBuild, public testing::WithParamInterface<OutputCase> {};
+
+TEST_P(OutputIdentity, EveryBuildKindChecksItsOutputsBeforeWriting) {
+    const OutputCase& c = GetParam();
+    const fs::path root = tmp.path();
+    for (const std::string algorithm : {"canvas", "rows", "maxrects"}) {
+        fs::remove_all(root / "out");
+        fs::remove_all(root / "proj");
+        fs::create_directories(root / "proj");
+        test::writeFileText(root / "victim.txt", "notes");
+        if (c.prepare) c.prepare(root);
+        test::writeFileText(root / c.projectFile, twoSprites(c.art, algorithm, c.atlas));
+        const auto before = filesBelow(root);
+        std::vector<std::string> args{"build", (root / c.projectFile).string()};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        EXPECT_EQ(run(args), c.exit) << algorithm << ": " << err.str();
+        EXPECT_NE(err.str().find(c.messagePart), std::string::npos)
+            << algorithm << ": " << err.str();
+        if (!c.untouched.empty()) {
+            EXPECT_EQ(test::readFileBytes(root / c.untouched), before.at(c.untouched))
+                << algorithm << " overwrote " << c.untouched;
+        }
+        if (c.exit != cli::kExitSuccess) {
+            EXPECT_EQ(filesBelow(root), before) << algorithm << ": a refused build writes nothing";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OutputIdentity,
+    testing::Values(OutputCase{"OutputIsAnImage",
+                               "p.vorlim",
+                               "art",
+                               R"("output": "art/hero")",
+                               {},
+                               {},
+                               cli::kExitUsage,
+                               "would overwrite the image",
+                               "art/hero.png"},
+                    OutputCase{"DataFileLinkedToTheSheet",
+                               "p.vorlim",
+                               "art",
+                               R"("output": "out/o")",
+                               [](const fs::path& root) {
+                                   fs::create_directories(root / "out");
+                                   test::writeFileText(root / "out/o.png", "old sheet");
+                                   fs::create_symlink("o.png", root / "out/o.xml");
+                               },
+                               {},
+                               cli::kExitUsage,
+                               "are one file",
+                               "out/o.png"},
+                    OutputCase{"ProjectFileIsTheJson",
+                               "atlas.json",
+                               "art",
+                               R"("format": ["json-hash"])",
+                               {},
+                               {},
+                               cli::kExitUsage,
+                               "would overwrite the project",
+                               "atlas.json"},
+                    OutputCase{"ProjectFileIsTheXml",
+                               "q.xml",
+                               "art",
+                               "",
+                               {},
+                               {},
+                               cli::kExitUsage,
+                               "would overwrite the project",
+                               "q.xml"},
+                    OutputCase{"OutputOutsideTheFolder",
+                               "proj/p.vorlim",
+                               "../art",
+                               R"("output": "../elsewhere/stolen")",
+                               {},
+                               {},
+                               cli::kExitUsage,
+                               "would be written outside the project's folder",
+                               ""},
+                    OutputCase{"AbsoluteOutputOutsideTheFolder",
+                               "proj/p.vorlim",
+                               "../art",
+                               R"("output": "/tmp/vorlim-outside-test/stolen")",
+                               {},
+                               {},
+                               cli::kExitUsage,
+                               "would be written outside the project's folder",
+                               ""},
+                    OutputCase{"LinkOutOfTheFolder",
+                               "proj/p.vorlim",
+                               "../art",
+                               R"("output": "build/sheet")",
+                               [](const fs::path& root) {
+                                   fs::create_directories(root / "proj/build");
+                                   fs::create_symlink("../../victim.txt",
+                                                      root / "proj/build/sheet.xml");
+                               },
+                               {},
+                               cli::kExitUsage,
+                               "the atlas XML",
+                               "victim.txt"},
+                    OutputCase{"OutsideAllowed",
+                               "proj/p.vorlim",
+                               "../art",
+                               R"("output": "../out/level1")",
+                               {},
+                               {"--allow-outside"},
+                               cli::kExitSuccess,
+                               "",
+                               ""},
+                    OutputCase{"OutsideGivenOnTheCommandLine",
+                               "proj/p.vorlim",
+                               "../art",
+                               "",
+                               {},
+                               {"-o", "out/level1"},
+                               cli::kExitSuccess,
+                               "",
+                               ""},
+                    OutputCase{"ImagesOutsideAreRead",
+                               "proj/p.vorlim",
+                               "../art",
+                               R"("output": "o")",
+                               {},
+                               {},
+                               cli::kExitSuccess,
+                               "",
+                               "art/hero.png"},
+                    OutputCase{"ImagesOutsideRefusedWhenAsked",
+                               "proj/p.vorlim",
+                               "../art",
+                               R"("output": "o")",
+                               {},
+                               {"--inputs-inside"},
+                               cli::kExitUsage,
+                               "which --inputs-inside refuses",
+                               "art/hero.png"}),
+    [](const testing::TestParamInfo<OutputCase>& param) { return param.param.label; });
+
+// The editor's Build Atlas asks for a build as the CLI does, with the project file named.
+TEST_F(ProjectBuild, TheEditorsBuildRequestRefusesToOverwriteTheProject) {
+    for (const std::string algorithm : {"canvas", "rows"}) {
+        test::writeFileText(tmp.path() / "atlas.json",
+                            twoSprites("art", algorithm, R"("format": ["json-hash"])"));
+        auto read = readProjectFile((tmp.path() / "atlas.json").string());
+        ASSERT_TRUE(std::holds_alternative<Project>(read));
+        BuildRequest request;
+        request.project = std::get<Project>(read);
+        request.folder = tmp.path().string();
+        request.projectPath = (tmp.path() / "atlas.json").string();
+        request.force = true;
+        request.allowOutside = true;
+        const BuildOutcome outcome = buildProject(request, buildOutput(request, "atlas"));
+        ASSERT_TRUE(outcome.atlas.failure) << algorithm;
+        EXPECT_EQ(outcome.atlas.failure->kind, AtlasFailureKind::Refused);
+        EXPECT_TRUE(
+            std::holds_alternative<Project>(readProjectFile((tmp.path() / "atlas.json").string())));
+    }
+}
+
+// Records a build may find beside its outputs: each is ignored, the build runs and replaces it.
+struct RecordCase {
+    const char* label;
+    std::function<std::string(const std::string& written)> edit;  // of the record's text
+    std::function<void(const fs::path& out)> alsoDo = {};
+};
+
+class DamagedRecord : public ProjectBuild, public testing::WithParamInterface<RecordCase> {};
+
+TEST_P(DamagedRecord, IsIgnoredAndReplaced) {
+    writeProject(R"("algorithm": "rows", "format": ["starling", "json-hash"])");
+    ASSERT_EQ(build(), cli::kExitSuccess) << err.str();
+    const fs::path record = tmp.path() / "out/level1.vorlim-build";
+    test::writeFileText(record, GetParam().edit(test::readFileText(record)));
+    if (GetParam().alsoDo) GetParam().alsoDo(tmp.path() / "out");
+    ASSERT_EQ(build(), cli::kExitSuccess) << err.str();
+    EXPECT_EQ(out.str().find("is up to date"), std::string::npos) << out.str();
+    EXPECT_TRUE(fs::exists(tmp.path() / "out/level1.json"));
+    ASSERT_EQ(build(), cli::kExitSuccess) << err.str();
+    EXPECT_NE(out.str().find("is up to date"), std::string::npos) << "the record was replaced";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedRecord,
+    testing::Values(
+        RecordCase{"InputsANumber", [](const std::string&) { return R"({"inputs": 5})"; }},
+        RecordCase{"Null", [](const std::string&) { return "null"; }},
+        RecordCase{"AList", [](const std::string&) { return "[1, 2]"; }},
+        RecordCase{"BrokenOff",
+                   [](const std::string& text) { return text.substr(0, text.size() / 2); }},
+        RecordCase{
+            "DeeplyNested",
+            [](const std::string&) { return std::string(100000, '[') + std::string(100000, ']'); }},
+        RecordCase{"Foreign",
+                   [](const std::string&) { return R"({"name": "x", "files": {"a": 1}})"; }},
+        RecordCase{"FilesOfWrongTypes",
+                   [](const std::string& text) {
+                       auto json = nlohmann::json::parse(text);
+                       json["files"] = {1, nullptr, {{"path", 3}}};
+                       return json.dump();
+                   }},
+        RecordCase{"WarningsOfWrongTypes",
+                   [](const std::string& text) {
+                       auto json = nlohmann::json::parse(text);
+                       json["warnings"] = {{{"kind", 1}}};
+                       return json.dump();
+                   }},
+        RecordCase{"AnOutputLeftOutAndDeleted",
+                   [](const std::string& text) {
+                       auto json = nlohmann::json::parse(text);
+                       auto& files = json["files"];
+                       files.erase(std::remove_if(files.begin(), files.end(),
+                                                  [](const nlohmann::json& f) {
+                                                      return f["path"] == "level1.json";
+                                                  }),
+                                   files.end());
+                       return json.dump();
+                   },
+                   [](const fs::path& out) { fs::remove(out / "level1.json"); }}),
+    [](const testing::TestParamInfo<RecordCase>& param) { return param.param.label; });
+
+// An image rewritten after the up-to-date check and put back once the build is over: the
+// sheet shows what was decoded, so the next build must not call it current.
+TEST_F(ProjectBuild, AnInputChangedDuringTheBuildIsNotCalledUpToDate) {
+    for (const std::string algorithm : {"canvas", "rows"}) {
+        test::writeFileText(tmp.path() / "p.vorlim",
+                            twoSprites("art", algorithm, R"("output": "out/level1")"));
+        ASSERT_EQ(build({"--force"}), cli::kExitSuccess) << err.str();
+        const fs::path coin = tmp.path() / "art/coin.png";
+        const auto original = test::readFileBytes(coin);
+        auto read = readProjectFile((tmp.path() / "p.vorlim").string());
+        BuildRequest request;
+        request.project = std::get<Project>(read);
+        request.folder = tmp.path().string();
+        request.projectPath = (tmp.path() / "p.vorlim").string();
+        request.force = true;
+        request.afterHashing = [&] {
+            std::thread([&] { save("coin.png", block(8, 8, {1, 2, 3, 255})); }).join();
+        };
+        const BuildOutcome changed = buildProject(request, buildOutput(request, "p"));
+        ASSERT_FALSE(changed.atlas.failure) << changed.atlas.failure->message;
+        test::writeFileText(coin, std::string(original.begin(), original.end()));
+        ASSERT_EQ(build(), cli::kExitSuccess) << err.str();
+        EXPECT_EQ(out.str().find("is up to date"), std::string::npos) << algorithm;
+    }
+}
+
+// Two builds of one output at once, its folder not there yet: both succeed every time.
+TEST_F(ProjectBuild, TwoBuildsAtOnceBothSucceed) {
+    writeProject(R"("algorithm": "rows")");
+    auto read = readProjectFile((tmp.path() / "p.vorlim").string());
+    BuildRequest request;
+    request.project = std::get<Project>(read);
+    request.folder = tmp.path().string();
+    request.projectPath = (tmp.path() / "p.vorlim").string();
+    request.force = true;
+    const std::string output = buildOutput(request, "p");
+    int failures = 0;
+    std::string message;
+    for (int round = 0; round < 50; ++round) {
+        fs::remove_all(tmp.path() / "out");
+        BuildOutcome a, b;
+        std::thread other([&] { b = buildProject(request, output); });
+        a = buildProject(request, output);
+        other.join();
+        for (const BuildOutcome* outcome : {&a, &b}) {
+            if (outcome->atlas.failure) {
+                ++failures;
+                message = outcome->atlas.failure->message;
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0) << message;
+}
+
+TEST_F(ProjectBuild, AFolderThatCannotBeMadeSaysWhy) {
+    test::writeFileText(tmp.path() / "out", "a file where the folder goes");
+    writeProject(R"("algorithm": "rows")");
+    EXPECT_EQ(build(), cli::kExitFailure);
+    EXPECT_NE(err.str().find("could not make the folder"), std::string::npos) << err.str();
+    EXPECT_EQ(err.str().find(": Success"), std::string::npos) << err.str();
+}
+
+TEST(BuildRecordHash, AFileOverTwoGigabytesIsHashedNotMissing) {
+    test::TempDir dir;
+    const fs::path big = dir.path() / "big.png";
+    { std::ofstream(big, std::ios::binary).put('a'); }
+    fs::resize_file(big, (std::uint64_t{1} << 31) + 16);
+    const std::optional<std::string> first = fileContentHash(big.string());
+    ASSERT_TRUE(first);
+    {
+        std::fstream file(big, std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(static_cast<std::streamoff>(std::uint64_t{1} << 31) + 8);
+        file.put('b');
+    }
+    EXPECT_NE(fileContentHash(big.string()), first);
+}
+
+// The warnings of the build that made the outputs hold as long as they do: an up-to-date build
+// repeats them.
+TEST_F(ProjectBuild, AnUpToDateBuildRepeatsTheWarnings) {
+    for (const std::string algorithm : {"canvas", "rows"}) {
+        test::writeFileText(tmp.path() / "art/coin.png", "not an image");
+        test::writeFileText(tmp.path() / "p.vorlim",
+                            twoSprites("art", algorithm, R"("output": "out/level1")"));
+        ASSERT_EQ(build({"--force"}), cli::kExitSuccess) << err.str();
+        const std::string first = err.str();
+        EXPECT_NE(first.find("coin.png"), std::string::npos) << algorithm << first;
+        ASSERT_EQ(build(), cli::kExitSuccess) << err.str();
+        EXPECT_NE(out.str().find("is up to date"), std::string::npos) << algorithm;
+        EXPECT_EQ(err.str(), first) << algorithm;
+    }
+}
+
+// The canvas build warns as export does and stops on warnings when strict.
+TEST_F(ProjectBuild, OnTheCanvasCutOffAndSharedNamesWarnAndStopAStrictBuild) {
+    struct Case {
+        const char* label;
+        std::string sprites;
+        std::string warning;
+    };
+    for (const Case& c :
+         {Case{"CutOff",
+               R"({"path": "art/hero.png", "name": "hero", "x": 1000, "width": 20, "height": 16})",
+               "do not fit on the 512x512 sheet"},
+          Case{"SameNames",
+               R"({"path": "art/hero.png", "name": "a", "width": 20, "height": 16},
+                  {"path": "art/coin.png", "name": "a", "x": 30, "width": 8, "height": 8})",
+               "2 sprites are named 'a'"}}) {
+        for (const bool strict : {false, true}) {
+            fs::remove_all(tmp.path() / "out");
+            test::writeFileText(tmp.path() / "p.vorlim",
+                                R"({"version": 1, "canvas": {"width": 512, "height": 512},
+                                    "sprites": [)" +
+                                    c.sprites +
+                                    R"(], "atlas": {"output": "out/level1", "strict": )" +
+                                    (strict ? "true" : "false") + "}}");
+            EXPECT_EQ(build(), strict ? cli::kExitFailure : cli::kExitSuccess) << c.label;
+            EXPECT_NE(err.str().find(c.warning), std::string::npos) << c.label << err.str();
+            EXPECT_EQ(fs::exists(tmp.path() / "out/level1.png"), !strict) << c.label;
+        }
+    }
+}
+
+// A 9-patch image's markers give the borders on the canvas as they do when it is packed.
+TEST_F(ProjectBuild, OnTheCanvasANinePatchImageKeepsItsBorders) {
+    Image marked = block(12, 12, {200, 0, 0, 255}, 1);
+    for (int x = 0; x < 12; ++x) {
+        for (int y : {0, 11}) marked.setPixel(x, y, {0, 0, 0, 0});
+    }
+    for (int y = 0; y < 12; ++y) {
+        for (int x : {0, 11}) marked.setPixel(x, y, {0, 0, 0, 0});
+    }
+    for (int i = 4; i < 7; ++i) {
+        marked.setPixel(i, 0, {0, 0, 0, 255});
+        marked.setPixel(0, i, {0, 0, 0, 255});
+    }
+    save("panel.9.png", marked);
+    std::string written;
+    for (const std::string algorithm : {"rows", "canvas"}) {
+        test::writeFileText(tmp.path() / "p.vorlim", R"({"version": 1,
+            "sprites": [{"path": "art/panel.9.png", "name": "panel", "width": 10, "height": 10}],
+            "atlas": {"output": "out/level1", "algorithm": ")" +
+                                                         algorithm +
+                                                         R"(", "format": ["libgdx"]}})");
+        ASSERT_EQ(build({"--force"}), cli::kExitSuccess) << err.str();
+        const std::string libgdx = test::readFileText(tmp.path() / "out/level1.atlas");
+        const std::size_t split = libgdx.find("split:");
+        ASSERT_NE(split, std::string::npos) << algorithm << "\n" << libgdx;
+        const std::string line = libgdx.substr(split, libgdx.find('\n', split) - split);
+        if (written.empty()) written = line;
+        EXPECT_EQ(line, written) << algorithm;
+    }
+}
+
+// What a killed build left beside its outputs goes with the next build, up to date or not.
+TEST_F(ProjectBuild, LeftoversOfAKilledBuildAreRemovedByTheNextOne) {
+    writeProject(R"("algorithm": "rows")");
+    ASSERT_EQ(build(), cli::kExitSuccess) << err.str();
+    const fs::path temporary = tmp.path() / "out/.level1.png.vorlim-Ab12Cd";
+    const fs::path lock = tmp.path() / "out/.level1.png.lock";
+    test::writeFileText(temporary, std::string(4096, 'x'));
+    test::writeFileText(lock, "");
+    ASSERT_EQ(build(), cli::kExitSuccess) << err.str();
+    EXPECT_NE(out.str().find("is up to date"), std::string::npos);
+    EXPECT_FALSE(fs::exists(temporary));
+    EXPECT_FALSE(fs::exists(lock));
+}
+
+TEST_F(ProjectBuild, MemoryIsGivenAsToPack) {
+    writeProject(R"("algorithm": "rows")");
+    EXPECT_EQ(build({"--memory", "64M"}), cli::kExitSuccess) << err.str();
+    EXPECT_EQ(build({"--memory", "lots"}), cli::kExitUsage);
+    EXPECT_NE(err.str().find("option '--memory' takes a size"), std::string::npos) << err.str();
+}
+
+TEST(SpriteImageSize, AHugeAskedSizeStaysWithinAnInt) {
+    const auto [width, height] = scaledSize(1, 1, SpriteSize{3e38f, 16}, 1);
+    EXPECT_GT(width, kMaxImageSide);
+    EXPECT_LE(width, kMaxImageSide + 1);
+    EXPECT_EQ(height, 16);
+}
+
+// Names that one format would write and another drop or change: every format treats them alike,
+// and what is lost is said.
+TEST_F(ProjectBuild, NamesAreKeptOrLeftOutAlikeInEveryFormat) {
+    struct Case {
+        const char* label;
+        std::string spriteName;
+        std::string animations;
+        std::string formats;
+        std::string warning;  // empty: none
+    };
+    for (const std::string algorithm : {"canvas", "rows"}) {
+        for (const Case& c : {
+                 Case{"TwoAnimationsOfOneName", "hero",
+                      R"([{"name": "walk", "frames": ["hero"]}, {"name": "walk", "frames": []}])",
+                      R"(["godot", "json-hash", "libgdx"], "godot-root": ".")",
+                      "two animations are named 'walk'; the second is left out"},
+                 Case{"CssWritesNoAnimations", "hero",
+                      R"([{"name": "walk left", "frames": ["hero"]}])", R"(["css"])", ""},
+                 Case{"ControlCharacterInStarling", R"(he\u0001ro)", "[]", R"(["starling"])",
+                      "the starling format writes the sprite name"},
+             }) {
+            test::writeFileText(tmp.path() / "p.vorlim",
+                                R"({"version": 1, "sprites": [{"path": "art/hero.png", "name": ")" +
+                                    c.spriteName + R"(", "width": 20, "height": 16}],
+                "animations": )" + c.animations +
+                                    R"(, "atlas": {"output": "out/level1", "algorithm": ")" +
+                                    algorithm + R"(", "format": )" + c.formats + "}}");
+            ASSERT_EQ(build({"--force"}), cli::kExitSuccess) << c.label << " " << err.str();
+            if (c.warning.empty()) {
+                EXPECT_EQ(err.str(), "") << c.label;
+            } else {
+                EXPECT_NE(err.str().find(c.warning), std::string::npos) << c.label << err.str();
+            }
+        }
+        const std::string frames = test::readFileText(tmp.path() / "out/level1.tres");
+        EXPECT_EQ(occurrences(frames, "&\"walk\""), 1u) << algorithm << frames;
+    }
+}
+
+// An output spelled with ".." from a project named from the current folder is found again.
+TEST_F(ProjectBuild, AnOutputThroughDotDotIsUpToDateTheSecondTime) {
+    fs::create_directories(tmp.path() / "proj/d");
+    test::writeFileText(tmp.path() / "proj/p.vorlim",
+                        twoSprites("../art", "rows", R"("output": "d/../../out/x")"));
+    const fs::path before = fs::current_path();
+    fs::current_path(tmp.path() / "proj");
+    EXPECT_EQ(run({"build", "p.vorlim", "--allow-outside"}), cli::kExitSuccess) << err.str();
+    EXPECT_EQ(run({"build", "p.vorlim", "--allow-outside"}), cli::kExitSuccess) << err.str();
+    fs::current_path(before);
+    EXPECT_NE(out.str().find("is up to date"), std::string::npos) << out.str();
+    EXPECT_TRUE(fs::exists(tmp.path() / "out/x.png"));
 }
 
 }  // namespace

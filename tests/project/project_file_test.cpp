@@ -194,6 +194,77 @@ INSTANTIATE_TEST_SUITE_P(
                 "'width' -4"}),
     [](const testing::TestParamInfo<Refused>& param) { return param.param.label; });
 
+std::string nested(std::size_t depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+}
+
+// Files no editor writes, made to crash or mislead the reader: each is refused in a line of
+// bounded length, whatever the size of the value that is wrong.
+struct Hostile {
+    const char* label;
+    std::string text;
+    std::string messagePart;
+};
+
+class HostileProject : public testing::TestWithParam<Hostile> {};
+
+TEST_P(HostileProject, IsRefusedInOneShortLine) {
+    const auto project = parseProjectText(GetParam().text, "");
+    ASSERT_TRUE(std::holds_alternative<std::string>(project));
+    const std::string& message = std::get<std::string>(project);
+    EXPECT_NE(message.find(GetParam().messagePart), std::string::npos) << message.substr(0, 2000);
+    EXPECT_EQ(message.find('\n'), std::string::npos);
+    EXPECT_LT(message.size(), 1000u) << message.substr(0, 2000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileProject,
+    testing::Values(
+        Hostile{"DeepCanvas", R"({"version": 1, "canvas": )" + nested(100000) + "}",
+                "more than 32 deep"},
+        Hostile{
+            "DeepPadding",
+            R"({"version": 1, "sprites": [{"path": "a.png", "padding": )" + nested(100000) + "}]}",
+            "more than 32 deep"},
+        Hostile{"DeepName",
+                R"({"version": 1, "sprites": [{"path": "a.png", "name": )" + nested(100000) + "}]}",
+                "more than 32 deep"},
+        Hostile{
+            "DeepFrames",
+            R"({"version": 1, "animations": [{"name": "a", "frames": )" + nested(100000) + "}]}",
+            "more than 32 deep"},
+        Hostile{"NestedJustTooDeep", R"({"version": 1, "canvas": )" + nested(32) + "}",
+                "more than 32 deep"},
+        Hostile{"NestedWithinTheBound", R"({"version": 1, "canvas": )" + nested(31) + "}",
+                "'canvas' must be an object, not [[[[["},
+        Hostile{"DuplicateTopKey", R"({"version": 1, "sprites": [], "sprites": []})",
+                "the key 'sprites' is given twice in one object"},
+        Hostile{"DuplicateSpriteKey",
+                R"({"version": 1, "sprites": [{"path": "a.png", "x": 1, "x": 2}]})",
+                "the key 'x' is given twice"},
+        Hostile{"DuplicateAtlasKey",
+                R"({"version": 1, "atlas": {"output": "a", "output": "/etc/b"}})",
+                "the key 'output' is given twice"},
+        Hostile{"HugeWidth",
+                R"({"version": 1, "sprites": [{"path": "a.png", "width": 3e38, "height": 16}]})",
+                "'width' 3e+38"},
+        Hostile{"WidthBeyondAnyImage",
+                R"({"version": 1, "sprites": [{"path": "a.png", "width": 32769}]})",
+                "'width' 32769"},
+        Hostile{"HugePivot",
+                R"({"version": 1, "sprites": [{"path": "a.png", "pivot": {"x": 1e308, "y": 0}}]})",
+                "'x' must be a number from -1000 to 1000, not 1e+308"},
+        Hostile{"HugeAtlasPivot", R"({"version": 1, "atlas": {"pivot": "1e308,-1e308"}})",
+                "pivot must lie within 1000 sizes of the sprite"},
+        Hostile{"TenMegabyteValue",
+                R"({"version": 1, "canvas": ")" + std::string(10'000'000, 'x') + R"("})",
+                "'canvas' must be an object, not \"xxxx"},
+        Hostile{"TenMegabyteKey", R"({"version": 1, ")" + std::string(10'000'000, 'k') + R"(": 1})",
+                "unknown key 'kkkk"},
+        Hostile{"OutputWithoutAFileName", R"({"version": 1, "atlas": {"output": "sub/"}})",
+                "\"output\" must name a file, not 'sub/'"}),
+    [](const testing::TestParamInfo<Hostile>& param) { return param.param.label; });
+
 TEST(ProjectFile, ANameThatIsNotUtf8CannotBeStored) {
     Project project;
     project.sprites.push_back({"a.png", "bad \xff name", 0, 0, 1, 1, false});

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "support/test_files.h"
+
 namespace vorlim {
 namespace {
 
@@ -36,6 +42,58 @@ TEST(RebuildTimer, AFileChangedBackOrDeletedIsJudgedByWhatTheBuildSaw) {
     const WatchedStamps deleted{std::nullopt, std::nullopt};
     EXPECT_FALSE(timer.due(deleted, t0 + 600ms));
     EXPECT_TRUE(timer.due(deleted, t0 + 700ms)) << "a deleted input builds again, and fails";
+}
+
+namespace fs = std::filesystem;
+
+// The file replaced by another of the same size and time (as `touch -r`, then `mv`): its stamp
+// alone says nothing changed.
+TEST(Watch, AFileReplacedWithTheSameSizeAndTimeBuildsAgain) {
+    test::TempDir dir;
+    const fs::path image = dir.path() / "a.png";
+    const fs::path other = dir.path() / "b.png";
+    test::writeFileText(image, "first content");
+    test::writeFileText(other, "other content");
+    std::atomic<int> builds{0};
+    WatchLoop loop;
+    loop.files = [&] { return std::vector<std::string>{image.string(), other.string()}; };
+    loop.build = [&] { ++builds; };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool replaced = false;
+    loop.stop = [&] {
+        if (!replaced && builds == 1) {
+            const fs::path swap = dir.path() / "new.tmp";
+            test::writeFileText(swap, "later content");
+            fs::last_write_time(swap, fs::last_write_time(image));
+            fs::rename(swap, image);
+            replaced = true;
+        }
+        return builds == 2 || std::chrono::steady_clock::now() > deadline;
+    };
+    watchAndBuild(loop);
+    EXPECT_EQ(builds, 2) << "the replaced file was not noticed";
+}
+
+TEST(Watch, NoticesNameTheFilesThatChangedAndNoOthers) {
+    test::TempDir dir;
+    const fs::path a = dir.path() / "a.png";
+    const fs::path b = dir.path() / "sub/b.png";
+    fs::create_directories(b.parent_path());
+    test::writeFileText(a, "a");
+    test::writeFileText(b, "b");
+    const std::unique_ptr<FileChanges> changes = noticedFileChanges();
+    changes->watch({a.string(), b.string()});
+    FileChanges::Seen idle = changes->wait(std::chrono::milliseconds(50));
+    EXPECT_TRUE(idle.noticed.empty());
+    EXPECT_FALSE(idle.every);
+    test::writeFileText(b, "b again");
+    test::writeFileText(dir.path() / "unwatched.png", "c");
+    std::vector<std::size_t> noticed;
+    for (int look = 0; look < 20 && noticed.empty(); ++look) {
+        noticed = changes->wait(std::chrono::milliseconds(100)).noticed;
+    }
+    ASSERT_FALSE(noticed.empty());
+    for (const std::size_t i : noticed) EXPECT_EQ(i, 1u);
 }
 
 }  // namespace
