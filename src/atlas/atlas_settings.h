@@ -9,9 +9,40 @@
 #include "export/atlas_data_files.h"
 #include "export/atlas_format.h"
 #include "export/template_format.h"
+#include "image/textures/texture_containers.h"
+#include "image/textures/texture_format.h"
 #include "pack/pack.h"
 
 namespace vorlim {
+
+// Where sprites lie when their sheet has GPU pages.
+enum class TextureAlignment {
+    // Each sprite's padded rectangle starts on a block boundary and covers whole blocks, so
+    // that no block holds two sprites' pixels.
+    BlockGrid,
+    None,  // as without pages
+};
+
+// GPU-compressed pages written beside each sheet's PNG, one file per format.
+struct TextureSettings {
+    std::vector<TextureFormat> formats;  // none: no pages
+    TextureContainer container = TextureContainer::Ktx2;
+    TextureQuality quality = TextureQuality::Medium;
+    bool srgb = false;
+    TextureAlignment alignment = TextureAlignment::BlockGrid;
+    friend bool operator==(const TextureSettings&, const TextureSettings&) = default;
+};
+
+// The side, in pixels, that every chosen format's blocks divide: 1 without pages.
+int textureBlockSide(const TextureSettings& textures);
+
+// `names` (the --texture values) into `textures`, each once; or what is wrong, in one line.
+std::optional<std::string> readTextureFormats(const std::vector<std::string>& names,
+                                              TextureSettings& textures);
+
+// A chosen format that the chosen container cannot hold, worded; none when all fit. (The page
+// options without --texture change nothing.)
+std::optional<std::string> textureRefusal(const TextureSettings& textures);
 
 // How an atlas is packed, beyond the canvas: every field's default is the plain rows of the
 // Layout button on the chosen square canvas.
@@ -32,6 +63,7 @@ struct PackSettings {
     double scale = 1;
     bool premultiply = false;
     bool multipack = false;
+    TextureSettings textures{};
     friend bool operator==(const PackSettings&, const PackSettings&) = default;
 };
 

@@ -15,6 +15,7 @@
 #include "atlas/image_set.h"
 #include "atlas/output_clash.h"
 #include "atlas/sprite_slices.h"
+#include "atlas/texture_pages.h"
 #include "base/parallel_work.h"
 #include "base/path_text.h"
 #include "base/quoted_text.h"
@@ -36,7 +37,7 @@ PackOptions packOptionsFor(const PackSettings& settings) {
     PackOptions options;
     options.algorithm = settings.algorithm;
     options.padding = settings.padding;
-    options.border = settings.border;
+    options.border = borderOnBlockGrid(settings);
     options.extrude = settings.extrude;
     options.allowRotation = settings.rotate;
     return options;
@@ -76,8 +77,9 @@ PackPlan planPacking(const std::vector<SpriteImage>& images,
     for (std::size_t i = 0; i < images.size(); ++i) {
         if (plan.aliasOf[i]) continue;
         plan.packed.push_back(i);
-        plan.sizes.push_back({static_cast<float>(images[i].region.width),
-                              static_cast<float>(images[i].region.height)});
+        plan.sizes.push_back(onBlockGrid({static_cast<float>(images[i].region.width),
+                                          static_cast<float>(images[i].region.height)},
+                                         request.settings));
     }
     plan.result = packSheets(plan.sizes, packOptionsFor(request.settings), sheetLimitsFor(request));
     return plan;
@@ -375,6 +377,8 @@ std::optional<AtlasFailure> writeAtlases(const std::vector<PlannedAtlas>& atlase
     for (const PlannedAtlas& atlas : atlases) sheetCount += atlas.pngs.size();
     std::optional<std::pair<long long, long long>> notComposed;
     std::optional<std::string> notReadAgain;
+    std::optional<Image> composed;  // the sheet whose pages are being written
+    std::optional<std::string> textureFailure;
     OutputSet outputs;
     std::size_t shown = 0;
     for (const PlannedAtlas& atlas : atlases) {
@@ -405,8 +409,28 @@ std::optional<AtlasFailure> writeAtlases(const std::vector<PlannedAtlas>& atlase
                 if (std::max(size.width, size.height) >= kSlowPngSide && progress.writingLarge) {
                     progress.writingLarge(atlas.pngs[sheet]);
                 }
-                return writePng(*image, file, request.png);
+                if (!writePng(*image, file, request.png)) return false;
+                // The pages that follow encode this sheet; the last of them lets it go.
+                if (!settings.textures.formats.empty()) composed = std::move(image);
+                return true;
             });
+            const std::vector<TextureFormat>& formats = settings.textures.formats;
+            for (std::size_t f = 0; f < formats.size(); ++f) {
+                const std::string page =
+                    texturePagePath(atlas.pngs[sheet], formats[f], settings.textures.container);
+                written.push_back(page);
+                outputs.add(page, [&, f, last = f + 1 == formats.size()](FileSink& file) {
+                    if (!composed) return false;
+                    const TextureFileResult bytes =
+                        texturePageFile(*composed, settings.textures.formats[f], settings);
+                    if (last) composed.reset();
+                    if (!bytes.error.empty()) {
+                        textureFailure = bytes.error;
+                        return false;
+                    }
+                    return file.write(bytes.bytes.data(), bytes.bytes.size());
+                });
+            }
         }
     }
     for (const PlannedAtlas& atlas : atlases) {
@@ -421,6 +445,7 @@ std::optional<AtlasFailure> writeAtlases(const std::vector<PlannedAtlas>& atlase
     const FileWriteResult result = outputs.write();
     if (result) return std::nullopt;
     written.clear();
+    if (textureFailure) return failureOf(AtlasFailureKind::Failed, *textureFailure);
     if (notReadAgain) {
         return failureOf(AtlasFailureKind::Failed,
                          "the image " + quoted(*notReadAgain) +

@@ -37,6 +37,7 @@ struct Collected {
     std::vector<std::string> memory;
     FormatArguments formats;
     SettingArguments settings;
+    std::vector<std::string> texture;
     bool help = false;
     bool quiet = false;
 };
@@ -57,6 +58,7 @@ void declareOptions(CLI::App& app, bool packCommand, Collected& into) {
         addRepeatable(app, "--layout", into.layout);
         addRepeatable(app, "--memory", into.memory);
         declareSettingOptions(app, SettingSection::Packing, into.settings);
+        addRepeatable(app, "--texture", into.texture);
     }
     declareFormatOptions(app, packCommand, into.formats);
     app.add_option("operands", into.operands);
@@ -437,6 +439,12 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
     if (auto error = canvasAndLayoutRefusal(settings, !found.canvas.empty(), layout.has_value())) {
         return UsageError{std::move(*error)};
     }
+    if (auto error = readTextureFormats(found.texture, settings.textures)) {
+        return UsageError{std::move(*error)};
+    }
+    if (auto error = textureRefusal(settings.textures)) {
+        return UsageError{std::move(*error)};
+    }
     FormatOptions& chosen = std::get<FormatOptions>(formats);
     if (auto error = sheetRotation(chosen, settings.rotate, settings.rotation)) {
         return UsageError{std::move(*error)};
@@ -496,6 +504,12 @@ std::string commonOptionsHelp(bool pack) {
     }
     text += "  -q, --quiet          no summary line per sheet written (size, sprites, filled)\n";
     return text;
+}
+
+std::string textureOptionHelp() {
+    return "  --texture FORMAT     pack only: also each sheet as a GPU page OUTPUT.FORMAT.ktx2:\n"
+           "                       astc-4x4, astc-6x6, astc-8x8, bc1, bc3, bc7 or etc2\n"
+           "                       (repeatable); sprites then lie on the block grid\n";
 }
 
 std::string formatOptionsHelp(bool pack) {
@@ -627,7 +641,7 @@ std::string usageText(const std::string& command) {
                "\n"
                "Options:\n" +
                commonOptionsHelp(true) + settingsHelp(SettingSection::Packing) +
-               formatOptionsHelp(true) + pngOptionsHelp();
+               textureOptionHelp() + formatOptionsHelp(true) + pngOptionsHelp();
     }
     return std::string("Usage:\n") + kExportUsage + kPackUsage + kBuildUsage + kInspectUsage +
            kImportUsage + kSplitUsage +
@@ -647,7 +661,7 @@ std::string usageText(const std::string& command) {
            "  split    writes the cells of a grid sheet as files\n"
            "\n"
            "Options:\n" +
-           commonOptionsHelp(true) + settingsHelp(SettingSection::Packing) +
+           commonOptionsHelp(true) + settingsHelp(SettingSection::Packing) + textureOptionHelp() +
            formatOptionsHelp(true) + pngOptionsHelp();
 }
 

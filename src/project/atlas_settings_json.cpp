@@ -30,6 +30,7 @@ struct Given {
     std::string algorithm = "canvas";
     GivenSettings settings;
     FormatArguments formats;
+    std::vector<std::string> textures;
     std::vector<AtlasVariant> variants;
 };
 
@@ -171,6 +172,14 @@ std::optional<std::string> readKey(const std::string& key, const Json& value,
         }
         return std::nullopt;
     }
+    if (key == "textures") {
+        if (!value.is_array()) return wrongType(key, "a list", value);
+        for (const Json& name : value) {
+            if (!name.is_string()) return wrongType(key, "a list of texts", value);
+            given.textures.push_back(name.get<std::string>());
+        }
+        return std::nullopt;
+    }
     if (key == "variants") return readVariants(value, given.variants);
     if (key == "templates") return readTemplates(value, given.formats);
     return "unknown key " + vorlim::quoted(key) + " in " + vorlim::quoted("atlas");
@@ -183,7 +192,8 @@ std::optional<std::string> canvasRefusal(const AtlasSettings& s) {
           std::pair{s.pack.rotate, "rotate"}, std::pair{s.pack.autoSize, "size"},
           std::pair{s.pack.multipack, "multipack"}, std::pair{s.pack.extrude > 0, "extrude"},
           std::pair{s.pack.scale != 1, "scale"}, std::pair{s.pack.premultiply, "premultiply"},
-          std::pair{!s.variants.empty(), "variants"}}) {
+          std::pair{!s.variants.empty(), "variants"},
+          std::pair{!s.pack.textures.formats.empty(), "textures"}}) {
         if (wanted) {
             return vorlim::quoted(key) +
                    " needs the algorithm rows or maxrects: with canvas the sprites stay as they "
@@ -243,6 +253,8 @@ std::variant<AtlasSettings, std::string> atlasSettingsFromJson(const Json& atlas
     settings.png = given.settings.options.png;
     settings.strict = given.settings.options.strict;
     settings.variants = std::move(given.variants);
+    if (auto error = readTextureFormats(given.textures, settings.pack.textures)) return *error;
+    if (auto error = textureRefusal(settings.pack.textures)) return *error;
     if (settings.algorithm == AtlasAlgorithm::Canvas) {
         if (auto error = canvasRefusal(settings)) return *error;
     }
@@ -265,6 +277,13 @@ Json atlasSettingsJson(const AtlasSettings& s) {
     }
     const AtlasOptions options{s.pack, s.formats, s.png, s.strict};
     writeSettings(options, SettingSection::Packing, atlas);
+    if (!s.pack.textures.formats.empty()) {
+        Json names = Json::array();
+        for (TextureFormat format : s.pack.textures.formats) {
+            names.push_back(textureFormatInfo(format).name);
+        }
+        atlas["textures"] = names;
+    }
     if (s.formats != defaultFormatOptions()) {
         Json names = Json::array();
         for (const AtlasFormat* format : s.formats.formats) names.push_back(format->name);

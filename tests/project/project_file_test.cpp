@@ -80,6 +80,23 @@ TEST(ProjectFile, EveryFieldIsReadAndWrittenBackTheSame) {
     EXPECT_EQ(projectFileText(parsed(*text), "proj"), text) << "the text is stable";
 }
 
+TEST(ProjectFile, TexturesAndTheirOptionsReadAndWriteBack) {
+    const Project project = parsed(R"({"version": 1, "atlas": {"algorithm": "maxrects",
+        "textures": ["bc7", "etc2", "bc7"], "texture-container": "ktx", "texture-quality": "thorough",
+        "texture-align": "none", "texture-srgb": true}})");
+    const TextureSettings& t = project.atlas.pack.textures;
+    EXPECT_EQ(t.formats, (std::vector<TextureFormat>{TextureFormat::Bc7, TextureFormat::Etc2}));
+    EXPECT_EQ(t.container, TextureContainer::Ktx);
+    EXPECT_EQ(t.quality, TextureQuality::Thorough);
+    EXPECT_EQ(t.alignment, TextureAlignment::None);
+    EXPECT_TRUE(t.srgb);
+    const std::optional<std::string> text = projectFileText(project, "proj");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(parsed(*text), project);
+    // Without textures none of their keys is written.
+    EXPECT_EQ(projectFileText(Project{}, "")->find("texture"), std::string::npos);
+}
+
 TEST(ProjectFile, MissingKeysTakeTheDefaults) {
     const Project project = parsed(R"({"version": 1})");
     EXPECT_EQ(project, Project{});
@@ -133,6 +150,11 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"UnknownKey", R"({"version": 1, "sprite": []})", "unknown key 'sprite'"},
         Refused{"UnknownAtlasKey", R"({"version": 1, "atlas": {"jobs": 4}})",
                 "unknown key 'jobs' in 'atlas'"},
+        Refused{"TexturesOnTheCanvas", R"({"version": 1, "atlas": {"textures": ["bc1"]}})",
+                "'textures' needs the algorithm rows or maxrects"},
+        Refused{"UnknownTexture",
+                R"({"version": 1, "atlas": {"algorithm": "rows", "textures": ["pvrtc"]}})",
+                "option '--texture' takes astc-4x4"},
         Refused{"WrongType", R"({"version": 1, "atlas": {"padding": "2"}})",
                 "'padding' must be a number, not \"2\""},
         Refused{"SwitchAsNumber", R"({"version": 1, "atlas": {"trim": 1}})",

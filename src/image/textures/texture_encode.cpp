@@ -1,0 +1,135 @@
+#include "image/textures/texture_encode.h"
+
+#include <algorithm>
+#include <atomic>
+#include <new>
+
+#include "base/long_work.h"
+#include "base/parallel_work.h"
+#include "image/textures/block_encoders.h"
+
+namespace vorlim {
+
+int CompressedTexture::blocksAcross() const {
+    const int side = textureFormatInfo(format).blockWidth;
+    return (width + side - 1) / side;
+}
+
+int CompressedTexture::blocksDown() const {
+    const int side = textureFormatInfo(format).blockHeight;
+    return (height + side - 1) / side;
+}
+
+int CompressedTexture::blockBytes() const {
+    const int bytes = textureFormatInfo(format).blockBytes;
+    return format == TextureFormat::Etc2 && hasAlpha ? 2 * bytes : bytes;
+}
+
+bool hasTransparency(const Image& image) {
+    for (int y = 0; y < image.height; ++y) {
+        const std::uint8_t* row = image.row(y);
+        for (int x = 0; x < image.width; ++x) {
+            if (row[x * 4 + 3] != 255) return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// The 4x4 pixels of block (bx, by), the image's last column and row repeated past its edges;
+// returns the mask of the pixels inside it.
+int gatherBlock(const Image& image, int bx, int by, std::uint8_t* out) {
+    int mask = 0;
+    for (int y = 0; y < 4; ++y) {
+        const int sy = std::min(by * 4 + y, image.height - 1);
+        for (int x = 0; x < 4; ++x) {
+            const int sx = std::min(bx * 4 + x, image.width - 1);
+            std::copy_n(image.row(sy) + static_cast<std::size_t>(sx) * 4, 4, out + (y * 4 + x) * 4);
+            if (bx * 4 + x < image.width && by * 4 + y < image.height) mask |= 1 << (y * 4 + x);
+        }
+    }
+    return mask;
+}
+
+void encodeBlock(const CompressedTexture& texture, const std::uint8_t* rgba, int mask,
+                 TextureQuality quality, std::uint8_t* out) {
+    switch (texture.format) {
+        case TextureFormat::Bc1:
+            encodeBc1Block(rgba, mask, quality, out);
+            break;
+        case TextureFormat::Bc3:
+            encodeBc3Block(rgba, mask, quality, out);
+            break;
+        case TextureFormat::Bc7:
+            encodeBc7Block(rgba, quality, out);
+            break;
+        case TextureFormat::Etc2:
+            if (texture.hasAlpha) {
+                encodeEacAlphaBlock(rgba, quality, out);
+                out += 8;
+            }
+            encodeEtc2ColourBlock(rgba, quality, out);
+            break;
+        default:
+            break;
+    }
+}
+
+bool isAstc(TextureFormat format) {
+    return format == TextureFormat::Astc4x4 || format == TextureFormat::Astc6x6 ||
+           format == TextureFormat::Astc8x8;
+}
+
+}  // namespace
+
+TextureEncodeResult encodeTexture(const Image& image, const TextureEncodeOptions& options) {
+    if (image.width < 1 || image.height < 1) return {std::nullopt, "the sheet is empty"};
+    CompressedTexture texture;
+    texture.format = options.format;
+    texture.width = image.width;
+    texture.height = image.height;
+    texture.hasAlpha = hasTransparency(image);
+    texture.srgb = options.srgb;
+    const std::size_t rows = static_cast<std::size_t>(texture.blocksDown());
+    const std::size_t across = static_cast<std::size_t>(texture.blocksAcross());
+    const std::size_t rowBytes = across * static_cast<std::size_t>(texture.blockBytes());
+    try {
+        texture.blocks.resize(rows * rowBytes);
+    } catch (const std::bad_alloc&) {
+        return {std::nullopt, "not enough memory for the compressed page"};
+    }
+
+    if (isAstc(options.format)) {
+        const TextureFormatInfo& info = textureFormatInfo(options.format);
+        if (options.progress) options.progress->start(1);
+        std::string error =
+            encodeAstcImage(image, info.blockWidth, info.blockHeight, options.quality, options.srgb,
+                            texture.blocks.data(), texture.blocks.size());
+        if (!error.empty()) return {std::nullopt, std::move(error)};
+        if (options.progress) options.progress->step();
+        return {std::move(texture), {}};
+    }
+
+    if (options.progress) options.progress->start(rows);
+    std::atomic<bool> cancelled{false};
+    parallelForEach(rows, [&](std::size_t by) {
+        if (cancelled.load(std::memory_order_relaxed)) return;
+        if (options.progress && options.progress->cancelRequested()) {
+            cancelled.store(true);
+            return;
+        }
+        std::uint8_t rgba[64];
+        std::uint8_t* out = texture.blocks.data() + by * rowBytes;
+        for (std::size_t bx = 0; bx < across; ++bx) {
+            const int mask = gatherBlock(image, static_cast<int>(bx), static_cast<int>(by), rgba);
+            encodeBlock(texture, rgba, mask, options.quality, out);
+            out += texture.blockBytes();
+        }
+        if (options.progress) options.progress->step();
+    });
+    if (cancelled.load()) return {std::nullopt, "cancelled"};
+    return {std::move(texture), {}};
+}
+
+}  // namespace vorlim
