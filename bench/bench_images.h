@@ -114,4 +114,55 @@ inline Image photoSheet(int side) {
     return sheet;
 }
 
+// The sheets of 150 sprites of 48-160 px in rows on a 2048 sheet, each of one kind of art,
+// where --png-optimize's cost beside the plain file shows.
+enum class ArtKind { PixelArt, Smooth, Mixed };
+
+inline Image artSprite(ArtKind kind, int width, int height, std::mt19937& random) {
+    if (kind == ArtKind::Mixed) kind = static_cast<ArtKind>(random() % 2);
+    if (kind == ArtKind::Smooth) {
+        Image coarse = noisyImage(8, 8, static_cast<unsigned>(random()));
+        for (std::size_t i = 3; i < coarse.pixels.size(); i += 4) coarse.pixels[i] = 255;
+        return *resampleMitchell(coarse, width, height);
+    }
+    Rgba8 colours[8];
+    for (Rgba8& c : colours) {
+        const auto index = static_cast<unsigned>(random() % 240);
+        c = {static_cast<std::uint8_t>(index * 37), static_cast<std::uint8_t>(index * 11),
+             static_cast<std::uint8_t>(index * 5 + 40), 255};
+    }
+    Image sprite = *Image::create(width, height);
+    for (int y = 0; y < height; y += 4) {
+        for (int x = 0; x < width; x += 4) {
+            const auto pick = static_cast<std::size_t>(random() % 10);
+            if (pick >= 8) continue;
+            for (int dy = 0; dy < 4 && y + dy < height; ++dy)
+                for (int dx = 0; dx < 4 && x + dx < width; ++dx)
+                    sprite.setPixel(x + dx, y + dy, colours[pick]);
+        }
+    }
+    return sprite;
+}
+
+inline Image sheetOf150(ArtKind kind, int side = 2048) {
+    std::mt19937 random(17 + static_cast<unsigned>(kind));
+    std::uniform_int_distribution<int> extent(48, 160);
+    Image sheet = *Image::create(side, side);
+    int x = 0, y = 0, rowHeight = 0;
+    for (int i = 0; i < 150; ++i) {
+        const int w = extent(random), h = extent(random);
+        if (x + w > side) {
+            x = 0;
+            y += rowHeight;
+            rowHeight = 0;
+        }
+        if (y + h > side) break;
+        blendImage(sheet, artSprite(kind, w, h, random), x, y, BlendRule::SourceOver,
+                   boundsOf(sheet));
+        x += w;
+        rowHeight = std::max(rowHeight, h);
+    }
+    return sheet;
+}
+
 }  // namespace vorlim::bench

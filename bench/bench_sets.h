@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -42,11 +43,17 @@ struct SpriteFile {
     int height = 0;
 };
 
-// `count` PNG files of 32-160 px a side in `dir`, in order.
+// `count` PNG files of `low`-`high` px a side in `dir`, in order; with `logUniform` many small
+// ones and few large, as in a game's mixed art.
 inline std::vector<SpriteFile> writeNoisySprites(const std::filesystem::path& dir, int count,
-                                                 unsigned seed) {
+                                                 unsigned seed, int low = 32, int high = 160,
+                                                 bool logUniform = false) {
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> side(32, 160);
+    std::uniform_int_distribution<int> uniform(low, high);
+    std::uniform_real_distribution<double> exponent(std::log(low), std::log(high));
+    const auto side = [&](std::mt19937& r) {
+        return logUniform ? static_cast<int>(std::lround(std::exp(exponent(r)))) : uniform(r);
+    };
     std::vector<SpriteFile> files;
     for (int i = 0; i < count; ++i) {
         SpriteFile& file = files.emplace_back();

@@ -96,12 +96,16 @@ void BM_MaxRects10000Sprites16To80(benchmark::State& state) {
 }
 BENCHMARK(BM_MaxRects10000Sprites16To80)->Unit(benchmark::kMillisecond);
 
-// --algorithm maxrects --size auto on the given number of threads (0: all): the sheet area
-// chosen and how much of it the sprites cover.
+// --algorithm maxrects --size auto on the given number of threads (0: all), with the given
+// effort and rotation: the sheet area chosen and how much of it the sprites cover.
 void smallestSheet(benchmark::State& state, const std::vector<PixelSize>& sizes) {
     setWorkerThreads(static_cast<int>(state.range(0)));
     PackOptions options;
     options.algorithm = PackAlgorithm::MaxRects;
+    options.effort = static_cast<PackEffort>(state.range(1));
+    options.allowRotation = state.range(2) != 0;
+    // The search's own work decides, never the clock.
+    options.effortMilliseconds = 60'000;
     const SheetLimits limits;
     const std::vector<PackSize> packSizes = asPackSizes(sizes);
     std::optional<SizedPlacements> result;
@@ -121,22 +125,27 @@ void smallestSheet(benchmark::State& state, const std::vector<PixelSize>& sizes)
     state.counters["used_per_total"] = spriteArea(sizes) / sheetArea;
 }
 
+// Threads (0: all), effort (fast, normal, best), rotation.
+const std::vector<std::vector<std::int64_t>> kSearchArgs = {
+    {1, 0},
+    {static_cast<int>(PackEffort::Fast), static_cast<int>(PackEffort::Normal),
+     static_cast<int>(PackEffort::Best)},
+    {0, 1}};
+
 void BM_SizeAuto1000Sprites32To160(benchmark::State& state) {
     smallestSheet(state, uniformSizes(1000, 32, 160, 3));
 }
 BENCHMARK(BM_SizeAuto1000Sprites32To160)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(0)
+    ->ArgNames({"threads", "effort", "rotate"})
+    ->ArgsProduct(kSearchArgs)
     ->Unit(benchmark::kMillisecond);
 
 void BM_SizeAuto300MixedSprites8To512(benchmark::State& state) {
     smallestSheet(state, mixedSizes(300, 8, 512, 4));
 }
 BENCHMARK(BM_SizeAuto300MixedSprites8To512)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(0)
+    ->ArgNames({"threads", "effort", "rotate"})
+    ->ArgsProduct(kSearchArgs)
     ->Unit(benchmark::kMillisecond);
 
 void BM_SizeAuto500TrimmedSprites(benchmark::State& state) {
@@ -149,9 +158,8 @@ void BM_SizeAuto500TrimmedSprites(benchmark::State& state) {
     smallestSheet(state, trimmed);
 }
 BENCHMARK(BM_SizeAuto500TrimmedSprites)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(0)
+    ->ArgNames({"threads", "effort", "rotate"})
+    ->ArgsProduct(kSearchArgs)
     ->Unit(benchmark::kMillisecond);
 
 void BM_Rows1000Sprites(benchmark::State& state) {

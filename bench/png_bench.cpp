@@ -9,6 +9,7 @@
 
 #include "base/worker_threads.h"
 #include "bench_images.h"
+#include "bench_sets.h"
 #include "image/image.h"
 #include "image/image_ops.h"
 #include "image/png/png_writer.h"
@@ -50,16 +51,53 @@ Image pixelArtSheet(int side) {
     return sheet;
 }
 
-enum Sheet { Smooth, Noisy, PixelArt };
+// A few sprites on a sheet left mostly transparent.
+Image mostlyEmptySheet(int side) {
+    Image sheet = *Image::create(side, side);
+    const Image sprite = *resampleMitchell(noisyImage(16, 16, 3), 200, 160);
+    for (int i = 0; i < 12; ++i) {
+        blendImage(sheet, sprite, (i * 997) % (side - 200), (i * 613) % (side - 160),
+                   BlendRule::SourceOver, boundsOf(sheet));
+    }
+    return sheet;
+}
+
+// Mixed art as a pack makes it: noisy, smooth and flat sprites of 32-160 px side by side.
+Image mixedSheet(int side) {
+    Image sheet = *Image::create(side, side);
+    std::mt19937 random(13);
+    std::uniform_int_distribution<int> extent(32, 160);
+    int x = 0, y = 0, rowHeight = 0;
+    for (int i = 0; y < side; ++i) {
+        const int w = extent(random), h = extent(random);
+        if (x + w > side) {
+            x = 0;
+            y += rowHeight;
+            rowHeight = 0;
+        }
+        if (y + h > side) break;
+        Image sprite = i % 3 == 0   ? bench::noisySprite(w, h, random)
+                       : i % 3 == 1 ? *resampleMitchell(noisyImage(8, 8, i), w, h)
+                                    : bench::paletteArtSheet(std::max(w, h));
+        blendImage(sheet, sprite, x, y, BlendRule::SourceOver, boundsOf(sheet));
+        x += w;
+        rowHeight = std::max(rowHeight, h);
+    }
+    return sheet;
+}
+
+enum Sheet { Smooth, Noisy, PixelArt, MostlyEmpty, Mixed };
 
 const Image& sheet4096(int kind) {
-    static const std::array<Image, 3> sheets = {smoothSheet(4096), noisyImage(4096, 4096, 2),
-                                                pixelArtSheet(4096)};
+    static const std::array<Image, 5> sheets = {smoothSheet(4096), noisyImage(4096, 4096, 2),
+                                                pixelArtSheet(4096), mostlyEmptySheet(4096),
+                                                mixedSheet(4096)};
     return sheets.at(static_cast<std::size_t>(kind));
 }
 
 const char* sheetName(int kind) {
-    static const std::array<const char*, 3> names = {"smooth", "noisy", "pixel art"};
+    static const std::array<const char*, 5> names = {"smooth", "noisy", "pixel art", "mostly empty",
+                                                     "mixed"};
     return names.at(static_cast<std::size_t>(kind));
 }
 
@@ -169,12 +207,12 @@ void BM_EncodePng4096Optimize(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Compress2Level9)
-    ->DenseRange(Smooth, PixelArt)
+    ->DenseRange(Smooth, Mixed)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2)
     ->UseRealTime();
 BENCHMARK(BM_EncodePng4096)
-    ->ArgsProduct({{Smooth, Noisy, PixelArt}, {1, 2, 4, 8, 15}})
+    ->ArgsProduct({{Smooth, Noisy, PixelArt, MostlyEmpty, Mixed}, {1, 2, 4, 8, 15}})
     ->ArgNames({"sheet", "threads"})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0)

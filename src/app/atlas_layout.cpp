@@ -1,6 +1,7 @@
 #include "app/atlas_layout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "app/auto_arrange.h"
@@ -26,6 +27,8 @@ std::optional<std::string> arrangeWithSettings(Editor& editor, const AtlasSettin
     options.algorithm = maxRects ? PackAlgorithm::MaxRects : PackAlgorithm::Rows;
     options.padding = pack.padding;
     options.border = pack.border;
+    options.effort = pack.effort;
+    options.effortMilliseconds = static_cast<int>(std::lround(pack.effortSeconds * 1000));
 
     std::vector<Placement> places;
     int side = editor.doc.canvasWidth;

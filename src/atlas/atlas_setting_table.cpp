@@ -93,6 +93,24 @@ const std::vector<AtlasSetting>& table() {
                  "sprites the other way)",
          .needs = SettingNeed{"algorithm", static_cast<int>(PackAlgorithm::MaxRects)},
          .member = member<&AtlasOptions::pack, &Pack::rotate>()},
+        {.key = "effort",
+         .caption = "Effort:",
+         .kind = Choice,
+         .valueName = "LEVEL",
+         .help = "with maxrects: how hard the packing searches: fast,\n"
+                 "normal (the default) or best (many more sheet sizes and\n"
+                 "orders, the same result on any machine); rows ignores it",
+         .choices = {"fast", "normal", "best"},
+         .member = choice<&AtlasOptions::pack, &Pack::effort>()},
+        {.key = "effort-time",
+         .caption = "Effort time (s):",
+         .kind = Factor,
+         .valueName = "S",
+         .help = "with --effort best: stop searching after S seconds (1)\n"
+                 "even if the search is not done; only a safety, as a\n"
+                 "search cut short may differ from machine to machine",
+         .high = 3600,
+         .member = member<&AtlasOptions::pack, &Pack::effortSeconds>()},
         {.key = "size",
          .caption = "Size:",
          .kind = Choice,

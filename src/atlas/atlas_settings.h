@@ -56,6 +56,9 @@ struct PackSettings {
     bool rotate = false;
     // How a turned sprite lies in the sheet; the data format decides.
     RotationDirection rotation = RotationDirection::Clockwise;
+    // How hard MaxRects searches; best effort stops after effortSeconds all the same.
+    PackEffort effort = PackEffort::Normal;
+    double effortSeconds = 1;
     bool autoSize = false;  // the smallest sheet, up to maxSide
     int maxSide = 4096;
     bool powerOfTwo = false;

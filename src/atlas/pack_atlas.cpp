@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -40,6 +41,8 @@ PackOptions packOptionsFor(const PackSettings& settings) {
     options.border = borderOnBlockGrid(settings);
     options.extrude = settings.extrude;
     options.allowRotation = settings.rotate;
+    options.effort = settings.effort;
+    options.effortMilliseconds = static_cast<int>(std::lround(settings.effortSeconds * 1000));
     return options;
 }
 
@@ -120,9 +123,8 @@ void warnAboutCutOff(const PackPlan& plan, const AtlasRequest& request,
                             " sheet and are cut off at its edge"});
 }
 
-// With multipack only the sprites too large for an empty sheet stop the run; the others found
-// no place only because packing stopped.
-std::size_t tooLargeForASheet(const PackPlan& plan, const AtlasRequest& request) {
+// Per sprite, whether its image is too large for an empty sheet.
+std::vector<bool> tooLargeForASheet(const PackPlan& plan, const AtlasRequest& request) {
     std::vector<bool> tooLarge(plan.sizes.size());
     for (std::size_t k = 0; k < plan.sizes.size(); ++k) {
         tooLarge[k] = !packSmallestSheet({plan.sizes[k]}, packOptionsFor(request.settings),
@@ -130,20 +132,64 @@ std::size_t tooLargeForASheet(const PackPlan& plan, const AtlasRequest& request)
     }
     std::vector<std::optional<std::size_t>> packedAt(plan.aliasOf.size());
     for (std::size_t k = 0; k < plan.packed.size(); ++k) packedAt[plan.packed[k]] = k;
-    std::size_t count = 0;
+    std::vector<bool> perSprite(plan.aliasOf.size());
     for (std::size_t i = 0; i < plan.aliasOf.size(); ++i) {
         const std::size_t own = plan.aliasOf[i] ? *plan.aliasOf[i] : i;
-        if (packedAt[own] && tooLarge[*packedAt[own]]) ++count;
+        perSprite[i] = packedAt[own] && tooLarge[*packedAt[own]];
     }
-    return count;
+    return perSprite;
 }
 
-AtlasFailure notFitting(const PackPlan& plan, std::size_t unplaced, const AtlasRequest& request) {
-    const PackSettings& settings = request.settings;
-    if (settings.multipack) {
-        if (const std::size_t tooLarge = tooLargeForASheet(plan, request); tooLarge > 0) {
-            unplaced = tooLarge;
+constexpr std::size_t kNamedSprites = 3;
+
+// "'a', 'b', 'c' and 4 more" of the sprites `which` marks.
+std::string spriteNames(const std::vector<bool>& which, const std::vector<LoadedSprite>& sprites) {
+    std::string names;
+    std::size_t named = 0;
+    std::size_t more = 0;
+    for (std::size_t i = 0; i < which.size() && i < sprites.size(); ++i) {
+        if (!which[i]) continue;
+        if (named == kNamedSprites) {
+            ++more;
+            continue;
         }
+        names += (named++ > 0 ? ", " : "") + vorlim::quoted(sprites[i].name);
+    }
+    if (more > 0) names += " and " + std::to_string(more) + " more";
+    return names;
+}
+
+// The --scale that brings the largest of the sprites `which` marks within `side`, rounded down
+// to hundredths; 0 when none is larger.
+double scaleToFit(const PackPlan& plan, const std::vector<bool>& which, int side, double scale) {
+    std::vector<std::optional<std::size_t>> packedAt(plan.aliasOf.size());
+    for (std::size_t k = 0; k < plan.packed.size(); ++k) packedAt[plan.packed[k]] = k;
+    double longest = 0;
+    for (std::size_t i = 0; i < which.size(); ++i) {
+        const std::size_t own = plan.aliasOf[i] ? *plan.aliasOf[i] : i;
+        if (!which[i] || !packedAt[own]) continue;
+        const PackSize& size = plan.sizes[*packedAt[own]];
+        longest =
+            std::max({longest, static_cast<double>(size.width), static_cast<double>(size.height)});
+    }
+    if (longest <= side) return 0;
+    return std::floor(scale * side / longest * 100) / 100;
+}
+
+AtlasFailure notFitting(const PackPlan& plan, std::size_t unplaced, const AtlasRequest& request,
+                        const std::vector<LoadedSprite>& sprites) {
+    const PackSettings& settings = request.settings;
+    const std::vector<bool> tooLarge = tooLargeForASheet(plan, request);
+    const auto tooLargeCount =
+        static_cast<std::size_t>(std::count(tooLarge.begin(), tooLarge.end(), true));
+    // With multipack only the sprites too large for an empty sheet stop the run; the others
+    // found no place only because packing stopped.
+    std::vector<bool> named = tooLarge;
+    if (settings.multipack && tooLargeCount > 0) {
+        unplaced = tooLargeCount;
+    } else {
+        const std::vector<std::optional<SheetPlacement>> places = placementsOf(plan);
+        for (std::size_t i = 0; i < named.size(); ++i) named[i] = !places[i];
     }
     SheetLimits largest = sheetLimitsFor(request);
     largest.fixed.reset();
@@ -171,8 +217,12 @@ AtlasFailure notFitting(const PackPlan& plan, std::size_t unplaced, const AtlasR
     } else {
         message << "the " << request.canvasSide << "x" << request.canvasSide << " sheet";
     }
+    message << ": " << spriteNames(named, sprites);
     AtlasFailure failure = failureOf(AtlasFailureKind::Failed, message.str());
     failure.notFitting = SpritesNotFitting{unplaced, plan.aliasOf.size(), holdingSide};
+    failure.notFitting->eachFitsAlone = !settings.multipack && tooLargeCount == 0;
+    failure.notFitting->scale = scaleToFit(
+        plan, named, settings.autoSize ? settings.maxSide : request.canvasSide, settings.scale);
     return failure;
 }
 
@@ -224,11 +274,12 @@ std::vector<SpriteImage> imagesOf(const std::vector<LoadedSprite>& sprites, std:
 
 // Whether every sprite found a place; warns about those cut off at a fixed canvas's edge.
 std::optional<AtlasFailure> checkPlaces(const PackPlan& plan, const AtlasRequest& request,
+                                        const std::vector<LoadedSprite>& sprites,
                                         std::vector<AtlasWarning>& warnings) {
     const PackSettings& settings = request.settings;
     std::size_t unplaced = 0;
     for (const auto& place : placementsOf(plan)) unplaced += place ? 0 : 1;
-    if (unplaced > 0) return notFitting(plan, unplaced, request);
+    if (unplaced > 0) return notFitting(plan, unplaced, request, sprites);
     if (settings.algorithm == PackAlgorithm::Rows && !settings.autoSize && !settings.multipack) {
         warnAboutCutOff(plan, request, warnings);
     }
@@ -257,12 +308,12 @@ std::variant<std::vector<PackPlan>, AtlasFailure> imageSetPlans(
     const PackPlan base = planPacking(
         imagesOf(sprites, set.base),
         std::move(std::get<std::vector<std::optional<std::size_t>>>(aligned)), baseLimits);
-    if (auto failure = checkPlaces(base, baseLimits, warnings)) {
+    if (auto failure = checkPlaces(base, baseLimits, sprites, warnings)) {
         // Worded for the sheets of the largest variant, which keep the limits asked for.
         if (failure->notFitting) {
-            failure->message += " (the sheets of " + quoted(request.variants[set.base].suffix) +
-                                ", " + std::to_string(set.largestRatio) +
-                                " times smaller than the largest variant's)";
+            failure->message +=
+                " (the sheets of " + vorlim::quoted(request.variants[set.base].suffix) + ", " +
+                std::to_string(set.largestRatio) + " times smaller than the largest variant's)";
             failure->notFitting->holdingSide *= set.largestRatio;
         }
         return std::move(*failure);
@@ -448,7 +499,7 @@ std::optional<AtlasFailure> writeAtlases(const std::vector<PlannedAtlas>& atlase
     if (textureFailure) return failureOf(AtlasFailureKind::Failed, *textureFailure);
     if (notReadAgain) {
         return failureOf(AtlasFailureKind::Failed,
-                         "the image " + quoted(*notReadAgain) +
+                         "the image " + vorlim::quoted(*notReadAgain) +
                              " changed or could not be read again while the sheets were made");
     }
     if (notComposed) {
@@ -538,7 +589,7 @@ AtlasOutcome packAtlas(const AtlasRequest& request, const AtlasProgress& progres
         if (!imageSet) {
             const std::vector<SpriteImage> images = imagesOf(sprites, v);
             plans.push_back(planPacking(images, aliasesOf(images, request), request));
-            if (auto failure = checkPlaces(plans.back(), request, outcome.warnings)) {
+            if (auto failure = checkPlaces(plans.back(), request, sprites, outcome.warnings)) {
                 return failed(std::move(*failure));
             }
         }
@@ -564,6 +615,19 @@ AtlasOutcome packAtlas(const AtlasRequest& request, const AtlasProgress& progres
     atlases.clear();
     releaseSprites(sprites);
     return outcome;
+}
+
+std::optional<AtlasFailure> makeOutputFolder(const std::string& output) {
+    const std::filesystem::path folder =
+        std::filesystem::path(exportPathsFor(output).png).parent_path();
+    if (folder.empty()) return std::nullopt;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (std::filesystem::is_directory(folder)) return std::nullopt;
+    if (!error) error = std::make_error_code(std::errc::not_a_directory);
+    return failureOf(AtlasFailureKind::Failed, "could not make the folder " +
+                                                   vorlim::quoted(folder.string()) + ": " +
+                                                   error.message() + "; nothing was written");
 }
 
 }  // namespace vorlim

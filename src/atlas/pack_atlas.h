@@ -101,7 +101,9 @@ enum class AtlasFailureKind {
 struct SpritesNotFitting {
     std::size_t unplaced = 0;
     std::size_t total = 0;
-    int holdingSide = 0;  // the side of a sheet that would hold them, 0 when none can
+    int holdingSide = 0;         // the side of a sheet that would hold them, 0 when none can
+    bool eachFitsAlone = false;  // further sheets (multipack) would hold them
+    double scale = 0;            // the --scale that would bring the largest within a sheet, or 0
 };
 
 struct AtlasFailure {
@@ -130,5 +132,9 @@ std::string variantOutput(const std::string& output, const std::string& suffix);
 // them as the settings say and writes every sheet of every variant with its data files (and the
 // layout when asked) as one set of files: all of them replace their targets or none does.
 AtlasOutcome packAtlas(const AtlasRequest& request, const AtlasProgress& progress = {});
+
+// Makes the folder that `output`'s first sheet goes into, as build tools do; the failure, worded
+// "could not make the folder 'x': reason; nothing was written", when it cannot.
+std::optional<AtlasFailure> makeOutputFolder(const std::string& output);
 
 }  // namespace vorlim

@@ -59,8 +59,8 @@ int buildOnce(const BuildCommand& command, std::ostream& out, std::ostream& err,
             << "builds anyway)\n";
         return kExitSuccess;
     }
-    const int status =
-        reportAtlasOutcome(outcome.atlas, request.project.atlas.pack, err, progress, warnings);
+    const int status = reportAtlasOutcome(outcome.atlas, request.project.atlas.pack, err, progress,
+                                          warnings, !command.quiet);
     if (command.watch && status == kExitSuccess)
         out << "vorlim-pack: built " << quoted(output) << "\n";
     return status;

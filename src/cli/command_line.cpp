@@ -196,6 +196,7 @@ std::variant<Options, UsageError> parseBuild(const std::vector<std::string>& arg
     app.add_flag("-h,--help", help);
     app.add_flag("--force", command.force);
     app.add_flag("--watch", command.watch);
+    app.add_flag("-q,--quiet", command.quiet);
     app.add_flag("--allow-outside", command.allowOutside);
     app.add_flag("--inputs-inside", command.inputsInside);
     addRepeatable(app, "-o,--output", output);
@@ -617,6 +618,7 @@ std::string usageText(const std::string& command) {
                "  --force              build even when the outputs are up to date\n"
                "  --watch              build again whenever the project or one of its images\n"
                "                       changes, until Ctrl+C\n"
+               "  -q, --quiet          no summary line per sheet written (size, sprites, filled)\n"
                "  --memory SIZE        what the decoded images in flight may take together, as\n"
                "                       512M or 4G (half the machine's memory)\n"
                "  --allow-outside      write the project's outputs even outside its folder\n"

@@ -62,6 +62,7 @@ struct BuildCommand {
     std::optional<std::uint64_t> memoryBytes = std::nullopt;
     bool allowOutside = false;  // the project's outputs may lie outside its folder
     bool inputsInside = false;  // images outside the project's folder are refused
+    bool quiet = false;         // no summary line for the sheets written
     friend bool operator==(const BuildCommand&, const BuildCommand&) = default;
 };
 

@@ -1,7 +1,9 @@
 #include "cli/pack_images.h"
 
 #include <ostream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "atlas/pack_atlas.h"
 #include "base/quoted_text.h"
@@ -46,12 +48,27 @@ AtlasRequest requestOf(const PackCommand& command) {
 // With the options that would let the sprites fit.
 void reportNotFitting(std::ostream& err, const AtlasFailure& failure,
                       const PackSettings& settings) {
+    const SpritesNotFitting& notFitting = *failure.notFitting;
     error(err) << failure.message;
-    if (failure.notFitting->holdingSide > 0) {
-        err << "; " << (settings.autoSize ? "" : "--size auto ") << "--max-size "
-            << failure.notFitting->holdingSide << " would hold them";
-    } else {
+    std::vector<std::string> helps;
+    if (notFitting.holdingSide > 0) {
+        helps.push_back(std::string(settings.autoSize ? "" : "--size auto ") + "--max-size " +
+                        std::to_string(notFitting.holdingSide));
+    }
+    if (notFitting.eachFitsAlone) helps.emplace_back("--multipack");
+    if (notFitting.scale > 0) {
+        std::ostringstream scale;
+        scale << "--scale " << notFitting.scale;
+        helps.push_back(scale.str());
+    }
+    if (helps.empty()) {
         err << ", not even on one of " << kLargestSheetSide << " pixels";
+    } else {
+        err << "; ";
+        for (std::size_t i = 0; i < helps.size(); ++i) {
+            err << (i == 0 ? "" : i + 1 == helps.size() ? " or " : ", ") << helps[i];
+        }
+        err << (helps.size() == 1 ? " would hold them" : " would each hold them");
     }
     err << "; nothing was written\n";
 }
@@ -66,6 +83,12 @@ int packImages(const PackCommand& command, std::ostream& err, ProgressLine& prog
                        << ", which it would overwrite (see vorlim-pack --help)\n";
             return kExitUsage;
         }
+    }
+    // As a build does, the run makes the folder it writes into.
+    if (auto refused = makeOutputFolder(command.output)) {
+        AtlasOutcome outcome;
+        outcome.failure = std::move(refused);
+        return reportAtlasOutcome(outcome, command.settings, err, progress, warnings);
     }
     ProgressLineWork decoding(progress, "adding image");
     const AtlasProgress steps = progressSteps(progress, decoding);

@@ -67,15 +67,27 @@ std::vector<std::optional<Placement>> placementsIn(const MaxRectsBin& bin, const
     return placements;
 }
 
+// Every sprite's place, or none when one has none.
+std::optional<std::vector<Placement>> everyPlacement(
+    const std::vector<std::optional<Placement>>& placements) {
+    std::vector<Placement> every;
+    every.reserve(placements.size());
+    for (const std::optional<Placement>& p : placements) {
+        if (!p) return std::nullopt;
+        every.push_back(*p);
+    }
+    return every;
+}
+
 std::vector<std::optional<Placement>> packInMaxRects(const std::vector<PackSize>& sizes,
                                                      const PackOptions& options) {
     const MaxRectsBin bin = maxRectsBin(sizes, options);
     if (bin.width <= 0 || bin.height <= 0 || bin.occupied.empty()) {
         return std::vector<std::optional<Placement>>(sizes.size());
     }
-    return placementsIn(bin,
-                        packMaxRects(bin.occupied, bin.width, bin.height, options.allowRotation),
-                        sizes.size(), options);
+    return placementsIn(
+        bin, packMaxRects(bin.occupied, bin.width, bin.height, maxRectsTrialsFor(options)),
+        sizes.size(), options);
 }
 
 }  // namespace
@@ -106,8 +118,19 @@ std::vector<std::optional<Placement>> pack(const std::vector<PackSize>& sizes,
 
 namespace vorlim {
 
+std::vector<MaxRectsTrial> maxRectsTrialsFor(const PackOptions& options) {
+    return maxRectsTrials(options.allowRotation, options.effort == PackEffort::Fast);
+}
+
 std::optional<std::vector<Placement>> packEveryMaxRects(const std::vector<PackSize>& sizes,
                                                         const PackOptions& options,
+                                                        const SheetTest& hopeless) {
+    return packEveryMaxRects(sizes, options, maxRectsTrialsFor(options), hopeless);
+}
+
+std::optional<std::vector<Placement>> packEveryMaxRects(const std::vector<PackSize>& sizes,
+                                                        const PackOptions& options,
+                                                        const std::vector<MaxRectsTrial>& trials,
                                                         const SheetTest& hopeless) {
     const MaxRectsBin bin = maxRectsBin(sizes, options);
     if (bin.width <= 0 || bin.height <= 0 || bin.occupied.size() != sizes.size() || sizes.empty()) {
@@ -120,15 +143,23 @@ std::optional<std::vector<Placement>> packEveryMaxRects(const std::vector<PackSi
                          extent.height - options.padding + 2 * options.border};
     };
     const std::optional<BinPlacements> at =
-        packMaxRectsEvery(bin.occupied, bin.width, bin.height, options.allowRotation,
+        packMaxRectsEvery(bin.occupied, bin.width, bin.height, trials,
                           [&](PixelSize extent) { return hopeless(sheetAtLeast(extent)); });
     if (!at) return std::nullopt;
-    std::vector<Placement> placements;
-    for (const std::optional<Placement>& p : placementsIn(bin, *at, sizes.size(), options)) {
-        if (!p) return std::nullopt;
-        placements.push_back(*p);
+    return everyPlacement(placementsIn(bin, *at, sizes.size(), options));
+}
+
+std::optional<std::vector<Placement>> packEveryMaxRectsTrial(const std::vector<PackSize>& sizes,
+                                                             const PackOptions& options,
+                                                             const MaxRectsTrial& trial) {
+    const MaxRectsBin bin = maxRectsBin(sizes, options);
+    if (bin.width <= 0 || bin.height <= 0 || bin.occupied.size() != sizes.size() || sizes.empty()) {
+        return std::nullopt;
     }
-    return placements;
+    const std::optional<BinPlacements> at =
+        packMaxRectsAll(bin.occupied, bin.width, bin.height, trial);
+    if (!at) return std::nullopt;
+    return everyPlacement(placementsIn(bin, *at, sizes.size(), options));
 }
 
 }  // namespace vorlim

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "pack/pack_maxrects.h"
+
 namespace vorlim {
 
 // Pure packing: sprite sizes and options in, placements out. Nothing here knows the editor, the
@@ -22,6 +24,15 @@ enum class PackAlgorithm {
 //  - MaxRects packs whole pixels: each side is rounded with toDrawingPixel first. A side that is
 //    not finite, comes to 0 or less, or exceeds the largest image side has no place
 //    (std::nullopt), as it could not be drawn.
+// How hard MaxRects and the choice of a sheet size search for a tighter sheet.
+enum class PackEffort {
+    Fast,    // a few heuristics on a few sheet widths
+    Normal,  // every heuristic and sort order on a few dozen sheet widths
+    // Normal, then sheets of each of many widths cut ever closer to the sprites' area, a fixed
+    // amount of work: the result never depends on the threads or the machine's speed.
+    Best,
+};
+
 struct PackSize {
     float width = 0;
     float height = 0;
@@ -40,8 +51,13 @@ struct PackOptions {
     int border = 0;
     // The occupied rectangle is the sprite grown by this much on every side.
     int extrude = 0;
-    // MaxRects may turn a sprite by 90 degrees where that packs tighter.
+    // MaxRects may turn a sprite by 90 degrees where that packs tighter; the passes without
+    // turning are tried too, so allowing it never gives a larger sheet.
     bool allowRotation = false;
+    PackEffort effort = PackEffort::Normal;
+    // Best effort stops here even before its work is done, only as a safety: a search cut
+    // short may give another sheet on a slower or busier machine.
+    int effortMilliseconds = 1000;
 };
 
 struct Placement {
@@ -77,5 +93,19 @@ using SheetTest = std::function<bool(SheetSize atLeast)>;
 std::optional<std::vector<Placement>> packEveryMaxRects(const std::vector<PackSize>& sizes,
                                                         const PackOptions& options,
                                                         const SheetTest& hopeless);
+// The same with the given trials in place of those of `options`.
+std::optional<std::vector<Placement>> packEveryMaxRects(const std::vector<PackSize>& sizes,
+                                                        const PackOptions& options,
+                                                        const std::vector<MaxRectsTrial>& trials,
+                                                        const SheetTest& hopeless);
+
+// The MaxRects trials of the options' effort and rotation.
+std::vector<MaxRectsTrial> maxRectsTrialsFor(const PackOptions& options);
+
+// One MaxRects trial on the sheet of `options`, given up at the first sprite without a place:
+// every placement, or none.
+std::optional<std::vector<Placement>> packEveryMaxRectsTrial(const std::vector<PackSize>& sizes,
+                                                             const PackOptions& options,
+                                                             const MaxRectsTrial& trial);
 
 }  // namespace vorlim

@@ -365,18 +365,45 @@ namespace {
 
 enum class PassEnd { Done, Stopped };
 
+// The sort key moved by up to 1/16 of itself, by a hash of the sprite and the jitter: sprites
+// of nearly the same size trade places, which a tight sheet often needs.
+std::int64_t jittered(std::int64_t key, std::size_t sprite, unsigned jitter) {
+    if (jitter == 0) return key;
+    std::uint64_t h = (sprite + 1) * 0x9E3779B97F4A7C15ULL ^ jitter * 0xBF58476D1CE4E5B9ULL;
+    h ^= h >> 31;
+    h *= 0x94D049BB133111EBULL;
+    h ^= h >> 29;
+    const auto shift = static_cast<std::int64_t>(h % 257) - 128;
+    return key * 2048 + key * shift;
+}
+
 // One pass; `stop` is asked after every placement with the extent so far, and a pass it stops
 // ends there with what it placed.
-PassEnd runPass(const std::vector<PixelSize>& sizes, int binWidth, int binHeight,
-                bool allowRotation, FreeRectChoice choice, SortOrder order,
+bool turnedFirst(PixelSize s, Orientation orientation) {
+    return (orientation == Orientation::Wide && s.height > s.width) ||
+           (orientation == Orientation::Tall && s.width > s.height);
+}
+
+PassEnd runPass(const std::vector<PixelSize>& given, int binWidth, int binHeight,
+                const MaxRectsTrial& trial,
                 const std::function<bool(PixelSize extent, bool failed)>& stop,
                 BinPlacements& placements) {
+    const bool allowRotation = trial.rotate;
+    std::vector<PixelSize> oriented;
+    if (trial.orientation != Orientation::AsGiven) {
+        oriented = given;
+        for (PixelSize& s : oriented) {
+            if (turnedFirst(s, trial.orientation)) std::swap(s.width, s.height);
+        }
+    }
+    const std::vector<PixelSize>& sizes = oriented.empty() ? given : oriented;
     binWidth = std::clamp(binWidth, 0, kLargestBinSide);
     binHeight = std::clamp(binHeight, 0, kLargestBinSide);
     std::vector<std::size_t> sequence(sizes.size());
     std::iota(sequence.begin(), sequence.end(), std::size_t{0});
     std::stable_sort(sequence.begin(), sequence.end(), [&](std::size_t a, std::size_t b) {
-        return sortKey(sizes[a], order) > sortKey(sizes[b], order);
+        return jittered(sortKey(sizes[a], trial.order), a, trial.jitter) >
+               jittered(sortKey(sizes[b], trial.order), b, trial.jitter);
     });
 
     // The narrowest and lowest sprite from each point of the sequence on.
@@ -389,8 +416,9 @@ PassEnd runPass(const std::vector<PixelSize>& sizes, int binWidth, int binHeight
     }
 
     placements.assign(sizes.size(), std::nullopt);
-    Bin bin(binWidth, binHeight, choice);
+    Bin bin(binWidth, binHeight, trial.choice);
     PixelSize extent;
+    PassEnd end = PassEnd::Done;
     for (std::size_t k = 0; k < sequence.size(); ++k) {
         bin.setSmallestToCome(smallest[k].width, smallest[k].height);
         const PixelSize size = sizes[sequence[k]];
@@ -402,17 +430,19 @@ PassEnd runPass(const std::vector<PixelSize>& sizes, int binWidth, int binHeight
             extent.height =
                 std::max(extent.height, placed->y + (placed->rotated ? size.width : size.height));
         }
-        if (stop && stop(extent, !placed)) return PassEnd::Stopped;
+        if (stop && stop(extent, !placed)) {
+            end = PassEnd::Stopped;
+            break;
+        }
     }
-    return PassEnd::Done;
-}
-
-std::vector<std::pair<FreeRectChoice, SortOrder>> allTrials() {
-    std::vector<std::pair<FreeRectChoice, SortOrder>> trials;
-    for (const FreeRectChoice choice : kChoices) {
-        for (const SortOrder order : kOrders) trials.emplace_back(choice, order);
+    if (!oriented.empty()) {
+        for (std::size_t i = 0; i < given.size(); ++i) {
+            if (placements[i] && turnedFirst(given[i], trial.orientation)) {
+                placements[i]->rotated = !placements[i]->rotated;
+            }
+        }
     }
-    return trials;
+    return end;
 }
 
 std::int64_t areaOf(PixelSize s) {
@@ -424,7 +454,7 @@ std::int64_t areaOf(PixelSize s) {
 BinPlacements packMaxRectsPass(const std::vector<PixelSize>& sizes, int binWidth, int binHeight,
                                bool allowRotation, FreeRectChoice choice, SortOrder order) {
     BinPlacements placements;
-    runPass(sizes, binWidth, binHeight, allowRotation, choice, order, {}, placements);
+    runPass(sizes, binWidth, binHeight, {choice, order, allowRotation}, {}, placements);
     return placements;
 }
 
@@ -441,8 +471,43 @@ PixelSize usedExtent(const std::vector<PixelSize>& sizes, const BinPlacements& p
     return extent;
 }
 
+std::vector<MaxRectsTrial> maxRectsTrials(bool allowRotation, bool fast, bool turnedOnly) {
+    std::vector<MaxRectsTrial> trials;
+    for (const bool rotate : {false, true}) {
+        if ((rotate && !allowRotation) || (!rotate && turnedOnly && allowRotation)) continue;
+        if (fast) {
+            for (const SortOrder order :
+                 {SortOrder::Area, SortOrder::LongerSide, SortOrder::Height}) {
+                trials.push_back({FreeRectChoice::BestShortSideFit, order, rotate});
+            }
+            trials.push_back({FreeRectChoice::BottomLeft, SortOrder::Height, rotate});
+            continue;
+        }
+        for (const FreeRectChoice choice : kChoices) {
+            for (const SortOrder order : kOrders) trials.push_back({choice, order, rotate});
+        }
+    }
+    return trials;
+}
+
+std::optional<BinPlacements> packMaxRectsAll(const std::vector<PixelSize>& sizes, int binWidth,
+                                             int binHeight, const MaxRectsTrial& trial) {
+    BinPlacements placements;
+    if (runPass(
+            sizes, binWidth, binHeight, trial, [](PixelSize, bool failed) { return failed; },
+            placements) == PassEnd::Stopped) {
+        return std::nullopt;
+    }
+    return placements;
+}
+
 BinPlacements packMaxRects(const std::vector<PixelSize>& sizes, int binWidth, int binHeight,
                            bool allowRotation) {
+    return packMaxRects(sizes, binWidth, binHeight, maxRectsTrials(allowRotation));
+}
+
+BinPlacements packMaxRects(const std::vector<PixelSize>& sizes, int binWidth, int binHeight,
+                           const std::vector<MaxRectsTrial>& trials) {
     // Higher is better, compared in order.
     using Quality = std::tuple<std::size_t, std::int64_t, std::int64_t>;
     const auto quality = [&](const BinPlacements& result) {
@@ -459,11 +524,10 @@ BinPlacements packMaxRects(const std::vector<PixelSize>& sizes, int binWidth, in
 
     // The passes are independent; the choice among them goes in the fixed order below, so the
     // result does not depend on how they were scheduled.
-    const std::vector<std::pair<FreeRectChoice, SortOrder>> trials = allTrials();
     std::vector<BinPlacements> results(trials.size());
     parallelForEach(trials.size(), [&](std::size_t i) {
-        results[i] = packMaxRectsPass(sizes, binWidth, binHeight, allowRotation, trials[i].first,
-                                      trials[i].second);
+        results[i] = packMaxRectsPass(sizes, binWidth, binHeight, trials[i].rotate,
+                                      trials[i].choice, trials[i].order);
     });
 
     std::size_t best = 0;
@@ -483,9 +547,10 @@ BinPlacements packMaxRects(const std::vector<PixelSize>& sizes, int binWidth, in
 namespace vorlim {
 
 std::optional<BinPlacements> packMaxRectsEvery(const std::vector<PixelSize>& sizes, int binWidth,
-                                               int binHeight, bool allowRotation,
+                                               int binHeight,
+                                               const std::vector<MaxRectsTrial>& trials,
                                                const ExtentTest& hopeless) {
-    if (sizes.empty()) return packMaxRects(sizes, binWidth, binHeight, allowRotation);
+    if (sizes.empty()) return packMaxRects(sizes, binWidth, binHeight, trials);
     // packMaxRects keeps, among the passes that place every sprite, the smallest extent area
     // and then the first tried. A pass may stop once it left a sprite out, once its extent is
     // larger than a finished pass's (it can no longer be kept), or once it is hopeless; only
@@ -496,7 +561,6 @@ std::optional<BinPlacements> packMaxRectsEvery(const std::vector<PixelSize>& siz
         Outcome outcome = Outcome::Placed;
         std::int64_t area = 0;  // the extent's area, or where it stopped
     };
-    const std::vector<std::pair<FreeRectChoice, SortOrder>> trials = allTrials();
     std::vector<Trial> results(trials.size());
     std::atomic<std::int64_t> smallestPlaced = INT64_MAX;
     const auto run = [&](std::size_t i, bool mayGiveUp) {
@@ -515,8 +579,8 @@ std::optional<BinPlacements> packMaxRectsEvery(const std::vector<PixelSize>& siz
             return true;
         };
         trial.outcome = Outcome::Placed;
-        if (runPass(sizes, binWidth, binHeight, allowRotation, trials[i].first, trials[i].second,
-                    stop, trial.placements) == PassEnd::Done) {
+        if (runPass(sizes, binWidth, binHeight, trials[i], stop, trial.placements) ==
+            PassEnd::Done) {
             std::int64_t seen = smallestPlaced.load();
             while (trial.area < seen && !smallestPlaced.compare_exchange_weak(seen, trial.area)) {
             }

@@ -49,10 +49,42 @@ inline constexpr int kLargestBinSide = 1 << 15;
 BinPlacements packMaxRectsPass(const std::vector<PixelSize>& sizes, int binWidth, int binHeight,
                                bool allowRotation, FreeRectChoice choice, SortOrder order);
 
-// Every heuristic with every order; keeps the result that places the most, then the most area,
-// then uses the smallest extent, then the first tried.
+// How the sprites lie before a pass, which turns those it must.
+enum class Orientation {
+    AsGiven,
+    Wide,  // every sprite wider than high
+    Tall,  // every sprite higher than wide
+};
+
+// One pass as a search tries it.
+struct MaxRectsTrial {
+    FreeRectChoice choice = FreeRectChoice::BestShortSideFit;
+    SortOrder order = SortOrder::Area;
+    bool rotate = false;
+    // Not 0: the order is shuffled a little among sprites of nearly the same size, each
+    // jitter in its own way.
+    unsigned jitter = 0;
+    // Other than AsGiven only where turning is allowed.
+    Orientation orientation = Orientation::AsGiven;
+};
+
+// The passes tried, in the order that breaks ties: every heuristic with every order (with
+// `fast`, the few that win most often), each without turning sprites (unless `turnedOnly`);
+// where turning is allowed, each again with it. Turning is only ever an extra try, so allowing
+// it never loses.
+std::vector<MaxRectsTrial> maxRectsTrials(bool allowRotation, bool fast = false,
+                                          bool turnedOnly = false);
+
+// Every trial; keeps the result that places the most, then the most area, then uses the
+// smallest extent, then the first tried.
+BinPlacements packMaxRects(const std::vector<PixelSize>& sizes, int binWidth, int binHeight,
+                           const std::vector<MaxRectsTrial>& trials);
 BinPlacements packMaxRects(const std::vector<PixelSize>& sizes, int binWidth, int binHeight,
                            bool allowRotation);
+
+// One trial that gives up at the first sprite without a place: every placement, or none.
+std::optional<BinPlacements> packMaxRectsAll(const std::vector<PixelSize>& sizes, int binWidth,
+                                             int binHeight, const MaxRectsTrial& trial);
 
 // The extent placements use: the right and bottom edges of the farthest sprites.
 PixelSize usedExtent(const std::vector<PixelSize>& sizes, const BinPlacements& placements);
@@ -63,7 +95,8 @@ using ExtentTest = std::function<bool(PixelSize extent)>;
 // What packMaxRects returns, when that places every sprite and its extent is not `hopeless`;
 // none otherwise. Cheaper: a pass stops as soon as it cannot be the one kept or is hopeless.
 std::optional<BinPlacements> packMaxRectsEvery(const std::vector<PixelSize>& sizes, int binWidth,
-                                               int binHeight, bool allowRotation,
+                                               int binHeight,
+                                               const std::vector<MaxRectsTrial>& trials,
                                                const ExtentTest& hopeless);
 
 }  // namespace vorlim

@@ -2,47 +2,20 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 
 #include "base/parallel_work.h"
+#include "pack/sheet_rules.h"
+#include "pack/sheet_search.h"
 
 namespace vorlim {
 
 namespace {
 
 constexpr int kWidthSteps = 32;
-
-int largestPowerOfTwoAtMost(int n) {
-    int p = 1;
-    while (p <= n / 2) p *= 2;
-    return p;
-}
-
-int smallestPowerOfTwoAtLeast(int n) {
-    int p = 1;
-    while (p < n) p *= 2;
-    return p;
-}
-
-int largestSide(const SheetLimits& limits) {
-    const int side = std::clamp(limits.maxSide, 1, kLargestSheetSide);
-    return limits.powerOfTwo ? largestPowerOfTwoAtMost(side) : side;
-}
-
-std::int64_t area(const SheetSize& s) {
-    return std::int64_t{s.width} * s.height;
-}
-
-// A sheet at least `size` under the size rules: powers of two, square.
-SheetSize underRules(SheetSize size, const SheetLimits& limits) {
-    SheetSize sheet{std::max(1, size.width), std::max(1, size.height)};
-    if (limits.powerOfTwo) {
-        sheet = {smallestPowerOfTwoAtLeast(sheet.width), smallestPowerOfTwoAtLeast(sheet.height)};
-    }
-    if (limits.square) sheet.width = sheet.height = std::max(sheet.width, sheet.height);
-    return sheet;
-}
+constexpr int kFastWidthSteps = 16;
 
 // The strips nearest a square of the sprites' area first: the best sheet is usually among them,
 // and an early small sheet lets the others be given up sooner.
@@ -60,23 +33,6 @@ std::vector<std::size_t> likeliestFirst(const std::vector<int>& widths,
         return std::abs(std::log(widths[a] / side)) < std::abs(std::log(widths[b] / side));
     });
     return order;
-}
-
-// The sheet that the placed occupied rectangles and the border need, under the size rules.
-SheetSize sheetFor(const std::vector<PackSize>& sizes, const std::vector<Placement>& placements,
-                   const PackOptions& options, const SheetLimits& limits) {
-    double right = 0;
-    double bottom = 0;
-    for (std::size_t i = 0; i < sizes.size(); ++i) {
-        const Placement& p = placements[i];
-        const double w = p.rotated ? sizes[i].height : sizes[i].width;
-        const double h = p.rotated ? sizes[i].width : sizes[i].height;
-        right = std::max(right, p.x + w + options.extrude);
-        bottom = std::max(bottom, p.y + h + options.extrude);
-    }
-    return underRules({static_cast<int>(std::ceil(right)) + options.border,
-                       static_cast<int>(std::ceil(bottom)) + options.border},
-                      limits);
 }
 
 std::optional<std::vector<Placement>> packEvery(const std::vector<PackSize>& sizes,
@@ -158,21 +114,23 @@ std::optional<SizedPlacements> preferredSheet(std::vector<std::optional<SizedPla
 
 }  // namespace
 
-std::optional<SizedPlacements> packSmallestSheet(const std::vector<PackSize>& sizes,
-                                                 PackOptions options, const SheetLimits& limits) {
-    if (sizes.empty()) return SizedPlacements{{1, 1}, {}};
+namespace {
+
+// Strips of several widths, each as tall as allowed, cut to what they use.
+std::optional<SizedPlacements> smallestStrip(const std::vector<PackSize>& sizes,
+                                             const PackOptions& options,
+                                             const std::vector<MaxRectsTrial>& trials,
+                                             const SheetLimits& limits) {
     const int maxSide = largestSide(limits);
     const int minWidth = narrowestWidth(sizes, options);
     if (minWidth > maxSide) return std::nullopt;
-    if (limits.square) return smallestSquare(sizes, options, limits, minWidth, maxSide);
-
-    // Strips of several widths, each as tall as allowed, cut to what they use.
     std::vector<int> widths;
     if (limits.powerOfTwo) {
         for (int w = smallestPowerOfTwoAtLeast(minWidth); w <= maxSide; w *= 2) widths.push_back(w);
     } else {
-        const double ratio = std::pow(static_cast<double>(maxSide) / minWidth, 1.0 / kWidthSteps);
-        for (int step = 0; step <= kWidthSteps; ++step) {
+        const int steps = options.effort == PackEffort::Fast ? kFastWidthSteps : kWidthSteps;
+        const double ratio = std::pow(static_cast<double>(maxSide) / minWidth, 1.0 / steps);
+        for (int step = 0; step <= steps; ++step) {
             const int w = static_cast<int>(std::lround(minWidth * std::pow(ratio, step)));
             if (widths.empty() || w > widths.back()) widths.push_back(std::min(w, maxSide));
         }
@@ -197,8 +155,9 @@ std::optional<SizedPlacements> packSmallestSheet(const std::vector<PackSize>& si
         strip.sheetWidth = widths[i];
         strip.sheetHeight = maxSide;
         std::optional<std::vector<Placement>> placements =
-            options.algorithm == PackAlgorithm::MaxRects ? packEveryMaxRects(sizes, strip, hopeless)
-                                                         : packEvery(sizes, strip);
+            options.algorithm == PackAlgorithm::MaxRects
+                ? packEveryMaxRects(sizes, strip, trials, hopeless)
+                : packEvery(sizes, strip);
         if (!placements) return;
         const SheetSize sheet = sheetFor(sizes, *placements, strip, limits);
         if (sheet.width > maxSide || sheet.height > maxSide) return;
@@ -208,6 +167,49 @@ std::optional<SizedPlacements> packSmallestSheet(const std::vector<PackSize>& si
         tried[i] = SizedPlacements{sheet, std::move(*placements)};
     });
     return preferredSheet(tried);
+}
+
+// The strips' sheet, and with best effort the search's beyond it.
+std::optional<SizedPlacements> smallestWith(const std::vector<PackSize>& sizes,
+                                            const PackOptions& options,
+                                            const std::vector<MaxRectsTrial>& trials,
+                                            const SheetLimits& limits,
+                                            std::optional<SizedPlacements> found,
+                                            std::chrono::steady_clock::time_point deadline) {
+    std::optional<SizedPlacements> strip = smallestStrip(sizes, options, trials, limits);
+    if (strip && (!found || area(strip->sheet) < area(found->sheet))) found = std::move(strip);
+    if (found && options.effort == PackEffort::Best &&
+        options.algorithm == PackAlgorithm::MaxRects && !limits.powerOfTwo) {
+        found = tighterSheet(sizes, options, options.allowRotation, limits, std::move(*found),
+                             deadline);
+    }
+    return found;
+}
+
+}  // namespace
+
+std::optional<SizedPlacements> packSmallestSheet(const std::vector<PackSize>& sizes,
+                                                 PackOptions options, const SheetLimits& limits) {
+    if (sizes.empty()) return SizedPlacements{{1, 1}, {}};
+    const int maxSide = largestSide(limits);
+    const int minWidth = narrowestWidth(sizes, options);
+    if (minWidth > maxSide) return std::nullopt;
+    if (limits.square) return smallestSquare(sizes, options, limits, minWidth, maxSide);
+
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(std::max(0, options.effortMilliseconds));
+    // Turning is searched after the sheet without it, and only a smaller sheet is kept: a
+    // sheet with turning allowed is never larger than without.
+    PackOptions straight = options;
+    straight.allowRotation = false;
+    std::optional<SizedPlacements> found =
+        smallestWith(sizes, straight, maxRectsTrialsFor(straight), limits, std::nullopt, deadline);
+    if (options.allowRotation && options.algorithm == PackAlgorithm::MaxRects) {
+        const std::vector<MaxRectsTrial> turned =
+            maxRectsTrials(true, options.effort == PackEffort::Fast, true);
+        found = smallestWith(sizes, options, turned, limits, std::move(found), deadline);
+    }
+    return found;
 }
 
 PackedSheets packSheets(const std::vector<PackSize>& sizes, PackOptions options,

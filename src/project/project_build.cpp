@@ -315,16 +315,6 @@ AtlasRequest packRequest(const BuildRequest& request, const std::string& output,
 
 // Makes the folder the outputs go into, as build tools do; one that another build made at the
 // same time is as good.
-std::optional<std::string> makeFolder(const fs::path& folder) {
-    if (folder.empty()) return std::nullopt;
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (fs::is_directory(folder)) return std::nullopt;
-    if (!error) error = std::make_error_code(std::errc::not_a_directory);
-    return "could not make the folder " + vorlim::quoted(folder.string()) + ": " + error.message() +
-           "; nothing was written";
-}
-
 }  // namespace
 
 std::string buildOutput(const BuildRequest& request, const std::string& projectName) {
@@ -348,8 +338,8 @@ BuildOutcome buildProject(const BuildRequest& request, const std::string& output
 
     // Made first, for the lock beside the record that keeps two builds of one output apart from
     // the record's reading to its writing.
-    if (auto refusal = makeFolder(fs::path(exportPathsFor(output).png).parent_path())) {
-        outcome.atlas.failure = failure(AtlasFailureKind::Failed, std::move(*refusal));
+    if (auto refusal = makeOutputFolder(output)) {
+        outcome.atlas.failure = std::move(refusal);
         return outcome;
     }
     const RunLock oneBuildAtATime(record);

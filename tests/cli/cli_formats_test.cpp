@@ -63,10 +63,6 @@ TEST_F(CliFormatsTest, PackWritesEveryFormatAskedForBesideOnePng) {
     const std::string a = image("hero.png");
     const std::string b = image("level.bmp", kBmp);
     ASSERT_EQ(run({"pack", "-o", file("out/sheet"), "--format", "json-hash", "--format", "libgdx",
-                   "--format", "starling", a, b}),
-              kExitFailure);  // the folder "out" does not exist yet
-    fs::create_directory(tmp.path() / "out");
-    ASSERT_EQ(run({"pack", "-o", file("out/sheet"), "--format", "json-hash", "--format", "libgdx",
                    "--format", "starling", "--layout", file("out/sheet.layout"), a, b}),
               kExitSuccess)
         << err.str();
@@ -165,9 +161,7 @@ TEST_F(CliFormatsTest, EngineFormatsWriteAFileASheetOrAFolderForAll) {
         "--format",   "css",         "--format",       "godot",    "--godot-root",
         file("game"), "-o",          file("game/ui/s")};
     args.insert(args.end(), images.begin(), images.end());
-    ASSERT_EQ(run(args), kExitFailure) << "the folder game/ui does not exist yet";
-    EXPECT_EQ(entriesOf(tmp.path() / "game"), std::vector<std::string>{});
-    fs::create_directory(tmp.path() / "game/ui");
+    // The folder game/ui does not exist yet: the run makes it, as a build does.
     ASSERT_EQ(run(args), kExitSuccess) << err.str();
     EXPECT_EQ(entriesOf(tmp.path() / "game/ui"),
               (std::vector<std::string>{"s", "s-1.plist", "s-1.png", "s-1.tpsheet", "s.css",

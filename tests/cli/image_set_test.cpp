@@ -150,8 +150,8 @@ TEST_F(ImageSet, SpritesNotFittingAreCountedOnTheLargestVariantsSheets) {
     const AtlasOutcome outcome = packWith({"css"});
     ASSERT_TRUE(outcome.failure);
     EXPECT_EQ(outcome.failure->message,
-              "2 of 4 sprites do not fit on a sheet of at most 20 pixels (the sheets of '', 2 "
-              "times smaller than the largest variant's)");
+              "2 of 4 sprites do not fit on a sheet of at most 20 pixels: 'wide', 'tall' (the "
+              "sheets of '', 2 times smaller than the largest variant's)");
     ASSERT_TRUE(outcome.failure->notFitting);
     EXPECT_EQ(outcome.failure->notFitting->holdingSide % 2, 0);
     EXPECT_GT(outcome.failure->notFitting->holdingSide, 40);

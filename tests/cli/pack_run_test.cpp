@@ -149,14 +149,14 @@ TEST_F(PackRun, SetsThatDoNotFitWriteNothingAndSayWhatWouldHoldThem) {
     EXPECT_EQ(run({"--algorithm", "maxrects", "--canvas", "512", "-o", file("out"), file("big.png"),
                    file("big2.png")}),
               kExitFailure);
-    EXPECT_NE(err.str().find("1 of 2 sprites do not fit on the 512x512 sheet; --size auto "
-                             "--max-size "),
+    EXPECT_NE(err.str().find("1 of 2 sprites do not fit on the 512x512 sheet: 'big2'; --size "
+                             "auto --max-size 800 or --multipack would each hold them"),
               std::string::npos)
         << err.str();
     EXPECT_EQ(run({"--size", "auto", "--max-size", "300", "-o", file("out"), file("big.png")}),
               kExitFailure);
-    EXPECT_NE(err.str().find("1 of 1 sprites do not fit on a sheet of at most 300 pixels; "
-                             "--max-size 400 would hold them"),
+    EXPECT_NE(err.str().find("1 of 1 sprites do not fit on a sheet of at most 300 pixels: "
+                             "'big'; --max-size 400 or --scale 0.75 would each hold them"),
               std::string::npos)
         << err.str();
     // With multipack only the sprites too large for a sheet of their own count, aliases too.
@@ -164,8 +164,9 @@ TEST_F(PackRun, SetsThatDoNotFitWriteNothingAndSayWhatWouldHoldThem) {
                    file("out"), file("coin.png"), file("big.png"), file("hero.png"),
                    file("big2.png"), file("wide.png"), file("big.png")}),
               kExitFailure);
-    EXPECT_NE(err.str().find("3 of 6 sprites do not fit on a sheet of at most 300 pixels; "
-                             "--max-size 400 would hold them"),
+    EXPECT_NE(err.str().find("3 of 6 sprites do not fit on a sheet of at most 300 pixels: "
+                             "'big', 'big2', 'big'; --max-size 400 or --scale 0.75 would each "
+                             "hold them"),
               std::string::npos)
         << err.str();
     EXPECT_FALSE(fs::exists(file("out.png")));

@@ -4,6 +4,7 @@
 #include <stb/stb_image.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <random>
@@ -52,6 +53,36 @@ inline Image pixelArtSheet(int width, int height) {
                         for (int dx = 0; dx < 4; ++dx)
                             sheet.setPixel(left + x + dx, top + y + dy, palette[colour]);
                 }
+    return sheet;
+}
+
+// Sprites of gradient art under grain beside smooth and flat ones, with soft alpha edges: the
+// art that compresses to a third or a half, where the deflater's choice of compressor shows.
+inline Image mixedSheet(int width, int height) {
+    std::mt19937 random(5);
+    Image sheet = *Image::create(width, height);
+    const Image smooth = smoothSheet(104, 90);
+    const Image flat = pixelArtSheet(68, 68);
+    for (int top = 0, row = 0; top + 90 <= height; top += 90, ++row) {
+        for (int left = 0, k = row; left + 104 <= width; left += 104, ++k) {
+            if (k % 3 == 1) {
+                blendImage(sheet, smooth, left, top, BlendRule::SourceOver, boundsOf(sheet));
+            } else if (k % 3 == 2) {
+                blendImage(sheet, flat, left, top, BlendRule::SourceOver, boundsOf(sheet));
+            } else {
+                for (int y = 0; y < 80; ++y)
+                    for (int x = 0; x < 96; ++x) {
+                        const auto grain = [&] { return static_cast<int>(random() % 12); };
+                        const int edge = std::min({x, y, 95 - x, 79 - y});
+                        sheet.setPixel(left + x, top + y,
+                                       {static_cast<std::uint8_t>(x * 2 + grain()),
+                                        static_cast<std::uint8_t>(y * 3 + grain()),
+                                        static_cast<std::uint8_t>(120 + grain()),
+                                        static_cast<std::uint8_t>(std::min(255, edge * 64))});
+                    }
+            }
+        }
+    }
     return sheet;
 }
 

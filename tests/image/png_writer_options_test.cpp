@@ -44,6 +44,14 @@ const SheetCase kSheets[] = {
     {"Noisy", [] { return test::noiseImage(600, 500); }},
     {"PixelArt", [] { return test::pixelArtSheet(800, 420); }},
     {"Empty", [] { return *Image::create(1024, 1024); }},
+    {"MostlyEmpty",
+     [] {
+         Image sheet = *Image::create(1024, 1024);
+         const Image sprites = test::smoothSheet(300, 200);
+         blendImage(sheet, sprites, 600, 700, BlendRule::SourceOver, boundsOf(sheet));
+         return sheet;
+     }},
+    {"Mixed", [] { return test::mixedSheet(1040, 900); }},
     {"ExactlyFiveChunks", [] { return column(5 * kDeflateChunkBytes); }},
     {"JustAboveFiveChunks", [] { return column(5 * kDeflateChunkBytes + 5); }},
 };

@@ -174,6 +174,29 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--png-optimize", "--png-filter", "none"}}),
     [](const testing::TestParamInfo<SameAsPack>& param) { return param.param.label; });
 
+// Both make the folder they write into; where a file stands in its way, both refuse in the
+// same words. A build prints the lines pack prints, unless -q.
+TEST_F(ProjectBuild, BuildAndPackTreatTheOutputFolderAndTheSummaryAlike) {
+    writeProject(R"("algorithm": "maxrects", "size": "auto")");
+    ASSERT_EQ(build(), cli::kExitSuccess) << err.str();
+    EXPECT_TRUE(fs::exists(tmp.path() / "out/level1.png"));
+    EXPECT_NE(err.str().find("wrote "), std::string::npos) << err.str();
+    ASSERT_EQ(build({"--force", "-q"}), cli::kExitSuccess) << err.str();
+    EXPECT_EQ(err.str(), "");
+    ASSERT_EQ(pack({"--algorithm", "maxrects", "--size", "auto"},
+                   (tmp.path() / "new/deeper/level1").string()),
+              cli::kExitSuccess)
+        << err.str();
+    EXPECT_TRUE(fs::exists(tmp.path() / "new/deeper/level1.png"));
+
+    test::writeFileText(tmp.path() / "blocked", "a file");
+    ASSERT_EQ(build({"-o", (tmp.path() / "blocked/level1").string()}), cli::kExitFailure);
+    const std::string refusedBuild = err.str();
+    ASSERT_EQ(pack({}, (tmp.path() / "blocked/level1").string()), cli::kExitFailure);
+    EXPECT_EQ(err.str(), refusedBuild);
+    EXPECT_NE(refusedBuild.find("could not make the folder "), std::string::npos) << refusedBuild;
+}
+
 TEST_F(ProjectBuild, ScaleVariantsAreTheSheetsOfPackAtEachScale) {
     writeProject(R"("algorithm": "maxrects", "padding": 1, "size": "auto",
                     "variants": [{"suffix": "@2x", "scale": 1}, {"suffix": "@1x", "scale": 0.5}])");
@@ -813,7 +836,8 @@ TEST_F(ProjectBuild, AnUpToDateBuildRepeatsTheWarnings) {
         test::writeFileText(tmp.path() / "art/coin.png", "not an image");
         test::writeFileText(tmp.path() / "p.vorlim",
                             twoSprites("art", algorithm, R"("output": "out/level1")"));
-        ASSERT_EQ(build({"--force"}), cli::kExitSuccess) << err.str();
+        // Without the summary line, which only a build that writes prints.
+        ASSERT_EQ(build({"--force", "-q"}), cli::kExitSuccess) << err.str();
         const std::string first = err.str();
         EXPECT_NE(first.find("coin.png"), std::string::npos) << algorithm << first;
         ASSERT_EQ(build(), cli::kExitSuccess) << err.str();
@@ -938,7 +962,7 @@ TEST_F(ProjectBuild, NamesAreKeptOrLeftOutAlikeInEveryFormat) {
                 "animations": )" + c.animations +
                                     R"(, "atlas": {"output": "out/level1", "algorithm": ")" +
                                     algorithm + R"(", "format": )" + c.formats + "}}");
-            ASSERT_EQ(build({"--force"}), cli::kExitSuccess) << c.label << " " << err.str();
+            ASSERT_EQ(build({"--force", "-q"}), cli::kExitSuccess) << c.label << " " << err.str();
             if (c.warning.empty()) {
                 EXPECT_EQ(err.str(), "") << c.label;
             } else {

@@ -173,11 +173,16 @@ bool deflateAlone(std::span<const std::uint8_t> data, int level, bool last,
 // A chunk that libdeflate's fastest level shrinks below this share compresses well: zlib with
 // the 32 KiB before it deflates it, as starting afresh would cost more than libdeflate saves.
 // Data that compresses poorly gains little from what came before, and there libdeflate is
-// several times faster than zlib. A chunk judged whole must shrink further: on sheets of sprites
-// and empty space zlib wins only on chunks that shrink below a quarter; above that libdeflate's
-// fastest level is smaller too.
+// several times faster than zlib. A chunk judged whole that compresses at all goes through zlib
+// too, the smaller kept: gradients and soft alpha edges shrink by a few per cent more under
+// zlib's longer search. Where libdeflate leaves more than half, a stretch of the chunk tells
+// first whether that search pays: on noise it finds nothing libdeflate missed and would only
+// triple the time.
 constexpr std::size_t kWellCompressedShare = 2;
-constexpr std::size_t kWellCompressedWholeShare = 4;
+constexpr std::size_t kCompressesIn32 = 31;
+// zlib must beat libdeflate on the stretch by 1 part in this many.
+constexpr std::size_t kZlibGainParts = 64;
+constexpr std::size_t kProbeShare = 32;
 constexpr std::size_t kProbeBytes = 64 * 1024;
 constexpr int kPoorDataLevel = 1;
 constexpr int kNearOptimalLevel = 10;
@@ -200,12 +205,32 @@ bool deflateWithHistory(std::span<const std::uint8_t> dictionary,
            deflater.deflateAll(data, last ? Z_FINISH : Z_SYNC_FLUSH, out);
 }
 
+// Whether zlib beats libdeflate's fastest level on a stretch of a thirty-second from the middle
+// of the chunk that `input` ends with, a short history before it: zlib's history costs about as
+// much as the stretch, and the stretch says it about as well as the whole.
+bool zlibSearchPays(std::span<const std::uint8_t> input, std::size_t chunkBytes, int level,
+                    int strategy, int memoryLevel) {
+    const std::size_t stretch = std::max<std::size_t>(1, chunkBytes / kProbeShare);
+    const std::size_t begin = input.size() - chunkBytes / 2;
+    const std::size_t history = std::min(begin, stretch);
+    const std::span<const std::uint8_t> probe =
+        input.subspan(begin, std::min(stretch, input.size() - begin));
+    std::vector<std::uint8_t> alone;
+    std::vector<std::uint8_t> searched;
+    if (!compressAlone(probe, kPoorDataLevel, alone) ||
+        !deflateWithHistory(input.subspan(begin - history, history), probe, level, strategy,
+                            memoryLevel, false, searched)) {
+        return true;
+    }
+    return searched.size() * kZlibGainParts < alone.size() * (kZlibGainParts - 1);
+}
+
 // Every chunk is deflated on its own, the way pigz does, in one or more ways, the smallest kept.
 // The last chunk, often short and where what came before weighs the most, goes both through
 // libdeflate and zlib; so does a chunk that compresses well above zlib's levels, where
-// libdeflate alone often wins all the same. Thorough settings take zlib's default strategy, which
-// beats Z_FILTERED on flat art, and also try Huffman codes alone (in larger blocks), which win
-// on grainy photos.
+// libdeflate alone often wins all the same. Thorough settings below zlib's best level take zlib's
+// default strategy, which beats Z_FILTERED on flat art, and also try Huffman codes alone (in
+// larger blocks), which win on grainy photos.
 std::optional<CompressedChunk> compressChunk(std::size_t size, std::size_t index,
                                              const DeflateSource& source,
                                              const DeflateSettings& settings) {
@@ -235,13 +260,22 @@ std::optional<CompressedChunk> compressChunk(std::size_t size, std::size_t index
         keepSmaller(std::move(candidate));
         return true;
     };
-    // On data of one byte a pixel (a palette, grey) libdeflate's first near-optimal level beats
-    // zlib's best level both in size and in time, by more than the 32 KiB before the chunk is
-    // worth; thorough settings at that level take it in zlib's place.
-    if (settings.thorough && settings.largerBlocks && settings.level == kZlibMostLevel) {
+    // Thorough settings at zlib's best level or above take libdeflate's near-optimal parsing,
+    // which beats zlib's best by several per cent on filtered art, in less time, and Huffman
+    // codes alone (in larger blocks), which win on grainy photos. Unfiltered rows of more than a
+    // byte a pixel go through zlib with the 32 KiB before the chunk too, as what came before
+    // repeats in flat art; after adaptive filters (smooth art) or on a byte a pixel (a palette,
+    // grey) zlib lost to libdeflate by more than that history is worth.
+    if (settings.thorough && settings.level >= kZlibMostLevel) {
         std::vector<std::uint8_t> alone;
-        if (!deflateAlone(data, kNearOptimalLevel, chunk.last, alone)) return std::nullopt;
+        if (!deflateAlone(data, std::max(settings.level, kNearOptimalLevel), chunk.last, alone)) {
+            return std::nullopt;
+        }
         keepSmaller(std::move(alone));
+        if (!settings.largerBlocks && !settings.filteredData &&
+            !tryZlib(Z_DEFAULT_STRATEGY, kMemoryLevel)) {
+            return std::nullopt;
+        }
         if (!tryZlib(Z_HUFFMAN_ONLY, kLargerBlocksMemoryLevel)) return std::nullopt;
         return chunk;
     }
@@ -252,15 +286,23 @@ std::optional<CompressedChunk> compressChunk(std::size_t size, std::size_t index
         !settings.thorough && settings.level >= kPoorDataLevel && settings.level <= kZlibMostLevel;
     std::vector<std::uint8_t> fastest;
     if (judgedWhole && !compressAlone(data, kPoorDataLevel, fastest)) return std::nullopt;
-    const bool well = judgedWhole ? fastest.size() < data.size() / kWellCompressedWholeShare
-                                  : compressesWell(data);
-    const bool both = chunk.last || (well && settings.level > kZlibMostLevel);
+    const int strategy =
+        settings.filteredData && !settings.thorough ? Z_FILTERED : Z_DEFAULT_STRATEGY;
+    const int memoryLevel = settings.largerBlocks ? kLargerBlocksMemoryLevel : kMemoryLevel;
+    const bool well =
+        judgedWhole
+            ? fastest.size() * 32 < data.size() * kCompressesIn32 &&
+                  (fastest.size() < data.size() / kWellCompressedShare ||
+                   zlibSearchPays(input, data.size(), settings.level, strategy, memoryLevel))
+            : compressesWell(data);
+    const bool both = chunk.last || (well && (judgedWhole || settings.level > kZlibMostLevel));
     if (!well || both) {
         // On data that compresses poorly libdeflate's fastest level is also about its smallest:
         // a longer search for matches finds none worth their codes.
-        const int level = !well && settings.level <= kZlibMostLevel
-                              ? std::min(settings.level, kPoorDataLevel)
-                              : settings.level;
+        const int level =
+            (!well || (judgedWhole && !chunk.last)) && settings.level <= kZlibMostLevel
+                ? std::min(settings.level, kPoorDataLevel)
+                : settings.level;
         std::vector<std::uint8_t> alone;
         if (level == kPoorDataLevel && !fastest.empty()) {
             alone = std::move(fastest);
@@ -270,9 +312,6 @@ std::optional<CompressedChunk> compressChunk(std::size_t size, std::size_t index
         }
         keepSmaller(std::move(alone));
     }
-    const int strategy =
-        settings.filteredData && !settings.thorough ? Z_FILTERED : Z_DEFAULT_STRATEGY;
-    const int memoryLevel = settings.largerBlocks ? kLargerBlocksMemoryLevel : kMemoryLevel;
     if ((well || both) && !tryZlib(strategy, memoryLevel)) return std::nullopt;
     if (settings.thorough && settings.level > 0 &&
         !tryZlib(Z_HUFFMAN_ONLY, kLargerBlocksMemoryLevel)) {

@@ -15,6 +15,18 @@ namespace vorlim {
 // a sheet while the last few finish.
 inline constexpr std::size_t kDeflateChunkBytes = 256 * 1024;
 
+// Data of at least kLargeDataChunks of these has enough pieces of this size to keep every core
+// busy, and ends half as many blocks early: a few tenths of a per cent on art that compresses
+// to almost nothing.
+inline constexpr std::size_t kLargeDeflateChunkBytes = 512 * 1024;
+inline constexpr std::size_t kLargeDataChunks = 64;
+
+// The pieces for `size` bytes of data, fixed by the size alone.
+constexpr std::size_t deflateChunkBytesFor(std::size_t size) {
+    return size >= kLargeDataChunks * kLargeDeflateChunkBytes ? kLargeDeflateChunkBytes
+                                                              : kDeflateChunkBytes;
+}
+
 // Fills `out` with the bytes [offset, offset + out.size()) of the data to compress. Called from
 // several threads at once, for overlapping ranges too.
 using DeflateSource = std::function<void(std::size_t offset, std::span<std::uint8_t> out)>;

@@ -156,7 +156,7 @@ bool encodeInto(const PreparedPixels& pixels, int level, bool adaptive, const By
          .filteredData = adaptive,
          .thorough = pixels.optimized,
          .largerBlocks = pixels.optimized && pixels.form.filterStep() == 1,
-         .chunkBytes = pixels.optimized ? kThoroughChunkBytes : kDeflateChunkBytes},
+         .chunkBytes = pixels.optimized ? kThoroughChunkBytes : deflateChunkBytesFor(rows.size())},
         toIdat);
     return deflated && idat.flush() && sink(pngChunk("IEND", {}));
 }
@@ -202,14 +202,36 @@ std::optional<std::vector<std::uint8_t>> encodeSmallest(const PreparedPixels& pi
     return files[1]->size() < files[0]->size() ? std::move(files[1]) : std::move(files[0]);
 }
 
+std::optional<std::vector<std::uint8_t>> encodeAsAsked(const Image& image,
+                                                       const PngOptions& options) {
+    const PreparedPixels pixels = prepare(image, options.optimize);
+    if (options.filter == PngFilter::Smallest) return encodeSmallest(pixels, options.level);
+    return encodeToMemory(pixels, options.level, options.filter == PngFilter::Adaptive);
+}
+
+// The smallest file is never larger than the plain one: a palette's table, or thorough
+// settings that lose on some small sheet, would otherwise make it so. The plain file is filtered
+// as asked, None where both were asked for.
+std::optional<std::vector<std::uint8_t>> encodeOptimized(const Image& image,
+                                                         const PngOptions& options) {
+    std::array<std::optional<std::vector<std::uint8_t>>, 2> files;  // optimized, plain
+    PngOptions plain = options;
+    plain.optimize = false;
+    if (plain.filter == PngFilter::Smallest) plain.filter = PngFilter::None;
+    parallelForEach(files.size(), [&](std::size_t k) {
+        files[k] = encodeAsAsked(image, k == 0 ? options : plain);
+    });
+    if (!files[0] || !files[1]) return std::nullopt;
+    return files[1]->size() < files[0]->size() ? std::move(files[1]) : std::move(files[0]);
+}
+
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> encodePng(const Image& image, const PngOptions& options) {
     if (!isEncodable(image, options)) return std::nullopt;
     try {
-        const PreparedPixels pixels = prepare(image, options.optimize);
-        if (options.filter == PngFilter::Smallest) return encodeSmallest(pixels, options.level);
-        return encodeToMemory(pixels, options.level, options.filter == PngFilter::Adaptive);
+        if (options.optimize) return encodeOptimized(image, options);
+        return encodeAsAsked(image, options);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
@@ -217,7 +239,7 @@ std::optional<std::vector<std::uint8_t>> encodePng(const Image& image, const Png
 
 bool writePng(const Image& image, FileSink& file, const PngOptions& options) {
     if (!isEncodable(image, options)) return false;
-    if (options.filter == PngFilter::Smallest) {
+    if (options.filter == PngFilter::Smallest || options.optimize) {
         const std::optional<std::vector<std::uint8_t>> smallest = encodePng(image, options);
         return smallest && file.write(smallest->data(), smallest->size());
     }
@@ -225,7 +247,7 @@ bool writePng(const Image& image, FileSink& file, const PngOptions& options) {
         return file.write(part.data(), part.size());
     };
     try {
-        return encodeInto(prepare(image, options.optimize), options.level,
+        return encodeInto(prepare(image, false), options.level,
                           options.filter == PngFilter::Adaptive, sink);
     } catch (const std::bad_alloc&) {
         return false;

@@ -22,7 +22,8 @@ struct PngOptions {
     int level = 9;  // deflate level, 0 (stored) to kMostDeflateLevel
     PngFilter filter = PngFilter::None;
     // The smallest pixel form that holds exactly the same pixels (smallestPixelForm): a palette,
-    // grey, grey with alpha or RGB where the pixels allow; else 8-bit RGBA.
+    // grey, grey with alpha or RGB where the pixels allow; else 8-bit RGBA. Never larger than
+    // the file without it: that one is made too, and kept when smaller.
     bool optimize = false;
     friend bool operator==(const PngOptions&, const PngOptions&) = default;
 };
@@ -30,7 +31,7 @@ struct PngOptions {
 // 8-bit RGBA (or with `optimize` the smallest form), not interlaced: signature, IHDR, PLTE and
 // tRNS for a palette, the one zlib stream in IDAT chunks, IEND. The defaults give filter None on
 // every row and deflate level 9. The data is deflated on every
-// worker thread in chunks fixed by the image size alone (kDeflateChunkBytes, one IDAT chunk
+// worker thread in chunks fixed by the image size alone (deflateChunkBytesFor, one IDAT chunk
 // each), so the bytes never depend on the thread count. None for an empty or inconsistent
 // image or a level out of range.
 std::optional<std::vector<std::uint8_t>> encodePng(const Image& image,
