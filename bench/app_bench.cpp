@@ -92,6 +92,8 @@ class NullPlatform final : public GuiPlatform {
     void setCanvasBand(int, const PixelRect&) override {}
     void playAnimation(int, const std::vector<std::shared_ptr<const Image>>&, double,
                        bool) override {}
+    void setAnimationPaused(int, bool) override {}
+    void stepAnimation(int, int) override {}
     void postBackgroundEvent() override {}
     void showPictures(const std::string&, const std::string&, const std::vector<Image>&) override {}
     void runWithProgress(const std::string&, const Work& work) override {

@@ -41,6 +41,23 @@ void play(AppContext& app, std::vector<std::shared_ptr<const Image>> frames,
     if (wanted == app.animationPanel.previewPlaying) return;
     app.gui.playAnimation(animationPreview, wanted.frames, wanted.framesPerSecond, wanted.loops);
     app.animationPanel.previewPlaying = std::move(wanted);
+    app.animationPanel.previewHeld = false;
+    app.gui.setText(playPauseButton, "Pause");
+}
+
+void holdPreview(AppContext& app, bool held) {
+    app.animationPanel.previewHeld = held;
+    app.gui.setText(playPauseButton, held ? "Play" : "Pause");
+}
+
+void onPreviewButton(AppContext& app, int button) {
+    if (button == playPauseButton) {
+        holdPreview(app, !app.animationPanel.previewHeld);
+        app.gui.setAnimationPaused(animationPreview, app.animationPanel.previewHeld);
+        return;
+    }
+    holdPreview(app, true);
+    app.gui.stepAnimation(animationPreview, button == nextFrameButton ? 1 : -1);
 }
 
 std::shared_ptr<const Image> thumbnailOf(const Document& doc, const SpriteElement* sprite) {
@@ -54,10 +71,17 @@ void edited(AppContext& app) {
     pushUndoSnapshot(app.editor);
 }
 
-void refuse(AppContext& app, const std::string& reason) {
+// Back on the field the refusal is about, not the one clicked next.
+void refuse(AppContext& app, int field, const std::string& reason) {
     showAnimations(app);
     app.gui.showMessage("Error", "The value is refused: " + reason, MessageButtons::Ok,
                         MessageIcon::None);
+    app.gui.setFocus(field);
+}
+
+// A typed value applies on Enter as it does when the focus leaves.
+bool applies(const Event& event) {
+    return event.type == ControlEventType::LostFocus || event.type == ControlEventType::Enter;
 }
 
 int highlightedFrame(const AppContext& app) {
@@ -127,6 +151,9 @@ std::vector<ControlSpec> animationPanelControls() {
         control(frameUpButton, K::PushButton, {5, 455, 98, 28}, "Move Up"),
         control(frameDownButton, K::PushButton, {107, 455, 98, 28}, "Move Down"),
         control(animationPreview, K::AnimationPreview, {5, 490, 200, 200}),
+        control(previousFrameButton, K::PushButton, {5, 695, 45, 28}, "<"),
+        control(playPauseButton, K::PushButton, {55, 695, 100, 28}, "Pause"),
+        control(nextFrameButton, K::PushButton, {160, 695, 45, 28}, ">"),
     };
 }
 
@@ -147,9 +174,9 @@ void showAnimations(AppContext& app) {
     if (app.animationPanel.shownAnimation < 0) gui.setHighlightedRow(animationList, -1);
 
     const NamedAnimation* animation = shownAnimation(app);
-    for (const int id :
-         {removeAnimationButton, animationNameField, framesPerSecondField, loopBox, frameList,
-          addFramesButton, removeFrameButton, frameUpButton, frameDownButton}) {
+    for (const int id : {removeAnimationButton, animationNameField, framesPerSecondField, loopBox,
+                         frameList, addFramesButton, removeFrameButton, frameUpButton,
+                         frameDownButton, previousFrameButton, nextFrameButton, playPauseButton}) {
         gui.setEnabled(id, animation != nullptr);
     }
     gui.setText(animationNameField, animation ? animation->name : "");
@@ -224,6 +251,11 @@ void onAnimationEvent(AppContext& app, const Event& event) {
             app.animationPanel.shownFrame = -1;
             edited(app);
             return;
+        case previousFrameButton:
+        case nextFrameButton:
+        case playPauseButton:
+            onPreviewButton(app, event.source);
+            return;
         case findAnimationsButton: {
             std::vector<std::string> names;
             for (const SpriteElement& e : app.editor.doc.elements) names.push_back(e.name);
@@ -253,22 +285,23 @@ void onAnimationEvent(AppContext& app, const Event& event) {
             edited(app);
             return;
         case animationNameField: {
-            if (event.type != ControlEventType::LostFocus) return;
+            if (!applies(event)) return;
             const std::string name = app.gui.text(animationNameField);
             if (name == animation->name) return;
             const auto refusal = renameRefusal(
                 animations, static_cast<std::size_t>(app.animationPanel.shownAnimation), name);
-            if (refusal) return refuse(app, *refusal);
+            if (refusal) return refuse(app, animationNameField, *refusal);
             animation->name = name;
             edited(app);
             return;
         }
         case framesPerSecondField: {
-            if (event.type != ControlEventType::LostFocus) return;
+            if (!applies(event)) return;
             const std::string text = app.gui.text(framesPerSecondField);
             const auto rate = framesPerSecondOf(text);
             if (!rate)
-                return refuse(app, "frames per second take a number above 0, not '" + text + "'");
+                return refuse(app, framesPerSecondField,
+                              "frames per second take a number above 0, not '" + text + "'");
             if (*rate == animation->framesPerSecond) return;
             animation->framesPerSecond = *rate;
             edited(app);

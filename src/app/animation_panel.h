@@ -30,6 +30,9 @@ enum AnimationControl : int {
     frameUpButton,
     frameDownButton,
     animationPreview,
+    previousFrameButton,  // hold the preview on the frame before, or after
+    nextFrameButton,
+    playPauseButton,  // "Pause" while the preview plays, "Play" while it is held
     kAnimationControlEnd,
 };
 
@@ -49,6 +52,7 @@ struct AnimationPanelState {
     int shownAnimation = -1;
     int shownFrame = -1;
     PreviewPlaying previewPlaying;
+    bool previewHeld = false;  // paused or stepped, until it is played again or shows another
     // The sprite whose name the name field is changing, and the frames that follow it.
     int renamedSprite = -1;
     std::vector<FramePlace> renamedFrames;

@@ -85,7 +85,7 @@ bool Application::handleEvent(const Event& event) {
 }
 
 void Application::handleDrop(const std::vector<std::string>& paths) {
-    addImagePaths(state_->app, paths);
+    openDroppedFiles(state_->app, paths);
     refreshDocumentStatus(state_->app);
 }
 

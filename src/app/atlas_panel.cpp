@@ -136,7 +136,6 @@ constexpr int kFieldWidth = 110;
 constexpr int kFirstHalf = 90;  // the second check box of a row starts here
 constexpr int kSecondHalf = 110;
 constexpr int kWholeRow = kFirstHalf + kSecondHalf;
-constexpr int kHeaderWidth = 55;  // labels are right-aligned: a narrow one reads as a heading
 constexpr int kRowStep = 24;
 constexpr int kRowHeight = 22;
 
@@ -150,9 +149,17 @@ ControlSpec control(int id, ControlKind kind, int parent, PixelRect geometry, st
     return s;
 }
 
+// A group's heading and the controls under it, which fold with it.
+struct Section {
+    std::size_t heading = 0;  // indices into Panel::controls
+    std::vector<std::size_t> members;
+    int height = 0;  // what folding the group gives back
+};
+
 struct Panel {
     std::vector<AtlasField> fields;
     std::vector<ControlSpec> controls;
+    std::vector<Section> sections;
 };
 
 const Panel& panel() {
@@ -160,17 +167,21 @@ const Panel& panel() {
         Panel p;
         p.controls.push_back(control(kAtlasPage, ControlKind::TabPage, sidePanel, {}, "Atlas"));
         int id = kAtlasPage + 1;
+        int headingId = kAtlasHeadings;
         int y = 5;
         const auto add = [&](AtlasField field, ControlKind kind, PixelRect geometry,
                              std::string text) {
             field.id = id++;
+            p.sections.back().members.push_back(p.controls.size());
             p.controls.push_back(control(field.id, kind, kAtlasPage, geometry, std::move(text)));
             p.fields.push_back(std::move(field));
         };
         for (const PlacedGroup& group : placedGroups()) {
-            p.controls.push_back(control(kNoControl, ControlKind::Label, kAtlasPage,
-                                         {kLeft, y, kHeaderWidth, kRowHeight}, group.caption));
+            p.sections.push_back({p.controls.size(), {}, 0});
+            p.controls.push_back(control(headingId++, ControlKind::Section, kAtlasPage,
+                                         {kLeft, y, kFirstHalf, kRowHeight}, group.caption));
             y += kRowStep;
+            const int top = y;
             for (const Placed& row : group.rows) {
                 const AtlasField& field = row.field;
                 switch (field.kind) {
@@ -205,7 +216,8 @@ const Panel& panel() {
                         break;
                     }
                     default: {
-                        p.controls.push_back(control(kNoControl, ControlKind::Label, kAtlasPage,
+                        p.sections.back().members.push_back(p.controls.size());
+                        p.controls.push_back(control(headingId++, ControlKind::Label, kAtlasPage,
                                                      {kLeft, y, kLabelWidth, kRowHeight},
                                                      field.caption));
                         const ControlKind kind = field.kind == Kind::Choice
@@ -217,6 +229,7 @@ const Panel& panel() {
                 }
                 y += kRowStep;
             }
+            p.sections.back().height = y - top;
         }
         return p;
     }();
@@ -429,21 +442,54 @@ std::variant<AtlasSettings, std::string> editedSettings(const AtlasSettings& cur
     return atlasSettingsFromJson(atlas, SettingWording::Window);
 }
 
+void layOutAtlasSections(GuiPlatform& gui) {
+    const Panel& p = panel();
+    int shift = 0;
+    const auto moveUp = [&](std::size_t index) {
+        const ControlSpec& spec = p.controls[index];
+        PixelRect geometry = spec.geometry;
+        geometry.top -= shift;
+        gui.setGeometry(spec.id, geometry);
+    };
+    for (const Section& section : p.sections) {
+        moveUp(section.heading);
+        const bool folded = gui.isChecked(p.controls[section.heading].id);
+        for (const std::size_t member : section.members) {
+            gui.setVisible(p.controls[member].id, !folded);
+            if (!folded) moveUp(member);
+        }
+        if (folded) shift += section.height;
+    }
+}
+
 void onAtlasFieldEvent(AppContext& app, const Event& event) {
+    if (event.source >= kAtlasHeadings && event.type == ControlEventType::Click) {
+        layOutAtlasSections(app.gui);
+        return;
+    }
     const AtlasField* field = fieldWith(event.source);
     if (!field) return;
     const bool typed = field->kind == Kind::Number || field->kind == Kind::Text ||
                        field->kind == Kind::Variants || field->kind == Kind::Templates;
-    const ControlEventType wanted = typed ? ControlEventType::LostFocus
-                                    : field->kind == Kind::Choice
-                                        ? ControlEventType::SelectionChanged
-                                        : ControlEventType::Click;
-    if (event.type != wanted) return;
+    // A typed value applies on Enter as it does when the focus leaves.
+    const bool applies =
+        typed ? event.type == ControlEventType::LostFocus || event.type == ControlEventType::Enter
+        : field->kind == Kind::Choice ? event.type == ControlEventType::SelectionChanged
+                                      : event.type == ControlEventType::Click;
+    if (!applies) return;
+    // A field left as it shows the settings edits nothing: a default shown in it (max size's
+    // 4096 while the size is fixed) is not a value the user gave.
+    if (typed &&
+        app.gui.text(field->id) == shownText(*field, atlasSettingsJson(app.project.atlas))) {
+        return;
+    }
     auto edited = editedSettings(app.project.atlas, *field, app.gui);
     if (auto* refusal = std::get_if<std::string>(&edited)) {
         showAtlasSettings(app.gui, app.project.atlas);
         app.gui.showMessage("Error", "The value is refused: " + *refusal, MessageButtons::Ok,
                             MessageIcon::None);
+        // Back on the field the refusal is about, not the one clicked next.
+        app.gui.setFocus(field->id);
         return;
     }
     AtlasSettings& settings = std::get<AtlasSettings>(edited);

@@ -15,6 +15,8 @@ struct AppContext;
 // The side panel's second tab, "Atlas": every option of `vorlim-pack pack`, grouped as users
 // know them, each a control of its own numbered from kAtlasPage on.
 inline constexpr int kAtlasPage = 100;
+// The group headings and field labels, which folding moves and hides.
+inline constexpr int kAtlasHeadings = 300;
 
 enum class AtlasFieldKind {
     Switch,
@@ -41,6 +43,9 @@ const std::vector<AtlasField>& atlasFields();
 
 // The page, its group captions and labels, and every field, in creation order.
 std::vector<ControlSpec> atlasPanelControls();
+
+// Places the groups one under the other, a folded one's controls hidden.
+void layOutAtlasSections(GuiPlatform& gui);
 
 // Shows `settings` in the fields.
 void showAtlasSettings(GuiPlatform& gui, const AtlasSettings& settings);

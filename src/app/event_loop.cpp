@@ -119,6 +119,8 @@ bool dispatchEvent(AppContext& app, const Event& event) {
         case EventKind::Menu:
             // Ctrl+Z while an arrow key is still held undoes the nudge, complete as it stands.
             endNudge(app.editor);
+            // A message speaks of the command before; the next one ends it.
+            showStatusMessage(app, "");
             return runCommand(app, event.source);
         case EventKind::Control:
             dispatchControlEvent(app, event);

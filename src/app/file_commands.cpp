@@ -201,4 +201,12 @@ void openStartFiles(AppContext& app, const std::vector<std::string>& paths) {
     addImagePaths(app, images);
 }
 
+void openDroppedFiles(AppContext& app, const std::vector<std::string>& paths) {
+    const bool opensDocument = std::any_of(paths.begin(), paths.end(), [](const std::string& p) {
+        return hasLayoutExtension(p) || isProjectPath(p);
+    });
+    if (opensDocument && !confirmUnsavedChanges(app)) return;
+    openStartFiles(app, paths);
+}
+
 }  // namespace vorlim

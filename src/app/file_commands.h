@@ -32,5 +32,8 @@ bool saveProjectFileAs(AppContext& app);
 
 // Files named on the command line: the first layout or project is opened, image files are added.
 void openStartFiles(AppContext& app, const std::vector<std::string>& paths);
+// Files dropped on the window: as on the command line, after asking first (as Open... does)
+// when a layout or project among them would replace unsaved changes.
+void openDroppedFiles(AppContext& app, const std::vector<std::string>& paths);
 
 }  // namespace vorlim

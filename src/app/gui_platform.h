@@ -68,10 +68,13 @@ enum class ControlKind {
     Splitter,    // a handle dragged sideways: LeftButtonDown, MouseMove and LeftButtonUp with x
                  // the pointer's x in the main window
     TabPage,     // one more tab of the tab control `parent`, captioned `text`; the parent of its
-                 // children (setText on the tab control captions its first tab)
+                 // children (setText on the tab control captions its first tab). It scrolls
+                 // when its visible controls reach past the tab's height or width.
     ChoiceBox,   // a drop-down of the lines of `text`; text() and setText() are the chosen line,
                  // and the user's choice raises SelectionChanged
     AnimationPreview,  // plays the pictures given by playAnimation, each fitted and centred
+    Section,  // a heading `text` with an arrow that folds what it heads: a click toggles it and
+              // raises Click; isChecked() is true while folded (open at first)
 };
 
 struct ControlSpec {
@@ -101,6 +104,7 @@ enum class ControlEventType {
     NudgeEnd,   // that key released, or the canvas lost the focus while it was held
     DeleteKey,  // Delete pressed on the canvas
     Escape,     // Escape pressed in a text field
+    Enter,      // Enter (or Return) pressed in a text field
     Other,      // right button, plain wheel, double-click reports, ...
 };
 
@@ -138,7 +142,7 @@ struct ScrollView {
     ViewSpace space;
 };
 
-// The parts of the status bar under the window.
+// The parts of the status bar under the window. A Message clears itself after a few seconds.
 enum class StatusField { Message, Document, Pointer, CanvasSize, Zoom };
 
 struct WindowSize {
@@ -212,6 +216,13 @@ class GuiPlatform {
     // nothing for its time, no frames show nothing at all.
     virtual void playAnimation(int id, const std::vector<std::shared_ptr<const Image>>& frames,
                                double framesPerSecond, bool loops) = 0;
+    // Holds the preview on the frame it shows, or plays on from there (from the first frame when
+    // a preview that does not loop has stopped on its last). The preview shows the frame's
+    // number and the rate.
+    virtual void setAnimationPaused(int id, bool paused) = 0;
+    // Holds the preview on the frame `frames` after the one shown (before it when negative),
+    // going round past either end.
+    virtual void stepAnimation(int id, int frames) = 0;
 
     // Dialogs. Empty results on cancel. `folder` is where the dialog starts (empty: the
     // toolkit's choice).

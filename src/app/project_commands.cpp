@@ -8,6 +8,7 @@
 #include "app/animation_panel.h"
 #include "app/atlas_panel.h"
 #include "app/file_commands.h"
+#include "app/repeated_names.h"
 #include "app/save_prompt.h"
 #include "base/path_text.h"
 #include "canvas/canvas_render.h"
@@ -211,6 +212,9 @@ void buildAtlas(AppContext& app) {
     });
     const AtlasOutcome& atlas = outcome.atlas;
     std::string warnings;
+    if (const std::string repeated = repeatedNamesWarning(app.editor.doc); !repeated.empty()) {
+        warnings += repeated + "\r\n";
+    }
     for (const AtlasWarning& warning : atlas.warnings) warnings += warning.text + "\r\n";
     if (atlas.failure) {
         std::string text = "The atlas was not built";

@@ -9,6 +9,7 @@
 #include "app/app_context.h"
 #include "app/main_window.h"
 #include "app/number_text.h"
+#include "app/repeated_names.h"
 #include "app/slice_fields.h"
 #include "app/view_commands.h"
 #include "canvas/canvas_selection.h"
@@ -89,6 +90,7 @@ void rebuildSpriteList(AppContext& app) {
     }
     app.icons.prepare(thumbnails, iconSide);
     gui.clearRows(spriteList);
+    const auto counts = nameCounts(doc);
     int highlighted = -1;
     std::vector<int> selectedRows;
     int row = 0;
@@ -102,7 +104,8 @@ void rebuildSpriteList(AppContext& app) {
             icon = app.icons.iconFor(entry->second.thumbnail, iconSide);
         }
         const int index = static_cast<int>(i);
-        gui.appendRow(spriteList, " " + element.name, icon, index);
+        gui.appendRow(spriteList, spriteRowText(element.name, counts.at(element.name)), icon,
+                      index);
         if (element.selected == 1) {
             highlighted = row;
             selectedRows.push_back(row);

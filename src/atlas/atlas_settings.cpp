@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "atlas/atlas_setting_table.h"
 #include "base/quoted_text.h"
 #include "base/utf8_text.h"
 #include "export/atlas_export.h"
@@ -58,7 +59,14 @@ std::string changedStarlingName(const AtlasData& data, const FormatOptions& opti
 
 std::optional<std::string> sheetRotation(const FormatOptions& options, bool rotate,
                                          RotationDirection& direction) {
+    return sheetRotation(options, rotate, direction, SettingWording::CommandLine);
+}
+
+std::optional<std::string> sheetRotation(const FormatOptions& options, bool rotate,
+                                         RotationDirection& direction, SettingWording wording) {
     if (!rotate) return std::nullopt;
+    const bool window = wording == SettingWording::Window;
+    const std::string name = settingName(*findAtlasSetting("rotate"), wording);
     // A template turns sprites clockwise, as free-tex-packer's templates expect.
     std::vector<AtlasFormat> templates;
     for (const TemplateChoice& choice : options.templates) {
@@ -74,11 +82,13 @@ std::optional<std::string> sheetRotation(const FormatOptions& options, bool rota
     for (const AtlasFormat* format : all) {
         if (!format->canRotate) {
             return "the " + std::string(format->name) + " format " +
-                   std::string(format->whyNoRotation) + "; leave out --rotate";
+                   std::string(format->whyNoRotation) + (window ? "; untick " : "; leave out ") +
+                   name;
         }
         if (format->rotation != direction) {
-            return "--rotate cannot serve " + quoted(first->name) + " and " + quoted(format->name) +
-                   " at once: they turn sprites opposite ways; write them in two runs";
+            const std::string both = quoted(first->name) + " and " + quoted(format->name);
+            return name + " cannot serve " + both + " at once: they turn sprites opposite ways; " +
+                   (window ? "untick " + name + " or one of " + both : "write them in two runs");
         }
     }
     return std::nullopt;

@@ -103,6 +103,10 @@ inline constexpr double kFarthestPivot = 1000;
 // they turn sprites opposite ways, as one sheet cannot serve both, or one cannot turn them.
 std::optional<std::string> sheetRotation(const FormatOptions& options, bool rotate,
                                          RotationDirection& direction);
+// The same, the error naming the setting and saying what to do as `wording` speaks.
+enum class SettingWording;
+std::optional<std::string> sheetRotation(const FormatOptions& options, bool rotate,
+                                         RotationDirection& direction, SettingWording wording);
 
 // A name the chosen formats cannot hold (a sprite's, a sheet's or an animation's), worded; empty
 // when all fit.

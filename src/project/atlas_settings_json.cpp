@@ -262,8 +262,8 @@ std::variant<AtlasSettings, std::string> atlasSettingsFromJson(const Json& atlas
     auto formats = readFormatOptions(given.formats, png);
     if (auto* error = std::get_if<std::string>(&formats)) return std::move(*error);
     settings.formats = std::get<FormatOptions>(std::move(formats));
-    if (auto error =
-            sheetRotation(settings.formats, settings.pack.rotate, settings.pack.rotation)) {
+    if (auto error = sheetRotation(settings.formats, settings.pack.rotate, settings.pack.rotation,
+                                   wording)) {
         return *error;
     }
     return settings;

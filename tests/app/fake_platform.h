@@ -96,6 +96,8 @@ class FakePlatform final : public GuiPlatform {
     int focused = kNoControl;  // the control the program last gave the focus to
     PixelRect canvasBand;
     std::map<int, Playing> playing;  // what each animation preview was last given
+    std::map<int, bool> previewPaused;
+    std::map<int, std::vector<int>> previewSteps;  // each stepAnimation, in order
     std::atomic<int> backgroundPosts = 0;
     MemorySettings storedSettings;
     std::vector<Dialog> dialogs;
@@ -154,6 +156,8 @@ class FakePlatform final : public GuiPlatform {
                        double framesPerSecond, bool loops) override {
         playing[id] = {frames, framesPerSecond, loops};
     }
+    void setAnimationPaused(int id, bool paused) override { previewPaused[id] = paused; }
+    void stepAnimation(int id, int frames) override { previewSteps[id].push_back(frames); }
     int smallIconSize() const override { return iconSide; }
     void setScrollInnerSize(int id, int innerWidth, int innerHeight) override;
     void resizeCanvas(int id, int width, int height) override;

@@ -219,5 +219,28 @@ TEST_F(ProjectCommandsTest, ABuildThatFailsSaysWhy) {
     EXPECT_FALSE(fs::exists(dir / "proj/out/level1.png"));
 }
 
+// Two sprites of one name collide in every format: the list marks them, Build warns and builds.
+TEST_F(ProjectCommandsTest, ANameUsedTwiceIsMarkedAndWarnedAboutAtBuild) {
+    addFiles({pathOf("art/hero.png"), pathOf("art/coin.png"), pathOf("art/hero.png")});
+    EXPECT_EQ(rowTexts(), (std::vector<std::string>{" hero  (name used twice)", " coin",
+                                                    " hero  (name used twice)"}));
+    fake.saveAnswers.push_back(pathOf("twice"));
+    send(FakePlatform::menu(kCommandBuildAtlas));
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_EQ(fake.messages[0].title, "Success");
+    EXPECT_NE(fake.messages[0].text.find("Sprite names used more than once (their frames "
+                                         "collide; rename all but one): 'hero'."),
+              std::string::npos)
+        << fake.messages[0].text;
+
+    doc().elements[2].name = "hero";
+    doc().elements[1].name = "hero";
+    send(fake.userTypes(nameField, "hero"));
+    EXPECT_EQ(rowTexts()[0], " hero  (name used 3 times)");
+    send(fake.userTypes(nameField, "hero2"));
+    EXPECT_EQ(rowTexts(), (std::vector<std::string>{" hero  (name used twice)",
+                                                    " hero  (name used twice)", " hero2"}));
+}
+
 }  // namespace
 }  // namespace vorlim::testing

@@ -7,14 +7,18 @@
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QToolButton>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "app/qt/animation_preview.h"
@@ -36,6 +40,18 @@ namespace vorlim::qt {
 namespace {
 
 constexpr int kScrollStep = 16;
+constexpr const char* kScrolledPage = "vorlimScrolledPage";
+constexpr int kPageMargin = 5;
+
+// A tab page's least height reaches past its visible controls, so its scroll area can show them.
+void fitScrolledPage(QWidget* page) {
+    if (!page || !page->property(kScrolledPage).toBool()) return;
+    QRect reach;
+    for (const QWidget* child : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isHidden()) reach |= child->geometry();
+    }
+    page->setMinimumHeight(reach.isEmpty() ? 0 : reach.bottom() + 1 + kPageMargin);
+}
 
 QRect toQRect(const PixelRect& r) {
     return QRect(r.left, r.top, std::max(0, r.width), std::max(0, r.height));
@@ -50,6 +66,55 @@ QPixmap iconPixmap(const Image& icon, int side) {
     }
     return QPixmap::fromImage(image);
 }
+
+// A wheel turned over a choice it has not been given the focus scrolls the page under it: a
+// pass of the wheel over a scrolled page must not change a setting on its way.
+class ChoiceBox : public QComboBox {
+  public:
+    using QComboBox::QComboBox;
+
+  protected:
+    void wheelEvent(QWheelEvent* event) override {
+        if (!hasFocus()) {
+            event->ignore();
+            return;
+        }
+        QComboBox::wheelEvent(event);
+    }
+};
+
+// The scroll area of a tab page. The side panel may reach below the window's inner area (its
+// place counts the menu bar); the view ends where the window does, so the page's last control
+// can be scrolled into sight.
+class PageScrollArea : public QScrollArea {
+  public:
+    PageScrollArea() {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        verticalScrollBar()->setSingleStep(kScrollStep);
+        // The page is as wide as the panel (widening the panel widens it); its bar takes a few
+        // pixels of the right margin.
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QScrollArea::resizeEvent(event);
+        // Changing the view inside the resize upsets Qt's repaint bookkeeping: after it.
+        QMetaObject::invokeMethod(
+            this, [this] { endViewAtTheWindow(); }, Qt::QueuedConnection);
+    }
+
+  private:
+    void endViewAtTheWindow() {
+        const auto* window = qobject_cast<const QMainWindow*>(this->window());
+        const QWidget* inner = window ? window->centralWidget() : nullptr;
+        if (!inner || !inner->isAncestorOf(this)) return;
+        const int visibleBottom = inner->height();
+        const int bottom = mapTo(inner, QPoint(0, height())).y();
+        setViewportMargins(0, 0, 0, std::max(0, bottom - visibleBottom));
+    }
+};
 
 }  // namespace
 
@@ -255,6 +320,8 @@ QWidget* QtPlatform::makeWidget(const ControlSpec& controlSpec, QWidget* contain
             field->setFocusLostCallback(
                 [this, id] { raiseControl(id, ControlEventType::LostFocus); });
             field->setEscapeCallback([this, id] { raiseControl(id, ControlEventType::Escape); });
+            QObject::connect(field, &QLineEdit::returnPressed, field,
+                             [this, id] { raiseControl(id, ControlEventType::Enter); });
             return field;
         }
         case ControlKind::Label: {
@@ -298,12 +365,18 @@ QWidget* QtPlatform::makeWidget(const ControlSpec& controlSpec, QWidget* contain
             const Control* tabControl = find(controlSpec.parent);
             auto* tabs = tabControl ? qobject_cast<QTabWidget*>(tabControl->widget) : nullptr;
             if (!tabs) return nullptr;
+            // The page keeps its controls' places; the scroll area around it shows its bars only
+            // when the tab is smaller than what the page holds.
+            auto* scroll = new PageScrollArea;
             auto* page = new QWidget;
-            tabs->addTab(page, text);
+            page->setProperty(kScrolledPage, true);
+            scroll->setWidget(page);
+            tabs->addTab(scroll, text);
             return page;
         }
         case ControlKind::ChoiceBox: {
-            auto* box = new QComboBox(container);
+            auto* box = new ChoiceBox(container);
+            box->setFocusPolicy(Qt::StrongFocus);
             box->addItems(text.split('\n'));
             QObject::connect(box, &QComboBox::activated, box,
                              [this, id] { raiseControl(id, ControlEventType::SelectionChanged); });
@@ -311,6 +384,20 @@ QWidget* QtPlatform::makeWidget(const ControlSpec& controlSpec, QWidget* contain
         }
         case ControlKind::AnimationPreview:
             return new AnimationPreview(container);
+        case ControlKind::Section: {
+            auto* heading = new QToolButton(container);
+            heading->setText(text);
+            heading->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            heading->setAutoRaise(true);
+            heading->setCheckable(true);
+            heading->setArrowType(Qt::DownArrow);
+            QObject::connect(heading, &QToolButton::toggled, heading, [heading](bool folded) {
+                heading->setArrowType(folded ? Qt::RightArrow : Qt::DownArrow);
+            });
+            QObject::connect(heading, &QToolButton::clicked, heading,
+                             [this, id] { raiseControl(id, ControlEventType::Click); });
+            return heading;
+        }
         case ControlKind::Canvas:
             return new CanvasWidget(
                 [this, id](Event event) {
@@ -333,6 +420,7 @@ void QtPlatform::createControl(const ControlSpec& controlSpec) {
     if (controlSpec.kind != ControlKind::TabPage) {
         widget->setGeometry(toQRect(controlSpec.geometry));
         widget->show();
+        fitScrolledPage(container);
     }
     if (controlSpec.id != kNoControl) controls_[controlSpec.id] = {controlSpec.kind, widget};
 }
@@ -341,6 +429,7 @@ void QtPlatform::setGeometry(int id, const PixelRect& geometry) {
     if (const Control* control = find(id)) {
         ProgramChange change(*this);
         control->widget->setGeometry(toQRect(geometry));
+        fitScrolledPage(control->widget->parentWidget());
     }
 }
 
@@ -355,6 +444,7 @@ void QtPlatform::setVisible(int id, bool visible) {
     if (const Control* control = find(id)) {
         ProgramChange change(*this);
         control->widget->setVisible(visible);
+        fitScrolledPage(control->widget->parentWidget());
     }
 }
 
@@ -517,6 +607,20 @@ void QtPlatform::playAnimation(int id, const std::vector<std::shared_ptr<const I
                                  : QImage());
     }
     preview->play(std::move(pictures), framesPerSecond, loops);
+}
+
+void QtPlatform::setAnimationPaused(int id, bool paused) {
+    const Control* control = find(id);
+    if (auto* preview = control ? dynamic_cast<AnimationPreview*>(control->widget) : nullptr) {
+        preview->setPaused(paused);
+    }
+}
+
+void QtPlatform::stepAnimation(int id, int frames) {
+    const Control* control = find(id);
+    if (auto* preview = control ? dynamic_cast<AnimationPreview*>(control->widget) : nullptr) {
+        preview->stepBy(frames);
+    }
 }
 
 void QtPlatform::setCanvasBand(int id, const PixelRect& band) {

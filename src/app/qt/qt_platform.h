@@ -3,6 +3,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QTimer>
 #include <deque>
 #include <map>
 #include <memory>
@@ -68,6 +69,8 @@ class QtPlatform : public GuiPlatform {
     void setCanvasBand(int id, const PixelRect& band) override;
     void playAnimation(int id, const std::vector<std::shared_ptr<const Image>>& frames,
                        double framesPerSecond, bool loops) override;
+    void setAnimationPaused(int id, bool paused) override;
+    void stepAnimation(int id, int frames) override;
 
     std::vector<std::string> chooseFilesToOpen(const std::string& title,
                                                const std::vector<FileFilter>& filters,
@@ -100,6 +103,8 @@ class QtPlatform : public GuiPlatform {
     QAction* menuAction(int command) const;
     QMenu* submenu(int command) const;
     QString statusText(StatusField field) const;
+    // How long a status message stays.
+    void setStatusMessageTime(int milliseconds) { messageTimer_.setInterval(milliseconds); }
 
   protected:
     // Show a fully configured dialog modally and return the answer. Tests override these to
@@ -145,6 +150,7 @@ class QtPlatform : public GuiPlatform {
     DropHandler onDrop_;
     std::deque<Pending> pending_;
     QEventLoop loop_;
+    QTimer messageTimer_;
     int programChangeDepth_ = 0;
     bool delivering_ = false;
     bool ended_ = false;

@@ -9,6 +9,12 @@
 
 namespace vorlim::qt {
 
+namespace {
+
+constexpr int kMessageMilliseconds = 6000;
+
+}  // namespace
+
 void QtPlatform::makeStatusBar() {
     QStatusBar* bar = window_->statusBar();
     bar->setSizeGripEnabled(true);
@@ -29,6 +35,10 @@ void QtPlatform::makeStatusBar() {
     addLabel(StatusField::CanvasSize, 0, true);
     addLabel(StatusField::Zoom, 0, true);
     bar->hide();
+    messageTimer_.setSingleShot(true);
+    messageTimer_.setInterval(kMessageMilliseconds);
+    QLabel* message = statusLabels_[static_cast<int>(StatusField::Message)];
+    QObject::connect(&messageTimer_, &QTimer::timeout, message, [message] { message->clear(); });
 }
 
 int QtPlatform::statusBarHeight() const {
@@ -49,7 +59,14 @@ void QtPlatform::setStatusBarVisible(bool visible) {
 
 void QtPlatform::setStatusText(StatusField field, const std::string& text) {
     const auto it = statusLabels_.find(static_cast<int>(field));
-    if (it != statusLabels_.end()) it->second->setText(toQString(text));
+    if (it == statusLabels_.end()) return;
+    it->second->setText(toQString(text));
+    if (field != StatusField::Message) return;
+    if (text.empty()) {
+        messageTimer_.stop();
+    } else {
+        messageTimer_.start();
+    }
 }
 
 QString QtPlatform::statusText(StatusField field) const {

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDropEvent>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -90,6 +92,37 @@ class EditorFilesTest : public ::testing::Test {
     std::unique_ptr<Application> app;
     bool ended = false;
 };
+
+// A dropped project or layout opens, after the unsaved-changes question; a cancel keeps all.
+TEST_F(EditorFilesTest, ADroppedProjectOpensAfterTheQuestion) {
+    addSprite();
+    saveAs("level");
+    nudge();
+    const auto drop = [&](const QString& name) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(folder.filePath(name))});
+        QDropEvent event(QPointF(640, 400), Qt::CopyAction, &data, Qt::LeftButton, {});
+        static_cast<QObject*>(platform->mainWindow())->event(&event);
+    };
+    const float moved = app->editor().doc.elements[0].x;
+    platform->messageAnswers.push_back([](QMessageBox&) { return QMessageBox::Cancel; });
+    drop("level.vorlim");
+    EXPECT_EQ(platform->messageBoxesShown, 1);
+    EXPECT_EQ(app->editor().doc.elements[0].x, moved) << "cancelled: the change stays";
+    EXPECT_EQ(shownName(), "level.vorlim*");
+
+    platform->messageAnswers.push_back([](QMessageBox&) { return QMessageBox::Discard; });
+    drop("level.vorlim");
+    EXPECT_EQ(platform->messageBoxesShown, 2);
+    ASSERT_EQ(app->editor().doc.elements.size(), 1u);
+    EXPECT_EQ(app->editor().doc.elements[0].x, moved - 1) << "the saved place";
+    EXPECT_EQ(shownName(), "level.vorlim");
+
+    saveLayoutAs("level.layout");
+    drop("level.layout");
+    EXPECT_EQ(platform->messageBoxesShown, 2) << "nothing unsaved: no question";
+    EXPECT_EQ(shownName(), "level.layout");
+}
 
 // The title stays the program's; the status bar names the document. Ctrl+S saves a project,
 // asking where only the first time.
@@ -278,6 +311,25 @@ TEST_F(EditorFilesTest, StatusBarShowsZoomCanvasSizeAndMessages) {
         if (label->text() == "Skipped 1 file: gone.png (not found)") shown = label->isVisible();
     }
     EXPECT_TRUE(shown);
+}
+
+// A message is about what just happened: the next command or a few seconds end it.
+TEST_F(EditorFilesTest, AStatusMessageEndsAtTheNextCommandOrAfterAWhile) {
+    const QStringList paths = {folder.filePath("gone.png")};
+    const auto skipOne = [&] {
+        platform->fileAnswers.push_back([paths](QFileDialog&) { return paths; });
+        QTest::mouseClick(platform->widgetFor(addButton), Qt::LeftButton);
+        ASSERT_EQ(platform->statusText(StatusField::Message),
+                  "Skipped 1 file: gone.png (not found)");
+    };
+    skipOne();
+    platform->menuAction(kCommandGrid)->trigger();
+    EXPECT_EQ(platform->statusText(StatusField::Message), "");
+
+    platform->setStatusMessageTime(50);
+    skipOne();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return platform->statusText(StatusField::Message).isEmpty(); }, 2000));
 }
 
 }  // namespace
