@@ -126,6 +126,9 @@ std::vector<PlacedGroup> placedGroups() {
             groups.back().rows.push_back({fieldOf(setting)});
         }
     }
+    // Last, so that every other field keeps its place and its number.
+    groups.back().rows.push_back(
+        {AtlasField{kNoControl, "templates", "Templates:", Kind::Templates, ""}});
     return groups;
 }
 
@@ -319,10 +322,45 @@ std::optional<Json> variantsValue(const std::string& text) {
     return variants;
 }
 
+std::string templatesText(const Json& atlas) {
+    std::string text;
+    for (const Json& entry : atlas.value("templates", Json::array())) {
+        if (!text.empty()) text += ", ";
+        if (entry.is_string()) {
+            text += entry.get<std::string>();
+        } else {
+            text += entry.value("path", "") + "=" + entry.value("extension", "");
+        }
+    }
+    return text;
+}
+
+// "engine.json.mst, Starling.mst=.xml" as the project file's list: each a path, or PATH=EXT
+// where the name gives no extension or another one.
+Json templatesValue(const std::string& text) {
+    Json templates = Json::array();
+    if (trimmed(text).empty()) return templates;
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        const std::string part = trimmed(std::string_view(text).substr(start, comma - start));
+        const std::size_t equals = part.rfind('=');
+        if (equals == std::string::npos) {
+            templates.push_back(part);
+        } else {
+            templates.push_back(
+                {{"path", trimmed(std::string_view(part).substr(0, equals))},
+                 {"extension", trimmed(std::string_view(part).substr(equals + 1))}});
+        }
+        start = comma + 1;
+    }
+    return templates;
+}
+
 // What the field shows for settings whose JSON (non-defaults only) is `atlas`.
 std::string shownText(const AtlasField& field, const Json& atlas) {
     const auto value = atlas.find(field.key);
     if (field.kind == Kind::Variants) return variantsText(atlas);
+    if (field.kind == Kind::Templates) return templatesText(atlas);
     if (value == atlas.end()) {
         return field.kind == Kind::Choice ? leftOutChoice(field) : field.shown;
     }
@@ -426,6 +464,23 @@ AtlasResult<AtlasSettings> editedSettings(const AtlasSettings& current, const At
                 atlas[field.key] = text;
             }
             break;
+        case Kind::Templates: {
+            // The boxes checked stay so: templates alone would leave out the XML.
+            if (!atlas.contains("format")) {
+                Json names = Json::array();
+                for (const AtlasFormat* format : current.formats.formats) {
+                    names.push_back(format->name);
+                }
+                atlas["format"] = names;
+            }
+            const Json templates = templatesValue(text);
+            if (templates.empty()) {
+                atlas.erase(field.key);
+            } else {
+                atlas[field.key] = templates;
+            }
+            break;
+        }
         case Kind::Variants: {
             const auto variants = variantsValue(text);
             if (!variants) {
@@ -471,8 +526,8 @@ void onAtlasFieldEvent(AppContext& app, const Event& event) {
     }
     const AtlasField* field = fieldWith(event.source);
     if (!field) return;
-    const bool typed =
-        field->kind == Kind::Number || field->kind == Kind::Text || field->kind == Kind::Variants;
+    const bool typed = field->kind == Kind::Number || field->kind == Kind::Text ||
+                       field->kind == Kind::Variants || field->kind == Kind::Templates;
     // A typed value applies on Enter as it does when the focus leaves.
     const bool applies =
         typed ? event.type == ControlEventType::LostFocus || event.type == ControlEventType::Enter

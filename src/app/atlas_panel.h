@@ -24,8 +24,10 @@ enum class AtlasFieldKind {
     Choice,
     Text,
     Format,
-    Texture,   // a check box per GPU texture format
-    Variants,  // "@2x=1, @1x=0.5": each variant's suffix and scale
+    Texture,    // a check box per GPU texture format
+    Variants,   // "@2x=1, @1x=0.5": each variant's suffix and scale
+    Templates,  // "engine.json.mst, Starling.mst=.xml": each template, its extension if not its
+                // name's
 };
 
 struct AtlasField {

@@ -6,6 +6,7 @@
 #include "app/event_loop.h"
 #include "app/export_command.h"
 #include "app/file_commands.h"
+#include "app/import_atlas_command.h"
 #include "app/keyboard_shortcuts.h"
 #include "app/main_window.h"
 #include "app/project_commands.h"
@@ -86,6 +87,7 @@ const Command kTable[] = {
      .caption = "Build &Atlas",
      .keys = "Ctrl+B",
      .run = goOn<buildAtlas>},
+    {.menu = "File", .caption = "&Import Atlas...", .run = goOn<importAtlas>},
     {.menu = "File"},
     {.id = kCommandExit, .menu = "File", .caption = "E&xit", .run = exitProgram},
 

@@ -6,6 +6,7 @@
 #include "app/save_prompt.h"
 #include "app/status_bar.h"
 #include "atlas/atlas_settings.h"
+#include "atlas/atlas_templates.h"
 #include "atlas/godot_root.h"
 #include "base/path_text.h"
 #include "canvas/slice_marks.h"
@@ -52,7 +53,16 @@ void showSuccess(AppContext& app, ExportMessage message, const std::string& png,
 // The Atlas tab's data formats, pivot and PNG options beside the same spritesheet.
 void exportWithSettings(AppContext& app, const std::string& png) {
     const Document& doc = app.editor.doc;
-    const FormatOptions& formats = app.project.atlas.formats;
+    // The Godot project's folder and the templates are kept in the project file from that
+    // file's own folder.
+    const std::string project = projectPathOf(app);
+    const std::string folder = project.empty() ? "" : projectFolder(project);
+    auto loaded = withTemplates(app.project.atlas.formats, folder);
+    if (const auto* refusal = std::get_if<std::string>(&loaded)) {
+        show(app.gui, {"Error", "Nothing was exported: " + *refusal + "."});
+        return;
+    }
+    const FormatOptions& formats = std::get<FormatOptions>(loaded);
     AtlasData data = atlasDataOf(doc.elements, png, doc.canvasWidth, doc.canvasHeight);
     data.pivot = formats.pivot;
     addSpriteExtras(data, doc.elements, [&](const SpriteElement& sprite) {
@@ -62,9 +72,6 @@ void exportWithSettings(AppContext& app, const std::string& png) {
         show(app.gui, {"Error", "Nothing was exported: " + names.failure().message + "."});
         return;
     }
-    // The Godot project's folder is kept in the project file from that file's own folder.
-    const std::string project = projectPathOf(app);
-    const std::string folder = project.empty() ? "" : projectFolder(project);
     if (const auto placed = placeInGodotProject(formats, png, data, folder); !placed) {
         show(app.gui, {"Error", "Nothing was exported: " + placed.failure().message + "."});
         return;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "atlas/atlas_templates.h"
 #include "atlas/godot_root.h"
 #include "base/quoted_text.h"
 #include "export/atlas_data_files.h"
@@ -52,7 +53,7 @@ std::optional<AtlasPivot> parsePivot(std::string_view text) {
     return AtlasPivot{*x, *y};
 }
 
-std::optional<std::string> readFormats(const std::vector<std::string>& given,
+std::optional<std::string> readFormats(const std::vector<std::string>& given, bool templatesGiven,
                                        std::vector<const AtlasFormat*>& into) {
     for (const std::string& name : given) {
         const AtlasFormat* format = findAtlasFormat(name);
@@ -62,12 +63,21 @@ std::optional<std::string> readFormats(const std::vector<std::string>& given,
         }
         into.push_back(format);
     }
-    if (into.empty()) into.push_back(&atlasFormats().front());
+    // Templates alone write only their own files.
+    if (into.empty() && !templatesGiven) into.push_back(&atlasFormats().front());
     return std::nullopt;
 }
 
-std::optional<std::string> sharedFile(const std::vector<const AtlasFormat*>& formats,
-                                      const std::string& pngPath) {
+std::optional<std::string> sharedFile(const FormatOptions& options, const std::string& pngPath) {
+    // Each template as the format it will be, so far as its files' names go.
+    std::vector<AtlasFormat> templates;
+    for (const TemplateChoice& choice : options.templates) {
+        AtlasFormat& format = templates.emplace_back();
+        format.name = choice.path;
+        format.extension = choice.extension;
+    }
+    std::vector<const AtlasFormat*> formats = options.formats;
+    for (const AtlasFormat& format : templates) formats.push_back(&format);
     const std::vector<AtlasDataFile> files = atlasDataFiles(formats, std::span(&pngPath, 1));
     const auto shared = firstSharedPath(files);
     if (!shared) return std::nullopt;
@@ -120,8 +130,13 @@ AtlasResult<FormatOptions> readFormatOptions(const FormatArguments& given,
         return failureOf(AtlasFailureKind::Refused, std::move(message));
     };
     FormatOptions options;
-    if (auto error = readFormats(given.format, options.formats)) return refused(std::move(*error));
-    if (auto error = sharedFile(options.formats, pngPath)) return refused(std::move(*error));
+    if (auto error = readFormats(given.format, !given.templates.empty(), options.formats)) {
+        return refused(std::move(*error));
+    }
+    if (auto error = readTemplateChoices(given.templates, given.templateExts, options.templates)) {
+        return refused(std::move(*error));
+    }
+    if (auto error = sharedFile(options, pngPath)) return refused(std::move(*error));
 
     if (given.names.size() > 1) return refused("option '--names' given twice");
     if (!given.names.empty()) {

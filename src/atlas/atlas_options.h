@@ -19,6 +19,8 @@ struct FormatArguments {
     std::vector<std::string> pivot;
     std::vector<std::string> godotRoot;
     std::vector<std::string> animations;
+    std::vector<std::string> templates;     // --template, in order
+    std::vector<std::string> templateExts;  // --template-ext: one for all, or one per template
 };
 
 // Checks the values and their combination, or refuses them saying in one line what is wrong;

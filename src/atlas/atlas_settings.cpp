@@ -62,8 +62,19 @@ std::string changedStarlingName(const AtlasData& data, const FormatOptions& opti
 AtlasResult<RotationDirection> sheetRotation(const FormatOptions& options, SettingWording wording) {
     const bool window = wording == SettingWording::Window;
     const std::string rotate = settingName(*findAtlasSetting("rotate"), wording);
-    const AtlasFormat* first = options.formats.front();
-    for (const AtlasFormat* format : options.formats) {
+    // A template turns sprites clockwise, as free-tex-packer's templates expect.
+    std::vector<AtlasFormat> templates;
+    for (const TemplateChoice& choice : options.templates) {
+        AtlasFormat& format = templates.emplace_back();
+        format.name = choice.path;
+        format.rotation = RotationDirection::Clockwise;
+    }
+    std::vector<const AtlasFormat*> all = options.formats;
+    for (const AtlasFormat& format : templates) all.push_back(&format);
+    // Nothing is written that reads the turn.
+    if (all.empty()) return RotationDirection::Clockwise;
+    const AtlasFormat* first = all.front();
+    for (const AtlasFormat* format : all) {
         if (!format->canRotate) {
             return failureOf(AtlasFailureKind::Refused,
                              "the " + std::string(format->name) + " format " +

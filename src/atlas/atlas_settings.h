@@ -9,6 +9,7 @@
 #include "export/atlas_data.h"
 #include "export/atlas_data_files.h"
 #include "export/atlas_format.h"
+#include "export/template_format.h"
 #include "image/textures/texture_containers.h"
 #include "image/textures/texture_format.h"
 #include "pack/pack.h"
@@ -81,7 +82,11 @@ enum class SpriteNames {
 
 // Which atlas data files to write and what goes into them.
 struct FormatOptions {
-    std::vector<const AtlasFormat*> formats;  // never empty: the TextureAtlas XML by default
+    // The TextureAtlas XML by default; empty only when templates are given.
+    std::vector<const AtlasFormat*> formats;
+    // Data formats of the user's own, written after `formats`; loaded when the atlas is built
+    // (withTemplates in atlas_templates.h).
+    std::vector<TemplateChoice> templates;
     SpriteNames names = SpriteNames::File;
     std::optional<std::string> root;  // the deepest folder common to the images when not given
     std::optional<AtlasPivot> pivot;

@@ -10,6 +10,7 @@
 
 #include "atlas/atlas_messages.h"
 #include "atlas/atlas_sprites.h"
+#include "atlas/atlas_templates.h"
 #include "atlas/godot_root.h"
 #include "atlas/image_set.h"
 #include "atlas/output_clash.h"
@@ -564,6 +565,15 @@ AtlasOutcome packAtlas(const AtlasRequest& request, const AtlasProgress& progres
     };
     if (auto refused = refuseNinePatchLayout(request); !refused) {
         return failed(std::move(refused.failure()));
+    }
+    if (!request.formats.templates.empty()) {
+        auto formats = withTemplates(request.formats, {});
+        if (auto* error = std::get_if<std::string>(&formats)) {
+            return failed(failureOf(AtlasFailureKind::Failed, std::move(*error)));
+        }
+        AtlasRequest loaded = request;
+        loaded.formats = std::get<FormatOptions>(std::move(formats));
+        return packAtlas(loaded, progress);
     }
     auto loaded = loadSprites(request, progress, outcome.warnings);
     if (!loaded) return failed(std::move(loaded.failure()));

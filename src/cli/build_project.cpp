@@ -1,5 +1,6 @@
 #include "cli/build_project.h"
 
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <variant>
@@ -18,10 +19,12 @@ namespace vorlim::cli {
 
 namespace {
 
-// One build of the project as its file now reads; the sprites' files are kept in `inputs` for
-// a watch. Returns the exit status.
+// One build of the project as its file now reads; the files it read (the sprites', then the
+// templates) are kept in `inputs` for a watch, and how many are images in `images`.
+// Returns the exit status.
 int buildOnce(const BuildCommand& command, std::ostream& out, std::ostream& err,
-              ProgressLine& progress, WarningLog& warnings, std::vector<std::string>& inputs) {
+              ProgressLine& progress, WarningLog& warnings, std::vector<std::string>& inputs,
+              std::size_t& images) {
     auto read = readProjectFile(command.projectPath);
     if (!read) {
         error(err) << "cannot read the project " << quoted(command.projectPath) << ": "
@@ -39,6 +42,12 @@ int buildOnce(const BuildCommand& command, std::ostream& out, std::ostream& err,
     if (command.memoryBytes) request.memoryBytes = *command.memoryBytes;
     inputs.clear();
     for (const ProjectSprite& sprite : request.project.sprites) inputs.push_back(sprite.path);
+    images = inputs.size();
+    // Templates are read from the project's folder; a change to one is watched as to an image.
+    for (const TemplateChoice& t : request.project.atlas.formats.templates) {
+        const std::filesystem::path path(t.path);
+        inputs.push_back(path.is_absolute() ? t.path : (request.folder / path).string());
+    }
     const std::string output = buildOutput(request, fileNameWithoutExtension(command.projectPath));
 
     ProgressLineWork decoding(progress, "adding image");
@@ -65,7 +74,8 @@ int buildProjectFile(const BuildCommand& command, std::ostream& out, std::ostrea
                      ProgressLine& progress, WarningLog& warnings,
                      const std::function<bool()>& stopWatching) {
     std::vector<std::string> inputs;
-    if (!command.watch) return buildOnce(command, out, err, progress, warnings, inputs);
+    std::size_t images = 0;
+    if (!command.watch) return buildOnce(command, out, err, progress, warnings, inputs, images);
     // A watch lives on between builds, where pictures cut from shared blocks would keep the
     // blocks' memory.
     useHugePageArena(false);
@@ -78,10 +88,9 @@ int buildProjectFile(const BuildCommand& command, std::ostream& out, std::ostrea
     loop.build = [&] {
         // Each build counts its own warnings.
         WarningLog each(err, progress);
-        buildOnce(command, out, err, progress, each, inputs);
-        out << "vorlim-pack: watching " << quoted(command.projectPath) << " and its "
-            << inputs.size() << (inputs.size() == 1 ? " image" : " images")
-            << " for changes; Ctrl+C ends the watch\n"
+        buildOnce(command, out, err, progress, each, inputs, images);
+        out << "vorlim-pack: watching " << quoted(command.projectPath) << " and its " << images
+            << (images == 1 ? " image" : " images") << " for changes; Ctrl+C ends the watch\n"
             << std::flush;
     };
     loop.stop = stopWatching;

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "atlas/atlas_templates.h"
 #include "atlas/godot_root.h"
 #include "atlas/output_clash.h"
 #include "atlas/pack_atlas.h"
@@ -11,8 +12,11 @@
 #include "base/worker_threads.h"
 #include "cli/build_project.h"
 #include "cli/cli_messages.h"
+#include "cli/import_sprites.h"
+#include "cli/inspect_atlases.h"
 #include "cli/pack_images.h"
 #include "cli/progress_line.h"
+#include "cli/split_sheet.h"
 #include "cli/warning_log.h"
 #include "document/layout_files.h"
 #include "document/layout_text.h"
@@ -40,8 +44,14 @@ double filledShare(const Document& doc) {
 
 // Writes the PNG and its data files together: all of them or none.
 int writeAtlas(const Document& doc, const std::string& layoutPath, const std::string& output,
-               const FormatOptions& options, const PngOptions& png, std::ostream& err,
+               const FormatOptions& given, const PngOptions& png, std::ostream& err,
                ProgressLine& progress, WarningLog& warnings, bool strict, bool quiet) {
+    auto loaded = withTemplates(given, {});
+    if (const auto* refusal = std::get_if<std::string>(&loaded)) {
+        error(err) << *refusal << "\n";
+        return kExitFailure;
+    }
+    const FormatOptions& options = std::get<FormatOptions>(loaded);
     const ExportPaths paths = exportPathsFor(output);
     AtlasData data = atlasDataOf(doc.elements, paths.png, doc.canvasWidth, doc.canvasHeight);
     data.pivot = options.pivot;
@@ -175,6 +185,13 @@ int runCommand(const Options& options, std::ostream& out, std::ostream& err, boo
         setWorkerThreads(command->jobs);
         return buildProjectFile(*command, out, err, progress, warnings);
     }
+    if (const auto* command = std::get_if<InspectCommand>(&options)) {
+        return inspectAtlases(*command, out, err);
+    }
+    if (const auto* command = std::get_if<ImportCommand>(&options)) {
+        return importSprites(*command, err);
+    }
+    if (const auto* command = std::get_if<SplitCommand>(&options)) return splitSheet(*command, err);
     const auto& command = std::get<PackCommand>(options);
     setWorkerThreads(command.jobs);
     return packImages(command, err, progress, warnings);

@@ -229,6 +229,150 @@ std::variant<Options, UsageError> parseBuild(const std::vector<std::string>& arg
     return Options{command};
 }
 
+std::variant<Options, UsageError> parseInspect(const std::vector<std::string>& args) {
+    CLI::App app;
+    app.set_help_flag();
+    app.allow_extras();
+    bool help = false;
+    InspectCommand command;
+    app.add_flag("-h,--help", help);
+    app.add_flag("--json", command.json);
+    app.add_flag("--strict", command.strict);
+    app.add_option("operands", command.atlasPaths);
+    std::vector<std::string> reversed(args.rbegin(), args.rend() - 1);
+    try {
+        app.parse(reversed);
+    } catch (const CLI::Error& error) {
+        return oneLine(error);
+    }
+    if (auto unknown = unknownOption(app)) return *unknown;
+    if (help) return Options{ShowHelp{"inspect"}};
+    if (command.atlasPaths.empty()) return UsageError{"no atlas data files given"};
+    return Options{command};
+}
+
+std::variant<Options, UsageError> parseImport(const std::vector<std::string>& args) {
+    CLI::App app;
+    app.set_help_flag();
+    app.allow_extras();
+    bool help = false;
+    ImportCommand command;
+    std::vector<std::string> output, project;
+    app.add_flag("-h,--help", help);
+    app.add_flag("--pack", command.pack);
+    addRepeatable(app, "-o,--output", output);
+    addRepeatable(app, "--project", project);
+    app.add_option("operands", command.atlasPaths);
+    std::vector<std::string> reversed(args.rbegin(), args.rend() - 1);
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ArgumentMismatch&) {
+        return missingValue(args);
+    } catch (const CLI::Error& error) {
+        return oneLine(error);
+    }
+    if (auto unknown = unknownOption(app)) return *unknown;
+    if (help) return Options{ShowHelp{"import"}};
+    if (output.size() > 1) return UsageError{"option '--output' given twice"};
+    if (output.empty() || output[0].empty()) {
+        return UsageError{"the folder for the sprites is missing (-o FOLDER)"};
+    }
+    command.folder = output[0];
+    if (auto error = singleFileName(project, "--project")) return *error;
+    if (!project.empty()) command.projectPath = project[0];
+    if (command.pack && !command.projectPath) return UsageError{"--pack needs --project"};
+    if (command.atlasPaths.empty()) return UsageError{"no atlas data files given"};
+    return Options{command};
+}
+
+// "WxH" of two whole numbers from 1.
+std::optional<std::pair<int, int>> sizeText(std::string_view text) {
+    const std::size_t x = text.find('x');
+    if (x == std::string_view::npos) return std::nullopt;
+    const std::optional<int> a = wholeNumber(text.substr(0, x));
+    const std::optional<int> b = wholeNumber(text.substr(x + 1));
+    if (!a || !b || *a < 1 || *b < 1 || *a > (1 << 20) || *b > (1 << 20)) return std::nullopt;
+    return std::pair{*a, *b};
+}
+
+std::variant<Options, UsageError> parseSplit(const std::vector<std::string>& args) {
+    CLI::App app;
+    app.set_help_flag();
+    app.allow_extras();
+    bool help = false;
+    SplitCommand command;
+    std::vector<std::string> output, cell, grid, margin, spacing, animations, operands;
+    app.add_flag("-h,--help", help);
+    app.add_flag("--skip-empty", command.grid.skipEmpty);
+    addRepeatable(app, "-o,--output", output);
+    addRepeatable(app, "--cell", cell);
+    addRepeatable(app, "--grid", grid);
+    addRepeatable(app, "--margin", margin);
+    addRepeatable(app, "--spacing", spacing);
+    addRepeatable(app, "--animations", animations);
+    app.add_option("operands", operands);
+    std::vector<std::string> reversed(args.rbegin(), args.rend() - 1);
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ArgumentMismatch&) {
+        return missingValue(args);
+    } catch (const CLI::Error& error) {
+        return oneLine(error);
+    }
+    if (auto unknown = unknownOption(app)) return *unknown;
+    if (help) return Options{ShowHelp{"split"}};
+    for (const auto& [values, name] :
+         {std::pair{&output, "--output"}, std::pair{&cell, "--cell"}, std::pair{&grid, "--grid"},
+          std::pair{&margin, "--margin"}, std::pair{&spacing, "--spacing"},
+          std::pair{&animations, "--animations"}}) {
+        if (values->size() > 1) return UsageError{"option '" + std::string(name) + "' given twice"};
+    }
+    if (cell.empty() == grid.empty())
+        return UsageError{"give one of --cell WxH and --grid COLSxROWS"};
+    if (!cell.empty()) {
+        command.grid.cell = sizeText(cell[0]);
+        if (!command.grid.cell) {
+            return UsageError{"option '--cell' takes WxH, as 32x32, not " +
+                              vorlim::quoted(cell[0])};
+        }
+    } else {
+        command.grid.grid = sizeText(grid[0]);
+        if (!command.grid.grid) {
+            return UsageError{"option '--grid' takes COLSxROWS, as 8x4, not " +
+                              vorlim::quoted(grid[0])};
+        }
+    }
+    for (const auto& [values, name, into] :
+         {std::tuple{&margin, "--margin", &command.grid.margin},
+          std::tuple{&spacing, "--spacing", &command.grid.spacing}}) {
+        if (values->empty()) continue;
+        const std::optional<int> value = wholeNumber((*values)[0]);
+        if (!value || *value < 0 || *value > (1 << 20)) {
+            return UsageError{"option '" + std::string(name) +
+                              "' takes a whole number of pixels from 0, not " +
+                              vorlim::quoted((*values)[0])};
+        }
+        *into = *value;
+    }
+    if (!animations.empty()) {
+        if (animations[0] != "rows" && animations[0] != "none") {
+            return UsageError{"animations must be none or rows, not " +
+                              vorlim::quoted(animations[0])};
+        }
+        command.grid.rowAnimations = animations[0] == "rows";
+    }
+    if (output.empty() || output[0].empty()) {
+        return UsageError{"the folder for the cells is missing (-o FOLDER)"};
+    }
+    command.folder = output[0];
+    if (operands.empty()) return UsageError{"the sheet is missing"};
+    if (operands.size() > 1) {
+        return UsageError{"split takes one sheet, not also " + vorlim::quoted(operands[1])};
+    }
+    command.sheetPath = operands[0];
+    return Options{command};
+}
+
 }  // namespace
 
 std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string>& args) {
@@ -236,12 +380,15 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
     const std::string& command = args[0];
     if (command == "-h" || command == "--help") return Options{ShowHelp{}};
     if (command == "help") {
-        const bool named =
-            args.size() > 1 && (args[1] == "export" || args[1] == "pack" || args[1] == "build");
+        const bool named = args.size() > 1 && (args[1] == "export" || args[1] == "pack" ||
+                                               args[1] == "build" || args[1] == "inspect");
         return Options{ShowHelp{named ? args[1] : std::string()}};
     }
     if (command == "--version") return Options{ShowVersion{}};
     if (command == "build") return parseBuild(args);
+    if (command == "inspect") return parseInspect(args);
+    if (command == "import") return parseImport(args);
+    if (command == "split") return parseSplit(args);
     const bool isExport = command == "export";
     const bool isPack = command == "pack";
     if (!isExport && !isPack) return UsageError{"unknown command " + vorlim::quoted(command)};
@@ -335,6 +482,12 @@ namespace {
 constexpr const char* kExportUsage = "  vorlim-pack export LAYOUT -o OUTPUT [--canvas SIZE]\n";
 constexpr const char* kBuildUsage =
     "  vorlim-pack build PROJECT [-o OUTPUT] [-j N] [--force] [--watch]\n";
+constexpr const char* kInspectUsage = "  vorlim-pack inspect ATLAS... [--json] [--strict]\n";
+constexpr const char* kSplitUsage =
+    "  vorlim-pack split SHEET --cell WxH | --grid COLSxROWS [--margin M] [--spacing S]\n"
+    "                    [--skip-empty] [--animations rows] -o FOLDER\n";
+constexpr const char* kImportUsage =
+    "  vorlim-pack import ATLAS... -o FOLDER [--project P.vorlim [--pack]]\n";
 constexpr const char* kPackUsage =
     "  vorlim-pack pack [--canvas SIZE] [--layout OUT.layout] -o OUTPUT IMAGE...\n"
     "  vorlim-pack pack [--size auto] [packing options] -o OUTPUT IMAGE...\n";
@@ -369,7 +522,12 @@ std::string formatOptionsHelp(bool pack) {
     std::string text =
         "  --format FORMAT      the atlas data file: starling (the XML, the default),\n"
         "                       json-hash, json-array, phaser3, libgdx, cocos2d, godot,\n"
-        "                       unity or css; repeat it to write several beside one PNG\n";
+        "                       unity or css; repeat it to write several beside one PNG\n"
+        "  --template FILE.mst  also a data file per sheet from a Mustache template, as\n"
+        "                       free-tex-packer's (engine.json.mst writes .json); repeat\n"
+        "                       it for several; alone, no XML is written\n"
+        "  --template-ext EXT   the extension of the templates' files: once for all, or\n"
+        "                       once per --template in their order\n";
     if (pack) {
         text +=
             "  --names file|path    pack only: sprites named by file name (the default) or by\n"
@@ -402,6 +560,58 @@ std::string pngOptionsHelp() {
 }  // namespace
 
 std::string usageText(const std::string& command) {
+    if (command == "inspect") {
+        return std::string("Usage:\n") + kInspectUsage +
+               "\n"
+               "Reads atlas data files (TextureAtlas XML, JSON hash or array, Phaser 3\n"
+               "multi-atlas, libGDX or Spine .atlas, Cocos2d-x .plist, Unity .tpsheet, a\n"
+               "folder of Godot resources) and prints, per sheet, its size, sprites,\n"
+               "the share of its pixels inside frames, the share of transparent pixels inside\n"
+               "the frames and its video memory as RGBA, then every problem found: frames\n"
+               "outside their sheet, overlapping frames, names given twice, a missing image.\n"
+               "\n"
+               "Options:\n"
+               "  --json               the same as JSON, on standard output\n"
+               "  --strict             any problem fails the run (exit 1)\n"
+               "\n"
+               "Exit status: 0 success, 1 a file could not be read (or a problem, with\n"
+               "--strict), 2 bad arguments.\n";
+    }
+    if (command == "split") {
+        return std::string("Usage:\n") + kSplitUsage +
+               "\n"
+               "Cuts a grid sheet into its cells and writes each as FOLDER/SHEET_NN.png, in\n"
+               "reading order from 00.\n"
+               "\n"
+               "Options:\n"
+               "  --cell WxH           cells of that size, as many as fit\n"
+               "  --grid COLSxROWS     that many columns and rows of equal cells\n"
+               "  --margin M           pixels around the grid left out (0)\n"
+               "  --spacing S          pixels between cells left out (0)\n"
+               "  --skip-empty         no file for a wholly transparent cell\n"
+               "  --animations rows    cells named SHEET_RR_CC, so that pack --animations auto\n"
+               "                       makes an animation of each row\n"
+               "  -o, --output FOLDER  where the cells go (made when missing)\n"
+               "\n"
+               "Exit status: 0 success, 1 the work failed, 2 bad arguments.\n";
+    }
+    if (command == "import") {
+        return std::string("Usage:\n") + kImportUsage +
+               "\n"
+               "Cuts every sprite out of the atlases' sheets (in any format inspect reads),\n"
+               "turns it back upright, restores a trimmed one to its source size with\n"
+               "transparent margins and writes it as FOLDER/NAME.png (folders for '/'); an\n"
+               "alias is a file of its own. Nothing is written when a sprite lies outside its\n"
+               "sheet or its name cannot be a file.\n"
+               "\n"
+               "Options:\n"
+               "  -o, --output FOLDER  where the sprites go (made when missing)\n"
+               "  --project FILE       also a .vorlim project of the sprites, with their pivots,\n"
+               "                       placed as they were on their sheet\n"
+               "  --pack               with --project: packed anew (MaxRects) instead\n"
+               "\n"
+               "Exit status: 0 success, 1 the work failed, 2 bad arguments.\n";
+    }
     if (command == "build") {
         return std::string("Usage:\n") + kBuildUsage +
                "\n"
@@ -440,7 +650,8 @@ std::string usageText(const std::string& command) {
                commonOptionsHelp(true) + settingsHelp(SettingSection::Packing) +
                textureOptionHelp() + formatOptionsHelp(true) + pngOptionsHelp();
     }
-    return std::string("Usage:\n") + kExportUsage + kPackUsage + kBuildUsage +
+    return std::string("Usage:\n") + kExportUsage + kPackUsage + kBuildUsage + kInspectUsage +
+           kImportUsage + kSplitUsage +
            "  vorlim-pack --help | --version\n"
            "  vorlim-pack COMMAND --help  (that command's options only)\n"
            "\n"
@@ -451,6 +662,10 @@ std::string usageText(const std::string& command) {
            "  build    writes what a .vorlim project file describes, unless it is up to\n"
            "           date (--force builds anyway); --watch builds again whenever the\n"
            "           project or one of its images changes, until Ctrl+C\n"
+           "  inspect  prints what atlas data files and their sheets hold and cost, and\n"
+           "           their problems (--json for CI, --strict to fail on any)\n"
+           "  import   writes the sprites of atlases back as files, and a project of them\n"
+           "  split    writes the cells of a grid sheet as files\n"
            "\n"
            "Options:\n" +
            commonOptionsHelp(true) + settingsHelp(SettingSection::Packing) + textureOptionHelp() +

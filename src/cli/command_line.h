@@ -9,6 +9,7 @@
 #include "cli/format_options.h"
 #include "cli/setting_options.h"
 #include "image/png/png_writer.h"
+#include "import/grid_split.h"
 
 namespace vorlim::cli {
 
@@ -65,7 +66,38 @@ struct BuildCommand {
     friend bool operator==(const BuildCommand&, const BuildCommand&) = default;
 };
 
-using Options = std::variant<ShowHelp, ShowVersion, ExportCommand, PackCommand, BuildCommand>;
+// `inspect`: what atlas data files and their sheets hold and cost, and their problems.
+struct InspectCommand {
+    std::vector<std::string> atlasPaths;
+    bool json = false;    // the report as JSON, for CI
+    bool strict = false;  // any problem fails the run
+    friend bool operator==(const InspectCommand&, const InspectCommand&) = default;
+};
+
+// `import`: the sprites of atlases written back as files, and a project that holds them.
+struct ImportCommand {
+    std::vector<std::string> atlasPaths;
+    std::string folder;                      // where the sprites' PNGs go
+    std::optional<std::string> projectPath;  // a .vorlim of them
+    bool pack = false;                       // the project packs them anew (MaxRects)
+    friend bool operator==(const ImportCommand&, const ImportCommand&) = default;
+};
+
+// `split`: the cells of a grid sheet written as files.
+struct SplitCommand {
+    std::string sheetPath;
+    std::string folder;
+    GridSpec grid;
+    friend bool operator==(const SplitCommand& a, const SplitCommand& b) {
+        return a.sheetPath == b.sheetPath && a.folder == b.folder && a.grid.cell == b.grid.cell &&
+               a.grid.grid == b.grid.grid && a.grid.margin == b.grid.margin &&
+               a.grid.spacing == b.grid.spacing && a.grid.skipEmpty == b.grid.skipEmpty &&
+               a.grid.rowAnimations == b.grid.rowAnimations;
+    }
+};
+
+using Options = std::variant<ShowHelp, ShowVersion, ExportCommand, PackCommand, BuildCommand,
+                             InspectCommand, ImportCommand, SplitCommand>;
 
 struct UsageError {
     std::string message;  // one line, without the program name

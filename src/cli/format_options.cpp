@@ -8,6 +8,8 @@ void declareFormatOptions(CLI::App& app, bool packCommand, FormatArguments& into
     addRepeatable(app, "--format", into.format);
     addRepeatable(app, "--pivot", into.pivot);
     addRepeatable(app, "--godot-root", into.godotRoot);
+    addRepeatable(app, "--template", into.templates);
+    addRepeatable(app, "--template-ext", into.templateExts);
     if (packCommand) {
         addRepeatable(app, "--names", into.names);
         addRepeatable(app, "--root", into.root);

@@ -14,7 +14,8 @@ class App;
 
 namespace vorlim::cli {
 
-// --format, --pivot and --godot-root; with `packCommand`, also --names, --root and --animations.
+// --format, --pivot, --godot-root, --template and --template-ext; with `packCommand`, also --names,
+// --root and --animations.
 void declareFormatOptions(CLI::App& app, bool packCommand, FormatArguments& into);
 
 }  // namespace vorlim::cli

@@ -7,6 +7,7 @@
 #include "base/path_text.h"
 #include "document/image_import.h"
 #include "export/atlas_export.h"
+#include "export/template_format.h"
 
 namespace vorlim {
 
@@ -28,6 +29,11 @@ void makeFoldersBelow(const std::string& base, std::string_view suffix) {
         std::error_code ignored;
         fs::create_directory(base + std::string(suffix.substr(0, slash)), ignored);
     }
+}
+
+std::string textOf(const AtlasDataFile& file, const AtlasData& data) {
+    if (file.format->dataTemplate) return templateText(*file.format, data, file.sheet);
+    return file.format->text(data, file.sheet);
 }
 
 std::string basePathOf(const AtlasDataFile& file) {
@@ -99,7 +105,7 @@ void addAtlasDataFiles(OutputSet& set, const AtlasData& data,
                        std::span<const AtlasDataFile> files) {
     for (const AtlasDataFile& file : files) {
         if (!file.format->files) {
-            set.add(file.path, file.format->text(data, file.sheet));
+            set.add(file.path, textOf(file, data));
             continue;
         }
         const std::string base = basePathOf(file);

@@ -10,6 +10,8 @@
 
 namespace vorlim {
 
+class DataTemplate;
+
 // One file of a format that writes several: its path is the data file's base path (the first
 // sheet's PNG path without its extension) followed by `suffix` (".css", "/hero.tres").
 struct AtlasFilePart {
@@ -52,6 +54,8 @@ struct AtlasFormat {
     bool needsRootFolder = false;
     // One data file serves every scale variant: the sheets form an image set.
     bool imageSet = false;
+    // Instead of both, for a format of the user's own (template_format.h).
+    const DataTemplate* dataTemplate = nullptr;
 };
 
 // Every format, the default (the TextureAtlas XML) first.

@@ -83,6 +83,37 @@ std::optional<std::string> readVariants(const Json& list, std::vector<AtlasVaria
     return std::nullopt;
 }
 
+// Each a path, relative to the project's folder, or {"path": ..., "extension": ".json"} where
+// the template's name gives no extension or another one.
+std::optional<std::string> readTemplates(const Json& list, FormatArguments& into) {
+    if (!list.is_array()) return wrongType("templates", "a list", list);
+    for (const Json& entry : list) {
+        std::string path, extension;
+        if (entry.is_string()) {
+            path = entry.get<std::string>();
+        } else if (entry.is_object()) {
+            for (const auto& [key, value] : entry.items()) {
+                if (key != "path" && key != "extension") {
+                    return "unknown key " + vorlim::quoted(key) +
+                           " in a template (path, extension)";
+                }
+                if (!value.is_string()) return wrongType(key, "text", value);
+                (key == "path" ? path : extension) = value.get<std::string>();
+            }
+        } else {
+            return wrongType("templates", "a list of texts or objects", entry);
+        }
+        if (extension.empty()) extension = templateExtension(path);
+        if (extension.empty()) {
+            return "the template " + vorlim::quoted(path) +
+                   " needs an \"extension\": its name gives none for its files";
+        }
+        into.templates.push_back(std::move(path));
+        into.templateExts.push_back(std::move(extension));
+    }
+    return std::nullopt;
+}
+
 // A setting of the table, typed as the JSON holds it.
 std::optional<std::string> readSetting(const AtlasSetting& setting, const Json& value,
                                        SettingWording wording, GivenSettings& given) {
@@ -150,6 +181,7 @@ std::optional<std::string> readKey(const std::string& key, const Json& value,
         return std::nullopt;
     }
     if (key == "variants") return readVariants(value, given.variants);
+    if (key == "templates") return readTemplates(value, given.formats);
     return "unknown key " + vorlim::quoted(key) + " in " + vorlim::quoted("atlas");
 }
 
@@ -271,7 +303,10 @@ Json atlasSettingsJson(const AtlasSettings& s) {
     if (s.formats != defaultFormatOptions()) {
         Json names = Json::array();
         for (const AtlasFormat* format : s.formats.formats) names.push_back(format->name);
-        if (s.formats.formats != defaultFormatOptions().formats) atlas["format"] = names;
+        // Beside templates the XML is written only when named: templates alone write none.
+        if (s.formats.formats != defaultFormatOptions().formats || !s.formats.templates.empty()) {
+            atlas["format"] = names;
+        }
         if (s.formats.names == SpriteNames::Path) atlas["names"] = "path";
         if (s.formats.root) atlas["root"] = *s.formats.root;
         if (s.formats.pivot) {
@@ -279,6 +314,17 @@ Json atlasSettingsJson(const AtlasSettings& s) {
         }
         if (s.formats.godotRoot) atlas["godot-root"] = *s.formats.godotRoot;
         if (s.formats.animationsFromNames) atlas["animations"] = "auto";
+        if (!s.formats.templates.empty()) {
+            Json templates = Json::array();
+            for (const TemplateChoice& t : s.formats.templates) {
+                if (t.extension == templateExtension(t.path)) {
+                    templates.push_back(t.path);
+                } else {
+                    templates.push_back({{"path", t.path}, {"extension", t.extension}});
+                }
+            }
+            atlas["templates"] = templates;
+        }
     }
     writeSettings(options, SettingSection::Png, atlas);
     writeSettings(options, SettingSection::Common, atlas);

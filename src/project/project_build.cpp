@@ -6,6 +6,7 @@
 
 #include "atlas/atlas_messages.h"
 #include "atlas/atlas_sprites.h"
+#include "atlas/atlas_templates.h"
 #include "atlas/godot_root.h"
 #include "atlas/output_clash.h"
 #include "atlas/sprite_slices.h"
@@ -105,6 +106,17 @@ std::vector<NamedFile> namedOutputs(const BuildRequest& request, const std::stri
              atlasDataFiles(settings.formats.formats, std::span(&png, 1))) {
             if (!file.format->files) files.push_back({file.path, std::string(dataFileKind(file))});
         }
+        // A template's file, named as its format will name it once the template is read.
+        for (const TemplateChoice& t : settings.formats.templates) {
+            AtlasFormat named;
+            named.name = t.path;
+            named.extension = t.extension;
+            const AtlasFormat* format = &named;
+            for (const AtlasDataFile& file :
+                 atlasDataFiles(std::span(&format, 1), std::span(&png, 1))) {
+                files.push_back({file.path, "atlas data"});
+            }
+        }
     }
     return files;
 }
@@ -186,6 +198,12 @@ AtlasOutcome buildOnCanvas(const BuildRequest& request, const std::string& outpu
     addAnimations(data, settings.formats, project.animations, outcome.warnings);
     FormatOptions formats = settings.formats;
     if (formats.godotRoot) formats.godotRoot = joined(request.folder, *formats.godotRoot);
+    auto loaded = withTemplates(formats, request.folder);
+    if (auto* refusal = std::get_if<std::string>(&loaded)) {
+        outcome.failure = failure(AtlasFailureKind::Failed, std::move(*refusal));
+        return outcome;
+    }
+    formats = std::get<FormatOptions>(std::move(loaded));
     if (auto placed = placeInGodotProject(formats, png, data); !placed) {
         outcome.failure = std::move(placed.failure());
         return outcome;
@@ -194,11 +212,10 @@ AtlasOutcome buildOnCanvas(const BuildRequest& request, const std::string& outpu
         outcome.failure = std::move(names.failure());
         return outcome;
     }
-    if (std::string changed = changedStarlingName(data, settings.formats); !changed.empty()) {
+    if (std::string changed = changedStarlingName(data, formats); !changed.empty()) {
         outcome.warnings.push_back({"names were changed", std::move(changed)});
     }
-    const std::vector<AtlasDataFile> files =
-        atlasDataFiles(settings.formats.formats, std::span(&png, 1));
+    const std::vector<AtlasDataFile> files = atlasDataFiles(formats.formats, std::span(&png, 1));
     // The files of a format that writes one per sprite are named only now.
     std::vector<NamedFile> outputs{{png, "spritesheet"}};
     for (std::string& path : atlasDataFilePaths(data, files)) {
@@ -283,6 +300,7 @@ AtlasRequest packRequest(const BuildRequest& request, const std::string& output,
     if (atlas.formats.godotRoot) {
         atlas.formats.godotRoot = joined(request.folder, *atlas.formats.godotRoot);
     }
+    for (TemplateChoice& t : atlas.formats.templates) t.path = joined(request.folder, t.path);
     atlas.png = settings.png;
     atlas.stopOnWarnings = settings.strict;
     if (!request.projectPath.empty()) atlas.alsoRead.push_back({request.projectPath, "project"});
@@ -331,6 +349,11 @@ BuildOutcome buildProject(const BuildRequest& request, const std::string& output
     for (const ProjectSprite& s : request.project.sprites) {
         inputs.push_back(absolute(s.path));
         readPaths.push_back(s.path);
+    }
+    // A template that changed makes other data files.
+    for (const TemplateChoice& t : request.project.atlas.formats.templates) {
+        inputs.push_back(absolute(joined(request.folder, t.path)));
+        readPaths.push_back(joined(request.folder, t.path));
     }
     // The output is part of what went in: the same project built elsewhere is another build.
     const auto text = projectFileText(request.project, request.folder);

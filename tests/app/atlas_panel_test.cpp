@@ -325,6 +325,34 @@ TEST_F(AtlasPanelTest, ExportWritesTheChosenFormatsWithThePngOptions) {
     EXPECT_EQ(test::readFileBytes(dir / "sheet.png").at(25), 3) << "a palette: few colours";
 }
 
+// A template typed in the tab is saved with the project and written beside the XML by Build
+// Atlas; one that does not parse is refused with its line.
+TEST_F(AtlasPanelTest, TemplatesTypedInTheTabAreWrittenByTheBuild) {
+    addFiles({writePng("a.png", 30, 20), writePng("b.png", 12, 40)});
+    test::writeFileText(dir / "names.txt.mst", "{{#rects}}{{name}} {{/rects}}");
+    test::writeFileText(dir / "Size.mst", "{{config.imageWidth}}");
+    choose("algorithm", "rows");
+    type("templates", pathOf("names.txt.mst") + ", " + pathOf("Size.mst") + " = size");
+    EXPECT_TRUE(fake.messages.empty()) << fake.messages.front().text;
+    EXPECT_EQ(fake.at(idOf("templates")).text,
+              pathOf("names.txt.mst") + ", " + pathOf("Size.mst") + "=.size");
+    fake.saveAnswers.push_back(pathOf("level"));
+    send(FakePlatform::menu(kCommandBuildAtlas));
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_EQ(fake.messages[0].title, "Success") << fake.messages[0].text;
+    EXPECT_EQ(test::readFileText(dir / "level.txt"), "a b ");
+    EXPECT_TRUE(fs::exists(dir / "level.size"));
+    EXPECT_TRUE(fs::exists(dir / "level.xml"));
+    EXPECT_NE(savedProject().find("\"templates\""), std::string::npos);
+
+    type("templates", "Size.mst");
+    ASSERT_EQ(fake.messages.size(), 2u);
+    EXPECT_NE(fake.messages[1].text.find("needs an \"extension\""), std::string::npos)
+        << fake.messages[1].text;
+    EXPECT_EQ(fake.at(idOf("templates")).text,
+              pathOf("names.txt.mst") + ", " + pathOf("Size.mst") + "=.size");
+}
+
 // The Godot project's folder goes in before the format that needs it, and is kept from the
 // project file's folder.
 TEST_F(AtlasPanelTest, GodotTakesItsProjectFolderFromTheProjectFile) {

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/quoted_text.h"
 #include "cli/cli.h"
 #include "document/layout_text.h"
 #include "export/atlas_export.h"
@@ -83,6 +84,42 @@ TEST_F(CliFormatsTest, PackWritesEveryFormatAskedForBesideOnePng) {
         parseLayoutText(test::readFileText(tmp.path() / "out/sheet.layout"));
     EXPECT_EQ(test::readFileText(tmp.path() / "out/sheet.xml"),
               textureAtlasXml(laidOut, file("out/sheet.png")));
+}
+
+TEST_F(CliFormatsTest, TemplatesWriteTheirFilesPerSheetBesideTheFormats) {
+    const std::string a = image("level.bmp", kBmp);
+    const std::string b = image("again.bmp", kBmp);
+    test::writeFileText(tmp.path() / "engine.txt.mst",
+                        "{{config.imageName}} {{config.sheetIndex}}/{{config.sheetCount}}\n"
+                        "{{#rects}}{{name}} {{frame.x}},{{frame.y}} {{frame.w}}x{{frame.h}}\n"
+                        "{{/rects}}");
+    // Two of 127 x 64 on sheets of at most 127: one each.
+    ASSERT_EQ(run({"pack", "-o", file("sheet"), "--size", "auto", "--max-size", "127",
+                   "--multipack", "--format", "json-hash", "--template", file("engine.txt.mst"),
+                   a, b}),
+              kExitSuccess)
+        << err.str();
+    EXPECT_EQ(test::readFileText(tmp.path() / "sheet.txt"), "sheet.png 0/2\nlevel 0,0 127x64\n");
+    EXPECT_EQ(test::readFileText(tmp.path() / "sheet-1.txt"),
+              "sheet-1.png 1/2\nagain 0,0 127x64\n");
+    EXPECT_TRUE(fs::exists(tmp.path() / "sheet.json"));
+    EXPECT_FALSE(fs::exists(tmp.path() / "sheet.xml"));
+}
+
+TEST_F(CliFormatsTest, ATemplateThatDoesNotParseFailsTheRunBeforeAFileIsWritten) {
+    const std::string a = image("hero.png");
+    test::writeFileText(tmp.path() / "bad.json.mst", "{\n  {{#rects}}\n  {{name}}\n}\n");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"pack", "-o", file("sheet"), "--template", file("bad.json.mst"),
+                                   a},
+          std::vector<std::string>{"pack", "-o", file("sheet"), "--template",
+                                   file("missing.json.mst"), a}}) {
+        EXPECT_EQ(run(args), kExitFailure);
+        EXPECT_FALSE(fs::exists(tmp.path() / "sheet.png"));
+    }
+    run({"pack", "-o", file("sheet"), "--template", file("bad.json.mst"), a});
+    EXPECT_EQ(err.str(), "vorlim-pack: the template " + vorlim::quoted(file("bad.json.mst")) +
+                             " is refused: line 2: unclosed section \"rects\"\n");
 }
 
 TEST_F(CliFormatsTest, SeveralSheetsGetAFileEachOrOneForAll) {

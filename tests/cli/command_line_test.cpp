@@ -38,6 +38,13 @@ FormatOptions godotFormat(std::string root) {
     return options;
 }
 
+// Only the templates: no XML is written beside them.
+FormatOptions templated(std::vector<TemplateChoice> templates) {
+    FormatOptions options;
+    options.templates = std::move(templates);
+    return options;
+}
+
 FormatOptions withAnimations(FormatOptions options) {
     options.animationsFromNames = true;
     return options;
@@ -172,7 +179,20 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{
             "GodotRootAsGiven",
             {"export", "a.layout", "-o", "art/ui", "--format", "godot", "--godot-root", "art/"},
-            ExportCommand{"a.layout", "art/ui", 1024, {}, 0, godotFormat("art/")}}),
+            ExportCommand{"a.layout", "art/ui", 1024, {}, 0, godotFormat("art/")}},
+        GoodCase{"TemplatesWithTheirExtensions",
+                 {"export", "a.layout", "-o", "o", "--template", "e.json.mst", "--template",
+                  "Starling.mst", "--template-ext", ".js", "--template-ext", "xml"},
+                 ExportCommand{"a.layout", "o", 1024, {}, 0,
+                               templated({{"e.json.mst", ".js"}, {"Starling.mst", ".xml"}})}},
+        GoodCase{"ATemplateBesideTheXml",
+                 {"export", "a.layout", "-o", "o", "--format", "starling", "--template",
+                  "e.json.mst"},
+                 ExportCommand{"a.layout", "o", 1024, {}, 0, [] {
+                                   FormatOptions options = formats({"starling"});
+                                   options.templates = {{"e.json.mst", ".json"}};
+                                   return options;
+                               }()}}),
     [](const testing::TestParamInfo<GoodCase>& param) { return param.param.label; });
 
 struct BadCase {
@@ -268,6 +288,34 @@ INSTANTIATE_TEST_SUITE_P(
                 {"pack", "-o", "o", "--format", "godot", "a.png"},
                 "the godot format needs --godot-root"},
         BadCase{"FormatWithoutValue", {"pack", "-o", "o", "a.png", "--format"}, "needs a value"},
+        BadCase{"TemplateNamingNoExtension",
+                {"pack", "-o", "o", "a.png", "--template", "JsonHash.mst"},
+                "the template 'JsonHash.mst' needs '--template-ext'"},
+        BadCase{"TemplateExtensionAlone",
+                {"pack", "-o", "o", "a.png", "--template-ext", "json"},
+                "'--template-ext' needs '--template'"},
+        BadCase{"TemplateExtensionNotAnExtension",
+                {"export", "a.layout", "-o", "o", "--template", "a.mst", "--template-ext", "x/y"},
+                "takes an extension such as json or .json, not 'x/y'"},
+        BadCase{"TemplateExtensionsNotOnePerTemplate",
+                {"pack", "-o", "o", "a.png", "--template", "a.mst", "--template", "b.mst",
+                 "--template", "c.mst", "--template-ext", "txt", "--template-ext", "xml"},
+                "given 2 times for 3 templates"},
+        BadCase{"TemplateTwice",
+                {"pack", "-o", "o", "a.png", "--template", "a.json.mst", "--template",
+                 "a.json.mst"},
+                "template 'a.json.mst' given twice"},
+        BadCase{"TemplateWritingAFormatsFile",
+                {"pack", "-o", "o", "a.png", "--format", "json-hash", "--template", "e.json.mst"},
+                "formats 'json-hash' and 'e.json.mst' would both write 'o.json'"},
+        BadCase{"TemplatesWritingOneFile",
+                {"pack", "-o", "o", "a.png", "--template", "a.mst", "--template", "b.mst",
+                 "--template-ext", "txt"},
+                "formats 'a.mst' and 'b.mst' would both write 'o.txt'"},
+        BadCase{"TemplateTurningLikeNoLibgdx",
+                {"pack", "-o", "o", "a.png", "--algorithm", "maxrects", "--rotate", "--format",
+                 "libgdx", "--template", "e.json.mst"},
+                "--rotate cannot serve 'libgdx' and 'e.json.mst'"},
         BadCase{"PivotWithLibgdx",
                 {"pack", "-o", "o", "--format", "json-hash", "--format", "libgdx", "--pivot", "0,0",
                  "a.png"},

@@ -389,6 +389,61 @@ TEST_F(ProjectBuild, GodotResourcesNameTheirSheetFromTheGodotProject) {
     EXPECT_NE(err.str().find("outside the Godot project"), std::string::npos) << err.str();
 }
 
+// Templates are found from the project's folder, on the canvas as packed, and one that changed
+// builds again.
+TEST_F(ProjectBuild, TemplatesAreReadFromTheProjectsFolderAndGoIntoTheBuild) {
+    fs::create_directories(tmp.path() / "templates");
+    test::writeFileText(tmp.path() / "templates/names.txt.mst", "{{#rects}}{{name}} {{/rects}}");
+    test::writeFileText(tmp.path() / "templates/Size.mst",
+                        "{{config.imageWidth}}x{{config.imageHeight}}");
+    const std::string templates =
+        R"("templates": ["templates/names.txt.mst", {"path": "templates/Size.mst",
+            "extension": "size"}])";
+    for (const std::string algorithm : {R"("algorithm": "canvas")", R"("algorithm": "rows")"}) {
+        writeProject(algorithm + ", " + templates);
+        ASSERT_EQ(build({"--force"}), cli::kExitSuccess) << err.str();
+        EXPECT_EQ(test::readFileText(tmp.path() / "out/level1.txt"),
+                  "hero coin coin2 wide tall big ");
+        EXPECT_EQ(test::readFileText(tmp.path() / "out/level1.size"), "512x512");
+        EXPECT_FALSE(fs::exists(tmp.path() / "out/level1.xml"));
+    }
+    ASSERT_EQ(build(), cli::kExitSuccess) << err.str();
+    EXPECT_NE(out.str().find("is up to date"), std::string::npos) << out.str();
+    test::writeFileText(tmp.path() / "templates/names.txt.mst", "{{#rects}}{{name}};{{/rects}}");
+    ASSERT_EQ(build(), cli::kExitSuccess) << err.str();
+    EXPECT_EQ(test::readFileText(tmp.path() / "out/level1.txt"), "hero;coin;coin2;wide;tall;big;");
+
+    // Written back as it was read.
+    auto project = readProjectFile((tmp.path() / "p.vorlim").string());
+    ASSERT_TRUE(project) << project.failure().message;
+    const std::string text = *projectFileText(*project, tmp.path().string());
+    EXPECT_NE(text.find(R"("templates": [
+      "templates/names.txt.mst",
+      {
+        "path": "templates/Size.mst",
+        "extension": ".size"
+      }
+    ])"),
+              std::string::npos)
+        << text;
+
+    // Beside the XML, which stays when the project is written again.
+    writeProject(R"("algorithm": "rows", "format": ["starling"], )" + templates);
+    auto both = readProjectFile((tmp.path() / "p.vorlim").string());
+    ASSERT_TRUE(both) << both.failure().message;
+    const auto again =
+        parseProjectText(*projectFileText(*both, tmp.path().string()), tmp.path().string());
+    ASSERT_TRUE(again) << again.failure().message;
+    EXPECT_EQ(again->atlas.formats, both->atlas.formats);
+    EXPECT_EQ(again->atlas.formats.formats.size(), 1u);
+
+    test::writeFileText(tmp.path() / "templates/names.txt.mst", "{{#rects}}{{name}}");
+    EXPECT_EQ(build(), cli::kExitFailure);
+    EXPECT_NE(err.str().find("names.txt.mst' is refused: line 1: unclosed section \"rects\""),
+              std::string::npos)
+        << err.str();
+}
+
 TEST_F(ProjectBuild, ADamagedProjectSaysWhyAndWritesNothing) {
     writeProject(R"("algorithm": "maxrects")");
     std::string text = test::readFileText(tmp.path() / "p.vorlim");

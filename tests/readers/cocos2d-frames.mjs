@@ -1,5 +1,5 @@
 // Cocos2d-x's sprite frame cache (SpriteFrameCache::addSpriteFramesWithDictionary) for a
-// property list of format 3, as the engine reads it: the frame's rectangle is textureRect's
+// property list of format 3 (or 2, as free-tex-packer writes it), as the engine reads it: the frame's rectangle is textureRect's
 // origin with spriteSize, the offset runs from the source's centre with y up, every alias names
 // its frame, and a name already known keeps its first frame.
 import { parse as parsePlist } from "plist";
@@ -28,6 +28,23 @@ function rect(text, what) {
 
 const frameKeys = ["aliases", "spriteOffset", "spriteSize", "spriteSourceSize", "textureRect", "textureRotated"];
 
+const format2Keys = ["frame", "offset", "rotated", "sourceColorRect", "sourceSize"];
+
+// Format 2's frame under format 3's names: "frame" is the region's corner with the sprite's
+// upright size, as the engine reads both; there are no aliases.
+function asFormat3(name, f) {
+  for (const key of format2Keys) if (!(key in f)) fail(`${name}: no ${key}`);
+  const [x, y, w, h] = rect(f.frame, `${name} frame`);
+  return {
+    aliases: [],
+    spriteOffset: f.offset,
+    spriteSize: `{${w},${h}}`,
+    spriteSourceSize: f.sourceSize,
+    textureRect: `{{${x},${y}},{${w},${h}}}`,
+    textureRotated: f.rotated,
+  };
+}
+
 export function readCocos2d(texts) {
   const frames = new Map();
   const aliasOf = new Map();
@@ -35,11 +52,12 @@ export function readCocos2d(texts) {
   texts.forEach((text, sheet) => {
     const dict = parsePlist(text);
     const meta = dict.metadata ?? fail("no metadata");
-    if (meta.format !== 3) fail(`format ${meta.format}, not 3`);
+    if (meta.format !== 3 && meta.format !== 2) fail(`format ${meta.format}, not 2 or 3`);
     if (typeof meta.textureFileName !== "string") fail("no textureFileName");
     const [w, h] = pair(meta.size, "metadata size");
     sheets.push({ image: meta.textureFileName, w, h, pma: meta.premultiplyAlpha === true });
-    for (const [name, f] of Object.entries(dict.frames ?? fail("no frames"))) {
+    for (const [name, given] of Object.entries(dict.frames ?? fail("no frames"))) {
+      const f = meta.format === 3 ? given : asFormat3(name, given);
       for (const key of frameKeys) if (!(key in f)) fail(`${name}: no ${key}`);
       if (typeof f.textureRotated !== "boolean") fail(`${name}: textureRotated is not a boolean`);
       if (!Array.isArray(f.aliases)) fail(`${name}: aliases is not an array`);

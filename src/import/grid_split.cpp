@@ -1,0 +1,103 @@
+#include "import/grid_split.h"
+
+#include <cstdio>
+
+namespace vorlim {
+
+namespace {
+
+// Two digits, or as many as the largest number needs.
+std::string numbered(int number, int largest) {
+    const int digits = std::max<int>(2, static_cast<int>(std::to_string(largest).size()));
+    std::string text = std::to_string(number);
+    return std::string(
+               static_cast<std::size_t>(std::max<int>(0, digits - static_cast<int>(text.size()))),
+               '0') +
+           text;
+}
+
+}  // namespace
+
+std::variant<std::vector<GridCell>, std::string> gridCells(int width, int height,
+                                                           const GridSpec& spec,
+                                                           const std::string& base) {
+    const long long innerWidth = static_cast<long long>(width) - 2LL * spec.margin;
+    const long long innerHeight = static_cast<long long>(height) - 2LL * spec.margin;
+    if (innerWidth <= 0 || innerHeight <= 0) {
+        return "the margin of " + std::to_string(spec.margin) + " leaves nothing of the " +
+               std::to_string(width) + "x" + std::to_string(height) + " sheet";
+    }
+    long long cellWidth = 0, cellHeight = 0, columns = 0, rows = 0;
+    if (spec.cell) {
+        cellWidth = spec.cell->first;
+        cellHeight = spec.cell->second;
+        columns = (innerWidth + spec.spacing) / (cellWidth + spec.spacing);
+        rows = (innerHeight + spec.spacing) / (cellHeight + spec.spacing);
+        if (columns == 0 || rows == 0) {
+            return "a cell of " + std::to_string(cellWidth) + "x" + std::to_string(cellHeight) +
+                   " does not fit in the " + std::to_string(width) + "x" + std::to_string(height) +
+                   " sheet";
+        }
+    } else {
+        columns = spec.grid->first;
+        rows = spec.grid->second;
+        const long long spacedWidth = innerWidth - (columns - 1) * spec.spacing;
+        const long long spacedHeight = innerHeight - (rows - 1) * spec.spacing;
+        if (spacedWidth < columns || spacedHeight < rows || spacedWidth % columns != 0 ||
+            spacedHeight % rows != 0) {
+            return "the " + std::to_string(width) + "x" + std::to_string(height) +
+                   " sheet does not divide into " + std::to_string(columns) + "x" +
+                   std::to_string(rows) +
+                   " equal cells with that margin and spacing; --cell "
+                   "gives the cells' size instead";
+        }
+        cellWidth = spacedWidth / columns;
+        cellHeight = spacedHeight / rows;
+    }
+    const long long count = columns * rows;
+    if (count > kMostGridCells) {
+        return "the grid makes " + std::to_string(count) + " cells, more than " +
+               std::to_string(kMostGridCells);
+    }
+    std::vector<GridCell> cells;
+    for (long long r = 0; r < rows; ++r) {
+        for (long long c = 0; c < columns; ++c) {
+            GridCell cell;
+            cell.x = static_cast<int>(spec.margin + c * (cellWidth + spec.spacing));
+            cell.y = static_cast<int>(spec.margin + r * (cellHeight + spec.spacing));
+            cell.width = static_cast<int>(cellWidth);
+            cell.height = static_cast<int>(cellHeight);
+            cell.row = static_cast<int>(r);
+            cell.name =
+                spec.rowAnimations
+                    ? base + "_" + numbered(static_cast<int>(r), static_cast<int>(rows - 1)) + "_" +
+                          numbered(static_cast<int>(c), static_cast<int>(columns - 1))
+                    : base + "_" +
+                          numbered(static_cast<int>(r * columns + c), static_cast<int>(count - 1));
+            cells.push_back(std::move(cell));
+        }
+    }
+    return cells;
+}
+
+bool cellHasPixels(const Image& sheet, const GridCell& cell) {
+    for (int y = cell.y; y < cell.y + cell.height; ++y) {
+        for (int x = cell.x; x < cell.x + cell.width; ++x) {
+            if (sheet.pixel(x, y).a != 0) return true;
+        }
+    }
+    return false;
+}
+
+std::optional<Image> cellPicture(const Image& sheet, const GridCell& cell) {
+    std::optional<Image> picture = Image::create(cell.width, cell.height);
+    if (!picture) return std::nullopt;
+    for (int y = 0; y < cell.height; ++y) {
+        for (int x = 0; x < cell.width; ++x) {
+            picture->setPixel(x, y, sheet.pixel(cell.x + x, cell.y + y));
+        }
+    }
+    return picture;
+}
+
+}  // namespace vorlim
