@@ -23,7 +23,10 @@ class ByteWriter {
     void bytes(std::span<const std::uint8_t> data) {
         bytes_.insert(bytes_.end(), data.begin(), data.end());
     }
-    void text(std::string_view text) { bytes_.insert(bytes_.end(), text.begin(), text.end()); }
+    // Byte by byte: GCC 12 takes a range insert here for an overflow under ThreadSanitizer's -O2.
+    void text(std::string_view text) {
+        for (const char c : text) u8(static_cast<std::uint8_t>(c));
+    }
     void zeros(std::size_t count) { bytes_.resize(bytes_.size() + count, 0); }
     void padTo(std::size_t multiple) {
         while (bytes_.size() % multiple != 0) u8(0);
