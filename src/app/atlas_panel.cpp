@@ -503,10 +503,10 @@ void layOutAtlasSections(GuiPlatform& gui) {
     const Panel& p = panel();
     int shift = 0;
     const auto moveUp = [&](std::size_t index) {
-        const ControlSpec& spec = p.controls[index];
-        PixelRect geometry = spec.geometry;
+        const ControlSpec& control = p.controls[index];
+        PixelRect geometry = control.geometry;
         geometry.top -= shift;
-        gui.setGeometry(spec.id, geometry);
+        gui.setGeometry(control.id, geometry);
     };
     for (const Section& section : p.sections) {
         moveUp(section.heading);

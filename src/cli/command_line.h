@@ -87,7 +87,7 @@ struct ImportCommand {
 struct SplitCommand {
     std::string sheetPath;
     std::string folder;
-    GridSpec grid;
+    GridCut grid;
     friend bool operator==(const SplitCommand& a, const SplitCommand& b) {
         return a.sheetPath == b.sheetPath && a.folder == b.folder && a.grid.cell == b.grid.cell &&
                a.grid.grid == b.grid.grid && a.grid.margin == b.grid.margin &&

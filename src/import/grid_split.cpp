@@ -19,30 +19,30 @@ std::string numbered(int number, int largest) {
 }  // namespace
 
 std::variant<std::vector<GridCell>, std::string> gridCells(int width, int height,
-                                                           const GridSpec& spec,
+                                                           const GridCut& grid,
                                                            const std::string& base) {
-    const long long innerWidth = static_cast<long long>(width) - 2LL * spec.margin;
-    const long long innerHeight = static_cast<long long>(height) - 2LL * spec.margin;
+    const long long innerWidth = static_cast<long long>(width) - 2LL * grid.margin;
+    const long long innerHeight = static_cast<long long>(height) - 2LL * grid.margin;
     if (innerWidth <= 0 || innerHeight <= 0) {
-        return "the margin of " + std::to_string(spec.margin) + " leaves nothing of the " +
+        return "the margin of " + std::to_string(grid.margin) + " leaves nothing of the " +
                std::to_string(width) + "x" + std::to_string(height) + " sheet";
     }
     long long cellWidth = 0, cellHeight = 0, columns = 0, rows = 0;
-    if (spec.cell) {
-        cellWidth = spec.cell->first;
-        cellHeight = spec.cell->second;
-        columns = (innerWidth + spec.spacing) / (cellWidth + spec.spacing);
-        rows = (innerHeight + spec.spacing) / (cellHeight + spec.spacing);
+    if (grid.cell) {
+        cellWidth = grid.cell->first;
+        cellHeight = grid.cell->second;
+        columns = (innerWidth + grid.spacing) / (cellWidth + grid.spacing);
+        rows = (innerHeight + grid.spacing) / (cellHeight + grid.spacing);
         if (columns == 0 || rows == 0) {
             return "a cell of " + std::to_string(cellWidth) + "x" + std::to_string(cellHeight) +
                    " does not fit in the " + std::to_string(width) + "x" + std::to_string(height) +
                    " sheet";
         }
     } else {
-        columns = spec.grid->first;
-        rows = spec.grid->second;
-        const long long spacedWidth = innerWidth - (columns - 1) * spec.spacing;
-        const long long spacedHeight = innerHeight - (rows - 1) * spec.spacing;
+        columns = grid.grid->first;
+        rows = grid.grid->second;
+        const long long spacedWidth = innerWidth - (columns - 1) * grid.spacing;
+        const long long spacedHeight = innerHeight - (rows - 1) * grid.spacing;
         if (spacedWidth < columns || spacedHeight < rows || spacedWidth % columns != 0 ||
             spacedHeight % rows != 0) {
             return "the " + std::to_string(width) + "x" + std::to_string(height) +
@@ -63,13 +63,13 @@ std::variant<std::vector<GridCell>, std::string> gridCells(int width, int height
     for (long long r = 0; r < rows; ++r) {
         for (long long c = 0; c < columns; ++c) {
             GridCell cell;
-            cell.x = static_cast<int>(spec.margin + c * (cellWidth + spec.spacing));
-            cell.y = static_cast<int>(spec.margin + r * (cellHeight + spec.spacing));
+            cell.x = static_cast<int>(grid.margin + c * (cellWidth + grid.spacing));
+            cell.y = static_cast<int>(grid.margin + r * (cellHeight + grid.spacing));
             cell.width = static_cast<int>(cellWidth);
             cell.height = static_cast<int>(cellHeight);
             cell.row = static_cast<int>(r);
             cell.name =
-                spec.rowAnimations
+                grid.rowAnimations
                     ? base + "_" + numbered(static_cast<int>(r), static_cast<int>(rows - 1)) + "_" +
                           numbered(static_cast<int>(c), static_cast<int>(columns - 1))
                     : base + "_" +

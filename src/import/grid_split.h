@@ -11,7 +11,7 @@ namespace vorlim {
 
 // How a grid sheet (an asset store's animation strip, a tile set) is cut: by the size of a cell
 // or by the number of columns and rows, inside an outer margin, with spacing between cells.
-struct GridSpec {
+struct GridCut {
     std::optional<std::pair<int, int>> cell;  // width, height
     std::optional<std::pair<int, int>> grid;  // columns, rows
     int margin = 0;
@@ -32,7 +32,7 @@ struct GridCell {
 // The cells of a sheet of `width` x `height` named after `base`, in reading order; why not, in
 // one line: a grid that does not fit the sheet or cells of no pixel.
 std::variant<std::vector<GridCell>, std::string> gridCells(int width, int height,
-                                                           const GridSpec& spec,
+                                                           const GridCut& grid,
                                                            const std::string& base);
 
 // Whether the cell holds a pixel that is not wholly transparent.

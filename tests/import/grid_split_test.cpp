@@ -21,17 +21,17 @@ TEST(GridSplit, CellsBySizeOrByCountInsideMarginAndSpacing) {
     struct Case {
         std::string name;
         int width, height;
-        GridSpec spec;
+        GridCut grid;
         std::vector<std::string> cells;
     };
-    GridSpec bySize;
+    GridCut bySize;
     bySize.cell = std::pair{16, 16};
-    GridSpec spaced = bySize;
+    GridCut spaced = bySize;
     spaced.margin = 2;
     spaced.spacing = 4;
-    GridSpec byCount;
+    GridCut byCount;
     byCount.grid = std::pair{2, 1};
-    GridSpec byRows = spaced;
+    GridCut byRows = spaced;
     byRows.rowAnimations = true;
     const std::vector<Case> cases{
         {"as many as fit, the rest left out",
@@ -54,7 +54,7 @@ TEST(GridSplit, CellsBySizeOrByCountInsideMarginAndSpacing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto cells = gridCells(c.width, c.height, c.spec, "s");
+        auto cells = gridCells(c.width, c.height, c.grid, "s");
         ASSERT_TRUE(std::holds_alternative<std::vector<GridCell>>(cells))
             << std::get<std::string>(cells);
         EXPECT_EQ(placesOf(std::get<std::vector<GridCell>>(cells)), c.cells);
@@ -62,22 +62,22 @@ TEST(GridSplit, CellsBySizeOrByCountInsideMarginAndSpacing) {
 }
 
 TEST(GridSplit, RefusesAGridThatDoesNotFitTheSheet) {
-    GridSpec tooLarge;
+    GridCut tooLarge;
     tooLarge.cell = std::pair{64, 8};
-    GridSpec uneven;
+    GridCut uneven;
     uneven.grid = std::pair{3, 1};
-    GridSpec allMargin;
+    GridCut allMargin;
     allMargin.cell = std::pair{1, 1};
     allMargin.margin = 10;
-    GridSpec tiny;
+    GridCut tiny;
     tiny.cell = std::pair{1, 1};
-    const std::vector<std::pair<GridSpec, std::string>> cases{
+    const std::vector<std::pair<GridCut, std::string>> cases{
         {tooLarge, "a cell of 64x8 does not fit in the 40x20 sheet"},
         {uneven, "the 40x20 sheet does not divide into 3x1 equal cells"},
         {allMargin, "the margin of 10 leaves nothing of the 40x20 sheet"},
     };
-    for (const auto& [spec, message] : cases) {
-        auto cells = gridCells(40, 20, spec, "s");
+    for (const auto& [grid, message] : cases) {
+        auto cells = gridCells(40, 20, grid, "s");
         ASSERT_TRUE(std::holds_alternative<std::string>(cells)) << message;
         EXPECT_NE(std::get<std::string>(cells).find(message), std::string::npos)
             << std::get<std::string>(cells);

@@ -25,7 +25,7 @@ struct Pixels {
     int count = 0;
 };
 
-struct FitSpec {
+struct SubsetRules {
     int firstChannel;
     int endChannel;
     int bits[4];  // stored bits per channel, the p-bit not counted
@@ -68,12 +68,12 @@ int quantize(float v, int bits, int p, int& decoded) {
 }
 
 // Nearest palette entries for every pixel; the summed squared error.
-long assignIndices(const Pixels& px, const FitSpec& spec, const int ends[2][4], int* index) {
-    const int levels = 1 << spec.indexBits;
-    const int* w = bc7::weightsFor(spec.indexBits);
+long assignIndices(const Pixels& px, const SubsetRules& rules, const int ends[2][4], int* index) {
+    const int levels = 1 << rules.indexBits;
+    const int* w = bc7::weightsFor(rules.indexBits);
     int palette[16][4];
     for (int i = 0; i < levels; ++i) {
-        for (int c = spec.firstChannel; c < spec.endChannel; ++c) {
+        for (int c = rules.firstChannel; c < rules.endChannel; ++c) {
             palette[i][c] = ((64 - w[i]) * ends[0][c] + w[i] * ends[1][c] + 32) >> 6;
         }
     }
@@ -81,7 +81,7 @@ long assignIndices(const Pixels& px, const FitSpec& spec, const int ends[2][4], 
     // against its neighbours: the weights are not quite evenly spaced.
     long along[4] = {};
     long length = 0;
-    for (int c = spec.firstChannel; c < spec.endChannel; ++c) {
+    for (int c = rules.firstChannel; c < rules.endChannel; ++c) {
         along[c] = ends[1][c] - ends[0][c];
         length += along[c] * along[c];
     }
@@ -90,7 +90,7 @@ long assignIndices(const Pixels& px, const FitSpec& spec, const int ends[2][4], 
         int guess = 0;
         if (length > 0) {
             long dot = 0;
-            for (int c = spec.firstChannel; c < spec.endChannel; ++c) {
+            for (int c = rules.firstChannel; c < rules.endChannel; ++c) {
                 dot += (px.c[k][c] - ends[0][c]) * along[c];
             }
             guess = static_cast<int>(
@@ -101,7 +101,7 @@ long assignIndices(const Pixels& px, const FitSpec& spec, const int ends[2][4], 
         long bestError = std::numeric_limits<long>::max();
         for (int i = std::max(0, guess - 1); i <= std::min(levels - 1, guess + 1); ++i) {
             long e = 0;
-            for (int c = spec.firstChannel; c < spec.endChannel; ++c) {
+            for (int c = rules.firstChannel; c < rules.endChannel; ++c) {
                 const int d = palette[i][c] - px.c[k][c];
                 e += d * d;
             }
@@ -117,18 +117,18 @@ long assignIndices(const Pixels& px, const FitSpec& spec, const int ends[2][4], 
 }
 
 // Quantizes float endpoints with each allowed p-bit pair and keeps the best into `best`.
-void tryEndpoints(const Pixels& px, const FitSpec& spec, const float ends[2][4], Fit& best) {
+void tryEndpoints(const Pixels& px, const SubsetRules& rules, const float ends[2][4], Fit& best) {
     int pairs[4][2] = {{-1, -1}};
     int pairCount = 1;
-    if (spec.pbits == Pbits::PerEndpoint) {
-        if (spec.opaque) {
+    if (rules.pbits == Pbits::PerEndpoint) {
+        if (rules.opaque) {
             pairs[0][0] = pairs[0][1] = 1;
         } else {
             const int all[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
             std::memcpy(pairs, all, sizeof all);
             pairCount = 4;
         }
-    } else if (spec.pbits == Pbits::Shared) {
+    } else if (rules.pbits == Pbits::Shared) {
         pairs[0][0] = pairs[0][1] = 0;
         pairs[1][0] = pairs[1][1] = 1;
         pairCount = 2;
@@ -138,19 +138,19 @@ void tryEndpoints(const Pixels& px, const FitSpec& spec, const float ends[2][4],
         int decoded[2][4] = {};
         for (int e = 0; e < 2; ++e) {
             fit.p[e] = pairs[pair][e];
-            for (int c = spec.firstChannel; c < spec.endChannel; ++c) {
-                const float v = spec.opaque && c == 3 ? 255.0f : ends[e][c];
-                fit.q[e][c] = quantize(v, spec.bits[c], fit.p[e], decoded[e][c]);
+            for (int c = rules.firstChannel; c < rules.endChannel; ++c) {
+                const float v = rules.opaque && c == 3 ? 255.0f : ends[e][c];
+                fit.q[e][c] = quantize(v, rules.bits[c], fit.p[e], decoded[e][c]);
             }
         }
-        fit.error = assignIndices(px, spec, decoded, fit.index);
+        fit.error = assignIndices(px, rules, decoded, fit.index);
         if (fit.error < best.error) best = fit;
     }
 }
 
 // The endpoints that fit the pixels best in the least-squares sense for the indices of `fit`.
-bool leastSquares(const Pixels& px, const FitSpec& spec, const Fit& fit, float ends[2][4]) {
-    const int* w = bc7::weightsFor(spec.indexBits);
+bool leastSquares(const Pixels& px, const SubsetRules& rules, const Fit& fit, float ends[2][4]) {
+    const int* w = bc7::weightsFor(rules.indexBits);
     double a = 0, b = 0, cc = 0;
     double x0[4] = {}, x1[4] = {};
     for (int k = 0; k < px.count; ++k) {
@@ -158,14 +158,14 @@ bool leastSquares(const Pixels& px, const FitSpec& spec, const Fit& fit, float e
         a += (1 - t) * (1 - t);
         b += t * (1 - t);
         cc += t * t;
-        for (int c = spec.firstChannel; c < spec.endChannel; ++c) {
+        for (int c = rules.firstChannel; c < rules.endChannel; ++c) {
             x0[c] += (1 - t) * px.c[k][c];
             x1[c] += t * px.c[k][c];
         }
     }
     const double det = a * cc - b * b;
     if (std::abs(det) < 1e-9) return false;
-    for (int c = spec.firstChannel; c < spec.endChannel; ++c) {
+    for (int c = rules.firstChannel; c < rules.endChannel; ++c) {
         ends[0][c] = static_cast<float>(std::clamp((cc * x0[c] - b * x1[c]) / det, 0.0, 255.0));
         ends[1][c] = static_cast<float>(std::clamp((a * x1[c] - b * x0[c]) / det, 0.0, 255.0));
     }
@@ -219,27 +219,27 @@ void principalEnds(const Pixels& px, int first, int end, float ends[2][4]) {
 
 // Each stored endpoint value one step up and down, kept where the error falls: rounding each
 // channel alone is not the best joint choice.
-void nudgeEndpoints(const Pixels& px, const FitSpec& spec, Fit& best) {
+void nudgeEndpoints(const Pixels& px, const SubsetRules& rules, Fit& best) {
     bool improved = true;
     for (int pass = 0; pass < 2 && improved && best.error > 0; ++pass) {
         improved = false;
         for (int e = 0; e < 2; ++e) {
-            for (int c = spec.firstChannel; c < spec.endChannel; ++c) {
-                if (spec.opaque && c == 3) continue;
+            for (int c = rules.firstChannel; c < rules.endChannel; ++c) {
+                if (rules.opaque && c == 3) continue;
                 for (int step : {-1, 1}) {
                     Fit trial = best;
                     trial.q[e][c] += step;
-                    if (trial.q[e][c] < 0 || trial.q[e][c] >= (1 << spec.bits[c])) continue;
+                    if (trial.q[e][c] < 0 || trial.q[e][c] >= (1 << rules.bits[c])) continue;
                     int decoded[2][4] = {};
                     for (int k = 0; k < 2; ++k) {
-                        for (int ch = spec.firstChannel; ch < spec.endChannel; ++ch) {
+                        for (int ch = rules.firstChannel; ch < rules.endChannel; ++ch) {
                             const int q = trial.q[k][ch];
                             const int p = trial.p[k];
-                            decoded[k][ch] = p < 0 ? expand(q, spec.bits[ch])
-                                                   : expand((q << 1) | p, spec.bits[ch] + 1);
+                            decoded[k][ch] = p < 0 ? expand(q, rules.bits[ch])
+                                                   : expand((q << 1) | p, rules.bits[ch] + 1);
                         }
                     }
-                    trial.error = assignIndices(px, spec, decoded, trial.index);
+                    trial.error = assignIndices(px, rules, decoded, trial.index);
                     if (trial.error < best.error) {
                         best = trial;
                         improved = true;
@@ -250,15 +250,15 @@ void nudgeEndpoints(const Pixels& px, const FitSpec& spec, Fit& best) {
     }
 }
 
-Fit fitSubset(const Pixels& px, const FitSpec& spec, int refinements) {
+Fit fitSubset(const Pixels& px, const SubsetRules& rules, int refinements) {
     Fit best;
     float ends[2][4] = {};
-    principalEnds(px, spec.firstChannel, spec.endChannel, ends);
-    tryEndpoints(px, spec, ends, best);
+    principalEnds(px, rules.firstChannel, rules.endChannel, ends);
+    tryEndpoints(px, rules, ends, best);
     for (int r = 0; r < refinements && best.error > 0; ++r) {
         const long before = best.error;
-        if (!leastSquares(px, spec, best, ends)) break;
-        tryEndpoints(px, spec, ends, best);
+        if (!leastSquares(px, rules, best, ends)) break;
+        tryEndpoints(px, rules, ends, best);
         if (best.error >= before) break;
     }
     return best;
@@ -447,7 +447,7 @@ struct Search {
     int refinements;
 };
 
-FitSpec jointSpec(const Search& search, int mode) {
+SubsetRules jointRules(const Search& search, int mode) {
     const Mode& m = kModes[mode];
     const bool hasAlphaBits = m.alphaBits > 0;
     return {0,
@@ -479,11 +479,11 @@ Candidate tryJointMode(const Search& search, int mode, int partition) {
     cand.partition = partition;
     cand.error = 0;
     const bool hasAlphaBits = m.alphaBits > 0;
-    const FitSpec spec = jointSpec(search, mode);
+    const SubsetRules rules = jointRules(search, mode);
     for (int s = 0; s < m.subsets; ++s) {
         int texels[16];
         const Pixels px = subsetPixels(search, m.subsets, partition, s, texels);
-        cand.subsets[s] = fitSubset(px, spec, search.refinements);
+        cand.subsets[s] = fitSubset(px, rules, search.refinements);
         cand.error += cand.subsets[s].error;
         for (int k = 0; k < px.count; ++k) cand.texelIndex[texels[k]] = cand.subsets[s].index[k];
     }
@@ -497,12 +497,12 @@ Candidate tryJointMode(const Search& search, int mode, int partition) {
     return cand;
 }
 
-FitSpec separateColourSpec(int mode, int indexBits) {
+SubsetRules separateColourRules(int mode, int indexBits) {
     const Mode& m = kModes[mode];
     return {0, 3, {m.colourBits, m.colourBits, m.colourBits, 0}, Pbits::None, indexBits, false};
 }
 
-FitSpec separateAlphaSpec(const Search& search, int mode, int rotation, int indexBits) {
+SubsetRules separateAlphaRules(const Search& search, int mode, int rotation, int indexBits) {
     return {3,           4,         {0, 0, 0, kModes[mode].alphaBits},
             Pbits::None, indexBits, rotation == 0 && search.opaque};
 }
@@ -523,8 +523,8 @@ Candidate trySeparateMode(const Search& search, int mode, int rotation, int sele
     }
     const int colourIndexBits = selector ? m.secondIndexBits : m.indexBits;
     const int alphaIndexBits = selector ? m.indexBits : m.secondIndexBits;
-    const FitSpec colour = separateColourSpec(mode, colourIndexBits);
-    const FitSpec alpha = separateAlphaSpec(search, mode, rotation, alphaIndexBits);
+    const SubsetRules colour = separateColourRules(mode, colourIndexBits);
+    const SubsetRules alpha = separateAlphaRules(search, mode, rotation, alphaIndexBits);
     cand.subsets[0] = fitSubset(px, colour, search.refinements);
     cand.alpha = fitSubset(px, alpha, search.refinements);
     cand.error = cand.subsets[0].error + cand.alpha.error;
@@ -545,18 +545,18 @@ void polish(const Search& search, Candidate& cand) {
         }
         const int colourBits = cand.selector ? m.secondIndexBits : m.indexBits;
         const int alphaBits = cand.selector ? m.indexBits : m.secondIndexBits;
-        nudgeEndpoints(px, separateColourSpec(cand.mode, colourBits), cand.subsets[0]);
-        nudgeEndpoints(px, separateAlphaSpec(search, cand.mode, cand.rotation, alphaBits),
+        nudgeEndpoints(px, separateColourRules(cand.mode, colourBits), cand.subsets[0]);
+        nudgeEndpoints(px, separateAlphaRules(search, cand.mode, cand.rotation, alphaBits),
                        cand.alpha);
         std::copy_n(cand.subsets[0].index, 16, cand.texelIndex);
         std::copy_n(cand.alpha.index, 16, cand.alphaIndex);
         return;
     }
-    const FitSpec spec = jointSpec(search, cand.mode);
+    const SubsetRules rules = jointRules(search, cand.mode);
     for (int s = 0; s < m.subsets; ++s) {
         int texels[16];
         const Pixels px = subsetPixels(search, m.subsets, cand.partition, s, texels);
-        nudgeEndpoints(px, spec, cand.subsets[s]);
+        nudgeEndpoints(px, rules, cand.subsets[s]);
         for (int k = 0; k < px.count; ++k) cand.texelIndex[texels[k]] = cand.subsets[s].index[k];
     }
 }
