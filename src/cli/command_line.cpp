@@ -95,10 +95,8 @@ std::optional<UsageError> unknownOption(const CLI::App& app) {
     return std::nullopt;
 }
 
-std::optional<UsageError> parseInto(const std::vector<std::string>& args, bool packCommand,
-                                    Collected& into) {
-    CLI::App app;
-    declareOptions(app, packCommand, into);
+// Parses the arguments after the command's name into what `app` declares.
+std::optional<UsageError> parseApp(CLI::App& app, const std::vector<std::string>& args) {
     // CLI11 takes the arguments last first.
     std::vector<std::string> reversed(args.rbegin(), args.rend() - 1);
     try {
@@ -109,6 +107,13 @@ std::optional<UsageError> parseInto(const std::vector<std::string>& args, bool p
         return oneLine(error);
     }
     return unknownOption(app);
+}
+
+std::optional<UsageError> parseInto(const std::vector<std::string>& args, bool packCommand,
+                                    Collected& into) {
+    CLI::App app;
+    declareOptions(app, packCommand, into);
+    return parseApp(app, args);
 }
 
 // Insertions, deletions and substitutions between the two.
@@ -203,15 +208,7 @@ std::variant<Options, UsageError> parseBuild(const std::vector<std::string>& arg
     addRepeatable(app, "-j,--jobs", jobs);
     addRepeatable(app, "--memory", memory);
     app.add_option("operands", operands);
-    std::vector<std::string> reversed(args.rbegin(), args.rend() - 1);
-    try {
-        app.parse(reversed);
-    } catch (const CLI::ArgumentMismatch&) {
-        return missingValue(args);
-    } catch (const CLI::Error& error) {
-        return oneLine(error);
-    }
-    if (auto unknown = unknownOption(app)) return *unknown;
+    if (auto refused = parseApp(app, args)) return *refused;
     if (help) return Options{ShowHelp{"build"}};
     if (auto error = singleFileName(output, "--output")) return *error;
     if (!output.empty()) command.output = output[0];
@@ -239,13 +236,7 @@ std::variant<Options, UsageError> parseInspect(const std::vector<std::string>& a
     app.add_flag("--json", command.json);
     app.add_flag("--strict", command.strict);
     app.add_option("operands", command.atlasPaths);
-    std::vector<std::string> reversed(args.rbegin(), args.rend() - 1);
-    try {
-        app.parse(reversed);
-    } catch (const CLI::Error& error) {
-        return oneLine(error);
-    }
-    if (auto unknown = unknownOption(app)) return *unknown;
+    if (auto refused = parseApp(app, args)) return *refused;
     if (help) return Options{ShowHelp{"inspect"}};
     if (command.atlasPaths.empty()) return UsageError{"no atlas data files given"};
     return Options{command};
@@ -263,15 +254,7 @@ std::variant<Options, UsageError> parseImport(const std::vector<std::string>& ar
     addRepeatable(app, "-o,--output", output);
     addRepeatable(app, "--project", project);
     app.add_option("operands", command.atlasPaths);
-    std::vector<std::string> reversed(args.rbegin(), args.rend() - 1);
-    try {
-        app.parse(reversed);
-    } catch (const CLI::ArgumentMismatch&) {
-        return missingValue(args);
-    } catch (const CLI::Error& error) {
-        return oneLine(error);
-    }
-    if (auto unknown = unknownOption(app)) return *unknown;
+    if (auto refused = parseApp(app, args)) return *refused;
     if (help) return Options{ShowHelp{"import"}};
     if (output.size() > 1) return UsageError{"option '--output' given twice"};
     if (output.empty() || output[0].empty()) {
@@ -311,15 +294,7 @@ std::variant<Options, UsageError> parseSplit(const std::vector<std::string>& arg
     addRepeatable(app, "--spacing", spacing);
     addRepeatable(app, "--animations", animations);
     app.add_option("operands", operands);
-    std::vector<std::string> reversed(args.rbegin(), args.rend() - 1);
-    try {
-        app.parse(reversed);
-    } catch (const CLI::ArgumentMismatch&) {
-        return missingValue(args);
-    } catch (const CLI::Error& error) {
-        return oneLine(error);
-    }
-    if (auto unknown = unknownOption(app)) return *unknown;
+    if (auto refused = parseApp(app, args)) return *refused;
     if (help) return Options{ShowHelp{"split"}};
     for (const auto& [values, name] :
          {std::pair{&output, "--output"}, std::pair{&cell, "--cell"}, std::pair{&grid, "--grid"},
