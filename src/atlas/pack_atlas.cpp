@@ -49,7 +49,9 @@ SheetLimits sheetLimitsFor(const AtlasRequest& request) {
     const PackSettings& settings = request.settings;
     SheetLimits limits;
     if (!settings.autoSize) limits.fixed = SheetSize{request.canvasSide, request.canvasSide};
-    limits.maxSide = settings.maxSide;
+    // A side that grows to whole blocks stays within the longest side.
+    const int block = textureBlockSide(settings.textures);
+    limits.maxSide = settings.maxSide / block * block;
     limits.powerOfTwo = settings.powerOfTwo;
     limits.square = settings.square;
     limits.multipack = settings.multipack;
@@ -84,6 +86,13 @@ PackPlan planPacking(const std::vector<SpriteImage>& images,
                                          request.settings));
     }
     plan.result = packSheets(plan.sizes, packOptionsFor(request.settings), sheetLimitsFor(request));
+    // The pages cover whole blocks of every format; the sheet grows with them, so that its PNG,
+    // its data file and its pages give one size.
+    const int block = textureBlockSide(request.settings.textures);
+    for (SheetSize& sheet : plan.result.sheets) {
+        sheet.width = (sheet.width + block - 1) / block * block;
+        sheet.height = (sheet.height + block - 1) / block * block;
+    }
     return plan;
 }
 
