@@ -225,6 +225,14 @@ AtlasFailure notFitting(const PackPlan& plan, std::size_t unplaced, const AtlasR
     } else {
         message << "the " << request.canvasSide << "x" << request.canvasSide << " sheet";
     }
+    // The grid may be what makes a sprite too large: say whose blocks it keeps to.
+    if (const int block = placementBlockSide(settings); block > 1) {
+        message << " in cells of whole " << block << "-pixel blocks (";
+        for (std::size_t i = 0; i < settings.textures.formats.size(); ++i) {
+            message << (i == 0 ? "" : ", ") << textureFormatInfo(settings.textures.formats[i]).name;
+        }
+        message << ")";
+    }
     message << ": " << spriteNames(named, sprites);
     AtlasFailure failure = failureOf(AtlasFailureKind::Failed, message.str());
     failure.notFitting = SpritesNotFitting{unplaced, plan.aliasOf.size(), holdingSide};

@@ -419,15 +419,16 @@ TEST_F(TexturePack, EachContainerTakesTheLongestSheetAndOnePixelMoreIsRefused) {
     const struct {
         const char* format;
         const char* container;
-        int longest;
+        int block;
     } cases[] = {
-        {"bc1", "dds", 8192},       {"bc7", "dds", 8192},      {"bc3", "ktx", 8192},
-        {"etc2", "ktx2", 8192},     {"astc-8x8", "ktx", 8192}, {"astc-4x4", "ktx2", 8192},
-        {"astc-6x6", "ktx2", 8190}, {"astc-6x6", "ktx", 8190},
+        {"bc1", "dds", 4},       {"bc7", "dds", 4},      {"bc3", "ktx", 4},
+        {"etc2", "ktx2", 4},     {"astc-8x8", "ktx", 8}, {"astc-4x4", "ktx2", 4},
+        {"astc-6x6", "ktx2", 6}, {"astc-6x6", "ktx", 6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.format) + " " + c.container);
-        for (const int side : {c.longest, c.longest + 1}) {
+        const int longest = 8192 / c.block * c.block;
+        for (const int side : {longest, longest + 1}) {
             // 24 rows: whole blocks of every format.
             Image image = *Image::create(side, 24);
             for (int x = 0; x < side; ++x) image.setPixel(x, x % 24, {200, 30, 30, 255});
@@ -435,17 +436,21 @@ TEST_F(TexturePack, EachContainerTakesTheLongestSheetAndOnePixelMoreIsRefused) {
             ASSERT_TRUE(writePngFile(image, sprite));
             const std::string stem = std::string("long-") + c.format + "-" + c.container;
             const std::vector<std::string> before = tmp.entries();
-            std::ostringstream said, error;
+            std::ostringstream printed, error;
             const int status = runCli({"pack", "--size", "auto", "--max-size", "8192", "--texture",
                                        c.format, "--texture-container", c.container, "--format",
                                        "json-hash", "-o", tmp.file(stem), sprite},
-                                      said, error, false);
-            if (side > c.longest) {
+                                      printed, error, false);
+            if (side > longest) {
                 EXPECT_NE(status, kExitSuccess);
-                EXPECT_NE(error.str().find("1 of 1 sprites do not fit on a sheet of at most 8192 "
-                                           "pixels"),
-                          std::string::npos)
-                    << error.str();
+                const std::string said = error.str();
+                EXPECT_NE(
+                    said.find("1 of 1 sprites do not fit on a sheet of at most 8192 pixels "
+                              "in cells of whole " +
+                              std::to_string(c.block) + "-pixel blocks (" + c.format + "): 'long'"),
+                    std::string::npos)
+                    << said;
+                EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
                 EXPECT_EQ(tmp.entries(), before);
                 continue;
             }
