@@ -251,8 +251,9 @@ class BrowserDrawing : public testing::Test {
             ADD_FAILURE() << "the browser gave no result:\n" << test::readFileText(errors);
             return json::array();
         }
-        for (const json& result : results) {
-            EXPECT_FALSE(result.contains("error")) << result.dump();
+        for (std::size_t i = 0; i < results.size(); ++i) {
+            if (runs[i].value("undrawable", false)) continue;
+            EXPECT_FALSE(results[i].contains("error")) << results[i].dump();
         }
         return results;
     }
@@ -592,10 +593,7 @@ TEST_F(BrowserDrawing, ChromiumDecodesEveryOptimizedFormToTheSamePixels) {
 // page in place of the sheet's image) and Phaser 3 (KTX, one compressed texture entry per
 // sheet); `bound` is the largest difference in any channel that the format's blocks leave on
 // these sprites, and `upload` the GL internal format the engine must upload the page as.
-// PixiJS's KTX2 loader takes only uncompressed and Basis pages, its KTX loader sizes ASTC 6x6
-// levels at 0.445 bytes a pixel (not 16/36), and Phaser 4 samples every texture as if uploaded
-// upside down, which WebGL does not do to compressed ones: none of these draws (docs/formats.md
-// says so).
+// What the engines cannot draw is below.
 struct CompressedCase {
     const char* format;
     bool pixi, dds;
@@ -683,6 +681,73 @@ TEST_F(BrowserDrawing, EveryEngineDrawsTheCompressedPagesWithinTheFormatsBound) 
         std::cout << "  worst difference " << result["worst"] << " (bound " << runs[i]["bound"]
                   << ")\n";
         EXPECT_EQ(result["uploads"], json::array({runs[i]["upload"]})) << label;
+    }
+}
+
+// The pages the engines cannot draw, each for the reason docs/formats.md gives, so that the
+// page says no more than is so: PixiJS's KTX2 loader maps a page's VkFormat through a table of
+// uncompressed formats only; its KTX loader sizes ASTC 6x6 levels at 0.445 bytes a pixel, not
+// 16/36; Phaser 4 samples every texture as if uploaded upside down, which WebGL does not do to
+// compressed ones, so its frames show other rows of the page. `says` is the loader's error, or
+// empty where the engine draws without one.
+TEST_F(BrowserDrawing, TheEnginesLimitsOnCompressedPagesAreTheDocumentedOnes) {
+    SKIP_WITHOUT_A_BROWSER(chromium);
+    makeGradientSprites();
+    const struct {
+        const char* engine;
+        const char* format;
+        const char* container;
+        const char* says;
+    } cases[] = {
+        {"pixi", "bc7", "ktx2", "Unsupported VkFormat"},
+        {"pixi", "astc-8x8", "ktx2", "Unsupported VkFormat"},
+        {"pixi", "astc-6x6", "ktx", "Invalid typed array length"},
+        {"phaser4", "bc7", "ktx", ""},
+        {"phaser4", "etc2", "ktx", ""},
+    };
+    json runs = json::array();
+    for (const auto& c : cases) {
+        const std::string stem = std::string(c.engine) + "-" + c.format + "-" + c.container;
+        pack({"--algorithm", "maxrects", "--size", "auto", "--max-size", "48", "--trim",
+              "--multipack", "--format", "json-hash", "--texture", c.format, "--texture-container",
+              c.container, "-o", dir.file(stem)});
+        json files = json::array();
+        for (int i = 0; i < sheetCount(dir.path(), stem); ++i) {
+            files.push_back(stem + (i == 0 ? "" : "-" + std::to_string(i)) + ".json");
+        }
+        runs.push_back({{"label", stem},
+                        {"engine", c.engine},
+                        {"renderer", "webgl"},
+                        {"check", "compressed"},
+                        {"page", c.format},
+                        {"bound", 16},
+                        {"undrawable", true},
+                        {"atlas", files},
+                        {"scales", {1}},
+                        {"filter", "nearest"},
+                        {"frames", framesJson()}});
+    }
+    const json results = draw(chromium, runs);
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const json& result = results[i];
+        const std::string said = result.value("error", "");
+        // The loader's own error is the last one the page passes on.
+        const std::size_t last = said.rfind("Error: ");
+        std::cout << result["label"].get<std::string>() << ": "
+                  << (last == std::string::npos
+                          ? std::to_string(result["differed"].size()) + " frames from other pixels"
+                          : said.substr(last, said.find('\n', last) - last))
+                  << "\n";
+        if (*cases[i].says != '\0') {
+            EXPECT_NE(said.find(cases[i].says), std::string::npos) << result.dump();
+            continue;
+        }
+        ASSERT_TRUE(said.empty()) << said;
+        EXPECT_EQ(result["drawn"], sprites.size()) << result["label"];
+        EXPECT_FALSE(result["differed"].empty())
+            << result["label"]
+            << " draws the page right: docs/formats.md and the table above "
+               "should say so";
     }
 }
 

@@ -10,8 +10,8 @@
 // linear filtering ("bleed"), or its 9-slice sprites stretched ("slices") or its animations
 // stepped frame by frame ("animations"), or has the browser itself decode PNG files to exact
 // RGBA ("decode"), or drawn at 1:1 from the compressed pages that the data files name
-// ("compressed", the run's "page" is the format's name); a "css" run shows the style sheet's preview page, at the run's device scale
-// factor. Prints, as JSON, what each run found.
+// ("compressed", the run's "page" is the format's name); a "css" run shows the style sheet's
+// preview page, at the run's device scale factor. Prints, as JSON, what each run found.
 import { createServer } from "node:http";
 import { readFileSync, realpathSync } from "node:fs";
 import { extname, join, sep } from "node:path";
