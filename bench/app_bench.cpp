@@ -78,6 +78,11 @@ class NullPlatform final : public GuiPlatform {
     SaveChoice askToSaveChanges(const std::string&, const std::string&) override {
         return SaveChoice::Discard;
     }
+    std::optional<GridSplitFields> askGridSplit(
+        const std::string&, const GridSplitFields&,
+        const std::function<GridSplitPreview(const GridSplitFields&)>&) override {
+        return std::nullopt;
+    }
     void setStatusText(StatusField, const std::string&) override {}
     Settings& settings() override { return settings_; }
     void setStatusBarVisible(bool) override {}
