@@ -96,5 +96,31 @@ TEST(Watch, NoticesNameTheFilesThatChangedAndNoOthers) {
     for (const std::size_t i : noticed) EXPECT_EQ(i, 1u);
 }
 
+TEST(NoticedFileChanges, TellsOfFilesMadeAndRemovedInAWatchedFolder) {
+    test::TempDir dir;
+    const fs::path folder = dir.path() / "art";
+    fs::create_directories(folder / "sub");
+    test::writeFileText(folder / "old.png", "a");
+    const std::unique_ptr<FileChanges> changes = noticedFileChanges();
+    changes->watch({});
+    changes->watchFolders({folder.string(), (folder / "sub").string()});
+    EXPECT_TRUE(changes->wait(std::chrono::milliseconds(50)).folders.empty());
+    const auto seenFolders = [&] {
+        std::vector<std::size_t> seen;
+        for (int look = 0; look < 20 && seen.empty(); ++look) {
+            seen = changes->wait(std::chrono::milliseconds(100)).folders;
+        }
+        return seen;
+    };
+    test::writeFileText(folder / "sub" / "new.png", "b");
+    std::vector<std::size_t> made = seenFolders();
+    ASSERT_FALSE(made.empty());
+    for (const std::size_t i : made) EXPECT_EQ(i, 1u);
+    fs::remove(folder / "old.png");
+    std::vector<std::size_t> removed = seenFolders();
+    ASSERT_FALSE(removed.empty());
+    for (const std::size_t i : removed) EXPECT_EQ(i, 0u);
+}
+
 }  // namespace
 }  // namespace vorlim
