@@ -9,6 +9,7 @@
 #include "app/app_context.h"
 #include "app/auto_arrange.h"
 #include "app/dialog_folders.h"
+#include "app/save_prompt.h"
 #include "app/status_bar.h"
 #include "base/path_text.h"
 #include "document/image_batch.h"
@@ -170,8 +171,10 @@ void followDisk(AppContext& app) {
     if (!app.disk.watch) return;
     const std::optional<NoticedChanges> changes = app.disk.watch->take();
     if (!changes) return;
-    if (changes->folders || changes->every) followProjectFolders(app);
+    const bool followed = (changes->folders || changes->every) && followProjectFolders(app);
     readAgain(app, changes->every ? changedFiles(app.editor.doc) : changes->files);
+    // Background events leave the document's status alone; sprites that came or went change it.
+    if (followed) refreshDocumentStatus(app);
     refreshDiskWatch(app);
 }
 

@@ -60,9 +60,15 @@ TEST_F(DiskFollowTest, AFolderAddedFollowsFilesAddedAndRemovedOnDisk) {
     EXPECT_EQ(platform->statusText(StatusField::Message).toStdString(),
               "From the folders: added 3 sprites");
 
+    const QString project = folder.filePath("game.vorlim");
+    platform->fileAnswers.push_back([project](QFileDialog&) { return QStringList{project}; });
+    QTest::keyClick(platform->mainWindow(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_FALSE(platform->statusText(StatusField::Document).endsWith('*'));
+
     png("art/ui/cancel.png", 16, 16, Qt::red);
     ASSERT_TRUE(waitFor({"ui/ok", "walk2", "walk10", "ui/cancel"})) << names().size();
     EXPECT_EQ(snapshots(), before + 2) << "a file added is one step to undo";
+    EXPECT_TRUE(platform->statusText(StatusField::Document).endsWith('*')) << "an unsaved change";
     EXPECT_EQ(platform->rowCount(spriteList), 4);
 
     ASSERT_TRUE(QFile::remove(folder.filePath("art/walk2.png")));
