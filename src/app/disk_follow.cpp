@@ -20,7 +20,15 @@
 
 namespace vorlim {
 
+struct DiskFollowAccess {
+    static DiskFollow::State& of(AppContext& app) { return app.disk.state_; }
+};
+
 namespace {
+
+auto& follow(AppContext& app) {
+    return DiskFollowAccess::of(app);
+}
 
 std::string sprites(std::size_t count) {
     return std::to_string(count) + (count == 1 ? " sprite" : " sprites");
@@ -64,13 +72,14 @@ std::size_t addFolderFiles(AppContext& app, const std::vector<FolderEntry>& file
 }
 
 DiskWatch& watchOf(AppContext& app) {
-    if (!app.disk.watch) {
+    std::unique_ptr<DiskWatch>& watch = follow(app).watch;
+    if (!watch) {
         GuiPlatform* gui = &app.gui;
         DiskWatch::Options options;
         options.wake = [gui] { gui->postBackgroundEvent(); };
-        app.disk.watch = std::make_unique<DiskWatch>(std::move(options));
+        watch = std::make_unique<DiskWatch>(std::move(options));
     }
-    return *app.disk.watch;
+    return *watch;
 }
 
 // Reads each file again whose picture is cached; true when one gave a new picture.
@@ -142,8 +151,8 @@ bool followProjectFolders(AppContext& app) {
     std::vector<std::string> paths;
     for (const SpriteElement& e : elements) paths.push_back(e.sourcePath);
     const FolderFollowing following = followFolders(app.project.folders, paths);
-    app.disk.listedFor = app.project.folders;
-    app.disk.tree = following.watched;
+    follow(app).listedFor = app.project.folders;
+    follow(app).tree = following.watched;
     if (following.added.empty() && following.removed.empty()) return false;
     removeSprites(app, following.removed);
     const std::size_t added = addFolderFiles(app, following.added);
@@ -168,8 +177,8 @@ bool followProjectFolders(AppContext& app) {
 }
 
 void followDisk(AppContext& app) {
-    if (!app.disk.watch) return;
-    const std::optional<NoticedChanges> changes = app.disk.watch->take();
+    if (!follow(app).watch) return;
+    const std::optional<NoticedChanges> changes = follow(app).watch->take();
     if (!changes) return;
     const bool followed = (changes->folders || changes->every) && followProjectFolders(app);
     readAgain(app, changes->every ? changedFiles(app.editor.doc) : changes->files);
@@ -180,21 +189,22 @@ void followDisk(AppContext& app) {
 
 void refreshDiskWatch(AppContext& app) {
     const ElementList& elements = app.editor.doc.elements;
-    if (app.disk.listedFor != app.project.folders) {
-        app.disk.tree.clear();
+    auto& state = follow(app);
+    if (state.listedFor != app.project.folders) {
+        state.tree.clear();
         for (const ProjectFolder& folder : app.project.folders) {
             const FolderScan scan = scanProjectFolder(folder);
-            app.disk.tree.insert(app.disk.tree.end(), scan.folders.begin(), scan.folders.end());
+            state.tree.insert(state.tree.end(), scan.folders.begin(), scan.folders.end());
         }
-        app.disk.listedFor = app.project.folders;
+        state.listedFor = app.project.folders;
     }
-    if (elements.empty() && app.disk.tree.empty() && !app.disk.watch) return;
+    if (elements.empty() && state.tree.empty() && !state.watch) return;
     std::vector<std::string> files;
     files.reserve(elements.size());
     for (const SpriteElement& e : elements) files.push_back(e.sourcePath);
     std::sort(files.begin(), files.end());
     files.erase(std::unique(files.begin(), files.end()), files.end());
-    watchOf(app).watch(files, app.disk.tree);
+    watchOf(app).watch(files, state.tree);
 }
 
 }  // namespace vorlim

@@ -12,11 +12,16 @@ namespace vorlim {
 struct AppContext;
 
 // What the editor keeps to follow its files on disk: the watch and the folders below the
-// project's folders as last read. Touched only by disk_follow.cpp.
-struct DiskFollowState {
-    std::unique_ptr<DiskWatch> watch;      // made at the first watch
-    std::vector<ProjectFolder> listedFor;  // the project's folders that `tree` was read for
-    std::vector<std::string> tree;         // they and every folder below them
+// project's folders as last read; only disk_follow.cpp reaches it.
+class DiskFollow {
+  private:
+    friend struct DiskFollowAccess;
+    struct State {
+        std::unique_ptr<DiskWatch> watch;      // made at the first watch
+        std::vector<ProjectFolder> listedFor;  // the project's folders that `tree` was read for
+        std::vector<std::string> tree;         // they and every folder below them
+    };
+    State state_;
 };
 
 // File > Add Folder...: a folder chosen and added as addFolderPaths does.

@@ -114,7 +114,7 @@ bool openProject(AppContext& app, const std::string& path) {
     app.project.atlas = project.atlas;
     app.project.animations = project.animations;
     app.project.folders = project.folders;
-    app.animationPanel.shownAnimation = -1;
+    app.animationPanel.forgetShownAnimation();
     endSpriteRename(app);
     showAtlasSettings(app.gui, app.project.atlas);
     showAnimations(app);
