@@ -25,7 +25,7 @@ class DiskWatch {
         std::function<void()> wake;
         std::function<std::unique_ptr<FileChanges>()> changes = noticedFileChanges;
         std::chrono::milliseconds quiet{150};
-        std::chrono::milliseconds poll{50};  // the longest wait between looks at a new watch
+        std::chrono::milliseconds poll{25};  // the longest wait between looks at a new watch
     };
     explicit DiskWatch(Options options);
     ~DiskWatch();
