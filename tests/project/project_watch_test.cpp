@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "support/test_files.h"
@@ -72,6 +73,34 @@ TEST(Watch, AFileReplacedWithTheSameSizeAndTimeBuildsAgain) {
     };
     watchAndBuild(loop);
     EXPECT_EQ(builds, 2) << "the replaced file was not noticed";
+}
+
+// A new file in a watched folder changes no watched file's stamp, yet builds again, once.
+TEST(Watch, AFileAddedToAWatchedFolderBuildsAgain) {
+    test::TempDir dir;
+    const fs::path folder = dir.path() / "art";
+    fs::create_directories(folder);
+    std::atomic<int> builds{0};
+    WatchLoop loop;
+    loop.files = [&] { return std::vector<std::string>{}; };
+    loop.folders = [&] { return std::vector<std::string>{folder.string()}; };
+    std::optional<std::chrono::steady_clock::time_point> second;
+    loop.build = [&] {
+        if (++builds == 2) second = std::chrono::steady_clock::now();
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool added = false;
+    loop.stop = [&] {
+        if (!added && builds == 1) {
+            test::writeFileText(folder / "new.png", "x");
+            added = true;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        // Half a second past the second build: a third would be one too many.
+        return now > deadline || (second && now - *second > std::chrono::milliseconds(500));
+    };
+    watchAndBuild(loop);
+    EXPECT_EQ(builds, 2);
 }
 
 TEST(Watch, NoticesNameTheFilesThatChangedAndNoOthers) {
