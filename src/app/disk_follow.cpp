@@ -82,8 +82,8 @@ DiskWatch& watchOf(AppContext& app) {
     return *watch;
 }
 
-// Reads each file again whose picture is cached; true when one gave a new picture.
-bool readAgain(AppContext& app, const std::set<std::string>& files) {
+// Reads each file again whose picture is cached.
+void readAgain(AppContext& app, const std::set<std::string>& files) {
     Document& doc = app.editor.doc;
     std::size_t changed = 0;
     std::string first;
@@ -103,16 +103,24 @@ bool readAgain(AppContext& app, const std::set<std::string>& files) {
                           "Read again from disk: " + first +
                               (changed > 1 ? " and " + std::to_string(changed - 1) + " more" : ""));
     }
-    return changed > 0;
 }
 
-// The cached files whose stamp is no longer the one they were read with.
-std::set<std::string> changedFiles(const Document& doc) {
+// Those of the cached files (of `noticed`, or all) whose stamp is no longer the one they were
+// read with: a notice of a file looked at but not written (its mode, say) reads nothing again.
+std::set<std::string> changedFiles(const Document& doc, const NoticedChanges& noticed) {
     std::set<std::string> changed;
-    for (const auto& [path, entry] : doc.imageCache) {
+    const auto look = [&](const std::string& path) {
         const auto known = doc.imageStamps.find(path);
-        if (known == doc.imageStamps.end() || fileStamp(path) != known->second)
+        if (known == doc.imageStamps.end() || fileStamp(path) != known->second) {
             changed.insert(path);
+        }
+    };
+    if (noticed.every) {
+        for (const auto& [path, entry] : doc.imageCache) look(path);
+    } else {
+        for (const std::string& path : noticed.files) {
+            if (doc.imageCache.contains(path)) look(path);
+        }
     }
     return changed;
 }
@@ -181,7 +189,7 @@ void followDisk(AppContext& app) {
     const std::optional<NoticedChanges> changes = follow(app).watch->take();
     if (!changes) return;
     const bool followed = (changes->folders || changes->every) && followProjectFolders(app);
-    readAgain(app, changes->every ? changedFiles(app.editor.doc) : changes->files);
+    readAgain(app, changedFiles(app.editor.doc, *changes));
     // Background events leave the document's status alone; sprites that came or went change it.
     if (followed) refreshDocumentStatus(app);
     refreshDiskWatch(app);

@@ -193,8 +193,8 @@ std::optional<std::string> readSprite(const Json& entry, const std::string& fold
 
 // Bounds of a project's folders, far above any made by hand, so that a hostile file stays small.
 constexpr std::size_t kMostFolders = 1000;
-constexpr std::size_t kMostPatterns = 1000;
-constexpr std::size_t kLongestPattern = 4096;
+constexpr std::size_t kMostPatterns = 100;
+constexpr std::size_t kLongestPattern = 1024;
 
 std::optional<std::string> readPatterns(const std::string& key, const Json& value,
                                         std::vector<std::string>& patterns) {
