@@ -66,7 +66,7 @@ class FolderScanFilter : public FolderScanTest, public ::testing::WithParamInter
 
 TEST_P(FolderScanFilter, KeepsWhatThePatternsAndTheNameTestKeep) {
     for (const char* f :
-         {"hero.png", "hero.jpg", "ui/ok.png", "ui/tmp/draft.png", "fx/spark.png"}) {
+         {"hero.png", "hero.jpg", "ui/ok.png", "ui/drafts/draft.png", "fx/spark.png"}) {
         file(f);
     }
     const FilterCase& c = GetParam();
@@ -79,11 +79,11 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"NoPatternsEveryImage",
                    {},
                    {},
-                   {"fx/spark.png", "hero.png", "ui/ok.png", "ui/tmp/draft.png"}},
-        FilterCase{"IncludeAFolder", {"ui/**"}, {}, {"ui/ok.png", "ui/tmp/draft.png"}},
-        FilterCase{"ExcludeWinsOverInclude", {"ui/**"}, {"**/tmp/*"}, {"ui/ok.png"}},
+                   {"fx/spark.png", "hero.png", "ui/drafts/draft.png", "ui/ok.png"}},
+        FilterCase{"IncludeAFolder", {"ui/**"}, {}, {"ui/drafts/draft.png", "ui/ok.png"}},
+        FilterCase{"ExcludeWinsOverInclude", {"ui/**"}, {"**/drafts/*"}, {"ui/ok.png"}},
         FilterCase{
-            "ExcludeByName", {}, {"hero*"}, {"fx/spark.png", "ui/ok.png", "ui/tmp/draft.png"}},
+            "ExcludeByName", {}, {"hero*"}, {"fx/spark.png", "ui/drafts/draft.png", "ui/ok.png"}},
         FilterCase{"SeveralIncludes", {"fx/*", "hero.*"}, {}, {"fx/spark.png", "hero.png"}},
         FilterCase{"IncludeMatchingNothing", {"*.gif"}, {}, {}}),
     [](const ::testing::TestParamInfo<FilterCase>& param) {

@@ -32,7 +32,7 @@ class ProjectFolders : public ::testing::Test {
 
 TEST_F(ProjectFolders, FolderKeyRoundTripsRelativeToTheProject) {
     Project project;
-    project.folders = {{at("ui"), {"*.png"}, {"**/tmp/*"}}, {at("fx"), {}, {}}};
+    project.folders = {{at("ui"), {"*.png"}, {"**/drafts/*"}}, {at("fx"), {}, {}}};
     const auto text = projectFileText(project, dir_.path().string());
     ASSERT_TRUE(text);
     EXPECT_NE(text->find(R"("path": "art/ui")"), std::string::npos) << *text;
