@@ -70,6 +70,7 @@ class NullPlatform final : public GuiPlatform {
                                  const std::vector<FileFilter>&, const std::string&) override {
         return {};
     }
+    std::string chooseFolder(const std::string&, const std::string&) override { return {}; }
     std::string chooseFileToSave(const std::string&, const std::string&,
                                  const std::vector<FileFilter>&, const std::string&) override {
         return {};

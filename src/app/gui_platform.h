@@ -237,6 +237,8 @@ class GuiPlatform {
     virtual std::string chooseFileToSave(const std::string& title, const std::string& initialName,
                                          const std::vector<FileFilter>& filters,
                                          const std::string& folder) = 0;
+    // A folder that exists.
+    virtual std::string chooseFolder(const std::string& title, const std::string& folder) = 0;
     // True for Yes (and for OK).
     virtual bool showMessage(const std::string& title, const std::string& text,
                              MessageButtons buttons, MessageIcon icon) = 0;

@@ -181,6 +181,7 @@ class FakePlatform final : public GuiPlatform {
     std::vector<std::string> chooseFilesToOpen(const std::string& dialogTitle,
                                                const std::vector<FileFilter>& filters,
                                                const std::string& folder) override;
+    std::string chooseFolder(const std::string& dialogTitle, const std::string& folder) override;
     std::string chooseFileToOpen(const std::string& dialogTitle, const std::string& initialName,
                                  const std::vector<FileFilter>& filters,
                                  const std::string& folder) override;

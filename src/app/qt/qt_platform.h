@@ -76,6 +76,7 @@ class QtPlatform : public GuiPlatform {
     std::vector<std::string> chooseFilesToOpen(const std::string& title,
                                                const std::vector<FileFilter>& filters,
                                                const std::string& folder) override;
+    std::string chooseFolder(const std::string& title, const std::string& folder) override;
     std::string chooseFileToOpen(const std::string& title, const std::string& initialName,
                                  const std::vector<FileFilter>& filters,
                                  const std::string& folder) override;
