@@ -369,7 +369,7 @@ AtlasResult<PlannedAtlas> planAtlas(const std::vector<LoadedSprite>& sprites,
     if (auto names = checkWritableNames(atlas.data, request.formats); !names) {
         return std::move(names.failure());
     }
-    if (std::string changed = changedStarlingName(atlas.data, request.formats);
+    if (std::string changed = changedXmlName(atlas.data, request.formats);
         !changed.empty() && index == 0) {
         warnings.push_back({"names were changed", std::move(changed)});
     }

@@ -59,7 +59,7 @@ int writeAtlas(const Document& doc, const std::string& layoutPath, const std::st
         error(err) << names.failure().message << "\n";
         return kExitUsage;
     }
-    if (const std::string changed = changedStarlingName(data, options); !changed.empty()) {
+    if (const std::string changed = changedXmlName(data, options); !changed.empty()) {
         warnings.warn("names were changed", changed);
     }
     if (const auto placed = placeInGodotProject(options, paths.png, data); !placed) {

@@ -212,7 +212,7 @@ AtlasOutcome buildOnCanvas(const BuildRequest& request, const std::string& outpu
         outcome.failure = std::move(names.failure());
         return outcome;
     }
-    if (std::string changed = changedStarlingName(data, formats); !changed.empty()) {
+    if (std::string changed = changedXmlName(data, formats); !changed.empty()) {
         outcome.warnings.push_back({"names were changed", std::move(changed)});
     }
     const std::vector<AtlasDataFile> files = atlasDataFiles(formats.formats, std::span(&png, 1));
