@@ -1,6 +1,7 @@
 #include "pack/sheet_search.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -89,12 +90,17 @@ SizedPlacements tighterSheet(const std::vector<PackSize>& sizes, const PackOptio
                      many ? kSearchWidths / 2 : kSearchWidths);
     const std::vector<MaxRectsTrial> trials = searchTrials(turned, many);
     double step = kFirstStep;
+    const bool cutBefore = found.searchCut;
+    std::atomic<bool> cut = false;
     for (int round = 0; round < kSearchSteps; ++round) {
         const auto target =
             static_cast<std::int64_t>(static_cast<double>(area(found.sheet)) * (1 - step));
         std::vector<std::optional<SizedPlacements>> tried(widths.size() * trials.size());
         parallelForEach(tried.size(), [&](std::size_t k) {
-            if (std::chrono::steady_clock::now() > deadline) return;
+            if (std::chrono::steady_clock::now() > deadline) {
+                cut = true;
+                return;
+            }
             PackOptions bin = options;
             bin.sheetWidth = widths[k / trials.size()];
             bin.sheetHeight =
@@ -118,6 +124,7 @@ SizedPlacements tighterSheet(const std::vector<PackSize>& sizes, const PackOptio
             step /= 2;
         }
     }
+    found.searchCut = cutBefore || cut;
     return found;
 }
 
