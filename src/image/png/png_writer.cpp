@@ -121,12 +121,15 @@ PreparedPixels prepare(const Image& image, bool optimize) {
 // Fewer chunk ends for the smallest file, each costing a few dozen bytes, but enough chunks in
 // a small sheet to keep several cores busy.
 constexpr std::size_t kThoroughChunkBytes = 2 * 1024 * 1024;
-constexpr std::size_t kSmallThoroughChunkBytes = 1024 * 1024;
-constexpr std::size_t kThoroughChunksAtLeast = 16;
+constexpr std::size_t kThoroughChunksAtLeast = 8;
+constexpr std::size_t kSmallestThoroughChunkBytes = 512 * 1024;
 
 std::size_t thoroughChunkBytesFor(std::size_t size) {
-    return size >= kThoroughChunksAtLeast * kThoroughChunkBytes ? kThoroughChunkBytes
-                                                                : kSmallThoroughChunkBytes;
+    std::size_t bytes = kThoroughChunkBytes;
+    while (bytes > kSmallestThoroughChunkBytes && size < kThoroughChunksAtLeast * bytes * 2) {
+        bytes /= 2;
+    }
+    return bytes;
 }
 
 // PLTE, and tRNS up to the last colour that is not opaque, when there is one.
