@@ -107,7 +107,7 @@ const std::vector<AtlasSetting>& table() {
          .caption = "Effort time (s):",
          .kind = Factor,
          .valueName = "S",
-         .help = "with --effort best: stop searching after S seconds (1)\n"
+         .help = "with --effort best: stop searching after S seconds (10)\n"
                  "even if the search is not done; only a safety, as a\n"
                  "search cut short may differ from machine to machine",
          .high = 3600,

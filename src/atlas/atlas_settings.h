@@ -59,7 +59,7 @@ struct PackSettings {
     RotationDirection rotation = RotationDirection::Clockwise;
     // How hard MaxRects searches; best effort stops after effortSeconds all the same.
     PackEffort effort = PackEffort::Normal;
-    double effortSeconds = 1;
+    double effortSeconds = 10;
     bool autoSize = false;  // the smallest sheet, up to maxSide
     int maxSide = 4096;
     bool powerOfTwo = false;
