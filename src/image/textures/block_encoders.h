@@ -23,9 +23,14 @@ void encodeBc7Block(const std::uint8_t* rgba, TextureQuality quality, std::uint8
 void encodeEtc2ColourBlock(const std::uint8_t* rgba, TextureQuality quality, std::uint8_t* out);
 void encodeEacAlphaBlock(const std::uint8_t* rgba, TextureQuality quality, std::uint8_t* out);
 
-// The whole page through the ASTC library, on every worker thread; an error's reason, or empty.
+// How many bands of block rows encodeAstcImage works in, for `blockRows` rows of blocks.
+std::size_t astcBandCount(int blockRows);
+
+// The whole page through the ASTC library, on every worker thread, band by band: `progress`
+// steps once per band and is asked between them whether to stop. An error's reason,
+// "cancelled", or empty.
 std::string encodeAstcImage(const Image& image, int blockWidth, int blockHeight,
                             TextureQuality quality, bool srgb, std::uint8_t* out,
-                            std::size_t outBytes);
+                            std::size_t outBytes, WorkProgress* progress);
 
 }  // namespace vorlim

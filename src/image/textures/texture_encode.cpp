@@ -6,6 +6,7 @@
 
 #include "base/long_work.h"
 #include "base/parallel_work.h"
+#include "image/mipmap_level.h"
 #include "image/textures/block_encoders.h"
 
 namespace vorlim {
@@ -81,15 +82,21 @@ bool isAstc(TextureFormat format) {
            format == TextureFormat::Astc8x8;
 }
 
-}  // namespace
+// The progress steps of a page `height` pixels high.
+std::size_t encodeSteps(TextureFormat format, int height) {
+    const int blockRows = (height + textureFormatInfo(format).blockHeight - 1) /
+                          textureFormatInfo(format).blockHeight;
+    return isAstc(format) ? astcBandCount(blockRows) : static_cast<std::size_t>(blockRows);
+}
 
-TextureEncodeResult encodeTexture(const Image& image, const TextureEncodeOptions& options) {
+// encodeTexture without starting the progress, which it only steps.
+TextureEncodeResult encodeLevel(const Image& image, const TextureEncodeOptions& options) {
     if (image.width < 1 || image.height < 1) return {std::nullopt, "the sheet is empty"};
     CompressedTexture texture;
     texture.format = options.format;
     texture.width = image.width;
     texture.height = image.height;
-    texture.hasAlpha = hasTransparency(image);
+    texture.hasAlpha = options.alpha ? *options.alpha : hasTransparency(image);
     texture.srgb = options.srgb;
     const std::size_t rows = static_cast<std::size_t>(texture.blocksDown());
     const std::size_t across = static_cast<std::size_t>(texture.blocksAcross());
@@ -102,16 +109,13 @@ TextureEncodeResult encodeTexture(const Image& image, const TextureEncodeOptions
 
     if (isAstc(options.format)) {
         const TextureFormatInfo& info = textureFormatInfo(options.format);
-        if (options.progress) options.progress->start(1);
         std::string error =
             encodeAstcImage(image, info.blockWidth, info.blockHeight, options.quality, options.srgb,
-                            texture.blocks.data(), texture.blocks.size());
+                            texture.blocks.data(), texture.blocks.size(), options.progress);
         if (!error.empty()) return {std::nullopt, std::move(error)};
-        if (options.progress) options.progress->step();
         return {std::move(texture), {}};
     }
 
-    if (options.progress) options.progress->start(rows);
     std::atomic<bool> cancelled{false};
     parallelForEach(rows, [&](std::size_t by) {
         if (cancelled.load(std::memory_order_relaxed)) return;
@@ -130,6 +134,42 @@ TextureEncodeResult encodeTexture(const Image& image, const TextureEncodeOptions
     });
     if (cancelled.load()) return {std::nullopt, "cancelled"};
     return {std::move(texture), {}};
+}
+
+}  // namespace
+
+TextureEncodeResult encodeTexture(const Image& image, const TextureEncodeOptions& options) {
+    if (options.progress) {
+        options.progress->start(encodeSteps(options.format, image.height));
+    }
+    return encodeLevel(image, options);
+}
+
+TextureLevelsResult encodeTextureLevels(const Image& image, const TextureEncodeOptions& options,
+                                        bool premultiplied) {
+    if (image.width < 1 || image.height < 1) return {{}, "the sheet is empty"};
+    const int count = mipmapLevelCount(image.width, image.height);
+    if (options.progress) {
+        std::size_t steps = 0;
+        for (int i = 0, h = image.height; i < count; ++i, h = std::max(1, h / 2)) {
+            steps += encodeSteps(options.format, h);
+        }
+        options.progress->start(steps);
+    }
+    TextureEncodeOptions levelOptions = options;
+    levelOptions.alpha = options.alpha ? *options.alpha : hasTransparency(image);
+    TextureLevelsResult result;
+    std::optional<Image> below;  // the level being encoded, after the first
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) {
+            below = nextMipmapLevel(i == 1 ? image : *below, premultiplied);
+            if (!below) return {{}, "not enough memory for the mipmap levels"};
+        }
+        TextureEncodeResult level = encodeLevel(i == 0 ? image : *below, levelOptions);
+        if (!level.texture) return {{}, std::move(level.error)};
+        result.levels.push_back(std::move(*level.texture));
+    }
+    return result;
 }
 
 }  // namespace vorlim
