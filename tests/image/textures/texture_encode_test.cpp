@@ -107,6 +107,13 @@ TEST(TextureEncode, ChromiumDecodesEveryFormatWithinItsError) {
             jobs.push_back({sheet, info.format, image});
         }
     }
+    // ETC2's fast search tries the fewest alpha bases: opaque and clear blocks must be among them.
+    const test::TextureSheet& transparent = test::textureSheets()[3];
+    const Image image = test::drawSheet(transparent);
+    const std::string fast = dir.file("fast-etc2.ktx");
+    writeKtx(encoded(image, TextureFormat::Etc2, TextureQuality::Fast), fast);
+    command += " " + test::shellQuoted(fast);
+    jobs.push_back({transparent, TextureFormat::Etc2, image});
     const std::string output = test::outputOf(command + " 2>&1");
     const json results = json::parse(output, nullptr, false);
     ASSERT_TRUE(results.is_array()) << output;
