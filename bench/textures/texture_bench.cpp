@@ -44,6 +44,22 @@ void encodeFormat(benchmark::State& state, TextureFormat format, TextureQuality 
     state.counters["alpha_dB"] = psnr.alpha;
 }
 
+// The full mipmap chain of the page, each level resampled and encoded.
+void encodeLevels(benchmark::State& state, TextureFormat format) {
+    std::size_t levels = 0;
+    for (auto _ : state) {
+        TextureLevelsResult result =
+            encodeTextureLevels(sheet(), {format, TextureQuality::Medium, false, nullptr}, false);
+        if (!result.error.empty()) {
+            state.SkipWithError(result.error.c_str());
+            return;
+        }
+        levels = result.levels.size();
+        benchmark::DoNotOptimize(result.levels.back().blocks.data());
+    }
+    state.counters["levels"] = static_cast<double>(levels);
+}
+
 void registerEncoders() {
     for (const TextureFormatInfo& info : textureFormats()) {
         for (auto [quality, name] :
@@ -59,12 +75,19 @@ void registerEncoders() {
                 ->UseRealTime()
                 ->Iterations(1);
         }
+        benchmark::RegisterBenchmark(
+            ("EncodeLevels4096/" + std::string(info.name) + "/medium").c_str(),
+            [format = info.format](benchmark::State& state) { encodeLevels(state, format); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1);
     }
 }
 
 // 1000 sprites of 8-160 pixels a side, packed with MaxRects on an automatic sheet with and
-// without the block grid of `block`; the counter is the aligned sheet's area over the other's.
-void BlockGridArea(benchmark::State& state) {
+// without the block grid of the format (of 8x8 blocks with mipmaps); the counter is the aligned
+// sheet's area over the other's.
+void blockGridArea(benchmark::State& state, bool mipmaps) {
     const int formatIndex = static_cast<int>(state.range(0));
     const TextureFormat format = textureFormats()[static_cast<std::size_t>(formatIndex)].format;
     std::mt19937 random(7);
@@ -74,6 +97,7 @@ void BlockGridArea(benchmark::State& state) {
         s = {static_cast<float>(side(random)), static_cast<float>(side(random))};
     PackSettings aligned;
     aligned.textures.formats = {format};
+    aligned.textures.mipmaps = mipmaps;
     PackOptions options;
     options.algorithm = PackAlgorithm::MaxRects;
     SheetLimits limits;
@@ -90,12 +114,13 @@ void BlockGridArea(benchmark::State& state) {
             return a;
         };
         const TextureFormatInfo& info = textureFormatInfo(format);
-        // The page's sides grow to whole blocks too.
+        // The page's sides grow to whole blocks (whole cells, with mipmaps) too.
+        const int across = info.blockWidth * (mipmaps ? kMipmapGridFactor : 1);
+        const int down = info.blockHeight * (mipmaps ? kMipmapGridFactor : 1);
         double gridArea = 0;
         for (const SheetSize& s : grid.sheets) {
-            gridArea += static_cast<double>((s.width + info.blockWidth - 1) / info.blockWidth *
-                                            info.blockWidth) *
-                        ((s.height + info.blockHeight - 1) / info.blockHeight * info.blockHeight);
+            gridArea += static_cast<double>((s.width + across - 1) / across * across) *
+                        ((s.height + down - 1) / down * down);
         }
         ratio = gridArea / area(plain);
     }
@@ -103,7 +128,16 @@ void BlockGridArea(benchmark::State& state) {
     state.SetLabel(std::string(textureFormatInfo(format).name));
 }
 
+void BlockGridArea(benchmark::State& state) {
+    blockGridArea(state, false);
+}
+
+void BlockGridAreaMipmaps(benchmark::State& state) {
+    blockGridArea(state, true);
+}
+
 BENCHMARK(BlockGridArea)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BlockGridAreaMipmaps)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 const bool kRegistered = (registerEncoders(), true);
 

@@ -16,6 +16,7 @@
 #include "image/codecs/image_codecs.h"
 #include "image/png/png_writer.h"
 #include "image/textures/texture_files.h"
+#include "support/engine_readers.h"
 #include "support/test_files.h"
 
 namespace vorlim::cli {
