@@ -314,11 +314,8 @@ TEST_F(TexturePack, EachPageStepsPerRowOfBlocksAndACancelWritesNothing) {
     const std::string bc7 = tmp.file("steps.bc7.ktx2"), astc = tmp.file("steps.astc-8x8.ktx2");
     EXPECT_EQ(counted.labels, (std::vector<std::string>{"encoding " + vorlim::quoted(bc7),
                                                         "encoding " + vorlim::quoted(astc)}));
-    // ASTC's library encodes the page in bands of block rows, one row each on a sheet of up to
-    // 64 of them.
     const std::size_t bc7Rows = static_cast<std::size_t>((height + 3) / 4);
     const std::size_t astcRows = static_cast<std::size_t>((height + 7) / 8);
-    ASSERT_LE(astcRows, 64u);
     EXPECT_EQ(counted.steps, (std::vector<std::size_t>{bc7Rows, astcRows}));
 
     const std::vector<std::string> before = tmp.entries();

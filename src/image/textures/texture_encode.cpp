@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <new>
 
 #include "base/long_work.h"
@@ -82,15 +83,23 @@ bool isAstc(TextureFormat format) {
            format == TextureFormat::Astc8x8;
 }
 
-// The progress steps of a page `height` pixels high.
+// The progress steps of a page `height` pixels high: its rows of blocks.
 std::size_t encodeSteps(TextureFormat format, int height) {
-    const int blockRows = (height + textureFormatInfo(format).blockHeight - 1) /
-                          textureFormatInfo(format).blockHeight;
-    return isAstc(format) ? astcBandCount(blockRows) : static_cast<std::size_t>(blockRows);
+    const int side = textureFormatInfo(format).blockHeight;
+    return static_cast<std::size_t>((height + side - 1) / side);
 }
 
-// encodeTexture without starting the progress, which it only steps.
-TextureEncodeResult encodeLevel(const Image& image, const TextureEncodeOptions& options) {
+std::optional<AstcEncoder> astcEncoderFor(const TextureEncodeOptions& options) {
+    if (!isAstc(options.format)) return std::nullopt;
+    const TextureFormatInfo& info = textureFormatInfo(options.format);
+    return std::optional<AstcEncoder>(std::in_place, info.blockWidth, info.blockHeight,
+                                      options.quality, options.srgb);
+}
+
+// encodeTexture without starting the progress, which it only steps; `astc` encodes the rows of
+// an ASTC page.
+TextureEncodeResult encodeLevel(const Image& image, const TextureEncodeOptions& options,
+                                std::optional<AstcEncoder>& astc) {
     if (image.width < 1 || image.height < 1) return {std::nullopt, "the sheet is empty"};
     CompressedTexture texture;
     texture.format = options.format;
@@ -107,24 +116,28 @@ TextureEncodeResult encodeLevel(const Image& image, const TextureEncodeOptions& 
         return {std::nullopt, "not enough memory for the compressed page"};
     }
 
-    if (isAstc(options.format)) {
-        const TextureFormatInfo& info = textureFormatInfo(options.format);
-        std::string error =
-            encodeAstcImage(image, info.blockWidth, info.blockHeight, options.quality, options.srgb,
-                            texture.blocks.data(), texture.blocks.size(), options.progress);
-        if (!error.empty()) return {std::nullopt, std::move(error)};
-        return {std::move(texture), {}};
-    }
-
     std::atomic<bool> cancelled{false};
+    std::mutex failureMutex;
+    std::string failure;  // the first row's that failed
     parallelForEach(rows, [&](std::size_t by) {
         if (cancelled.load(std::memory_order_relaxed)) return;
         if (options.progress && options.progress->cancelRequested()) {
             cancelled.store(true);
             return;
         }
-        std::uint8_t rgba[64];
         std::uint8_t* out = texture.blocks.data() + by * rowBytes;
+        if (astc) {
+            std::string error = astc->encodeRow(image, static_cast<int>(by), out, rowBytes);
+            if (!error.empty()) {
+                const std::lock_guard lock(failureMutex);
+                if (failure.empty()) failure = std::move(error);
+                cancelled.store(true);
+                return;
+            }
+            if (options.progress) options.progress->step();
+            return;
+        }
+        std::uint8_t rgba[64];
         for (std::size_t bx = 0; bx < across; ++bx) {
             const int mask = gatherBlock(image, static_cast<int>(bx), static_cast<int>(by), rgba);
             encodeBlock(texture, rgba, mask, options.quality, out);
@@ -132,6 +145,7 @@ TextureEncodeResult encodeLevel(const Image& image, const TextureEncodeOptions& 
         }
         if (options.progress) options.progress->step();
     });
+    if (!failure.empty()) return {std::nullopt, std::move(failure)};
     if (cancelled.load()) return {std::nullopt, "cancelled"};
     return {std::move(texture), {}};
 }
@@ -142,7 +156,8 @@ TextureEncodeResult encodeTexture(const Image& image, const TextureEncodeOptions
     if (options.progress) {
         options.progress->start(encodeSteps(options.format, image.height));
     }
-    return encodeLevel(image, options);
+    std::optional<AstcEncoder> astc = astcEncoderFor(options);
+    return encodeLevel(image, options, astc);
 }
 
 TextureLevelsResult encodeTextureLevels(const Image& image, const TextureEncodeOptions& options,
@@ -158,6 +173,7 @@ TextureLevelsResult encodeTextureLevels(const Image& image, const TextureEncodeO
     }
     TextureEncodeOptions levelOptions = options;
     levelOptions.alpha = options.alpha ? *options.alpha : hasTransparency(image);
+    std::optional<AstcEncoder> astc = astcEncoderFor(options);
     TextureLevelsResult result;
     std::optional<Image> below;  // the level being encoded, after the first
     for (int i = 0; i < count; ++i) {
@@ -165,7 +181,7 @@ TextureLevelsResult encodeTextureLevels(const Image& image, const TextureEncodeO
             below = nextMipmapLevel(i == 1 ? image : *below, premultiplied);
             if (!below) return {{}, "not enough memory for the mipmap levels"};
         }
-        TextureEncodeResult level = encodeLevel(i == 0 ? image : *below, levelOptions);
+        TextureEncodeResult level = encodeLevel(i == 0 ? image : *below, levelOptions, astc);
         if (!level.texture) return {{}, std::move(level.error)};
         result.levels.push_back(std::move(*level.texture));
     }

@@ -18,8 +18,7 @@ struct TextureEncodeOptions {
     // The pixels are sRGB-encoded colour; only ASTC encodes differently for it, every format
     // names it in its container.
     bool srgb = false;
-    // Steps once per row of blocks (ASTC: per band of them) and is asked between them whether
-    // to stop.
+    // Steps once per row of blocks and is asked between them whether to stop.
     WorkProgress* progress = nullptr;
     // Whether the page carries alpha; none: whether some pixel is not opaque.
     std::optional<bool> alpha = std::nullopt;

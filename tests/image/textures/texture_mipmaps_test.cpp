@@ -343,8 +343,8 @@ class Steps final : public WorkProgress {
     std::size_t cancelAfter_;
 };
 
-TEST(TextureMipmaps, AstcStepsPerBandAndStopsBetweenThem) {
-    // 300 rows: 75 rows of 4x4 blocks, in bands of 2.
+TEST(TextureMipmaps, AstcStepsPerRowOfBlocksAndStopsBetweenThem) {
+    // 300 rows: 75 rows of 4x4 blocks.
     const Image image = test::drawSheet({"Tall", 24, 300, test::mixedArt});
     struct Case {
         const char* name;
@@ -352,8 +352,8 @@ TEST(TextureMipmaps, AstcStepsPerBandAndStopsBetweenThem) {
         std::size_t steps;
     };
     // The levels' heights 150, 75, 37, 18, 9, 4, 2, 1 give 38, 19, 10, 5, 3, 1, 1, 1 more.
-    const Case cases[] = {{"OnePage", false, 38},
-                          {"Mipmapped", true, 38 + 38 + 19 + 10 + 5 + 3 + 1 + 1 + 1}};
+    const Case cases[] = {{"OnePage", false, 75},
+                          {"Mipmapped", true, 75 + 38 + 19 + 10 + 5 + 3 + 1 + 1 + 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const TextureEncodeOptions options{TextureFormat::Astc4x4, TextureQuality::Fast, false,
@@ -367,13 +367,14 @@ TEST(TextureMipmaps, AstcStepsPerBandAndStopsBetweenThem) {
         EXPECT_EQ(all.total(), c.steps);
         EXPECT_EQ(all.done(), c.steps);
 
+        // Rows already under way on other threads end; none starts after the cancel.
         Steps cancelling(1);
         TextureEncodeOptions cancelled = options;
         cancelled.progress = &cancelling;
         const std::string error = c.mipmaps ? encodeTextureLevels(image, cancelled, false).error
                                             : encodeTexture(image, cancelled).error;
         EXPECT_EQ(error, "cancelled");
-        EXPECT_EQ(cancelling.done(), 1u);
+        EXPECT_LT(cancelling.done(), 75u);
     }
 }
 
