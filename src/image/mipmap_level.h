@@ -14,7 +14,8 @@ int mipmapLevelCount(int width, int height);
 // weighted by alpha, so transparent pixels do not darken an edge; a pixel over only transparent
 // pixels keeps their plain average. With `premultiplied` the pixels already carry their alpha and
 // every channel is averaged alike. Each pixel reads only the pixels it covers, so a sprite whose
-// cell starts on a multiple of 2^k keeps its own pixels down to level k.
+// cell starts on a multiple of 2^k keeps its own pixels down to level k (resampleMitchell, whose
+// reach widens as it shrinks, would take its neighbours' from level 1 on).
 // None when memory is short.
 std::optional<Image> nextMipmapLevel(const Image& level, bool premultiplied);
 
