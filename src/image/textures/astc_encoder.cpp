@@ -32,7 +32,9 @@ using Context = std::unique_ptr<astcenc_context, ContextFree>;
 }  // namespace
 
 // A context encodes one image at a time on one thread; those not in use wait here for the next
-// row, so that each is set up once per page however many rows and levels it encodes.
+// row, so that each is set up once per page however many rows and levels it encodes. Each holds
+// the library's tables of its block size (about 3 MB for 4x4, 8 MB for 8x8), one per thread
+// at most: the price of rows that need no thread to wait for another's.
 struct AstcEncoder::Contexts {
     astcenc_config config{};
     std::string error;  // of the configuration
