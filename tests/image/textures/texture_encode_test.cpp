@@ -108,7 +108,7 @@ TEST(TextureEncode, ChromiumDecodesEveryFormatWithinItsError) {
         }
     }
     // ETC2's fast search tries the fewest alpha bases: opaque and clear blocks must be among them.
-    const test::TextureSheet& transparent = test::textureSheets()[3];
+    const test::TextureSheet transparent = test::textureSheets()[3];
     const Image image = test::drawSheet(transparent);
     const std::string fast = dir.file("fast-etc2.ktx");
     writeKtx(encoded(image, TextureFormat::Etc2, TextureQuality::Fast), fast);
