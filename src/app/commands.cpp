@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "app/disk_follow.h"
 #include "app/event_loop.h"
 #include "app/export_command.h"
 #include "app/file_commands.h"
@@ -12,6 +13,7 @@
 #include "app/project_commands.h"
 #include "app/recent_files.h"
 #include "app/save_prompt.h"
+#include "app/split_sheet_command.h"
 #include "app/sprite_panel.h"
 #include "app/status_bar.h"
 #include "app/view_commands.h"
@@ -88,6 +90,8 @@ const Command kTable[] = {
      .keys = "Ctrl+B",
      .run = goOn<buildAtlas>},
     {.menu = "File", .caption = "&Import Atlas...", .run = goOn<importAtlas>},
+    {.menu = "File", .caption = "Split &Grid Sheet...", .run = goOn<splitGridSheet>},
+    {.menu = "File", .caption = "Add &Folder...", .run = goOn<addFolder>},
     {.menu = "File"},
     {.id = kCommandExit, .menu = "File", .caption = "E&xit", .run = exitProgram},
 

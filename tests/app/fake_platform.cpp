@@ -283,6 +283,12 @@ std::string FakePlatform::chooseFileToOpen(const std::string& dialogTitle,
     return takeFront(openAnswers);
 }
 
+std::string FakePlatform::chooseFolder(const std::string& dialogTitle, const std::string& folder) {
+    record("dialog " + dialogTitle);
+    dialogs.push_back({"folder", dialogTitle, "", {}, folder});
+    return takeFront(openAnswers);
+}
+
 std::string FakePlatform::chooseFileToSave(const std::string& dialogTitle,
                                            const std::string& initialName,
                                            const std::vector<FileFilter>& filters,
@@ -290,6 +296,21 @@ std::string FakePlatform::chooseFileToSave(const std::string& dialogTitle,
     record("dialog " + dialogTitle);
     dialogs.push_back({"save", dialogTitle, initialName, filters, folder});
     return takeFront(saveAnswers);
+}
+
+std::optional<GridSplitFields> FakePlatform::askGridSplit(
+    const std::string& sheetPath, const GridSplitFields& start,
+    const std::function<GridSplitPreview(const GridSplitFields&)>& preview) {
+    record("gridSplit " + sheetPath);
+    std::optional<GridSplitFields> answer;
+    if (!gridSplitAnswers.empty()) {
+        answer = gridSplitAnswers.front()(start);
+        gridSplitAnswers.pop_front();
+    }
+    GridSplitAsked asked{sheetPath, start, preview(answer ? *answer : start)};
+    const bool usable = asked.preview.usable;
+    gridSplits.push_back(std::move(asked));
+    return usable ? answer : std::nullopt;
 }
 
 void FakePlatform::showPictures(const std::string& messageTitle, const std::string& messageText,

@@ -1,6 +1,7 @@
-// The file dialogs and message boxes of QtPlatform.
+// The file dialogs, message boxes and the Split Grid Sheet dialog of QtPlatform.
 #include <QStringList>
 
+#include "app/qt/grid_split_dialog.h"
 #include "app/qt/main_window.h"
 #include "app/qt/qt_platform.h"
 #include "app/qt/qt_text.h"
@@ -47,6 +48,10 @@ QMessageBox::StandardButton QtPlatform::runMessageBox(QMessageBox& box) {
     return box.standardButton(box.clickedButton());
 }
 
+bool QtPlatform::runGridSplitDialog(GridSplitDialog& dialog) {
+    return dialog.exec() == QDialog::Accepted;
+}
+
 std::string QtPlatform::runFileDialogFor(QFileDialog& dialog) {
     const QStringList chosen = runFileDialog(dialog);
     return chosen.isEmpty() ? std::string() : pathFromQString(chosen.front());
@@ -74,6 +79,15 @@ std::string QtPlatform::chooseFileToOpen(const std::string& title, const std::st
     // means (nothing happens), and Qt's own refusal would be a message the program never shows.
     dialog.setFileMode(QFileDialog::AnyFile);
     if (!initialName.empty()) dialog.selectFile(pathToQString(initialName));
+    return runFileDialogFor(dialog);
+}
+
+std::string QtPlatform::chooseFolder(const std::string& title, const std::string& folder) {
+    QFileDialog dialog(window_.get());
+    configure(dialog, title, {}, folder);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
     return runFileDialogFor(dialog);
 }
 
@@ -121,6 +135,15 @@ SaveChoice QtPlatform::askToSaveChanges(const std::string& title, const std::str
         default:
             return SaveChoice::Cancel;
     }
+}
+
+std::optional<GridSplitFields> QtPlatform::askGridSplit(
+    const std::string& sheetPath, const GridSplitFields& start,
+    const std::function<GridSplitPreview(const GridSplitFields&)>& preview) {
+    GridSplitDialog dialog(window_.get(), pathToQString(sheetPath), start, preview);
+    dialog.setWindowModality(Qt::WindowModal);
+    if (!runGridSplitDialog(dialog)) return std::nullopt;
+    return dialog.fields();
 }
 
 }  // namespace vorlim::qt

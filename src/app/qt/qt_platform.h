@@ -19,6 +19,7 @@ class QWidget;
 
 namespace vorlim::qt {
 
+class GridSplitDialog;
 class MainWindow;
 class ShortcutFilter;
 
@@ -75,6 +76,7 @@ class QtPlatform : public GuiPlatform {
     std::vector<std::string> chooseFilesToOpen(const std::string& title,
                                                const std::vector<FileFilter>& filters,
                                                const std::string& folder) override;
+    std::string chooseFolder(const std::string& title, const std::string& folder) override;
     std::string chooseFileToOpen(const std::string& title, const std::string& initialName,
                                  const std::vector<FileFilter>& filters,
                                  const std::string& folder) override;
@@ -84,6 +86,9 @@ class QtPlatform : public GuiPlatform {
     bool showMessage(const std::string& title, const std::string& text, MessageButtons buttons,
                      MessageIcon icon) override;
     SaveChoice askToSaveChanges(const std::string& title, const std::string& text) override;
+    std::optional<GridSplitFields> askGridSplit(
+        const std::string& sheetPath, const GridSplitFields& start,
+        const std::function<GridSplitPreview(const GridSplitFields&)>& preview) override;
     void setStatusText(StatusField field, const std::string& text) override;
     Settings& settings() override;
     void showPictures(const std::string& title, const std::string& text,
@@ -111,6 +116,7 @@ class QtPlatform : public GuiPlatform {
     // check the dialog and answer it without showing it.
     virtual QStringList runFileDialog(QFileDialog& dialog);
     virtual QMessageBox::StandardButton runMessageBox(QMessageBox& box);
+    virtual bool runGridSplitDialog(GridSplitDialog& dialog);
 
   private:
     struct Control {
