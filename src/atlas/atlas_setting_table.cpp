@@ -240,13 +240,7 @@ std::string_view withoutColon(std::string_view caption) {
 
 // "rows or maxrects": what may be given.
 std::string choiceList(const AtlasSetting& setting) {
-    const std::size_t first = setting.firstIsLeftOut ? 1 : 0;
-    std::string text;
-    for (std::size_t i = first; i < setting.choices.size(); ++i) {
-        if (i > first) text += i + 1 == setting.choices.size() ? " or " : ", ";
-        text += setting.choices[i];
-    }
-    return text;
+    return orList(std::span(setting.choices).subspan(setting.firstIsLeftOut ? 1 : 0));
 }
 
 std::string whatItTakes(const AtlasSetting& setting) {

@@ -120,10 +120,10 @@ AtlasResult<RotationDirection> sheetRotation(const FormatOptions& options,
 // Refused when the chosen formats cannot hold a name (a sprite's, a sheet's or an animation's).
 AtlasResult<void> checkWritableNames(const AtlasData& data, const FormatOptions& options);
 
-// The warning, worded, when the starling format writes a sprite's name changed: XML cannot hold
-// most control characters and U+FFFE, which become U+FFFD (where cocos2d refuses the name);
-// empty when every name is written as it is.
-std::string changedStarlingName(const AtlasData& data, const FormatOptions& options);
+// The warning, worded, when a format whose names are XML text (the starling format) writes a
+// sprite's name changed: XML cannot hold most control characters and U+FFFE, which become
+// U+FFFD (where cocos2d refuses the name); empty when every name is written as it is.
+std::string changedXmlName(const AtlasData& data, const FormatOptions& options);
 
 // What a data file is called in messages: "atlas XML" or "atlas data".
 std::string_view dataFileKind(const AtlasDataFile& file);

@@ -27,9 +27,8 @@ AtlasResult<void> checkOutputsApart(std::span<const NamedFile> outputs,
     return failureOf(AtlasFailureKind::Refused, message + "; nothing was written");
 }
 
-std::optional<std::string> outsideBounds(std::span<const NamedFile> outputs,
-                                         std::span<const NamedFile> inputs,
-                                         const FileBounds& bounds) {
+AtlasResult<void> outsideBounds(std::span<const NamedFile> outputs,
+                                std::span<const NamedFile> inputs, const FileBounds& bounds) {
     const auto outside = [](std::span<const NamedFile> files, const std::string& folder) {
         return std::find_if(files.begin(), files.end(),
                             [&](const NamedFile& file) { return !liesInside(file.path, folder); });
@@ -39,20 +38,24 @@ std::optional<std::string> outsideBounds(std::span<const NamedFile> outputs,
     };
     if (bounds.outputsIn) {
         if (const auto file = outside(outputs, *bounds.outputsIn); file != outputs.end()) {
-            return "the " + file->what + " " + quoted(file->path) +
-                   " would be written outside the project's folder " +
-                   folderText(*bounds.outputsIn) +
-                   " (after links); -o or --allow-outside writes there; nothing was written";
+            return failureOf(
+                AtlasFailureKind::Refused,
+                "the " + file->what + " " + quoted(file->path) +
+                    " would be written outside the project's folder " +
+                    folderText(*bounds.outputsIn) +
+                    " (after links); -o or --allow-outside writes there; nothing was written");
         }
     }
     if (bounds.inputsIn) {
         if (const auto file = outside(inputs, *bounds.inputsIn); file != inputs.end()) {
-            return "the " + file->what + " " + quoted(file->path) +
-                   " lies outside the project's folder " + folderText(*bounds.inputsIn) +
-                   " (after links), which --inputs-inside refuses; nothing was written";
+            return failureOf(
+                AtlasFailureKind::Refused,
+                "the " + file->what + " " + quoted(file->path) +
+                    " lies outside the project's folder " + folderText(*bounds.inputsIn) +
+                    " (after links), which --inputs-inside refuses; nothing was written");
         }
     }
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace vorlim

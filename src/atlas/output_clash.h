@@ -25,9 +25,8 @@ struct FileBounds {
     std::optional<std::string> inputsIn;
 };
 
-// The refusal, as one line, of the first output or input outside its bound.
-std::optional<std::string> outsideBounds(std::span<const NamedFile> outputs,
-                                         std::span<const NamedFile> inputs,
-                                         const FileBounds& bounds);
+// Refused, naming the first output or input outside its bound.
+AtlasResult<void> outsideBounds(std::span<const NamedFile> outputs,
+                                std::span<const NamedFile> inputs, const FileBounds& bounds);
 
 }  // namespace vorlim

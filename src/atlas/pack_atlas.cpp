@@ -386,7 +386,7 @@ AtlasResult<PlannedAtlas> planAtlas(const std::vector<LoadedSprite>& sprites,
     if (auto names = checkWritableNames(atlas.data, request.formats); !names) {
         return std::move(names.failure());
     }
-    if (std::string changed = changedStarlingName(atlas.data, request.formats);
+    if (std::string changed = changedXmlName(atlas.data, request.formats);
         !changed.empty() && index == 0) {
         warnings.push_back({"names were changed", std::move(changed)});
     }
@@ -423,10 +423,7 @@ AtlasResult<void> checkOutputsApart(const std::vector<PlannedAtlas>& atlases,
             outputs.push_back({std::move(path), "file"});
         }
     }
-    if (auto outside = outsideBounds(outputs, inputs, request.bounds)) {
-        return failureOf(AtlasFailureKind::Refused, std::move(*outside));
-    }
-    return {};
+    return outsideBounds(outputs, inputs, request.bounds);
 }
 
 // What a file of the set is called in messages.
@@ -585,11 +582,9 @@ AtlasOutcome packAtlas(const AtlasRequest& request, const AtlasProgress& progres
     }
     if (!request.formats.templates.empty()) {
         auto formats = withTemplates(request.formats, {});
-        if (auto* error = std::get_if<std::string>(&formats)) {
-            return failed(failureOf(AtlasFailureKind::Failed, std::move(*error)));
-        }
+        if (!formats) return failed(std::move(formats.failure()));
         AtlasRequest loaded = request;
-        loaded.formats = std::get<FormatOptions>(std::move(formats));
+        loaded.formats = std::move(*formats);
         return packAtlas(loaded, progress);
     }
     auto loaded = loadSprites(request, progress, outcome.warnings);
