@@ -8,6 +8,7 @@
 #include "app/gui_platform.h"
 #include "app/main_window.h"
 #include "app/project_state.h"
+#include "app/sheet_view.h"
 #include "app/sprite_icons.h"
 #include "app/sprite_panel.h"
 #include "canvas/canvas_render.h"
@@ -122,6 +123,7 @@ struct AppContext {
     StatusShown status;
     SpritePanelState spritePanel;
     AnimationPanelState animationPanel;
+    SheetViewState sheetView;
     ProjectSnapshot projectSnapshot;
 };
 

@@ -10,6 +10,7 @@
 #include "app/main_window.h"
 #include "app/recent_files.h"
 #include "app/save_prompt.h"
+#include "app/sheet_view.h"
 #include "app/side_splitter.h"
 #include "app/status_bar.h"
 #include "app/view_commands.h"
@@ -51,6 +52,11 @@ bool Application::start() {
     }
     for (const ControlSpec& controlSpec : atlasPanelControls()) gui.createControl(controlSpec);
     for (const ControlSpec& controlSpec : animationPanelControls()) gui.createControl(controlSpec);
+    for (const ControlSpec& controlSpec : sheetViewControls(
+             resizableGeometry(size.innerWidth, size.innerHeightWithMenuBar, {}).canvasArea)) {
+        gui.createControl(controlSpec);
+    }
+    gui.setVisible(sheetView, false);
     gui.setText(sidePanel, "Sprites");
     showAtlasSettings(gui, app.project.atlas);
     showAnimations(app);
@@ -81,12 +87,14 @@ bool Application::handleEvent(const Event& event) {
                                        event.source != filterField);
     }
     refreshStatusBar(app);
+    if (goOn && event.type != ControlEventType::MouseMove) refreshSheetView(app);
     return goOn;
 }
 
 void Application::handleDrop(const std::vector<std::string>& paths) {
     openDroppedFiles(state_->app, paths);
     refreshDocumentStatus(state_->app);
+    refreshSheetView(state_->app);
 }
 
 void Application::openFiles(const std::vector<std::string>& paths) {

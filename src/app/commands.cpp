@@ -12,6 +12,7 @@
 #include "app/project_commands.h"
 #include "app/recent_files.h"
 #include "app/save_prompt.h"
+#include "app/sheet_view.h"
 #include "app/sprite_panel.h"
 #include "app/status_bar.h"
 #include "app/view_commands.h"
@@ -40,6 +41,9 @@ void redoEdit(AppContext& app) {
 }
 void toggleFullResolution(AppContext& app) {
     setFullResolution(app, app.sharp == nullptr);
+}
+void togglePackedSheet(AppContext& app) {
+    setSheetViewShown(app, !sheetViewShown(app));
 }
 void about(AppContext& app) {
     showAbout(app.gui);
@@ -121,6 +125,10 @@ const Command kTable[] = {
      .menu = "View",
      .caption = "&Status Bar",
      .run = goOn<toggleStatusBar>},
+    {.id = kCommandPackedSheet,
+     .menu = "View",
+     .caption = "&Packed Sheet",
+     .run = goOn<togglePackedSheet>},
     {.menu = "View"},
     {.id = kCommandZoomIn,
      .menu = "View",

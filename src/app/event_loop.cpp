@@ -98,6 +98,10 @@ void dispatchControlEvent(AppContext& app, const Event& event) {
         case sideSplitter:
             onSplitterEvent(app, event);
             break;
+        case sheetView:
+        case sheetViewBox:
+            onSheetViewEvent(app, event);
+            break;
         case filterField:
             if (event.type == ControlEventType::Changed) onSpriteFilterEdit(app);
             if (event.type == ControlEventType::Escape) hideSpriteFilter(app);
@@ -132,6 +136,7 @@ bool dispatchEvent(AppContext& app, const Event& event) {
             return !confirmUnsavedChanges(app);
         case EventKind::Background:
             showFinishedSharpPictures(app);
+            showFinishedSheets(app);
             return true;
         case EventKind::Other:
             return true;

@@ -293,7 +293,7 @@ std::string FakePlatform::chooseFileToSave(const std::string& dialogTitle,
 }
 
 void FakePlatform::showPictures(const std::string& messageTitle, const std::string& messageText,
-                                const std::vector<Image>& pictures) {
+                                const std::vector<SheetPicture>& pictures) {
     record("pictures " + messageTitle);
     messages.push_back(
         {messageTitle, messageText, MessageButtons::Ok, MessageIcon::None, pictures});

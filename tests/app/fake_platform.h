@@ -40,7 +40,11 @@ class FakePlatform final : public GuiPlatform {
         std::string text;
         MessageButtons buttons;
         MessageIcon icon;
-        std::vector<Image> pictures = {};
+        std::vector<SheetPicture> pictures = {};
+    };
+    struct ShownSheets {
+        std::vector<SheetPicture> sheets;
+        std::string note;
     };
     struct Dialog {
         std::string kind;  // "open-many", "open", "save"
@@ -99,6 +103,7 @@ class FakePlatform final : public GuiPlatform {
     std::map<int, bool> previewPaused;
     std::map<int, std::vector<int>> previewSteps;  // each stepAnimation, in order
     std::atomic<int> backgroundPosts = 0;
+    std::map<int, ShownSheets> sheetsShown;  // what each sheet view was last given
     MemorySettings storedSettings;
     std::vector<Dialog> dialogs;
     std::vector<Presentation> presentations;
@@ -175,7 +180,12 @@ class FakePlatform final : public GuiPlatform {
                                  const std::vector<FileFilter>& filters,
                                  const std::string& folder) override;
     void showPictures(const std::string& messageTitle, const std::string& messageText,
-                      const std::vector<Image>& pictures) override;
+                      const std::vector<SheetPicture>& pictures) override;
+    void showSheets(int id, const std::vector<SheetPicture>& sheets,
+                    const std::string& note) override {
+        record("showSheets " + std::to_string(id));
+        sheetsShown[id] = {sheets, note};
+    }
     bool showMessage(const std::string& messageTitle, const std::string& messageText,
                      MessageButtons buttons, MessageIcon icon) override;
     SaveChoice askToSaveChanges(const std::string& promptTitle,
