@@ -21,16 +21,20 @@ class Debounce {
 
     explicit Debounce(Clock::duration quiet) : quiet_(quiet) {}
 
-    void changed(Clock::time_point now) { dueAt_ = now + quiet_; }
-    bool pending() const { return dueAt_.has_value(); }
+    void changed(Clock::time_point now) {
+        dueAt_ = now + quiet_;
+        pending_ = true;
+    }
+    bool pending() const { return pending_; }
     // Pending and quiet for long enough at `now`.
-    bool due(Clock::time_point now) const { return dueAt_ && now >= *dueAt_; }
-    Clock::time_point dueAt() const { return dueAt_.value_or(Clock::time_point::max()); }
-    void started() { dueAt_.reset(); }
+    bool due(Clock::time_point now) const { return pending_ && now >= dueAt_; }
+    Clock::time_point dueAt() const { return dueAt_; }
+    void started() { pending_ = false; }
 
   private:
     Clock::duration quiet_;
-    std::optional<Clock::time_point> dueAt_;
+    Clock::time_point dueAt_{};
+    bool pending_ = false;
 };
 
 // Runs the newest pack asked for on a thread of its own, after the debounce. A newer request
