@@ -29,6 +29,7 @@ class SheetPage : public QWidget {
     void fitInto(QSize view);
     int zoomStep() const { return zoomStep_; }
     const QImage& picture() const { return picture_; }
+    const std::vector<PixelRect>& frames() const { return frames_; }
     // The frame's centre on screen, for tests; an empty point past the last frame.
     QPoint frameCentre(int frame) const;
 
