@@ -14,6 +14,10 @@
 
 namespace vorlim {
 
+struct SheetViewAccess {
+    static SheetView::State& of(AppContext& app) { return app.packedSheet.state_; }
+};
+
 namespace {
 
 // What the decoded images kept for the re-packs may take.
@@ -66,11 +70,11 @@ std::vector<ControlSpec> sheetViewControls(const PixelRect& canvasAreaGeometry) 
 }
 
 bool sheetViewShown(const AppContext& app) {
-    return app.sheetView.queue != nullptr;
+    return app.packedSheet.shown();
 }
 
 void setSheetViewShown(AppContext& app, bool shown) {
-    SheetViewState& state = app.sheetView;
+    auto& state = SheetViewAccess::of(app);
     if (shown != sheetViewShown(app)) {
         if (shown) {
             GuiPlatform* gui = &app.gui;
@@ -92,7 +96,7 @@ void setSheetViewShown(AppContext& app, bool shown) {
 }
 
 void refreshSheetView(AppContext& app) {
-    SheetViewState& state = app.sheetView;
+    auto& state = SheetViewAccess::of(app);
     if (!state.queue) return;
     if (app.editor.doc.elements.empty()) {
         if (!state.packed.empty()) state.packed.clear();
@@ -107,7 +111,7 @@ void refreshSheetView(AppContext& app) {
 }
 
 void showFinishedSheets(AppContext& app) {
-    SheetViewState& state = app.sheetView;
+    auto& state = SheetViewAccess::of(app);
     if (!state.queue) return;
     std::optional<AtlasResult<ComposedAtlas>> finished = state.queue->take();
     if (!finished) return;

@@ -13,11 +13,20 @@ namespace vorlim {
 struct AppContext;
 
 // View > Packed Sheet: in place of the canvas, the sheets that Build Atlas would write, packed
-// again in the background at each change. Off, nothing of it runs.
-struct SheetViewState {
-    std::unique_ptr<RepackQueue> queue;  // while shown
-    std::shared_ptr<DecodedImages> images;
-    std::string packed;  // the project text of the last pack asked for
+// again in the background at each change. Off, nothing of it runs. Only sheet_view.cpp reaches
+// its state.
+class SheetView {
+  public:
+    bool shown() const { return state_.queue != nullptr; }
+
+  private:
+    friend struct SheetViewAccess;
+    struct State {
+        std::unique_ptr<RepackQueue> queue;  // while shown
+        std::shared_ptr<DecodedImages> images;
+        std::string packed;  // the project text of the last pack asked for
+    };
+    State state_;
 };
 
 // How long the document stays unchanged before a pack starts.
