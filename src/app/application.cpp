@@ -69,6 +69,8 @@ bool Application::start() {
     app.views.redrawCanvas();
     restoreFullResolution(app);
     restoreStatusBar(app);
+    // Off, though shown as a check item from the start.
+    setSheetViewShown(app, false);
     markSaved(app, {});
     refreshRecentFilesMenu(app);
     refreshStatusBar(app);

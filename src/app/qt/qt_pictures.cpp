@@ -2,6 +2,7 @@
 // sheet view's sheets.
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <algorithm>
 
 #include "app/qt/main_window.h"
 #include "app/qt/qt_platform.h"
@@ -14,6 +15,8 @@ namespace {
 
 constexpr int kShownWidth = 720;  // the sheets' part of the box, at most
 constexpr int kShownHeight = 560;
+constexpr int kLeastWidth = 420;
+constexpr int kLeastHeight = 320;
 constexpr int kRoom = 40;  // beside a sheet shown whole: the tab bar, the figure
 
 }  // namespace
@@ -34,8 +37,9 @@ void QtPlatform::showPictures(const std::string& title, const std::string& text,
         width = std::max(width, sheet.picture->width);
         height = std::max(height, sheet.picture->height);
     }
-    shown->setMinimumSize(std::min(width + kRoom, kShownWidth),
-                          std::min(height + 2 * kRoom, kShownHeight));
+    // Room to zoom in on a small sheet, and a large one shown in part.
+    shown->setMinimumSize(std::clamp(width + kRoom, kLeastWidth, kShownWidth),
+                          std::clamp(height + 2 * kRoom, kLeastHeight, kShownHeight));
     // Under the text and above the OK button, across the whole box.
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
         auto* buttons = box.findChild<QDialogButtonBox*>();

@@ -25,6 +25,19 @@ constexpr int kSmallestOutlined = 4;  // frames smaller on screen show no outlin
 const QColor kOutline(255, 0, 255, 110);
 const QColor kBackground(128, 128, 128);
 
+QBrush checkerboard() {
+    constexpr int kSquare = 8;
+    static const QImage tile = [] {
+        QImage squares(2 * kSquare, 2 * kSquare, QImage::Format_RGB32);
+        squares.fill(QColor(204, 204, 204));
+        QPainter painter(&squares);
+        painter.fillRect(0, 0, kSquare, kSquare, QColor(240, 240, 240));
+        painter.fillRect(kSquare, kSquare, kSquare, kSquare, QColor(240, 240, 240));
+        return squares;
+    }();
+    return QBrush(tile);
+}
+
 double scaleOf(int step) {
     const Zoom zoom = kZoomSteps[step];
     return static_cast<double>(zoom.numerator) / zoom.denominator;
@@ -97,8 +110,7 @@ void SheetPage::setZoomStep(int step, QPointF anchor) {
         area ? QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value())
              : QPoint();
     const QPointF inView = anchor - QPointF(scrolled);
-    resize(static_cast<int>(std::ceil(picture_.width() * scale)),
-           static_cast<int>(std::ceil(picture_.height() * scale)));
+    fitSize();
     if (area) {
         const QPointF kept = anchor / before * scale - inView;
         area->horizontalScrollBar()->setValue(static_cast<int>(std::lround(kept.x())));
@@ -107,9 +119,26 @@ void SheetPage::setZoomStep(int step, QPointF anchor) {
     update();
 }
 
+void SheetPage::fitSize() {
+    const double scale = scaleOf(zoomStep_);
+    QSize size(static_cast<int>(std::ceil(picture_.width() * scale)),
+               static_cast<int>(std::ceil(picture_.height() * scale)));
+    if (QScrollArea* area = scrollArea()) size = size.expandedTo(area->maximumViewportSize());
+    resize(size);
+}
+
+bool SheetPage::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize) fitSize();
+    return QWidget::eventFilter(watched, event);
+}
+
 void SheetPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (QScrollArea* area = scrollArea(); area && !fitted_) fitInto(area->viewport()->size());
+    QScrollArea* area = scrollArea();
+    if (!area) return;
+    area->viewport()->installEventFilter(this);
+    if (!fitted_) fitInto(area->viewport()->size());
+    fitSize();
 }
 
 void SheetPage::paintEvent(QPaintEvent* event) {
@@ -118,6 +147,9 @@ void SheetPage::paintEvent(QPaintEvent* event) {
     painter.fillRect(exposed, kBackground);
     if (picture_.isNull()) return;
     const double scale = scaleOf(zoomStep_);
+    // Transparent parts of the sheet show as a checkerboard, its edge against the view's grey.
+    const QRectF sheet(0, 0, picture_.width() * scale, picture_.height() * scale);
+    painter.fillRect(sheet.intersected(QRectF(exposed)), checkerboard());
     painter.setRenderHint(QPainter::SmoothPixmapTransform, scale < 1);
     const QRectF source(exposed.x() / scale, exposed.y() / scale, exposed.width() / scale,
                         exposed.height() / scale);

@@ -34,6 +34,7 @@ class SheetPage : public QWidget {
     QPoint frameCentre(int frame) const;
 
   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -43,6 +44,9 @@ class SheetPage : public QWidget {
 
   private:
     void setZoomStep(int step, QPointF anchor);
+    // The sheet at its zoom, and at least the view, so that the view's empty part zooms and
+    // pans too.
+    void fitSize();
     QRectF onScreen(const PixelRect& rect) const;
     QScrollArea* scrollArea() const;
 

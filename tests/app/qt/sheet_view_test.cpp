@@ -173,12 +173,13 @@ TEST_F(SheetViewTest, CtrlWheelZoomsAboutThePointerAndTheOutlinesCanBeTurnedOff)
     ASSERT_TRUE(QTest::qWaitFor([&] { return view().tabs()->count() == 1; }, 20000));
     SheetPage& page = *view().page(0);
     const int before = page.zoomStep();
-    const QSize size = page.size();
+    const int last = static_cast<int>(page.frames().size()) - 1;
+    const QPoint centre = page.frameCentre(last);
     QWheelEvent wheel(QPointF(10, 10), page.mapToGlobal(QPointF(10, 10)), {}, {0, 120},
                       Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(&page, &wheel);
     EXPECT_EQ(page.zoomStep(), zoomInStep(before));
-    EXPECT_GT(page.width(), size.width());
+    EXPECT_GT(page.frameCentre(last).x(), centre.x()) << "the frames are drawn larger";
 
     const QImage outlined = page.grab().toImage();
     view().outlinesBox()->click();
