@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -30,17 +31,25 @@ class SheetViewTest : public AppTest {
         send(fake.userLeaves(idOf(key)));
     }
     // Waits for the pack in the background to announce itself, then lets the application take
-    // it as the event loop would.
+    // it as the event loop would; an announcement overtaken by a newer change shows nothing, and
+    // the newer pack announces itself in turn.
     const FakePlatform::ShownSheets& packed() {
-        const int before = seen_;
-        for (int i = 0; i < 3000 && fake.backgroundPosts <= before; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto shows = [&] {
+            return std::count(fake.calls.begin(), fake.calls.end(),
+                              "showSheets " + std::to_string(sheetView));
+        };
+        const auto before = shows();
+        for (int i = 0; i < 3000 && shows() == before; ++i) {
+            if (fake.backgroundPosts > seen_) {
+                seen_ = fake.backgroundPosts;
+                Event background;
+                background.kind = EventKind::Background;
+                send(background);
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
         }
-        EXPECT_GT(fake.backgroundPosts, before) << "no pack ended";
-        seen_ = fake.backgroundPosts;
-        Event background;
-        background.kind = EventKind::Background;
-        send(background);
+        EXPECT_GT(shows(), before) << "no pack was shown";
         return fake.sheetsShown[sheetView];
     }
 
@@ -112,9 +121,10 @@ TEST_F(SheetViewTest, OnTheCanvasTheFramesAreTheSpritesPlaces) {
 
 TEST_F(SheetViewTest, ASettingsChangePacksAgain) {
     addFiles({writePng("a.png", 30, 20), writePng("b.png", 12, 40)});
-    send(FakePlatform::menu(kCommandPackedSheet));
-    packed();
     choose("algorithm", "maxrects");
+    send(FakePlatform::menu(kCommandPackedSheet));
+    ASSERT_EQ(packed().sheets.size(), 1u);
+    EXPECT_EQ(fake.sheetsShown[sheetView].sheets[0].picture->width, 1024) << "the canvas's size";
     choose("size", "auto");
     const FakePlatform::ShownSheets& shown = packed();
     ASSERT_EQ(shown.sheets.size(), 1u);
