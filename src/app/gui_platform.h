@@ -267,6 +267,8 @@ class GuiPlatform {
     // none, or that newer ones are being made).
     virtual void showSheets(int id, const std::vector<SheetPicture>& sheets,
                             const std::string& note) = 0;
+    // The frames of these sprites stand out in a SheetView, in the sheets shown now and later.
+    virtual void setSheetSelection(int id, const std::vector<int>& sprites) = 0;
 
     // Calls `work` on another thread and returns when it has ended. Meanwhile the window keeps
     // repainting and takes no input; once the work has run for about half a second, a modal

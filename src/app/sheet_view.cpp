@@ -85,7 +85,9 @@ void setSheetViewShown(AppContext& app, bool shown) {
             state.queue.reset();
             state.images.reset();
             state.packed.clear();
+            state.selected.clear();
             app.gui.showSheets(sheetView, {}, {});
+            app.gui.setSheetSelection(sheetView, {});
         }
         app.gui.setVisible(canvasArea, !shown);
         app.gui.setVisible(sheetView, shown);
@@ -98,6 +100,15 @@ void setSheetViewShown(AppContext& app, bool shown) {
 void refreshSheetView(AppContext& app) {
     auto& state = SheetViewAccess::of(app);
     if (!state.queue) return;
+    std::vector<int> selected;
+    const ElementList& elements = app.editor.doc.elements;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (elements[i].selected) selected.push_back(static_cast<int>(i));
+    }
+    if (selected != state.selected) {
+        state.selected = selected;
+        app.gui.setSheetSelection(sheetView, selected);
+    }
     if (app.editor.doc.elements.empty()) {
         if (!state.packed.empty()) state.packed.clear();
         app.gui.showSheets(sheetView, {}, "There are no sprites to pack.");

@@ -24,7 +24,8 @@ class SheetView {
     struct State {
         std::unique_ptr<RepackQueue> queue;  // while shown
         std::shared_ptr<DecodedImages> images;
-        std::string packed;  // the project text of the last pack asked for
+        std::string packed;         // the project text of the last pack asked for
+        std::vector<int> selected;  // the sprites the view was last told are selected
     };
     State state_;
 };

@@ -104,6 +104,7 @@ class FakePlatform final : public GuiPlatform {
     std::map<int, std::vector<int>> previewSteps;  // each stepAnimation, in order
     std::atomic<int> backgroundPosts = 0;
     std::map<int, ShownSheets> sheetsShown;  // what each sheet view was last given
+    std::map<int, std::vector<int>> sheetSelection;
     MemorySettings storedSettings;
     std::vector<Dialog> dialogs;
     std::vector<Presentation> presentations;
@@ -185,6 +186,9 @@ class FakePlatform final : public GuiPlatform {
                     const std::string& note) override {
         record("showSheets " + std::to_string(id));
         sheetsShown[id] = {sheets, note};
+    }
+    void setSheetSelection(int id, const std::vector<int>& sprites) override {
+        sheetSelection[id] = sprites;
     }
     bool showMessage(const std::string& messageTitle, const std::string& messageText,
                      MessageButtons buttons, MessageIcon icon) override;

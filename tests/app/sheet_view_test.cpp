@@ -170,6 +170,11 @@ TEST_F(SheetViewTest, AFrameChosenSelectsItsSpriteInTheList) {
     EXPECT_EQ(doc().selectedIndex, 1);
     EXPECT_EQ(fake.rowItemData(spriteList, fake.highlightedRow(spriteList)), 1);
     EXPECT_EQ(fake.at(nameField).text, "b");
+    EXPECT_EQ(fake.sheetSelection[sheetView], std::vector<int>{1}) << "its frame stands out";
+
+    send(fake.userSelectsRows({0, 2}));
+    EXPECT_EQ(fake.sheetSelection[sheetView], (std::vector<int>{0, 2}))
+        << "as the list's selection changes";
 }
 
 }  // namespace

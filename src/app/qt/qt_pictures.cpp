@@ -58,4 +58,10 @@ void QtPlatform::showSheets(int id, const std::vector<SheetPicture>& sheets,
     static_cast<SheetTabs*>(control->widget)->showSheets(sheets, toQString(note));
 }
 
+void QtPlatform::setSheetSelection(int id, const std::vector<int>& sprites) {
+    const Control* control = find(id);
+    if (!control || control->kind != ControlKind::SheetView) return;
+    static_cast<SheetTabs*>(control->widget)->setSelection(sprites);
+}
+
 }  // namespace vorlim::qt

@@ -91,6 +91,7 @@ class QtPlatform : public GuiPlatform {
 
     void showSheets(int id, const std::vector<SheetPicture>& sheets,
                     const std::string& note) override;
+    void setSheetSelection(int id, const std::vector<int>& sprites) override;
 
     void runWithProgress(const std::string& label, const Work& work) override;
     void postBackgroundEvent() override;

@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 #include "app/qt/qt_text.h"
@@ -24,6 +25,7 @@ constexpr int kDragStart = 4;         // screen pixels a press moves before it p
 constexpr int kSmallestOutlined = 4;  // frames smaller on screen show no outline
 const QColor kOutline(255, 0, 255, 110);
 const QColor kBackground(128, 128, 128);
+const QColor kSelected(255, 128, 0);
 
 QBrush checkerboard() {
     constexpr int kSquare = 8;
@@ -70,6 +72,12 @@ void SheetPage::setSheet(const SheetPicture& sheet) {
 
 void SheetPage::setOutlined(bool outlined) {
     outlined_ = outlined;
+    update();
+}
+
+void SheetPage::setSelection(const std::vector<int>& sprites) {
+    selection_ = sprites;
+    std::sort(selection_.begin(), selection_.end());
     update();
 }
 
@@ -154,14 +162,20 @@ void SheetPage::paintEvent(QPaintEvent* event) {
     const QRectF source(exposed.x() / scale, exposed.y() / scale, exposed.width() / scale,
                         exposed.height() / scale);
     painter.drawImage(QRectF(exposed), picture_, source);
-    if (!outlined_) return;
-    painter.setPen(QPen(kOutline, 0));
     painter.setBrush(Qt::NoBrush);
-    for (const PixelRect& frame : frames_) {
-        const QRectF shown = onScreen(frame);
-        if (shown.width() < kSmallestOutlined || shown.height() < kSmallestOutlined) continue;
-        if (!shown.intersects(exposed)) continue;
-        painter.drawRect(shown.adjusted(0, 0, -1, -1));
+    if (outlined_) {
+        painter.setPen(QPen(kOutline, 0));
+        for (const PixelRect& frame : frames_) {
+            const QRectF shown = onScreen(frame);
+            if (shown.width() < kSmallestOutlined || shown.height() < kSmallestOutlined) continue;
+            if (!shown.intersects(exposed)) continue;
+            painter.drawRect(shown.adjusted(0, 0, -1, -1));
+        }
+    }
+    painter.setPen(QPen(kSelected, 2));
+    for (std::size_t i = 0; i < frames_.size() && i < sprites_.size(); ++i) {
+        if (!std::binary_search(selection_.begin(), selection_.end(), sprites_[i])) continue;
+        painter.drawRect(onScreen(frames_[i]).adjusted(-1, -1, 0, 0));
     }
 }
 
@@ -271,6 +285,7 @@ void SheetTabs::showSheets(const std::vector<SheetPicture>& sheets, const QStrin
             area->setBackgroundRole(QPalette::Dark);
             auto* sheetPage = new SheetPage(onFrame_, area);
             sheetPage->setOutlined(outlines_->isChecked());
+            sheetPage->setSelection(selection_);
             area->setWidget(sheetPage);
             tabs_->addTab(area, {});
         }
@@ -279,6 +294,11 @@ void SheetTabs::showSheets(const std::vector<SheetPicture>& sheets, const QStrin
         figures_.push_back(toQString(sheets[i].figure));
     }
     showFigure();
+}
+
+void SheetTabs::setSelection(const std::vector<int>& sprites) {
+    selection_ = sprites;
+    for (int tab = 0; tab < tabs_->count(); ++tab) page(tab)->setSelection(sprites);
 }
 
 void SheetTabs::showFigure() {

@@ -25,6 +25,8 @@ class SheetPage : public QWidget {
 
     void setSheet(const SheetPicture& sheet);
     void setOutlined(bool outlined);
+    // The frames of these sprites are outlined boldly, whatever their size.
+    void setSelection(const std::vector<int>& sprites);
     // The largest step, at most 100 %, that shows the whole sheet in `view`.
     void fitInto(QSize view);
     int zoomStep() const { return zoomStep_; }
@@ -54,6 +56,7 @@ class SheetPage : public QWidget {
     QImage picture_;
     std::vector<PixelRect> frames_;
     std::vector<int> sprites_;
+    std::vector<int> selection_;  // sorted
     int zoomStep_;
     bool outlined_ = true;
     bool fitted_ = false;
@@ -74,6 +77,7 @@ class SheetTabs : public QWidget {
 
     // A page keeps its zoom and scroll when the sheet in it is replaced.
     void showSheets(const std::vector<SheetPicture>& sheets, const QString& note);
+    void setSelection(const std::vector<int>& sprites);
 
     QTabWidget* tabs() const { return tabs_; }
     QLabel* note() const { return note_; }
@@ -90,6 +94,7 @@ class SheetTabs : public QWidget {
     QTabWidget* tabs_;
     QLabel* figure_;
     std::vector<QString> figures_;
+    std::vector<int> selection_;
 };
 
 }  // namespace vorlim::qt
