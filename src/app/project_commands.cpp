@@ -1,7 +1,6 @@
 #include "app/project_commands.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <variant>
 
@@ -17,7 +16,6 @@
 #include "document/layout_text.h"
 #include "document/undo.h"
 #include "image/codecs/image_codecs.h"
-#include "image/image_ops.h"
 #include "io/file_write.h"
 #include "project/project_file.h"
 #include "project/project_sprites.h"
