@@ -292,6 +292,21 @@ std::string FakePlatform::chooseFileToSave(const std::string& dialogTitle,
     return takeFront(saveAnswers);
 }
 
+std::optional<GridSplitFields> FakePlatform::askGridSplit(
+    const std::string& sheetPath, const GridSplitFields& start,
+    const std::function<GridSplitPreview(const GridSplitFields&)>& preview) {
+    record("gridSplit " + sheetPath);
+    std::optional<GridSplitFields> answer;
+    if (!gridSplitAnswers.empty()) {
+        answer = gridSplitAnswers.front()(start);
+        gridSplitAnswers.pop_front();
+    }
+    GridSplitAsked asked{sheetPath, start, preview(answer ? *answer : start)};
+    const bool usable = asked.preview.usable;
+    gridSplits.push_back(std::move(asked));
+    return usable ? answer : std::nullopt;
+}
+
 void FakePlatform::showPictures(const std::string& messageTitle, const std::string& messageText,
                                 const std::vector<SheetPicture>& pictures) {
     record("pictures " + messageTitle);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -63,6 +64,14 @@ class FakePlatform final : public GuiPlatform {
         int width = 0;
         int height = 0;
     };
+    struct GridSplitAsked {
+        std::string sheetPath;
+        GridSplitFields start;
+        GridSplitPreview preview;  // of the fields answered
+    };
+    // The user's answer to the Split Grid Sheet dialog, from the fields it starts with; none
+    // cancels.
+    using GridSplitAnswer = std::function<std::optional<GridSplitFields>(GridSplitFields)>;
     using Drop = std::vector<std::string>;
     using UserAction = std::variant<Event, Drop>;
 
@@ -75,6 +84,9 @@ class FakePlatform final : public GuiPlatform {
     std::deque<std::string> openAnswers;
     std::deque<std::string> saveAnswers;
     std::deque<SaveChoice> saveChoices;  // an empty queue answers Cancel
+    // An empty queue cancels; an answer whose preview is not usable cancels too, as OK cannot
+    // be pressed.
+    std::deque<GridSplitAnswer> gridSplitAnswers;
     std::deque<UserAction> userActions;
     // The canvas area's view; its scroll position follows setScrollPosition.
     ScrollView view{0, 0, 1000, 700, {1000, 700, 15}};
@@ -107,6 +119,7 @@ class FakePlatform final : public GuiPlatform {
     std::map<int, std::vector<int>> sheetSelection;
     MemorySettings storedSettings;
     std::vector<Dialog> dialogs;
+    std::vector<GridSplitAsked> gridSplits;
     std::vector<Presentation> presentations;
     std::optional<Image> shownPicture;
     Zoom canvasZoom;
@@ -194,6 +207,9 @@ class FakePlatform final : public GuiPlatform {
                      MessageButtons buttons, MessageIcon icon) override;
     SaveChoice askToSaveChanges(const std::string& promptTitle,
                                 const std::string& promptText) override;
+    std::optional<GridSplitFields> askGridSplit(
+        const std::string& sheetPath, const GridSplitFields& start,
+        const std::function<GridSplitPreview(const GridSplitFields&)>& preview) override;
     void setStatusText(StatusField field, const std::string& statusText) override {
         status[field] = statusText;
     }

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/qt/qt_pixmap.h"
 #include "app/qt/qt_text.h"
 #include "canvas/canvas_view.h"
 
@@ -43,13 +44,6 @@ QBrush checkerboard() {
 double scaleOf(int step) {
     const Zoom zoom = kZoomSteps[step];
     return static_cast<double>(zoom.numerator) / zoom.denominator;
-}
-
-QImage qImageOf(const Image& image) {
-    if (image.width <= 0 || image.height <= 0) return {};
-    const QImage view(image.pixels.data(), image.width, image.height, image.width * 4,
-                      QImage::Format_RGBA8888);
-    return view.copy();
 }
 
 }  // namespace
