@@ -4,6 +4,7 @@
 #include <string>
 
 #include "atlas/atlas_failure.h"
+#include "atlas/atlas_settings.h"
 
 namespace vorlim {
 
@@ -25,9 +26,11 @@ struct FileBounds {
     std::optional<std::string> inputsIn;
 };
 
-// The refusal, as one line, of the first output or input outside its bound.
+// The refusal, as one line, of the first output or input outside its bound, with what to do as
+// `wording` speaks.
 std::optional<std::string> outsideBounds(std::span<const NamedFile> outputs,
                                          std::span<const NamedFile> inputs,
-                                         const FileBounds& bounds);
+                                         const FileBounds& bounds,
+                                         SettingWording wording = SettingWording::CommandLine);
 
 }  // namespace vorlim

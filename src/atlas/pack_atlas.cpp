@@ -406,7 +406,7 @@ AtlasResult<void> checkOutputsApart(const std::vector<PlannedAtlas>& atlases,
             outputs.push_back({std::move(path), "file"});
         }
     }
-    if (auto outside = outsideBounds(outputs, inputs, request.bounds)) {
+    if (auto outside = outsideBounds(outputs, inputs, request.bounds, request.wording)) {
         return failureOf(AtlasFailureKind::Refused, std::move(*outside));
     }
     return {};

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "atlas/atlas_setting_table.h"
 #include "base/quoted_text.h"
 
 #include "image/textures/texture_encode.h"
@@ -58,14 +59,17 @@ std::optional<std::string> readTextureFormats(const std::vector<std::string>& na
     return std::nullopt;
 }
 
-std::optional<std::string> textureRefusal(const TextureSettings& textures) {
+std::optional<std::string> textureRefusal(const TextureSettings& textures, SettingWording wording) {
     if (textures.container != TextureContainer::Dds) return std::nullopt;
     for (TextureFormat format : textures.formats) {
         if (format != TextureFormat::Bc1 && format != TextureFormat::Bc3 &&
             format != TextureFormat::Bc7) {
             return std::string(textureFormatInfo(format).name) +
-                   ": DDS holds only bc1, bc3 and bc7 pages (use --texture-container ktx or "
-                   "ktx2)";
+                   ": DDS holds only bc1, bc3 and bc7 pages (" +
+                   (wording == SettingWording::Window
+                        ? "set " + settingName(*findAtlasSetting("texture-container"), wording) +
+                              " to ktx or ktx2)"
+                        : std::string("use --texture-container ktx or ktx2)"));
         }
     }
     return std::nullopt;

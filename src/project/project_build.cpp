@@ -141,7 +141,7 @@ std::optional<std::string> refusedFiles(const std::vector<NamedFile>& outputs,
     if (auto apart = checkOutputsApart(outputs, inputs); !apart) {
         return std::move(apart.failure().message);
     }
-    return outsideBounds(outputs, inputs, boundsOf(request));
+    return outsideBounds(outputs, inputs, boundsOf(request), request.wording);
 }
 
 // As the export of the editor and the CLI warns: sprites cut off at the canvas's edge, and
@@ -305,6 +305,7 @@ AtlasRequest packRequest(const BuildRequest& request, const std::string& output,
     atlas.stopOnWarnings = settings.strict;
     if (!request.projectPath.empty()) atlas.alsoRead.push_back({request.projectPath, "project"});
     atlas.bounds = boundsOf(request);
+    atlas.wording = request.wording;
     atlas.memoryBytes = request.memoryBytes;
     atlas.decode = [&reads](const std::string& path) { return reads.decode(path, false); };
     return atlas;
