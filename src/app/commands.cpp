@@ -9,6 +9,8 @@
 #include "app/import_atlas_command.h"
 #include "app/keyboard_shortcuts.h"
 #include "app/main_window.h"
+#include "app/missing_files_command.h"
+#include "app/nine_slice_command.h"
 #include "app/project_commands.h"
 #include "app/recent_files.h"
 #include "app/save_prompt.h"
@@ -88,6 +90,7 @@ const Command kTable[] = {
      .keys = "Ctrl+B",
      .run = goOn<buildAtlas>},
     {.menu = "File", .caption = "&Import Atlas...", .run = goOn<importAtlas>},
+    {.menu = "File", .caption = "&Missing Files...", .run = goOn<showMissingFiles>},
     {.menu = "File"},
     {.id = kCommandExit, .menu = "File", .caption = "E&xit", .run = exitProgram},
 
@@ -107,6 +110,7 @@ const Command kTable[] = {
      .caption = "&Find Sprite...",
      .keys = "Ctrl+F",
      .run = goOn<showSpriteFilter>},
+    {.menu = "Edit", .caption = "9-Slice &Preview...", .run = goOn<previewNineSlice>},
 
     {.id = kCommandGrid,
      .menu = "View",

@@ -292,6 +292,19 @@ std::string FakePlatform::chooseFileToSave(const std::string& dialogTitle,
     return takeFront(saveAnswers);
 }
 
+std::string FakePlatform::chooseFolder(const std::string& dialogTitle, const std::string& folder) {
+    record("dialog " + dialogTitle);
+    dialogs.push_back({"folder", dialogTitle, "", {}, folder});
+    return takeFront(folderAnswers);
+}
+
+MissingFilesChoice FakePlatform::chooseMissingFile(const std::string& dialogTitle,
+                                                   const std::vector<std::string>& rows) {
+    record("dialog " + dialogTitle);
+    missingFilesShown.push_back(rows);
+    return takeFront(missingFilesChoices);
+}
+
 void FakePlatform::showPictures(const std::string& messageTitle, const std::string& messageText,
                                 const std::vector<Image>& pictures) {
     record("pictures " + messageTitle);

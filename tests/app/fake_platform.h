@@ -71,6 +71,8 @@ class FakePlatform final : public GuiPlatform {
     std::deque<std::string> openAnswers;
     std::deque<std::string> saveAnswers;
     std::deque<SaveChoice> saveChoices;  // an empty queue answers Cancel
+    std::deque<std::string> folderAnswers;
+    std::deque<MissingFilesChoice> missingFilesChoices;  // an empty queue answers Close
     std::deque<UserAction> userActions;
     // The canvas area's view; its scroll position follows setScrollPosition.
     ScrollView view{0, 0, 1000, 700, {1000, 700, 15}};
@@ -100,7 +102,14 @@ class FakePlatform final : public GuiPlatform {
     std::map<int, std::vector<int>> previewSteps;  // each stepAnimation, in order
     std::atomic<int> backgroundPosts = 0;
     MemorySettings storedSettings;
-    std::vector<Dialog> dialogs;
+    std::vector<Dialog> dialogs;                              // a folder dialog's kind is "folder"
+    std::vector<std::vector<std::string>> missingFilesShown;  // each dialog's rows
+    struct NineSliceShown {
+        std::string title;
+        Image picture;
+        AtlasInsets borders;
+    };
+    std::vector<NineSliceShown> nineSlicePreviews;
     std::vector<Presentation> presentations;
     std::optional<Image> shownPicture;
     Zoom canvasZoom;
@@ -174,6 +183,14 @@ class FakePlatform final : public GuiPlatform {
     std::string chooseFileToSave(const std::string& dialogTitle, const std::string& initialName,
                                  const std::vector<FileFilter>& filters,
                                  const std::string& folder) override;
+    std::string chooseFolder(const std::string& dialogTitle, const std::string& folder) override;
+    MissingFilesChoice chooseMissingFile(const std::string& dialogTitle,
+                                         const std::vector<std::string>& rows) override;
+    void showNineSlicePreview(const std::string& dialogTitle, const Image& picture,
+                              const AtlasInsets& borders) override {
+        record("dialog " + dialogTitle);
+        nineSlicePreviews.push_back({dialogTitle, picture, borders});
+    }
     void showPictures(const std::string& messageTitle, const std::string& messageText,
                       const std::vector<Image>& pictures) override;
     bool showMessage(const std::string& messageTitle, const std::string& messageText,
