@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kCheckerSide = 8;
 constexpr int kLargestStart = 640;  // the preview's side at first, at most
+constexpr int kSmallest = 8;        // a side the user can still grab and see
 
 QString sizeText(const QSize& size) {
     return QString::number(size.width()) + QStringLiteral(" x ") + QString::number(size.height());
@@ -28,7 +29,7 @@ QString sizeText(const QSize& size) {
 NineSlicePreview::NineSlicePreview(Image picture, const AtlasInsets& borders, QWidget* parent)
     : QWidget(parent), picture_(std::move(picture)), borders_(borders) {
     setObjectName(QStringLiteral("nineSlicePreview"));
-    setMinimumSize(1, 1);
+    setMinimumSize(kSmallest, kSmallest);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 

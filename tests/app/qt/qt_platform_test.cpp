@@ -454,10 +454,11 @@ TEST_F(QtPlatformTest, MenusFollowTheirSpecs) {
     for (QAction* menu : bar.actions()) titles.append(menu->text());
     EXPECT_EQ(titles, QStringList({"File", "Edit", "View", "Canvas", "Help"}));
     const QList<QAction*> file = bar.actions().front()->menu()->actions();
-    ASSERT_EQ(file.size(), 15);  // Import Atlas... comes after Build Atlas
+    // Import Atlas... and Missing Files... come after Build Atlas.
+    ASSERT_EQ(file.size(), 16);
     EXPECT_TRUE(file[3]->isSeparator());
     EXPECT_TRUE(file[9]->isSeparator());
-    EXPECT_TRUE(file[13]->isSeparator());
+    EXPECT_TRUE(file[14]->isSeparator());
     EXPECT_NE(file[6]->menu(), nullptr);  // Open Recent
     EXPECT_EQ(platform->submenu(kCommandOpenRecent), file[6]->menu());
     EXPECT_EQ(platform->menuAction(kCommandExit)->text(), "E&xit");
