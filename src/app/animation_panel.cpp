@@ -7,7 +7,15 @@
 
 namespace vorlim {
 
+struct AnimationPanelAccess {
+    static AnimationPanel::State& of(AppContext& app) { return app.animationPanel.state_; }
+};
+
 namespace {
+
+auto& panel(AppContext& app) {
+    return AnimationPanelAccess::of(app);
+}
 
 ControlSpec control(int id, ControlKind kind, PixelRect geometry, std::string text = {}) {
     ControlSpec s;
@@ -21,7 +29,7 @@ ControlSpec control(int id, ControlKind kind, PixelRect geometry, std::string te
 
 NamedAnimation* shownAnimation(AppContext& app) {
     auto& animations = app.project.animations;
-    const int index = app.animationPanel.shownAnimation;
+    const int index = panel(app).shownAnimation;
     if (index < 0 || static_cast<std::size_t>(index) >= animations.size()) return nullptr;
     return &animations[static_cast<std::size_t>(index)];
 }
@@ -38,22 +46,22 @@ void play(AppContext& app, std::vector<std::shared_ptr<const Image>> frames,
           const NamedAnimation* animation) {
     PreviewPlaying wanted{std::move(frames), animation ? animation->framesPerSecond : 0,
                           animation && animation->loops};
-    if (wanted == app.animationPanel.previewPlaying) return;
+    if (wanted == panel(app).previewPlaying) return;
     app.gui.playAnimation(animationPreview, wanted.frames, wanted.framesPerSecond, wanted.loops);
-    app.animationPanel.previewPlaying = std::move(wanted);
-    app.animationPanel.previewHeld = false;
+    panel(app).previewPlaying = std::move(wanted);
+    panel(app).previewHeld = false;
     app.gui.setText(playPauseButton, "Pause");
 }
 
 void holdPreview(AppContext& app, bool held) {
-    app.animationPanel.previewHeld = held;
+    panel(app).previewHeld = held;
     app.gui.setText(playPauseButton, held ? "Play" : "Pause");
 }
 
 void onPreviewButton(AppContext& app, int button) {
     if (button == playPauseButton) {
-        holdPreview(app, !app.animationPanel.previewHeld);
-        app.gui.setAnimationPaused(animationPreview, app.animationPanel.previewHeld);
+        holdPreview(app, !panel(app).previewHeld);
+        app.gui.setAnimationPaused(animationPreview, panel(app).previewHeld);
         return;
     }
     holdPreview(app, true);
@@ -103,21 +111,20 @@ void onFrameButton(AppContext& app, NamedAnimation& animation, int button) {
             return;
         }
         addFrames(animation, names);
-        app.animationPanel.shownFrame = static_cast<int>(animation.frames.size()) - 1;
+        panel(app).shownFrame = static_cast<int>(animation.frames.size()) - 1;
         edited(app);
         return;
     }
     if (frame < 0 || static_cast<std::size_t>(frame) >= animation.frames.size()) return;
     if (button == removeFrameButton) {
         animation.frames.erase(animation.frames.begin() + frame);
-        app.animationPanel.shownFrame =
-            std::min(frame, static_cast<int>(animation.frames.size()) - 1);
+        panel(app).shownFrame = std::min(frame, static_cast<int>(animation.frames.size()) - 1);
         edited(app);
         return;
     }
     const int step = button == frameUpButton ? -1 : 1;
     if (!moveFrame(animation, static_cast<std::size_t>(frame), step)) return;
-    app.animationPanel.shownFrame = frame + step;
+    panel(app).shownFrame = frame + step;
     edited(app);
 }
 
@@ -161,17 +168,17 @@ void showAnimations(AppContext& app) {
     GuiPlatform& gui = app.gui;
     const Document& doc = app.editor.doc;
     const Animations& animations = app.project.animations;
-    if (app.animationPanel.shownAnimation >= static_cast<int>(animations.size()))
-        app.animationPanel.shownAnimation = -1;
+    if (panel(app).shownAnimation >= static_cast<int>(animations.size()))
+        panel(app).shownAnimation = -1;
     gui.clearRows(animationList);
     int row = 0;
     for (const std::size_t i : listedOrder(animations)) {
         gui.appendRow(animationList, " " + animations[i].name, nullptr, static_cast<int>(i));
-        if (static_cast<int>(i) == app.animationPanel.shownAnimation)
+        if (static_cast<int>(i) == panel(app).shownAnimation)
             gui.setHighlightedRow(animationList, row);
         ++row;
     }
-    if (app.animationPanel.shownAnimation < 0) gui.setHighlightedRow(animationList, -1);
+    if (panel(app).shownAnimation < 0) gui.setHighlightedRow(animationList, -1);
 
     const NamedAnimation* animation = shownAnimation(app);
     for (const int id : {removeAnimationButton, animationNameField, framesPerSecondField, loopBox,
@@ -202,8 +209,8 @@ void showAnimations(AppContext& app) {
         }
         frames = std::move(thumbnails);
         const int count = static_cast<int>(animation->frames.size());
-        gui.setHighlightedRow(
-            frameList, app.animationPanel.shownFrame < count ? app.animationPanel.shownFrame : -1);
+        gui.setHighlightedRow(frameList,
+                              panel(app).shownFrame < count ? panel(app).shownFrame : -1);
         app.icons.dropReleased();
     }
     play(app, std::move(frames), animation);
@@ -211,20 +218,20 @@ void showAnimations(AppContext& app) {
 
 void followSpriteRename(AppContext& app, int sprite, const std::string& from,
                         const std::string& to) {
-    if (app.animationPanel.renamedSprite != sprite) {
-        app.animationPanel.renamedSprite = sprite;
+    if (panel(app).renamedSprite != sprite) {
+        panel(app).renamedSprite = sprite;
         const Document& doc = app.editor.doc;
         const SpriteElement* named = spriteNamed(doc, from);
         const bool framesNameIt = named && named - doc.elements.data() == sprite;
-        app.animationPanel.renamedFrames =
+        panel(app).renamedFrames =
             framesNameIt ? framesNamed(app.project.animations, from) : std::vector<FramePlace>{};
     }
-    renameFrames(app.project.animations, app.animationPanel.renamedFrames, from, to);
+    renameFrames(app.project.animations, panel(app).renamedFrames, from, to);
 }
 
 void endSpriteRename(AppContext& app) {
-    app.animationPanel.renamedSprite = -1;
-    app.animationPanel.renamedFrames.clear();
+    panel(app).renamedSprite = -1;
+    panel(app).renamedFrames.clear();
 }
 
 void dropFramesOfRemovedSprites(AppContext& app, const std::vector<std::string>& names) {
@@ -240,15 +247,14 @@ void onAnimationEvent(AppContext& app, const Event& event) {
         case animationList: {
             if (event.type != ControlEventType::SelectionChanged) return;
             const int row = app.gui.highlightedRow(animationList);
-            app.animationPanel.shownAnimation =
-                row < 0 ? -1 : app.gui.rowItemData(animationList, row);
-            app.animationPanel.shownFrame = -1;
+            panel(app).shownAnimation = row < 0 ? -1 : app.gui.rowItemData(animationList, row);
+            panel(app).shownFrame = -1;
             showAnimations(app);
             return;
         }
         case newAnimationButton:
-            app.animationPanel.shownAnimation = static_cast<int>(addAnimation(animations));
-            app.animationPanel.shownFrame = -1;
+            panel(app).shownAnimation = static_cast<int>(addAnimation(animations));
+            panel(app).shownFrame = -1;
             edited(app);
             return;
         case previousFrameButton:
@@ -268,8 +274,8 @@ void onAnimationEvent(AppContext& app, const Event& event) {
                 return;
             }
             // The first one found is shown.
-            app.animationPanel.shownAnimation = static_cast<int>(first);
-            app.animationPanel.shownFrame = -1;
+            panel(app).shownAnimation = static_cast<int>(first);
+            panel(app).shownFrame = -1;
             edited(app);
             return;
         }
@@ -280,8 +286,8 @@ void onAnimationEvent(AppContext& app, const Event& event) {
     if (!animation) return;
     switch (event.source) {
         case removeAnimationButton:
-            animations.erase(animations.begin() + app.animationPanel.shownAnimation);
-            app.animationPanel.shownAnimation = -1;
+            animations.erase(animations.begin() + panel(app).shownAnimation);
+            panel(app).shownAnimation = -1;
             edited(app);
             return;
         case animationNameField: {
@@ -289,7 +295,7 @@ void onAnimationEvent(AppContext& app, const Event& event) {
             const std::string name = app.gui.text(animationNameField);
             if (name == animation->name) return;
             const auto refusal = renameRefusal(
-                animations, static_cast<std::size_t>(app.animationPanel.shownAnimation), name);
+                animations, static_cast<std::size_t>(panel(app).shownAnimation), name);
             if (refusal) return refuse(app, animationNameField, *refusal);
             animation->name = name;
             edited(app);
@@ -313,7 +319,7 @@ void onAnimationEvent(AppContext& app, const Event& event) {
             return;
         case frameList:
             if (event.type == ControlEventType::SelectionChanged) {
-                app.animationPanel.shownFrame = highlightedFrame(app);
+                panel(app).shownFrame = highlightedFrame(app);
             }
             return;
         case addFramesButton:

@@ -46,16 +46,25 @@ struct PreviewPlaying {
     friend bool operator==(const PreviewPlaying&, const PreviewPlaying&) = default;
 };
 
-// What the Animations tab keeps of its own.
-struct AnimationPanelState {
-    // The animation and frame highlighted: indices, -1 for none.
-    int shownAnimation = -1;
-    int shownFrame = -1;
-    PreviewPlaying previewPlaying;
-    bool previewHeld = false;  // paused or stepped, until it is played again or shows another
-    // The sprite whose name the name field is changing, and the frames that follow it.
-    int renamedSprite = -1;
-    std::vector<FramePlace> renamedFrames;
+// What the Animations tab keeps of its own: only animation_panel.cpp reaches its state.
+class AnimationPanel {
+  public:
+    // Another document is open: no animation is highlighted.
+    void forgetShownAnimation() { state_.shownAnimation = -1; }
+
+  private:
+    friend struct AnimationPanelAccess;
+    struct State {
+        // The animation and frame highlighted: indices, -1 for none.
+        int shownAnimation = -1;
+        int shownFrame = -1;
+        PreviewPlaying previewPlaying;
+        bool previewHeld = false;  // paused or stepped, until played again or it shows another
+        // The sprite whose name the name field is changing, and the frames that follow it.
+        int renamedSprite = -1;
+        std::vector<FramePlace> renamedFrames;
+    };
+    State state_;
 };
 
 // The page and its controls, in creation order.

@@ -64,21 +64,36 @@ class AppWork final : public LongWork {
 };
 
 // The file the document was opened from or saved to, and the sprites as it holds them.
-// The atlas settings and, for a project, the canvas size are part of what it holds.
-struct OpenFile {
-    std::string path;  // empty for a new document
-    std::string savedText;
-    std::string savedExtra;  // SnapshotExtra::save() as saved
-    int savedCanvasSide = 0;
-    std::string shownStatus;  // the name the status bar shows, "*" included
+// The atlas settings and, for a project, the canvas size are part of what it holds. The one
+// place that says which file is open; only save_prompt.cpp changes it.
+class OpenFile {
+  public:
+    const std::string& path() const { return state_.path; }
+
+  private:
+    friend struct OpenFileAccess;
+    struct State {
+        std::string path;  // empty for a new document
+        std::string savedText;
+        std::string savedExtra;  // SnapshotExtra::save() as saved
+        int savedCanvasSide = 0;
+        std::string shownStatus;  // the name the status bar shows, "*" included
+    };
+    State state_;
 };
 
-// What the status bar shows, so that only changes reach the toolkit.
-struct StatusShown {
-    bool barShown = false;
-    int zoomStep = -1;
-    int canvasWidth = -1;
-    int canvasHeight = -1;
+// What the status bar shows, so that only changes reach the toolkit; only status_bar.cpp
+// reaches it.
+class StatusShown {
+  private:
+    friend struct StatusShownAccess;
+    struct State {
+        bool barShown = false;
+        int zoomStep = -1;
+        int canvasWidth = -1;
+        int canvasHeight = -1;
+    };
+    State state_;
 };
 
 // What a project holds beside the layout text, as a part of every undo snapshot: the atlas
@@ -118,10 +133,10 @@ struct AppContext {
     // The open document's file, the one place that says which it is.
     OpenFile file;
     ProjectState project;
-    // The status bar's and each panel's own state, touched only by its own files.
+    // The status bar's and each panel's own state, private to the file that keeps it.
     StatusShown status;
-    SpritePanelState spritePanel;
-    AnimationPanelState animationPanel;
+    SpritePanel spritePanel;
+    AnimationPanel animationPanel;
     ProjectSnapshot projectSnapshot;
 };
 

@@ -126,7 +126,7 @@ bool dispatchEvent(AppContext& app, const Event& event) {
             dispatchControlEvent(app, event);
             return true;
         case EventKind::WindowSize:
-            if (!event.minimized) relayout(app.gui, app.spritePanel.side);
+            if (!event.minimized) relayout(app.gui, app.spritePanel.side());
             return true;
         case EventKind::WindowClose:
             return !confirmUnsavedChanges(app);

@@ -111,7 +111,7 @@ bool openProject(AppContext& app, const std::string& path) {
     setCanvasSize(app.editor, project.canvasSide, project.canvasSide);
     app.project.atlas = project.atlas;
     app.project.animations = project.animations;
-    app.animationPanel.shownAnimation = -1;
+    app.animationPanel.forgetShownAnimation();
     endSpriteRename(app);
     showAtlasSettings(app.gui, app.project.atlas);
     showAnimations(app);

@@ -8,12 +8,25 @@
 
 namespace vorlim {
 
+struct OpenFileAccess {
+    static OpenFile::State& of(AppContext& app) { return app.file.state_; }
+    static const OpenFile::State& of(const AppContext& app) { return app.file.state_; }
+};
+
 namespace {
+
+auto& file(AppContext& app) {
+    return OpenFileAccess::of(app);
+}
+const auto& file(const AppContext& app) {
+    return OpenFileAccess::of(app);
+}
 
 // What the file holds beside the sprites: the atlas settings, and a project's canvas size.
 bool restDiffers(const AppContext& app) {
-    return app.projectSnapshot.save() != app.file.savedExtra ||
-           (isProjectPath(app.file.path) && app.editor.doc.canvasWidth != app.file.savedCanvasSide);
+    return app.projectSnapshot.save() != file(app).savedExtra ||
+           (isProjectPath(file(app).path) &&
+            app.editor.doc.canvasWidth != file(app).savedCanvasSide);
 }
 
 std::string documentName(const std::string& path) {
@@ -23,19 +36,19 @@ std::string documentName(const std::string& path) {
 }  // namespace
 
 bool hasUnsavedChanges(const AppContext& app) {
-    return serializeLayout(app.editor.doc.elements) != app.file.savedText || restDiffers(app);
+    return serializeLayout(app.editor.doc.elements) != file(app).savedText || restDiffers(app);
 }
 
 void markSaved(AppContext& app, const std::string& path) {
-    app.file.path = path;
-    app.file.savedText = serializeLayout(app.editor.doc.elements);
-    app.file.savedExtra = app.projectSnapshot.save();
-    app.file.savedCanvasSide = app.editor.doc.canvasWidth;
+    file(app).path = path;
+    file(app).savedText = serializeLayout(app.editor.doc.elements);
+    file(app).savedExtra = app.projectSnapshot.save();
+    file(app).savedCanvasSide = app.editor.doc.canvasWidth;
     refreshDocumentStatus(app);
 }
 
 std::string projectPathOf(const AppContext& app) {
-    return isProjectPath(app.file.path) ? app.file.path : std::string();
+    return isProjectPath(file(app).path) ? file(app).path : std::string();
 }
 
 std::string documentStatusText(const std::string& path, bool modified) {
@@ -46,11 +59,11 @@ void refreshDocumentStatus(AppContext& app, bool exact) {
     const std::deque<std::string>& recorded = app.editor.history.undoStack;
     const bool modified = exact || recorded.empty()
                               ? hasUnsavedChanges(app)
-                              : recorded.front() != app.file.savedText || restDiffers(app);
-    std::string text = documentStatusText(app.file.path, modified);
-    if (text == app.file.shownStatus) return;
+                              : recorded.front() != file(app).savedText || restDiffers(app);
+    std::string text = documentStatusText(file(app).path, modified);
+    if (text == file(app).shownStatus) return;
     app.gui.setStatusText(StatusField::Document, text);
-    app.file.shownStatus = std::move(text);
+    file(app).shownStatus = std::move(text);
 }
 
 bool confirmUnsavedChanges(AppContext& app) {
@@ -58,7 +71,7 @@ bool confirmUnsavedChanges(AppContext& app) {
     endNudge(app.editor);
     if (!hasUnsavedChanges(app)) return true;
     switch (app.gui.askToSaveChanges("Confirm",
-                                     "Save changes to " + documentName(app.file.path) + "?")) {
+                                     "Save changes to " + documentName(file(app).path) + "?")) {
         case SaveChoice::Save:
             return saveProjectFile(app);
         case SaveChoice::Discard:

@@ -12,9 +12,7 @@ namespace {
 constexpr const char* kWidthKey = "window/sidePanelWidth";
 
 void applyWidth(AppContext& app, int width) {
-    if (width == app.spritePanel.side.width) return;
-    app.spritePanel.side.width = width;
-    relayout(app.gui, app.spritePanel.side);
+    app.spritePanel.setSideWidth(app.gui, width);
 }
 
 }  // namespace
@@ -25,7 +23,7 @@ void onSplitterEvent(AppContext& app, const Event& event) {
             applyWidth(app, sidePanelWidthAt(event.x, app.gui.windowSize().innerWidth));
             break;
         case ControlEventType::LeftButtonUp:
-            app.gui.settings().setValue(kWidthKey, std::to_string(app.spritePanel.side.width));
+            app.gui.settings().setValue(kWidthKey, std::to_string(app.spritePanel.side().width));
             break;
         default:
             break;

@@ -17,7 +17,15 @@
 
 namespace vorlim {
 
+struct SpritePanelAccess {
+    static SpritePanel::State& of(AppContext& app) { return app.spritePanel.state_; }
+};
+
 namespace {
+
+auto& panel(AppContext& app) {
+    return SpritePanelAccess::of(app);
+}
 
 bool isElementIndex(const Document& doc, int index) {
     return index >= 0 && static_cast<std::size_t>(index) < doc.elements.size();
@@ -77,6 +85,12 @@ bool matchesFilter(const std::string& name, const std::string& filter) {
 
 }  // namespace
 
+void SpritePanel::setSideWidth(GuiPlatform& gui, int width) {
+    if (width == state_.side.width) return;
+    state_.side.width = width;
+    relayout(gui, state_.side);
+}
+
 void rebuildSpriteList(AppContext& app) {
     GuiPlatform& gui = app.gui;
     const Document& doc = app.editor.doc;
@@ -96,8 +110,7 @@ void rebuildSpriteList(AppContext& app) {
     int row = 0;
     for (std::size_t i = 0; i < doc.elements.size(); ++i) {
         const SpriteElement& element = doc.elements[i];
-        const bool kept =
-            static_cast<int>(i) == app.spritePanel.keptByFilter && element.selected == 1;
+        const bool kept = static_cast<int>(i) == panel(app).keptByFilter && element.selected == 1;
         if (!kept && !matchesFilter(element.name, filter)) continue;
         const Image* icon = nullptr;
         if (auto entry = doc.imageCache.find(element.sourcePath); entry != doc.imageCache.end()) {
@@ -121,27 +134,27 @@ void rebuildSpriteList(AppContext& app) {
 }
 
 void showSpriteFilter(AppContext& app) {
-    if (!app.spritePanel.side.filterShown) {
-        app.spritePanel.side.filterShown = true;
+    if (!panel(app).side.filterShown) {
+        panel(app).side.filterShown = true;
         app.gui.setVisible(filterField, true);
-        relayout(app.gui, app.spritePanel.side);
+        relayout(app.gui, panel(app).side);
     }
     app.gui.setFocus(filterField);
 }
 
 void hideSpriteFilter(AppContext& app) {
-    app.spritePanel.keptByFilter = -1;
-    if (!app.spritePanel.side.filterShown) return;
-    app.spritePanel.side.filterShown = false;
+    panel(app).keptByFilter = -1;
+    if (!panel(app).side.filterShown) return;
+    panel(app).side.filterShown = false;
     const bool filtered = !app.gui.text(filterField).empty();
     app.gui.setText(filterField, "");
     app.gui.setVisible(filterField, false);
-    relayout(app.gui, app.spritePanel.side);
+    relayout(app.gui, panel(app).side);
     if (filtered) rebuildSpriteList(app);
 }
 
 void onSpriteFilterEdit(AppContext& app) {
-    app.spritePanel.keptByFilter = -1;
+    panel(app).keptByFilter = -1;
     rebuildSpriteList(app);
 }
 
@@ -206,7 +219,7 @@ void applyFieldEdit(AppContext& app, int field, ControlEventType type) {
         element->name = text;
         // A name that leaves the filter behind must not take the sprite out of the list, or
         // the next keystroke would find no sprite to rename.
-        if (!app.gui.text(filterField).empty()) app.spritePanel.keptByFilter = index;
+        if (!app.gui.text(filterField).empty()) panel(app).keptByFilter = index;
         app.views.rebuildSpriteList();
         if (type == ControlEventType::LostFocus) endSpriteRename(app);
     } else if (float* target = numberFieldTarget(*element, field)) {

@@ -7,12 +7,23 @@ namespace vorlim {
 
 struct AppContext;
 
-// What the Sprites tab keeps of its own.
-struct SpritePanelState {
-    SideLayout side;
-    // A sprite renamed while the filter is on stays listed, whatever its new name, as long as it
-    // stays selected and the filter keeps its text; -1 for none.
-    int keptByFilter = -1;
+// What the Sprites tab keeps of its own: only sprite_panel.cpp reaches its state; the splitter
+// sets the side panel's width through it.
+class SpritePanel {
+  public:
+    const SideLayout& side() const { return state_.side; }
+    // The side panel `width` wide, the resizable controls placed again if that changes it.
+    void setSideWidth(GuiPlatform& gui, int width);
+
+  private:
+    friend struct SpritePanelAccess;
+    struct State {
+        SideLayout side;
+        // A sprite renamed while the filter is on stays listed, whatever its new name, as long
+        // as it stays selected and the filter keeps its text; -1 for none.
+        int keptByFilter = -1;
+    };
+    State state_;
 };
 
 void rebuildSpriteList(AppContext& app);

@@ -6,12 +6,20 @@
 
 namespace vorlim {
 
+struct StatusShownAccess {
+    static StatusShown::State& of(AppContext& app) { return app.status.state_; }
+};
+
 namespace {
+
+auto& shownState(AppContext& app) {
+    return StatusShownAccess::of(app);
+}
 
 constexpr const char* kStatusBarKey = "view/statusBar";
 
 void showStatusBar(AppContext& app, bool on) {
-    app.status.barShown = on;
+    shownState(app).barShown = on;
     app.gui.setStatusBarVisible(on);
     app.gui.setMenuChecked(kCommandStatusBar, on);
 }
@@ -19,8 +27,8 @@ void showStatusBar(AppContext& app, bool on) {
 }  // namespace
 
 void toggleStatusBar(AppContext& app) {
-    showStatusBar(app, !app.status.barShown);
-    app.gui.settings().setValue(kStatusBarKey, app.status.barShown ? "1" : "0");
+    showStatusBar(app, !shownState(app).barShown);
+    app.gui.settings().setValue(kStatusBarKey, shownState(app).barShown ? "1" : "0");
 }
 
 void restoreStatusBar(AppContext& app) {
@@ -84,7 +92,7 @@ std::string skippedFilesMessage(const std::vector<std::string>& paths) {
 
 void refreshStatusBar(AppContext& app) {
     const Document& doc = app.editor.doc;
-    StatusShown& shown = app.status;
+    auto& shown = shownState(app);
     if (shown.zoomStep != app.zoomStep) {
         app.gui.setStatusText(StatusField::Zoom, zoomText(app.zoom()));
         shown.zoomStep = app.zoomStep;

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <type_traits>
 
+#include "base/help_text.h"
 #include "base/quoted_text.h"
 #include "image/png/parallel_deflate.h"
 #include "pack/pack_sheets.h"
@@ -296,8 +297,6 @@ bool isGiven(const std::vector<std::string_view>& given, std::string_view key) {
     return false;
 }
 
-constexpr std::size_t kHelpColumn = 23;
-
 }  // namespace
 
 std::span<const AtlasSetting> atlasSettingTable() {
@@ -424,17 +423,9 @@ std::string settingsHelp(SettingSection section) {
     std::string text;
     for (const AtlasSetting& setting : table()) {
         if (setting.section != section) continue;
-        std::string first = "  --" + std::string(setting.key);
-        if (!setting.valueName.empty()) first += " " + std::string(setting.valueName);
-        first.resize(std::max(kHelpColumn, first.size() + 1), ' ');
-        std::string_view help = setting.help;
-        for (bool firstLine = true; !help.empty(); firstLine = false) {
-            const std::size_t newline = std::min(help.find('\n'), help.size());
-            text += firstLine ? first : std::string(kHelpColumn, ' ');
-            text += help.substr(0, newline);
-            text += '\n';
-            help.remove_prefix(std::min(newline + 1, help.size()));
-        }
+        std::string option = "--" + std::string(setting.key);
+        if (!setting.valueName.empty()) option += " " + std::string(setting.valueName);
+        text += helpEntry(option, setting.help);
     }
     return text;
 }

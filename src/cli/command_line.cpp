@@ -7,6 +7,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "base/help_text.h"
 #include "base/quoted_text.h"
 #include "cli/repeatable_option.h"
 #include "document/document.h"
@@ -466,70 +467,127 @@ constexpr const char* kImportUsage =
 constexpr const char* kPackUsage =
     "  vorlim-pack pack [--canvas SIZE] [--layout OUT.layout] -o OUTPUT IMAGE...\n"
     "  vorlim-pack pack [--size auto] [packing options] -o OUTPUT IMAGE...\n";
+constexpr const char* kExitStatus = "Exit status: 0 success, 1 the work failed, 2 bad arguments.\n";
 
-std::string commonOptionsHelp(bool pack) {
-    std::string text =
-        "  -o, --output OUTPUT  the PNG; \".png\" is appended unless OUTPUT ends in .png,\n"
-        "                       and the XML is written beside it with the extension .xml\n"
-        "  --canvas SIZE        square canvas of 512, 1024, 2048 or 4096 pixels (1024)\n";
-    if (pack)
-        text += "  --layout FILE        pack only: also save the arrangement as a .layout file\n";
-    text +=
-        "  -j, --jobs N         work on N threads (every hardware thread); 1 works on\n"
-        "                       one thread; the files are the same for any N\n";
-    text += settingsHelp(SettingSection::Common);
-    if (pack) {
-        text +=
-            "  --memory SIZE        pack only: what the decoded images in flight may take\n"
-            "                       together, as 512M or 4G (half the machine's memory)\n";
-    }
-    text += "  -q, --quiet          no summary line per sheet written (size, sprites, filled)\n";
-    return text;
+// One line of a command's option list: an option outside the settings table, or (without
+// `option`) the table's settings of `settings` at that place.
+struct HelpRow {
+    std::string_view option = {};  // as written, with its value: "-o, --output OUTPUT"
+    std::string_view help = {};    // its lines, split by '\n'
+    bool packOnly = false;         // left out of export's list
+    SettingSection settings = SettingSection::Common;
+};
+
+// The options of export and pack, in the order of their --help.
+const std::vector<HelpRow>& exportAndPackRows() {
+    static const std::vector<HelpRow> rows = {
+        {"-o, --output OUTPUT",
+         "the PNG; \".png\" is appended unless OUTPUT ends in .png,\n"
+         "and the XML is written beside it with the extension .xml"},
+        {"--canvas SIZE", "square canvas of 512, 1024, 2048 or 4096 pixels (1024)"},
+        {"--layout FILE", "pack only: also save the arrangement as a .layout file", true},
+        {"-j, --jobs N",
+         "work on N threads (every hardware thread); 1 works on\n"
+         "one thread; the files are the same for any N"},
+        {.settings = SettingSection::Common},
+        {"--memory SIZE",
+         "pack only: what the decoded images in flight may take\n"
+         "together, as 512M or 4G (half the machine's memory)",
+         true},
+        {"-q, --quiet", "no summary line per sheet written (size, sprites, filled)"},
+        {.packOnly = true, .settings = SettingSection::Packing},
+        {"--texture FORMAT",
+         "pack only: also each sheet as a GPU page OUTPUT.FORMAT.ktx2:\n"
+         "astc-4x4, astc-6x6, astc-8x8, bc1, bc3, bc7 or etc2\n"
+         "(repeatable); sprites then lie on the block grid",
+         true},
+        {"--format FORMAT",
+         "the atlas data file: starling (the XML, the default),\n"
+         "json-hash, json-array, phaser3, libgdx, cocos2d, godot,\n"
+         "unity or css; repeat it to write several beside one PNG"},
+        {"--template FILE.mst",
+         "also a data file per sheet from a Mustache template, as\n"
+         "free-tex-packer's (engine.json.mst writes .json); repeat\n"
+         "it for several; alone, no XML is written"},
+        {"--template-ext EXT",
+         "the extension of the templates' files: once for all, or\n"
+         "once per --template in their order"},
+        {"--names file|path",
+         "pack only: sprites named by file name (the default) or by\n"
+         "their path below --root, without extension (hero/walk_01)",
+         true},
+        {"--root DIR",
+         "pack only: the folder --names path starts from (the\n"
+         "deepest folder common to the images)",
+         true},
+        {"--pivot X,Y",
+         "a pivot for every sprite, as fractions of its size, in the\n"
+         "JSON formats and unity (pixels in the XML)"},
+        {"--godot-root DIR",
+         "with --format godot: the Godot project's folder, which its\n"
+         "res:// paths start from"},
+        {"--animations auto",
+         "pack only: sprites named BASE_NN, BASE-NN, BASENN or\n"
+         "BASE/NN make the animation BASE (none: the default)",
+         true},
+        {"--", "every later argument is a file, even if it starts with -"},
+    };
+    return rows;
 }
 
-std::string textureOptionHelp() {
-    return "  --texture FORMAT     pack only: also each sheet as a GPU page OUTPUT.FORMAT.ktx2:\n"
-           "                       astc-4x4, astc-6x6, astc-8x8, bc1, bc3, bc7 or etc2\n"
-           "                       (repeatable); sprites then lie on the block grid\n";
-}
+const std::vector<HelpRow> kBuildRows = {
+    {"-o, --output OUTPUT", "the first sheet's PNG, in place of the project's own"},
+    {"-j, --jobs N", "work on N threads (every hardware thread)"},
+    {"--force", "build even when the outputs are up to date"},
+    {"--watch",
+     "build again whenever the project or one of its images\n"
+     "changes, until Ctrl+C"},
+    {"-q, --quiet", "no summary line per sheet written (size, sprites, filled)"},
+    {"--memory SIZE",
+     "what the decoded images in flight may take together, as\n"
+     "512M or 4G (half the machine's memory)"},
+    {"--allow-outside", "write the project's outputs even outside its folder"},
+    {"--inputs-inside", "refuse images outside the project's folder"},
+};
 
-std::string formatOptionsHelp(bool pack) {
-    std::string text =
-        "  --format FORMAT      the atlas data file: starling (the XML, the default),\n"
-        "                       json-hash, json-array, phaser3, libgdx, cocos2d, godot,\n"
-        "                       unity or css; repeat it to write several beside one PNG\n"
-        "  --template FILE.mst  also a data file per sheet from a Mustache template, as\n"
-        "                       free-tex-packer's (engine.json.mst writes .json); repeat\n"
-        "                       it for several; alone, no XML is written\n"
-        "  --template-ext EXT   the extension of the templates' files: once for all, or\n"
-        "                       once per --template in their order\n";
-    if (pack) {
-        text +=
-            "  --names file|path    pack only: sprites named by file name (the default) or by\n"
-            "                       their path below --root, without extension (hero/walk_01)\n"
-            "  --root DIR           pack only: the folder --names path starts from (the\n"
-            "                       deepest folder common to the images)\n";
+const std::vector<HelpRow> kInspectRows = {
+    {"--json", "the same as JSON, on standard output"},
+    {"--strict", "any problem fails the run (exit 1)"},
+};
+
+const std::vector<HelpRow> kSplitRows = {
+    {"--cell WxH", "cells of that size, as many as fit"},
+    {"--grid COLSxROWS", "that many columns and rows of equal cells"},
+    {"--margin M", "pixels around the grid left out (0)"},
+    {"--spacing S", "pixels between cells left out (0)"},
+    {"--skip-empty", "no file for a wholly transparent cell"},
+    {"--animations rows",
+     "cells named SHEET_RR_CC, so that pack --animations auto\n"
+     "makes an animation of each row"},
+    {"-o, --output FOLDER", "where the cells go (made when missing)"},
+};
+
+const std::vector<HelpRow> kImportRows = {
+    {"-o, --output FOLDER", "where the sprites go (made when missing)"},
+    {"--project FILE",
+     "also a .vorlim project of the sprites, with their pivots,\n"
+     "placed as they were on their sheet"},
+    {"--pack", "with --project: packed anew (MaxRects) instead"},
+};
+
+std::string optionsHelp(const std::vector<HelpRow>& rows, bool pack = true) {
+    std::string text;
+    for (const HelpRow& row : rows) {
+        if (row.packOnly && !pack) continue;
+        text += row.option.empty() ? settingsHelp(row.settings) : helpEntry(row.option, row.help);
     }
-    text +=
-        "  --pivot X,Y          a pivot for every sprite, as fractions of its size, in the\n"
-        "                       JSON formats and unity (pixels in the XML)\n"
-        "  --godot-root DIR     with --format godot: the Godot project's folder, which its\n"
-        "                       res:// paths start from\n";
-    if (pack) {
-        text +=
-            "  --animations auto    pack only: sprites named BASE_NN, BASE-NN, BASENN or\n"
-            "                       BASE/NN make the animation BASE (none: the default)\n";
-    }
-    text += "  --                   every later argument is a file, even if it starts with -\n";
     return text;
 }
 
 std::string pngOptionsHelp() {
     return "\n"
            "PNG options (the defaults give an RGBA PNG with filter None at level 9):\n" +
-           settingsHelp(SettingSection::Png) +
-           "\n"
-           "Exit status: 0 success, 1 the work failed, 2 bad arguments.\n";
+           settingsHelp(SettingSection::Png);
 }
 
 }  // namespace
@@ -545,9 +603,8 @@ std::string usageText(const std::string& command) {
                "the frames and its video memory as RGBA, then every problem found: frames\n"
                "outside their sheet, overlapping frames, names given twice, a missing image.\n"
                "\n"
-               "Options:\n"
-               "  --json               the same as JSON, on standard output\n"
-               "  --strict             any problem fails the run (exit 1)\n"
+               "Options:\n" +
+               optionsHelp(kInspectRows) +
                "\n"
                "Exit status: 0 success, 1 a file could not be read (or a problem, with\n"
                "--strict), 2 bad arguments.\n";
@@ -558,17 +615,8 @@ std::string usageText(const std::string& command) {
                "Cuts a grid sheet into its cells and writes each as FOLDER/SHEET_NN.png, in\n"
                "reading order from 00.\n"
                "\n"
-               "Options:\n"
-               "  --cell WxH           cells of that size, as many as fit\n"
-               "  --grid COLSxROWS     that many columns and rows of equal cells\n"
-               "  --margin M           pixels around the grid left out (0)\n"
-               "  --spacing S          pixels between cells left out (0)\n"
-               "  --skip-empty         no file for a wholly transparent cell\n"
-               "  --animations rows    cells named SHEET_RR_CC, so that pack --animations auto\n"
-               "                       makes an animation of each row\n"
-               "  -o, --output FOLDER  where the cells go (made when missing)\n"
-               "\n"
-               "Exit status: 0 success, 1 the work failed, 2 bad arguments.\n";
+               "Options:\n" +
+               optionsHelp(kSplitRows) + "\n" + kExitStatus;
     }
     if (command == "import") {
         return std::string("Usage:\n") + kImportUsage +
@@ -579,32 +627,16 @@ std::string usageText(const std::string& command) {
                "alias is a file of its own. Nothing is written when a sprite lies outside its\n"
                "sheet or its name cannot be a file.\n"
                "\n"
-               "Options:\n"
-               "  -o, --output FOLDER  where the sprites go (made when missing)\n"
-               "  --project FILE       also a .vorlim project of the sprites, with their pivots,\n"
-               "                       placed as they were on their sheet\n"
-               "  --pack               with --project: packed anew (MaxRects) instead\n"
-               "\n"
-               "Exit status: 0 success, 1 the work failed, 2 bad arguments.\n";
+               "Options:\n" +
+               optionsHelp(kImportRows) + "\n" + kExitStatus;
     }
     if (command == "build") {
         return std::string("Usage:\n") + kBuildUsage +
                "\n"
                "Writes what a .vorlim project file describes, unless it is up to date.\n"
                "\n"
-               "Options:\n"
-               "  -o, --output OUTPUT  the first sheet's PNG, in place of the project's own\n"
-               "  -j, --jobs N         work on N threads (every hardware thread)\n"
-               "  --force              build even when the outputs are up to date\n"
-               "  --watch              build again whenever the project or one of its images\n"
-               "                       changes, until Ctrl+C\n"
-               "  -q, --quiet          no summary line per sheet written (size, sprites, filled)\n"
-               "  --memory SIZE        what the decoded images in flight may take together, as\n"
-               "                       512M or 4G (half the machine's memory)\n"
-               "  --allow-outside      write the project's outputs even outside its folder\n"
-               "  --inputs-inside      refuse images outside the project's folder\n"
-               "\n"
-               "Exit status: 0 success, 1 the work failed, 2 bad arguments.\n";
+               "Options:\n" +
+               optionsHelp(kBuildRows) + "\n" + kExitStatus;
     }
     if (command == "export") {
         return std::string("Usage:\n") + kExportUsage +
@@ -613,7 +645,7 @@ std::string usageText(const std::string& command) {
                "writes the spritesheet PNG with its atlas data.\n"
                "\n"
                "Options:\n" +
-               commonOptionsHelp(false) + formatOptionsHelp(false) + pngOptionsHelp();
+               optionsHelp(exportAndPackRows(), false) + pngOptionsHelp() + "\n" + kExitStatus;
     }
     if (command == "pack") {
         return std::string("Usage:\n") + kPackUsage +
@@ -622,8 +654,7 @@ std::string usageText(const std::string& command) {
                "PNG with its atlas data.\n"
                "\n"
                "Options:\n" +
-               commonOptionsHelp(true) + settingsHelp(SettingSection::Packing) +
-               textureOptionHelp() + formatOptionsHelp(true) + pngOptionsHelp();
+               optionsHelp(exportAndPackRows()) + pngOptionsHelp() + "\n" + kExitStatus;
     }
     return std::string("Usage:\n") + kExportUsage + kPackUsage + kBuildUsage + kInspectUsage +
            kImportUsage + kSplitUsage +
@@ -643,8 +674,10 @@ std::string usageText(const std::string& command) {
            "  split    writes the cells of a grid sheet as files\n"
            "\n"
            "Options:\n" +
-           commonOptionsHelp(true) + settingsHelp(SettingSection::Packing) + textureOptionHelp() +
-           formatOptionsHelp(true) + pngOptionsHelp();
+           optionsHelp(exportAndPackRows()) + pngOptionsHelp() +
+           "\n"
+           "Options of build:\n" +
+           optionsHelp(kBuildRows) + "\n" + kExitStatus;
 }
 
 }  // namespace vorlim::cli

@@ -15,7 +15,7 @@ namespace {
 
 using Options = std::set<std::string>;
 
-const char* const kCommands[] = {"export", "pack", "build"};
+const char* const kCommands[] = {"export", "pack", "build", "inspect", "import", "split"};
 
 // Every option named in `text`: `--long` or `-x` standing as a word of its own (or as code).
 Options optionsNamedIn(const std::string& text) {
@@ -82,8 +82,7 @@ Options without(const Options& a, const Options& b) {
 
 void expectSame(const Options& help, const Options& docs, const std::string& helpCommand,
                 const std::string& section) {
-    EXPECT_TRUE(help.count("--output") || help.count("--help"))
-        << helpCommand << " printed no options";
+    EXPECT_FALSE(help.empty()) << helpCommand << " printed no options";
     EXPECT_EQ(without(help, docs), Options{})
         << "named by `" << helpCommand << "` but missing from docs/cli.md's option tables under a "
         << section << ":" << listed(without(help, docs));
@@ -102,12 +101,12 @@ TEST(CliDocs, EachCommandsHelpNamesTheOptionsItsSectionsDocument) {
     }
 }
 
-// The whole help lists the options given without a command and those of export and pack; it
-// may name build's too, which `build --help` lists.
-TEST(CliDocs, TheWholeHelpNamesTheOptionsOfExportPackAndNoCommand) {
+// The whole help lists the options given without a command and those of export, pack and build;
+// every option it names is documented.
+TEST(CliDocs, TheWholeHelpNamesTheOptionsOfExportPackBuildAndNoCommand) {
     auto documented = documentedOptions(readFileText(VORLIM_CLI_DOCS));
     Options listedByAll, anyCommand;
-    for (const char* section : {"", "export", "pack"})
+    for (const char* section : {"", "export", "pack", "build"})
         listedByAll.merge(Options(documented[section]));
     for (const auto& [section, options] : documented)
         anyCommand.insert(options.begin(), options.end());
@@ -116,8 +115,8 @@ TEST(CliDocs, TheWholeHelpNamesTheOptionsOfExportPackAndNoCommand) {
         << "named by `vorlim-pack --help` but in none of docs/cli.md's option tables:"
         << listed(without(help, anyCommand));
     EXPECT_EQ(without(listedByAll, help), Options{})
-        << "in docs/cli.md's option tables for `export`, `pack` or no command but not named by "
-           "`vorlim-pack --help`:"
+        << "in docs/cli.md's option tables for `export`, `pack`, `build` or no command but not "
+           "named by `vorlim-pack --help`:"
         << listed(without(listedByAll, help));
 }
 
