@@ -1,5 +1,6 @@
-// The application's own work at the sizes users reach: importing a batch of images and the list
-// rebuild behind every keystroke in the name field.
+// The application's own work at the sizes users reach: importing a batch of images, the list
+// rebuild behind every keystroke in the name field and the Split Grid Sheet dialog's preview,
+// redrawn on every keystroke in its fields.
 #include <benchmark/benchmark.h>
 #include <png.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/grid_split_fields.h"
 #include "document/layout_files.h"
 #include "document/layout_text.h"
 #include "image/png/png_writer.h"
@@ -83,6 +85,11 @@ class NullPlatform final : public GuiPlatform {
     }
     SaveChoice askToSaveChanges(const std::string&, const std::string&) override {
         return SaveChoice::Discard;
+    }
+    std::optional<GridSplitFields> askGridSplit(
+        const std::string&, const GridSplitFields&,
+        const std::function<GridSplitPreview(const GridSplitFields&)>&) override {
+        return std::nullopt;
     }
     void setStatusText(StatusField, const std::string&) override {}
     Settings& settings() override { return settings_; }
@@ -326,6 +333,23 @@ void BM_ListRebuildColdIcons1000Sprites(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ListRebuildColdIcons1000Sprites)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A 4096 x 4096 sheet of 64 x 64 cells, every other one empty, with empty cells skipped: the
+// preview looks at every pixel of the sheet to find them.
+void BM_GridSplitPreview4096Sheet(benchmark::State& state) {
+    Image sheet = *Image::create(4096, 4096);
+    for (int y = 0; y < sheet.height; ++y) {
+        for (int x = 0; x < sheet.width; ++x) {
+            if ((x / 64 + y / 64) % 2 == 0) sheet.setPixel(x, y, {200, 40, 40, 255});
+        }
+    }
+    GridSplitFields fields;
+    fields.across = "64";
+    fields.down = "64";
+    fields.skipEmpty = state.range(0) != 0;
+    for (auto _ : state) benchmark::DoNotOptimize(gridSplitPreview(sheet, fields));
+}
+BENCHMARK(BM_GridSplitPreview4096Sheet)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vorlim

@@ -63,47 +63,64 @@ void registerEncoders() {
 }
 
 // 1000 sprites of 8-160 pixels a side, packed with MaxRects on an automatic sheet with and
-// without the block grid of `block`; the counter is the aligned sheet's area over the other's.
+// without the block grid of the format, at the effort given; `area_ratio` is the aligned sheet's
+// area over the other's, `cells_ratio` the aligned cells' own area over the sprites' (what the
+// grid costs before any packing), and `fill` / `aligned_fill` how much of each sheet the sprites
+// and the cells cover. No aligned packing can come below `floor_ratio`, the cells filling their
+// sheet whole: cells_ratio x fill.
 void BlockGridArea(benchmark::State& state) {
-    const int formatIndex = static_cast<int>(state.range(0));
-    const TextureFormat format = textureFormats()[static_cast<std::size_t>(formatIndex)].format;
+    const TextureFormatInfo& info = textureFormats()[static_cast<std::size_t>(state.range(0))];
+    const auto effort = static_cast<PackEffort>(state.range(1));
     std::mt19937 random(7);
     std::uniform_int_distribution<int> side(8, 160);
     std::vector<PackSize> sizes(1000);
     for (PackSize& s : sizes)
         s = {static_cast<float>(side(random)), static_cast<float>(side(random))};
     PackSettings aligned;
-    aligned.textures.formats = {format};
+    aligned.textures.formats = {info.format};
+    std::vector<PackSize> onGrid;
+    for (const PackSize& s : sizes) onGrid.push_back(onBlockGrid(s, aligned));
     PackOptions options;
     options.algorithm = PackAlgorithm::MaxRects;
+    options.effort = effort;
+    // Best effort's search is a fixed amount of work; the deadline only keeps a slow machine
+    // from taking minutes.
+    options.effortMilliseconds = 60000;
     SheetLimits limits;
     limits.maxSide = 8192;
-    double ratio = 0;
-    for (auto _ : state) {
-        std::vector<PackSize> onGrid;
-        for (const PackSize& s : sizes) onGrid.push_back(onBlockGrid(s, aligned));
-        const PackedSheets plain = packSheets(sizes, options, limits);
-        const PackedSheets grid = packSheets(onGrid, options, limits);
-        const auto area = [](const PackedSheets& p) {
-            double a = 0;
-            for (const SheetSize& s : p.sheets) a += static_cast<double>(s.width) * s.height;
-            return a;
-        };
-        const TextureFormatInfo& info = textureFormatInfo(format);
-        // The page's sides grow to whole blocks too.
-        double gridArea = 0;
-        for (const SheetSize& s : grid.sheets) {
-            gridArea += static_cast<double>((s.width + info.blockWidth - 1) / info.blockWidth *
-                                            info.blockWidth) *
-                        ((s.height + info.blockHeight - 1) / info.blockHeight * info.blockHeight);
+    const auto area = [](const std::vector<PackSize>& all) {
+        double a = 0;
+        for (const PackSize& s : all) a += static_cast<double>(s.width) * s.height;
+        return a;
+    };
+    const auto sheetArea = [](const PackedSheets& p, int blockWidth, int blockHeight) {
+        double a = 0;
+        for (const SheetSize& s : p.sheets) {
+            // The page's sides grow to whole blocks too.
+            a += static_cast<double>((s.width + blockWidth - 1) / blockWidth * blockWidth) *
+                 ((s.height + blockHeight - 1) / blockHeight * blockHeight);
         }
-        ratio = gridArea / area(plain);
+        return a;
+    };
+    double plainArea = 0, gridArea = 0;
+    for (auto _ : state) {
+        plainArea = sheetArea(packSheets(sizes, options, limits), 1, 1);
+        gridArea =
+            sheetArea(packSheets(onGrid, options, limits), info.blockWidth, info.blockHeight);
     }
-    state.counters["area_ratio"] = ratio;
-    state.SetLabel(std::string(textureFormatInfo(format).name));
+    state.counters["area_ratio"] = gridArea / plainArea;
+    state.counters["cells_ratio"] = area(onGrid) / area(sizes);
+    state.counters["fill"] = area(sizes) / plainArea;
+    state.counters["aligned_fill"] = area(onGrid) / gridArea;
+    state.counters["floor_ratio"] = area(onGrid) / plainArea;
+    state.SetLabel(std::string(info.name) + (effort == PackEffort::Best ? " best" : " normal"));
 }
 
-BENCHMARK(BlockGridArea)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BlockGridArea)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 6, 1),
+                   {static_cast<int>(PackEffort::Normal), static_cast<int>(PackEffort::Best)}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 const bool kRegistered = (registerEncoders(), true);
 

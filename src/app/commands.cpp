@@ -14,6 +14,7 @@
 #include "app/project_commands.h"
 #include "app/recent_files.h"
 #include "app/save_prompt.h"
+#include "app/split_sheet_command.h"
 #include "app/sprite_panel.h"
 #include "app/status_bar.h"
 #include "app/view_commands.h"
@@ -90,6 +91,7 @@ const Command kTable[] = {
      .keys = "Ctrl+B",
      .run = goOn<buildAtlas>},
     {.menu = "File", .caption = "&Import Atlas...", .run = goOn<importAtlas>},
+    {.menu = "File", .caption = "Split &Grid Sheet...", .run = goOn<splitGridSheet>},
     {.menu = "File", .caption = "&Missing Files...", .run = goOn<showMissingFiles>},
     {.menu = "File"},
     {.id = kCommandExit, .menu = "File", .caption = "E&xit", .run = exitProgram},

@@ -2,9 +2,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/grid_split_fields.h"
 #include "app/settings.h"
 #include "base/long_work.h"
 #include "canvas/canvas_view.h"
@@ -265,6 +267,13 @@ class GuiPlatform {
     // An OK box with the text over the pictures, one under the other, scrolled when large.
     virtual void showPictures(const std::string& title, const std::string& text,
                               const std::vector<Image>& pictures) = 0;
+
+    // The Split Grid Sheet dialog over the sheet at `sheetPath`, its fields first holding
+    // `start`. It shows `preview` of the fields as they are, at first and after each change, and
+    // takes OK only while that preview is usable. The fields as accepted; none on cancel.
+    virtual std::optional<GridSplitFields> askGridSplit(
+        const std::string& sheetPath, const GridSplitFields& start,
+        const std::function<GridSplitPreview(const GridSplitFields&)>& preview) = 0;
 
     // Calls `work` on another thread and returns when it has ended. Meanwhile the window keeps
     // repainting and takes no input; once the work has run for about half a second, a modal

@@ -49,7 +49,9 @@ SheetLimits sheetLimitsFor(const AtlasRequest& request) {
     const PackSettings& settings = request.settings;
     SheetLimits limits;
     if (!settings.autoSize) limits.fixed = SheetSize{request.canvasSide, request.canvasSide};
-    limits.maxSide = settings.maxSide;
+    // A side that grows to whole blocks stays within the longest side.
+    const int block = textureBlockSide(settings.textures);
+    limits.maxSide = settings.maxSide / block * block;
     limits.powerOfTwo = settings.powerOfTwo;
     limits.square = settings.square;
     limits.multipack = settings.multipack;
@@ -84,6 +86,13 @@ PackPlan planPacking(const std::vector<SpriteImage>& images,
                                          request.settings));
     }
     plan.result = packSheets(plan.sizes, packOptionsFor(request.settings), sheetLimitsFor(request));
+    // The pages cover whole blocks of every format; the sheet grows with them, so that its PNG,
+    // its data file and its pages give one size.
+    const int block = textureBlockSide(request.settings.textures);
+    for (SheetSize& sheet : plan.result.sheets) {
+        sheet.width = (sheet.width + block - 1) / block * block;
+        sheet.height = (sheet.height + block - 1) / block * block;
+    }
     return plan;
 }
 
@@ -215,6 +224,14 @@ AtlasFailure notFitting(const PackPlan& plan, std::size_t unplaced, const AtlasR
         message << "a sheet of at most " << settings.maxSide << " pixels";
     } else {
         message << "the " << request.canvasSide << "x" << request.canvasSide << " sheet";
+    }
+    // The grid may be what makes a sprite too large: say whose blocks it keeps to.
+    if (const int block = placementBlockSide(settings); block > 1) {
+        message << " in cells of whole " << block << "-pixel blocks (";
+        for (std::size_t i = 0; i < settings.textures.formats.size(); ++i) {
+            message << (i == 0 ? "" : ", ") << textureFormatInfo(settings.textures.formats[i]).name;
+        }
+        message << ")";
     }
     message << ": " << spriteNames(named, sprites);
     AtlasFailure failure = failureOf(AtlasFailureKind::Failed, message.str());

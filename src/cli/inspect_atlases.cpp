@@ -1,5 +1,6 @@
 #include "cli/inspect_atlases.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -39,6 +40,12 @@ void printText(const AtlasReport& report, std::ostream& out) {
             out << ", " << percent(*sheet.transparentInFrames) << " transparent inside frames";
         }
         out << ", " << memoryText(sheet.rgbaBytes) << " as RGBA\n";
+        std::string separator = "    in video memory as ";
+        for (const SheetMemory& memory : sheet.blockFormats) {
+            out << separator << memory.format << " " << memoryText(memory.bytes);
+            separator = ", ";
+        }
+        if (!sheet.blockFormats.empty()) out << "\n";
     }
     for (const std::string& problem : report.problems) out << "  problem: " << problem << "\n";
 }
@@ -46,6 +53,13 @@ void printText(const AtlasReport& report, std::ostream& out) {
 nlohmann::ordered_json jsonOf(const AtlasReport& report) {
     nlohmann::ordered_json sheets = nlohmann::ordered_json::array();
     for (const SheetReport& sheet : report.sheets) {
+        nlohmann::ordered_json memory{{"RGBA8888", sheet.rgbaBytes}};
+        // "ETC2 RGBA" as "ETC2_RGBA", a key that reads as a name in a CI script.
+        for (const SheetMemory& format : sheet.blockFormats) {
+            std::string key = format.format;
+            std::replace(key.begin(), key.end(), ' ', '_');
+            memory[key] = format.bytes;
+        }
         sheets.push_back(
             {{"image", sheet.image},
              {"width", sheet.width},
@@ -55,7 +69,7 @@ nlohmann::ordered_json jsonOf(const AtlasReport& report) {
              {"transparentInFrames", sheet.transparentInFrames
                                          ? nlohmann::ordered_json(*sheet.transparentInFrames)
                                          : nlohmann::ordered_json()},
-             {"videoMemory", {{"RGBA8888", sheet.rgbaBytes}}}});
+             {"videoMemory", memory}});
     }
     return {{"path", report.path}, {"sheets", sheets}, {"problems", report.problems}};
 }

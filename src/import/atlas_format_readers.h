@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -22,6 +23,15 @@ std::variant<AtlasData, std::string> parseCocos2dPlist(std::string_view text);
 
 // Unity's .tpsheet, as the TexturePacker Importer reads it: regions alone, rows from the bottom.
 std::variant<AtlasData, std::string> parseUnityTpsheet(std::string_view text);
+
+// One Godot 4 resource's text: an AtlasTexture's sheet (its res:// path, without "res://") and
+// its region and margin as the frame `name`; none for a resource of another type.
+struct GodotResource {
+    std::string texture;
+    AtlasFrame frame;  // its sheet not yet known
+};
+std::variant<std::optional<GodotResource>, std::string> parseGodotResource(std::string_view text,
+                                                                           std::string name);
 
 // Godot 4's AtlasTexture resources in a folder, one per sprite named by its path below it; the
 // sheets' res:// paths are taken from the Godot project above (project.godot) or else from the

@@ -6,6 +6,7 @@
 
 #include "base/quoted_text.h"
 #include "image/codecs/image_codecs.h"
+#include "image/textures/texture_format.h"
 #include "import/atlas_readers.h"
 
 namespace vorlim {
@@ -110,6 +111,22 @@ bool measure(const AtlasData& data, std::size_t sheet, const Image* image, Sheet
     return true;
 }
 
+std::vector<SheetMemory> blockFormatMemory(std::uint64_t width, std::uint64_t height) {
+    std::vector<SheetMemory> memory;
+    for (const TextureFormatInfo& info : textureFormats()) {
+        if (info.format != TextureFormat::Etc2) {
+            memory.push_back(
+                {std::string(info.label), texturePageBytes(info.format, false, width, height)});
+            continue;
+        }
+        for (const bool alpha : {false, true}) {
+            memory.push_back({std::string(info.label) + (alpha ? " RGBA" : " RGB"),
+                              texturePageBytes(info.format, alpha, width, height)});
+        }
+    }
+    return memory;
+}
+
 }  // namespace
 
 std::variant<AtlasReport, std::string> inspectAtlas(const std::string& path) {
@@ -154,8 +171,10 @@ std::variant<AtlasReport, std::string> inspectAtlas(const std::string& path) {
             report.problems.push_back("the sheet " + vorlim::quoted(sheetReport.image) +
                                       " has too many large frames over each other to measure");
         }
-        sheetReport.rgbaBytes = static_cast<std::uint64_t>(std::max(0LL, sheetReport.width)) *
-                                static_cast<std::uint64_t>(std::max(0LL, sheetReport.height)) * 4;
+        const auto width = static_cast<std::uint64_t>(std::max(0LL, sheetReport.width));
+        const auto height = static_cast<std::uint64_t>(std::max(0LL, sheetReport.height));
+        sheetReport.rgbaBytes = width * height * 4;
+        sheetReport.blockFormats = blockFormatMemory(width, height);
         report.sheets.push_back(std::move(sheetReport));
     }
     for (const AtlasFrame& frame : data.frames) {

@@ -8,6 +8,12 @@
 
 namespace vorlim {
 
+// What a sheet takes in video memory in one GPU format.
+struct SheetMemory {
+    std::string format;  // "ASTC 6x6", "ETC2 RGBA"
+    std::uint64_t bytes = 0;
+};
+
 // What a sheet of an atlas costs and how well it is filled.
 struct SheetReport {
     std::string image;  // the image's path, beside the data file
@@ -18,6 +24,9 @@ struct SheetReport {
     // Share of the pixels inside frames that are wholly transparent; none without the image.
     std::optional<double> transparentInFrames;
     std::uint64_t rgbaBytes = 0;  // in video memory as 8-bit RGBA
+    // In each GPU block format the sheets can be written in, its sides padded up to whole
+    // blocks; ETC2 both without alpha and with it, which doubles it.
+    std::vector<SheetMemory> blockFormats;
 };
 
 struct AtlasReport {

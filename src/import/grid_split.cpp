@@ -1,6 +1,11 @@
 #include "import/grid_split.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "base/quoted_text.h"
+#include "image/png/png_writer.h"
 
 namespace vorlim {
 
@@ -48,8 +53,8 @@ std::variant<std::vector<GridCell>, std::string> gridCells(int width, int height
             return "the " + std::to_string(width) + "x" + std::to_string(height) +
                    " sheet does not divide into " + std::to_string(columns) + "x" +
                    std::to_string(rows) +
-                   " equal cells with that margin and spacing; --cell "
-                   "gives the cells' size instead";
+                   " equal cells with that margin and spacing; give the cells' size "
+                   "instead";
         }
         cellWidth = spacedWidth / columns;
         cellHeight = spacedHeight / rows;
@@ -98,6 +103,30 @@ std::optional<Image> cellPicture(const Image& sheet, const GridCell& cell) {
         }
     }
     return picture;
+}
+
+GridSplitOutcome writeGridCells(const Image& sheet, const GridCut& grid, const std::string& base,
+                                const std::string& folder) {
+    GridSplitOutcome outcome;
+    auto cells = gridCells(sheet.width, sheet.height, grid, base);
+    if (auto* refusal = std::get_if<std::string>(&cells)) {
+        outcome.failure = std::move(*refusal);
+        return outcome;
+    }
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    for (GridCell& cell : std::get<std::vector<GridCell>>(cells)) {
+        if (grid.skipEmpty && !cellHasPixels(sheet, cell)) continue;
+        const std::optional<Image> picture = cellPicture(sheet, cell);
+        std::string path = (std::filesystem::path(folder) / (cell.name + ".png")).string();
+        if (!picture || !writePngFile(*picture, path)) {
+            outcome.failure = "could not write " + vorlim::quoted(path);
+            return outcome;
+        }
+        outcome.cells.push_back(std::move(cell));
+        outcome.paths.push_back(std::move(path));
+    }
+    return outcome;
 }
 
 }  // namespace vorlim

@@ -41,4 +41,15 @@ bool cellHasPixels(const Image& sheet, const GridCell& cell);
 // The cell's pixels.
 std::optional<Image> cellPicture(const Image& sheet, const GridCell& cell);
 
+struct GridSplitOutcome {
+    std::vector<GridCell> cells;         // those written, in reading order
+    std::vector<std::string> paths;      // their files, in the same order
+    std::optional<std::string> failure;  // one line; the cells before it stay written
+};
+
+// The cells of `sheet`, named after `base`, written as `folder`/NAME.png (the folder made when
+// missing); with `skipEmpty`, those with no pixel that is not wholly transparent are left out.
+GridSplitOutcome writeGridCells(const Image& sheet, const GridCut& grid, const std::string& base,
+                                const std::string& folder);
+
 }  // namespace vorlim

@@ -76,6 +76,37 @@ fs::path resourceRoot(const fs::path& folder) {
 
 }  // namespace
 
+std::variant<std::optional<GodotResource>, std::string> parseGodotResource(std::string_view text,
+                                                                           std::string name) {
+    if (!text.starts_with("[gd_resource type=\"AtlasTexture\"")) return std::nullopt;
+    const std::string what = "the sprite " + vorlim::quoted(name);
+    const std::string_view image = texturePath(text);
+    const auto region = rectOf(valueOf(text, "region"));
+    if (image.empty() || !region) return what + " has no atlas texture and region";
+    GodotResource resource;
+    resource.texture = std::string(image);
+    AtlasFrame& frame = resource.frame;
+    frame.name = std::move(name);
+    frame.x = (*region)[0];
+    frame.y = (*region)[1];
+    frame.width = (*region)[2];
+    frame.height = (*region)[3];
+    frame.sourceWidth = frame.width;
+    frame.sourceHeight = frame.height;
+    if (const std::string_view margin = valueOf(text, "margin"); !margin.empty()) {
+        const auto m = rectOf(margin);
+        if (!m) return what + " has a margin that is not Rect2 of whole numbers";
+        // Where the region lies in the source, and how much larger the source is.
+        frame.trimmed = true;
+        frame.offsetX = (*m)[0];
+        frame.offsetY = (*m)[1];
+        frame.sourceWidth = frame.width + (*m)[2];
+        frame.sourceHeight = frame.height + (*m)[3];
+    }
+    if (std::string fault = reader_values::frameFault(frame); !fault.empty()) return fault;
+    return resource;
+}
+
 std::variant<AtlasData, std::string> readGodotFolder(const std::string& folder) {
     std::vector<fs::path> resources;
     std::error_code error;
@@ -101,34 +132,18 @@ std::variant<AtlasData, std::string> readGodotFolder(const std::string& folder) 
         const auto bytes = readWholeFile(path.string(), kLargestResourceBytes);
         if (!bytes) return what + "'s resource cannot be read";
         const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-        if (!text.starts_with("[gd_resource type=\"AtlasTexture\"")) continue;
-        const std::string_view image = texturePath(text);
-        const auto region = rectOf(valueOf(text, "region"));
-        if (image.empty() || !region) return what + " has no atlas texture and region";
-        const std::string sheet =
-            (root / image).lexically_normal().lexically_relative(parent).generic_string();
+        auto parsed = parseGodotResource(text, std::move(name));
+        if (auto* reason = std::get_if<std::string>(&parsed)) return std::move(*reason);
+        auto& resource = std::get<std::optional<GodotResource>>(parsed);
+        if (!resource) continue;
+        const std::string sheet = (root / resource->texture)
+                                      .lexically_normal()
+                                      .lexically_relative(parent)
+                                      .generic_string();
         const auto [found, added] = sheets.emplace(sheet, data.sheets.size());
         if (added) data.sheets.push_back({sheet, 0, 0});
-        AtlasFrame frame;
-        frame.name = std::move(name);
+        AtlasFrame& frame = resource->frame;
         frame.sheet = found->second;
-        frame.x = (*region)[0];
-        frame.y = (*region)[1];
-        frame.width = (*region)[2];
-        frame.height = (*region)[3];
-        frame.sourceWidth = frame.width;
-        frame.sourceHeight = frame.height;
-        if (const std::string_view margin = valueOf(text, "margin"); !margin.empty()) {
-            const auto m = rectOf(margin);
-            if (!m) return what + " has a margin that is not Rect2 of whole numbers";
-            // Where the region lies in the source, and how much larger the source is.
-            frame.trimmed = true;
-            frame.offsetX = (*m)[0];
-            frame.offsetY = (*m)[1];
-            frame.sourceWidth = frame.width + (*m)[2];
-            frame.sourceHeight = frame.height + (*m)[3];
-        }
-        if (std::string fault = reader_values::frameFault(frame); !fault.empty()) return fault;
         data.frames.push_back(std::move(frame));
     }
     if (data.frames.empty()) return std::string("it holds no AtlasTexture resource");

@@ -292,6 +292,21 @@ std::string FakePlatform::chooseFileToSave(const std::string& dialogTitle,
     return takeFront(saveAnswers);
 }
 
+std::optional<GridSplitFields> FakePlatform::askGridSplit(
+    const std::string& sheetPath, const GridSplitFields& start,
+    const std::function<GridSplitPreview(const GridSplitFields&)>& preview) {
+    record("gridSplit " + sheetPath);
+    std::optional<GridSplitFields> answer;
+    if (!gridSplitAnswers.empty()) {
+        answer = gridSplitAnswers.front()(start);
+        gridSplitAnswers.pop_front();
+    }
+    GridSplitAsked asked{sheetPath, start, preview(answer ? *answer : start)};
+    const bool usable = asked.preview.usable;
+    gridSplits.push_back(std::move(asked));
+    return usable ? answer : std::nullopt;
+}
+
 std::string FakePlatform::chooseFolder(const std::string& dialogTitle, const std::string& folder) {
     record("dialog " + dialogTitle);
     dialogs.push_back({"folder", dialogTitle, "", {}, folder});

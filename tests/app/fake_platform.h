@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -59,6 +60,14 @@ class FakePlatform final : public GuiPlatform {
         int width = 0;
         int height = 0;
     };
+    struct GridSplitAsked {
+        std::string sheetPath;
+        GridSplitFields start;
+        GridSplitPreview preview;  // of the fields answered
+    };
+    // The user's answer to the Split Grid Sheet dialog, from the fields it starts with; none
+    // cancels.
+    using GridSplitAnswer = std::function<std::optional<GridSplitFields>(GridSplitFields)>;
     using Drop = std::vector<std::string>;
     using UserAction = std::variant<Event, Drop>;
 
@@ -73,6 +82,9 @@ class FakePlatform final : public GuiPlatform {
     std::deque<SaveChoice> saveChoices;  // an empty queue answers Cancel
     std::deque<std::string> folderAnswers;
     std::deque<MissingFilesChoice> missingFilesChoices;  // an empty queue answers Close
+    // An empty queue cancels; an answer whose preview is not usable cancels too, as OK cannot
+    // be pressed.
+    std::deque<GridSplitAnswer> gridSplitAnswers;
     std::deque<UserAction> userActions;
     // The canvas area's view; its scroll position follows setScrollPosition.
     ScrollView view{0, 0, 1000, 700, {1000, 700, 15}};
@@ -102,7 +114,8 @@ class FakePlatform final : public GuiPlatform {
     std::map<int, std::vector<int>> previewSteps;  // each stepAnimation, in order
     std::atomic<int> backgroundPosts = 0;
     MemorySettings storedSettings;
-    std::vector<Dialog> dialogs;                              // a folder dialog's kind is "folder"
+    std::vector<Dialog> dialogs;  // a folder dialog's kind is "folder"
+    std::vector<GridSplitAsked> gridSplits;
     std::vector<std::vector<std::string>> missingFilesShown;  // each dialog's rows
     struct NineSliceShown {
         std::string title;
@@ -197,6 +210,9 @@ class FakePlatform final : public GuiPlatform {
                      MessageButtons buttons, MessageIcon icon) override;
     SaveChoice askToSaveChanges(const std::string& promptTitle,
                                 const std::string& promptText) override;
+    std::optional<GridSplitFields> askGridSplit(
+        const std::string& sheetPath, const GridSplitFields& start,
+        const std::function<GridSplitPreview(const GridSplitFields&)>& preview) override;
     void setStatusText(StatusField field, const std::string& statusText) override {
         status[field] = statusText;
     }

@@ -7,7 +7,9 @@
 // computed from the source, and animations stepped frame by frame the source of each frame. The
 // CSS preview page is rendered and each sprite's element compared the same way, at device scale
 // factors 1 and 2 where image-set serves a sheet for each. Every form that the PNG writer's
-// optimize option chooses is decoded by Chromium itself and read back exactly.
+// optimize option chooses is decoded by Chromium itself and read back exactly. The GPU pages
+// that the data files name are drawn by the engines' own compressed texture loaders, each frame
+// within its format's error bound.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -153,6 +155,32 @@ class BrowserDrawing : public testing::Test {
         }
     }
 
+    // The format tests' shapes, each a gentle gradient around a colour of its own, opaque inside
+    // a transparent margin: a block encoder keeps it within a few levels, and a pixel that took
+    // a neighbour's colour lies far outside that.
+    void makeGradientSprites() {
+        constexpr std::array<std::array<int, 6>, 6> shapes{{{40, 12, 3, 220, 40, 40},
+                                                            {9, 31, 0, 40, 200, 60},
+                                                            {20, 20, 5, 50, 60, 220},
+                                                            {33, 7, 1, 230, 210, 40},
+                                                            {12, 40, 2, 40, 200, 210},
+                                                            {30, 25, 0, 200, 50, 200}}};
+        for (std::size_t i = 0; i < shapes.size(); ++i) {
+            const auto& [width, height, margin, r, g, b] = shapes[i];
+            Image image = *Image::create(width + margin, height + margin);
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    image.setPixel(x + margin, y + margin,
+                                   Rgba8{static_cast<std::uint8_t>(r + x * kGradient / width),
+                                         static_cast<std::uint8_t>(g + y * kGradient / height),
+                                         static_cast<std::uint8_t>(b), 255});
+                }
+            }
+            addSprite("gradient" + std::to_string(i), std::move(image), {r, g, b});
+        }
+    }
+    static constexpr int kGradient = 24;
+
     // One colour each, of sizes that MaxRects packs touching.
     void makeOneColourSprites() {
         const std::array<std::array<int, 5>, 10> shapes{{{24, 16, 255, 0, 0},
@@ -223,8 +251,9 @@ class BrowserDrawing : public testing::Test {
             ADD_FAILURE() << "the browser gave no result:\n" << test::readFileText(errors);
             return json::array();
         }
-        for (const json& result : results) {
-            EXPECT_FALSE(result.contains("error")) << result.dump();
+        for (std::size_t i = 0; i < results.size(); ++i) {
+            if (runs[i].value("undrawable", false)) continue;
+            EXPECT_FALSE(results[i].contains("error")) << results[i].dump();
         }
         return results;
     }
@@ -557,6 +586,168 @@ TEST_F(BrowserDrawing, ChromiumDecodesEveryOptimizedFormToTheSamePixels) {
                   << " differed\n";
         EXPECT_EQ(result["compared"], std::size(test::kForms));
         EXPECT_EQ(result["differed"], json::array());
+    }
+}
+
+// Each format's pages as the engines take them: PixiJS 8 (KTX and DDS through its loaders, the
+// page in place of the sheet's image) and Phaser 3 (KTX, one compressed texture entry per
+// sheet); `bound` is the largest difference in any channel that the format's blocks leave on
+// these sprites, and `upload` the GL internal format the engine must upload the page as.
+// What the engines cannot draw is below.
+struct CompressedCase {
+    const char* format;
+    bool pixi, dds;
+    int bound;
+    unsigned upload;
+};
+constexpr CompressedCase kCompressedCases[] = {
+    {"astc-4x4", true, false, 6, 0x93B0},  {"astc-6x6", false, false, 12, 0x93B4},
+    {"astc-8x8", true, false, 14, 0x93B7}, {"bc1", true, true, 8, 0x83F1},
+    {"bc3", true, true, 10, 0x83F3},       {"bc7", true, true, 8, 0x8E8C},
+    {"etc2", true, false, 16, 0x9278},
+};
+
+TEST_F(BrowserDrawing, EveryEngineDrawsTheCompressedPagesWithinTheFormatsBound) {
+    SKIP_WITHOUT_A_BROWSER(chromium);
+    makeGradientSprites();
+    // The bounds must keep every sprite's colours apart from every other's.
+    for (const CompressedCase& c : kCompressedCases) {
+        for (std::size_t i = 0; i < sprites.size(); ++i) {
+            for (std::size_t j = 0; j < i; ++j) {
+                int apart = 0;
+                for (int k = 0; k < 3; ++k) {
+                    apart = std::max(
+                        apart, std::abs(sprites[i].colour[k] - sprites[j].colour[k]) - kGradient);
+                }
+                ASSERT_GT(apart, 2 * c.bound) << c.format << ": " << i << " and " << j;
+            }
+        }
+    }
+    const std::vector<std::string> common{"--algorithm", "maxrects", "--trim",
+                                          "--multipack", "--format", "json-hash"};
+    json runs = json::array();
+    const auto addRun = [&](const CompressedCase& c, const std::string& engine,
+                            const std::string& container) {
+        const bool pixi = engine == "pixi";
+        const std::string stem =
+            std::string(pixi ? "pixi-" : "phaser-") + c.format + "-" + container;
+        if (!fs::exists(dir.path() / (stem + ".json"))) {
+            std::vector<std::string> args = common;
+            args.insert(args.end(), {"--texture", c.format, "--texture-container", container, "-o",
+                                     dir.file(stem)});
+            args.insert(args.end(), {"--size", "auto", "--max-size", "48"});
+            if (pixi) args.push_back("--rotate");
+            pack(args);
+        }
+        json files = json::array();
+        for (int i = 0; i < sheetCount(dir.path(), stem); ++i) {
+            files.push_back(stem + (i == 0 ? "" : "-" + std::to_string(i)) + ".json");
+        }
+        runs.push_back({{"label", engine + " " + c.format + " " + container},
+                        {"engine", engine},
+                        {"renderer", "webgl"},
+                        {"check", "compressed"},
+                        {"page", c.format},
+                        {"bound", c.bound},
+                        {"upload", c.upload},
+                        {"atlas", files},
+                        {"scales", {1}},
+                        {"filter", "nearest"},
+                        {"frames", framesJson()}});
+    };
+    for (const CompressedCase& c : kCompressedCases) {
+        if (c.pixi) addRun(c, "pixi", "ktx");
+        addRun(c, "phaser3", "ktx");
+        if (c.dds) addRun(c, "pixi", "dds");
+    }
+    bool turned = false;
+    for (const json& run : runs) {
+        EXPECT_GE(run["atlas"].size(), 2u) << run["label"]
+                                           << ": the sprites should fill more "
+                                              "than one sheet";
+        for (const json& file : run["atlas"]) {
+            turned = turned || test::readFileText(dir.path() / file.get<std::string>())
+                                       .find("\"rotated\": true") != std::string::npos;
+        }
+    }
+    EXPECT_TRUE(turned) << "no sprite was turned: choose sizes that MaxRects turns";
+
+    const json results = draw(chromium, runs);
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const json& result = results[i];
+        if (result.contains("error")) continue;
+        const std::string label = result["label"];
+        expectDrawn(result, label, "frames drawn", sprites.size());
+        std::cout << "  worst difference " << result["worst"] << " (bound " << runs[i]["bound"]
+                  << ")\n";
+        EXPECT_EQ(result["uploads"], json::array({runs[i]["upload"]})) << label;
+    }
+}
+
+// The pages the engines cannot draw, each for the reason docs/formats.md gives, so that the
+// page says no more than is so: PixiJS's KTX2 loader maps a page's VkFormat through a table of
+// uncompressed formats only; its KTX loader sizes ASTC 6x6 levels at 0.445 bytes a pixel, not
+// 16/36; Phaser 4 samples every texture as if uploaded upside down, which WebGL does not do to
+// compressed ones, so its frames show other rows of the page. `says` is the loader's error, or
+// empty where the engine draws without one.
+TEST_F(BrowserDrawing, TheEnginesLimitsOnCompressedPagesAreTheDocumentedOnes) {
+    SKIP_WITHOUT_A_BROWSER(chromium);
+    makeGradientSprites();
+    const struct {
+        const char* engine;
+        const char* format;
+        const char* container;
+        const char* says;
+    } cases[] = {
+        {"pixi", "bc7", "ktx2", "Unsupported VkFormat"},
+        {"pixi", "astc-8x8", "ktx2", "Unsupported VkFormat"},
+        {"pixi", "astc-6x6", "ktx", "Invalid typed array length"},
+        {"phaser4", "bc7", "ktx", ""},
+        {"phaser4", "etc2", "ktx", ""},
+    };
+    json runs = json::array();
+    for (const auto& c : cases) {
+        const std::string stem = std::string(c.engine) + "-" + c.format + "-" + c.container;
+        pack({"--algorithm", "maxrects", "--size", "auto", "--max-size", "48", "--trim",
+              "--multipack", "--format", "json-hash", "--texture", c.format, "--texture-container",
+              c.container, "-o", dir.file(stem)});
+        json files = json::array();
+        for (int i = 0; i < sheetCount(dir.path(), stem); ++i) {
+            files.push_back(stem + (i == 0 ? "" : "-" + std::to_string(i)) + ".json");
+        }
+        runs.push_back({{"label", stem},
+                        {"engine", c.engine},
+                        {"renderer", "webgl"},
+                        {"check", "compressed"},
+                        {"page", c.format},
+                        {"bound", 16},
+                        {"undrawable", true},
+                        {"atlas", files},
+                        {"scales", {1}},
+                        {"filter", "nearest"},
+                        {"frames", framesJson()}});
+    }
+    const json results = draw(chromium, runs);
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const json& result = results[i];
+        const std::string said = result.value("error", "");
+        // The loader's own error is the last one the page passes on.
+        const std::size_t last = said.rfind("Error: ");
+        std::cout << result["label"].get<std::string>() << ": "
+                  << (last == std::string::npos
+                          ? std::to_string(result["differed"].size()) + " frames from other pixels"
+                          : said.substr(last, said.find('\n', last) - last))
+                  << "\n";
+        if (*cases[i].says != '\0') {
+            EXPECT_NE(said.find(cases[i].says), std::string::npos) << result.dump();
+            continue;
+        }
+        ASSERT_TRUE(said.empty()) << said;
+        EXPECT_EQ(result["drawn"], sprites.size()) << result["label"];
+        EXPECT_FALSE(result["differed"].empty())
+            << result["label"]
+            << " draws the page right: docs/formats.md and the table above "
+               "should say so";
     }
 }
 

@@ -12,6 +12,7 @@
 #include "cli/cli.h"
 #include "export/atlas_format.h"
 #include "image/codecs/image_codecs.h"
+#include "image/image_ops.h"
 #include "image/png/png_writer.h"
 #include "project/project_file.h"
 #include "support/engine_runs.h"
@@ -168,6 +169,90 @@ TEST_F(CliImport, FreeTexPackerCoresAtlasesComeBackExactly) {
             EXPECT_TRUE(samePixels(*source, *back)) << "s" << i << " comes back otherwise";
         }
     }
+}
+
+// Where a picture's pixels that are not wholly transparent lie.
+PixelRect opaqueBox(const Image& image) {
+    PixelRect box;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            if (image.pixel(x, y).a != 0) box = box.united({x, y, 1, 1});
+        }
+    }
+    return box;
+}
+
+std::optional<Image> part(const Image& image, const PixelRect& box) {
+    std::optional<Image> cut = Image::create(box.width, box.height);
+    if (!cut) return cut;
+    for (int y = 0; y < box.height; ++y) {
+        for (int x = 0; x < box.width; ++x)
+            cut->setPixel(x, y, image.pixel(box.left + x, box.top + y));
+    }
+    return cut;
+}
+
+// The picture turned half round.
+Image halfTurned(const Image& image) {
+    Image turned = *Image::create(image.width, image.height);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            turned.setPixel(image.width - 1 - x, image.height - 1 - y, image.pixel(x, y));
+        }
+    }
+    return turned;
+}
+
+// free-tex-packer-core's Spine files say less than it packed: its template writes every
+// region's offset as 0,0, and it turns sprites clockwise where libGDX and Spine's runtime turn
+// "rotate: true" back as turned the other way. Each sprite comes back as those read the file:
+// at its source size, its trimmed part at the bottom left with every pixel exact, and a turned
+// one half round.
+TEST_F(CliImport, FreeTexPackerCoresTrimmedAndTurnedSpineAtlasComesBackAsSpineReadsIt) {
+    if (const std::string missing = test::enginesMissing(); !missing.empty()) {
+        GTEST_SKIP() << missing << "; free-tex-packer-core was not run";
+    }
+    const std::vector<std::string> sources = writeSprites();
+    const fs::path folder = tmp.path() / "spine";
+    std::string command = "node " +
+                          test::shellQuoted((test::kReadersDir / "free-tex-pack.mjs").string()) +
+                          " Spine " + test::shellQuoted(folder.string());
+    for (const std::string& source : sources) command += " " + test::shellQuoted(source);
+    const std::string printed = test::outputOf(command + " 2>&1");
+    ASSERT_TRUE(fs::exists(folder / "pack.atlas")) << printed;
+    std::vector<std::string> atlases;
+    std::string all;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() != ".atlas") continue;
+        atlases.push_back(entry.path().string());
+        all += test::readFileText(entry.path());
+    }
+    std::vector<std::string> import{"import", "-o", (folder / "sprites").string()};
+    import.insert(import.end(), atlases.begin(), atlases.end());
+    ASSERT_EQ(run(import), kExitSuccess) << err.str();
+    bool someTurned = false, someTrimmed = false;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const std::string name = "s" + std::to_string(i);
+        SCOPED_TRACE(name);
+        const bool turned = all.find("\n" + name + "\n  rotate: true") != std::string::npos;
+        someTurned = someTurned || turned;
+        const auto source = loadImageFile(sources[i]);
+        const auto back = loadImageFile((folder / "sprites" / (name + ".png")).string());
+        ASSERT_TRUE(source && back);
+        ASSERT_EQ(back->width, source->width);
+        ASSERT_EQ(back->height, source->height);
+        const PixelRect sourceBox = opaqueBox(*source), backBox = opaqueBox(*back);
+        ASSERT_EQ(backBox.width, sourceBox.width);
+        ASSERT_EQ(backBox.height, sourceBox.height);
+        someTrimmed = someTrimmed || sourceBox != boundsOf(*source);
+        const Image trimmed = *part(*source, sourceBox);
+        EXPECT_TRUE(samePixels(turned ? halfTurned(trimmed) : trimmed, *part(*back, backBox)))
+            << "the trimmed part comes back otherwise";
+        EXPECT_EQ(backBox.left, 0);
+        EXPECT_EQ(backBox.bottom(), back->height);
+    }
+    EXPECT_TRUE(someTurned) << "no sprite was turned";
+    EXPECT_TRUE(someTrimmed) << "no sprite was trimmed";
 }
 
 TEST_F(CliImport, AProjectHoldsTheSpritesWithTheirPivotsWhereTheyLay) {

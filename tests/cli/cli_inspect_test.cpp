@@ -43,10 +43,13 @@ TEST_F(CliInspect, ReadsWhatPackWritesInEachFormat) {
         EXPECT_EQ(sheet["sprites"], 1);
         EXPECT_DOUBLE_EQ(sheet["covered"].get<double>(), 32.0 * 32 / (1024.0 * 1024));
         EXPECT_EQ(sheet["videoMemory"]["RGBA8888"], 1024 * 1024 * 4);
+        EXPECT_EQ(sheet["videoMemory"]["ASTC_6x6"], 171 * 171 * 16);
+        EXPECT_EQ(sheet["videoMemory"]["ETC2_RGBA"], 1024 * 1024);
         EXPECT_TRUE(atlas["problems"].empty()) << atlas["problems"].dump();
     }
     EXPECT_EQ(run({"inspect", tmp.file("sheet.json")}), kExitSuccess);
     EXPECT_NE(out.str().find("1024x1024, 1 sprite, 0.1% covered"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("ASTC 8x8 256.0 KiB, BC1 512.0 KiB"), std::string::npos) << out.str();
 }
 
 TEST_F(CliInspect, ProblemsFailTheRunOnlyWhenStrict) {

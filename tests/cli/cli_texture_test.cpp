@@ -135,7 +135,7 @@ TEST_F(TexturePack, EverySpriteStartsOnTheBlockGridAndNoBlockHoldsTwo) {
     }
 }
 
-TEST_F(TexturePack, AlignNoneKeepsThePlacementsOfASheetWithoutPages) {
+TEST_F(TexturePack, AlignNoneKeepsThePlacementsAndPixelsOfASheetWithoutPages) {
     PackSettings plain;
     plain.algorithm = PackAlgorithm::MaxRects;
     plain.padding = 1;
@@ -151,8 +151,19 @@ TEST_F(TexturePack, AlignNoneKeepsThePlacementsOfASheetWithoutPages) {
         EXPECT_EQ(a.atlases[0].data.frames[i].x, b.atlases[0].data.frames[i].x);
         EXPECT_EQ(a.atlases[0].data.frames[i].y, b.atlases[0].data.frames[i].y);
     }
-    EXPECT_EQ(test::readFileBytes(tmp.file("plain.png")),
-              test::readFileBytes(tmp.file("unaligned.png")));
+    // The same pixels, on a sheet grown to whole blocks with transparent ones.
+    const std::optional<Image> sheet = decodeImage(test::readFileBytes(tmp.file("plain.png")));
+    const std::optional<Image> grown = decodeImage(test::readFileBytes(tmp.file("unaligned.png")));
+    ASSERT_TRUE(sheet && grown);
+    EXPECT_EQ(grown->width, (sheet->width + 3) / 4 * 4);
+    EXPECT_EQ(grown->height, (sheet->height + 3) / 4 * 4);
+    for (int y = 0; y < grown->height; ++y) {
+        for (int x = 0; x < grown->width; ++x) {
+            const Rgba8 expected =
+                x < sheet->width && y < sheet->height ? sheet->pixel(x, y) : Rgba8{0, 0, 0, 0};
+            ASSERT_EQ(grown->pixel(x, y), expected) << x << "," << y;
+        }
+    }
 }
 
 TEST_F(TexturePack, EachSpriteDecodesToItsOwnColour) {
@@ -332,6 +343,123 @@ TEST_F(TexturePack, SamePagesForAnyJobs) {
         EXPECT_EQ(test::readFileBytes(tmp.file("j1" + page)),
                   test::readFileBytes(tmp.file("j4" + page)))
             << format;
+    }
+}
+
+// The width and height a page's header gives: KTX 1 and KTX2 after their identifier, DDS in
+// its header after the magic.
+std::pair<std::uint32_t, std::uint32_t> pageSize(const std::vector<std::uint8_t>& bytes,
+                                                 const std::string& container) {
+    const auto u32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(bytes.at(at) | bytes.at(at + 1) << 8 |
+                                          bytes.at(at + 2) << 16 | bytes.at(at + 3) << 24);
+    };
+    if (container == "ktx") return {u32(36), u32(40)};
+    if (container == "ktx2") return {u32(20), u32(24)};
+    return {u32(16), u32(12)};
+}
+
+// The sheet's size as its PNG, its data file and each of its pages give it.
+struct SheetSides {
+    std::pair<long long, long long> png, data;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> pages;
+};
+
+SheetSides sidesOf(const test::TempDir& tmp, const std::string& stem,
+                   const std::vector<std::string>& formats, const std::string& container) {
+    SheetSides sides;
+    const std::optional<Image> sheet = decodeImage(test::readFileBytes(tmp.file(stem + ".png")));
+    if (sheet) sides.png = {sheet->width, sheet->height};
+    const nlohmann::json size =
+        nlohmann::json::parse(test::readFileBytes(tmp.file(stem + ".json")))["meta"]["size"];
+    sides.data = {size["w"], size["h"]};
+    for (const std::string& format : formats) {
+        sides.pages.push_back(pageSize(
+            test::readFileBytes(tmp.file(stem + "." + format + "." + container)), container));
+    }
+    return sides;
+}
+
+TEST_F(TexturePack, TheSheetsPngDataFileAndPagesGiveOneSizeOfWholeBlocks) {
+    const struct {
+        const char* name;
+        std::vector<std::string> formats;
+        std::vector<std::string> options;
+        int block;
+    } cases[] = {
+        // A power of two is no whole number of 6x6 blocks: the sheet grows to one.
+        {"PowerOfTwoAstc6x6", {"astc-6x6"}, {"--pot"}, 6},
+        {"PaddedBorderedTwoFormats", {"astc-6x6", "bc3"}, {"--padding", "1", "--border", "1"}, 12},
+        {"Unaligned", {"bc1"}, {"--texture-align", "none", "--padding", "1"}, 4},
+        {"SquareEtc2", {"etc2"}, {"--square", "--border", "3"}, 4},
+        {"Astc8x8Extruded", {"astc-8x8"}, {"--extrude", "1"}, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"--size",    "auto", "--format",
+                                         "json-hash", "-o",   tmp.file(c.name)};
+        for (const std::string& format : c.formats) args.insert(args.end(), {"--texture", format});
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        ASSERT_EQ(run(args), kExitSuccess) << err.str();
+        const SheetSides sides = sidesOf(tmp, c.name, c.formats, "ktx2");
+        EXPECT_EQ(sides.png, sides.data);
+        EXPECT_EQ(sides.png.first % c.block, 0) << sides.png.first;
+        EXPECT_EQ(sides.png.second % c.block, 0) << sides.png.second;
+        for (const auto& page : sides.pages) {
+            EXPECT_EQ(page.first, sides.png.first);
+            EXPECT_EQ(page.second, sides.png.second);
+        }
+    }
+}
+
+// The longest side a sheet may have is below every container's own limit (DDS readers take
+// 16384): each container writes a page of that side, a 6x6 block format the longest whole
+// number of its blocks; a sprite one pixel wider fits no sheet, and nothing is written.
+TEST_F(TexturePack, EachContainerTakesTheLongestSheetAndOnePixelMoreIsRefused) {
+    const struct {
+        const char* format;
+        const char* container;
+        int block;
+    } cases[] = {
+        {"bc1", "dds", 4},       {"bc7", "dds", 4},      {"bc3", "ktx", 4},
+        {"etc2", "ktx2", 4},     {"astc-8x8", "ktx", 8}, {"astc-4x4", "ktx2", 4},
+        {"astc-6x6", "ktx2", 6}, {"astc-6x6", "ktx", 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + c.container);
+        const int longest = 8192 / c.block * c.block;
+        for (const int side : {longest, longest + 1}) {
+            // 24 rows: whole blocks of every format.
+            Image image = *Image::create(side, 24);
+            for (int x = 0; x < side; ++x) image.setPixel(x, x % 24, {200, 30, 30, 255});
+            const std::string sprite = tmp.file("long.png");
+            ASSERT_TRUE(writePngFile(image, sprite));
+            const std::string stem = std::string("long-") + c.format + "-" + c.container;
+            const std::vector<std::string> before = tmp.entries();
+            std::ostringstream printed, error;
+            const int status = runCli({"pack", "--size", "auto", "--max-size", "8192", "--texture",
+                                       c.format, "--texture-container", c.container, "--format",
+                                       "json-hash", "-o", tmp.file(stem), sprite},
+                                      printed, error, false);
+            if (side > longest) {
+                EXPECT_NE(status, kExitSuccess);
+                const std::string said = error.str();
+                EXPECT_NE(
+                    said.find("1 of 1 sprites do not fit on a sheet of at most 8192 pixels "
+                              "in cells of whole " +
+                              std::to_string(c.block) + "-pixel blocks (" + c.format + "): 'long'"),
+                    std::string::npos)
+                    << said;
+                EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+                EXPECT_EQ(tmp.entries(), before);
+                continue;
+            }
+            ASSERT_EQ(status, kExitSuccess) << error.str();
+            const SheetSides sides = sidesOf(tmp, stem, {c.format}, c.container);
+            EXPECT_EQ(sides.png, (std::pair<long long, long long>{side, 24}));
+            EXPECT_EQ(sides.data, sides.png);
+            EXPECT_EQ(sides.pages.at(0), (std::pair<std::uint32_t, std::uint32_t>(side, 24)));
+        }
     }
 }
 

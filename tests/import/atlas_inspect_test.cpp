@@ -82,6 +82,66 @@ TEST(Inspect, FindsEachKindOfProblem) {
     }
 }
 
+// Each GPU format's blocks cover the sheet whole: a side that is not a multiple of the block is
+// padded up to one.
+TEST(Inspect, VideoMemoryPerBlockFormatCountsWholeBlocks) {
+    struct Case {
+        int width, height;
+        std::vector<SheetMemory> memory;
+    };
+    const std::vector<Case> cases{
+        {30,
+         17,
+         {{"ASTC 4x4", 640},
+          {"ASTC 6x6", 240},
+          {"ASTC 8x8", 192},
+          {"BC1", 320},
+          {"BC3", 640},
+          {"BC7", 640},
+          {"ETC2 RGB", 320},
+          {"ETC2 RGBA", 640}}},
+        {16,
+         16,
+         {{"ASTC 4x4", 256},
+          {"ASTC 6x6", 144},
+          {"ASTC 8x8", 64},
+          {"BC1", 128},
+          {"BC3", 256},
+          {"BC7", 256},
+          {"ETC2 RGB", 128},
+          {"ETC2 RGBA", 256}}},
+        {1,
+         1,
+         {{"ASTC 4x4", 16},
+          {"ASTC 6x6", 16},
+          {"ASTC 8x8", 16},
+          {"BC1", 8},
+          {"BC3", 16},
+          {"BC7", 16},
+          {"ETC2 RGB", 8},
+          {"ETC2 RGBA", 16}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        test::TempDir dir;
+        writeSheet(dir.file("sheet.png"), c.width, c.height);
+        test::writeFileText(dir.file("a.json"),
+                            R"({"frames": [)" + frame("a", 0, 0, 1, 1) +
+                                R"(], "meta": {"image": "sheet.png", "size": {"w": )" +
+                                std::to_string(c.width) + R"(, "h": )" + std::to_string(c.height) +
+                                "}}}");
+        auto report = inspectAtlas(dir.file("a.json"));
+        ASSERT_TRUE(std::holds_alternative<AtlasReport>(report)) << std::get<std::string>(report);
+        const SheetReport& sheet = std::get<AtlasReport>(report).sheets.at(0);
+        EXPECT_EQ(sheet.rgbaBytes, static_cast<std::uint64_t>(c.width * c.height * 4));
+        ASSERT_EQ(sheet.blockFormats.size(), c.memory.size());
+        for (std::size_t i = 0; i < c.memory.size(); ++i) {
+            EXPECT_EQ(sheet.blockFormats[i].format, c.memory[i].format);
+            EXPECT_EQ(sheet.blockFormats[i].bytes, c.memory[i].bytes) << c.memory[i].format;
+        }
+    }
+}
+
 // A sheet claiming the largest size with many frames over each other is refused a measure, not
 // measured for hours.
 TEST(Inspect, ManyLargeFramesOverEachOtherAreNotMeasuredForEver) {

@@ -9,8 +9,9 @@
 // draws every frame, exactly at 1:1 with nearest filtering ("exact") or at other scales with
 // linear filtering ("bleed"), or its 9-slice sprites stretched ("slices") or its animations
 // stepped frame by frame ("animations"), or has the browser itself decode PNG files to exact
-// RGBA ("decode"); a "css" run shows the style sheet's preview page, at the run's device scale
-// factor. Prints, as JSON, what each run found.
+// RGBA ("decode"), or drawn at 1:1 from the compressed pages that the data files name
+// ("compressed", the run's "page" is the format's name); a "css" run shows the style sheet's
+// preview page, at the run's device scale factor. Prints, as JSON, what each run found.
 import { createServer } from "node:http";
 import { readFileSync, realpathSync } from "node:fs";
 import { extname, join, sep } from "node:path";
@@ -33,8 +34,11 @@ const fixed = {
   "/engine/phaser3.js": join(here, "node_modules/phaser/dist/phaser.min.js"),
   "/engine/phaser4.js": join(here, "node_modules/phaser4/dist/phaser.min.js"),
   "/engine/pixi.js": join(here, "node_modules/pixi.js/dist/pixi.min.js"),
+  // PixiJS's KTX2 loader reads the file with libktx, in a worker.
+  "/engine/libktx.js": join(here, "node_modules/pixi.js/transcoders/ktx/libktx.js"),
+  "/engine/libktx.wasm": join(here, "node_modules/pixi.js/transcoders/ktx/libktx.wasm"),
 };
-const types = { ".html": "text/html", ".js": "text/javascript", ".mjs": "text/javascript", ".css": "text/css", ".json": "application/json", ".png": "image/png" };
+const types = { ".html": "text/html", ".js": "text/javascript", ".mjs": "text/javascript", ".css": "text/css", ".json": "application/json", ".png": "image/png", ".wasm": "application/wasm" };
 
 function served(url) {
   const path = decodeURIComponent(new URL(url, "http://localhost").pathname);

@@ -1,6 +1,7 @@
-// The file dialogs and message boxes of QtPlatform.
+// The file dialogs, message boxes and the Split Grid Sheet dialog of QtPlatform.
 #include <QStringList>
 
+#include "app/qt/grid_split_dialog.h"
 #include "app/qt/main_window.h"
 #include "app/qt/qt_platform.h"
 #include "app/qt/qt_text.h"
@@ -45,6 +46,10 @@ QStringList QtPlatform::runFileDialog(QFileDialog& dialog) {
 QMessageBox::StandardButton QtPlatform::runMessageBox(QMessageBox& box) {
     box.exec();
     return box.standardButton(box.clickedButton());
+}
+
+bool QtPlatform::runGridSplitDialog(GridSplitDialog& dialog) {
+    return dialog.exec() == QDialog::Accepted;
 }
 
 std::string QtPlatform::runFileDialogFor(QFileDialog& dialog) {
@@ -121,6 +126,15 @@ SaveChoice QtPlatform::askToSaveChanges(const std::string& title, const std::str
         default:
             return SaveChoice::Cancel;
     }
+}
+
+std::optional<GridSplitFields> QtPlatform::askGridSplit(
+    const std::string& sheetPath, const GridSplitFields& start,
+    const std::function<GridSplitPreview(const GridSplitFields&)>& preview) {
+    GridSplitDialog dialog(window_.get(), pathToQString(sheetPath), start, preview);
+    dialog.setWindowModality(Qt::WindowModal);
+    if (!runGridSplitDialog(dialog)) return std::nullopt;
+    return dialog.fields();
 }
 
 }  // namespace vorlim::qt

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/qt/main_window.h"
+#include "app/qt/qt_pixmap.h"
 #include "app/qt/qt_platform.h"
 #include "app/qt/qt_text.h"
 
@@ -16,12 +17,6 @@ namespace vorlim::qt {
 namespace {
 
 constexpr int kShownSide = 560;  // the scrolled view of the pictures, at most
-
-QPixmap pixmapOf(const Image& image) {
-    const QImage view(image.pixels.data(), image.width, image.height, image.width * 4,
-                      QImage::Format_RGBA8888);
-    return QPixmap::fromImage(view.copy());
-}
 
 }  // namespace
 

@@ -20,6 +20,7 @@ class QWidget;
 
 namespace vorlim::qt {
 
+class GridSplitDialog;
 class MainWindow;
 class ShortcutFilter;
 
@@ -90,6 +91,9 @@ class QtPlatform : public GuiPlatform {
     bool showMessage(const std::string& title, const std::string& text, MessageButtons buttons,
                      MessageIcon icon) override;
     SaveChoice askToSaveChanges(const std::string& title, const std::string& text) override;
+    std::optional<GridSplitFields> askGridSplit(
+        const std::string& sheetPath, const GridSplitFields& start,
+        const std::function<GridSplitPreview(const GridSplitFields&)>& preview) override;
     void setStatusText(StatusField field, const std::string& text) override;
     Settings& settings() override;
     void showPictures(const std::string& title, const std::string& text,
@@ -117,6 +121,7 @@ class QtPlatform : public GuiPlatform {
     // check the dialog and answer it without showing it.
     virtual QStringList runFileDialog(QFileDialog& dialog);
     virtual QMessageBox::StandardButton runMessageBox(QMessageBox& box);
+    virtual bool runGridSplitDialog(GridSplitDialog& dialog);
     // The program's own dialogs; returns the dialog's result.
     virtual int runDialog(QDialog& dialog);
 

@@ -21,8 +21,7 @@ int CompressedTexture::blocksDown() const {
 }
 
 int CompressedTexture::blockBytes() const {
-    const int bytes = textureFormatInfo(format).blockBytes;
-    return format == TextureFormat::Etc2 && hasAlpha ? 2 * bytes : bytes;
+    return textureBlockBytes(format, hasAlpha);
 }
 
 bool hasTransparency(const Image& image) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "app/qt/grid_split_dialog.h"
 #include "app/qt/qt_platform.h"
 
 // Readable failure messages for Qt strings.
@@ -50,6 +51,8 @@ class ScriptedQtPlatform : private TestSettingsFile, public QtPlatform {
     // The program's own dialogs: each answer works the dialog's widgets (clicks a button); an
     // empty queue closes it.
     std::deque<std::function<void(QDialog&)>> dialogAnswers;
+    // True presses OK; an empty queue cancels.
+    std::deque<std::function<bool(GridSplitDialog&)>> gridSplitAnswers;
     int fileDialogsShown = 0;
     int messageBoxesShown = 0;
     int canvasPresents = 0;
@@ -81,6 +84,12 @@ class ScriptedQtPlatform : private TestSettingsFile, public QtPlatform {
         auto answer = std::move(messageAnswers.front());
         messageAnswers.pop_front();
         return answer(box);
+    }
+    bool runGridSplitDialog(GridSplitDialog& dialog) override {
+        if (gridSplitAnswers.empty()) return false;
+        auto answer = std::move(gridSplitAnswers.front());
+        gridSplitAnswers.pop_front();
+        return answer(dialog);
     }
 };
 

@@ -58,10 +58,31 @@ function layOut(frames, sources, scales, pivot) {
   return { placements, width, height: y };
 }
 
+// The entry of a data file's "compressedTextures" for the format named `name`.
+async function namedPage(file, name) {
+  const data = await (await fetch(`/atlas/${file}`)).json();
+  const page = data.meta?.compressedTextures?.find((entry) => entry.name === name);
+  if (!page) throw new Error(`${file} names no ${name} page`);
+  return page;
+}
+
+// What a Phaser game loads: the multi-atlas under "atlas", or with a compressed page, each
+// sheet's data file with the page it names, as Phaser's compressed texture entry, one key each.
+async function phaserLoads(run) {
+  if (!run.page) return [{ key: "atlas", multiatlas: run.atlas[0] }];
+  return Promise.all(
+    run.atlas.map(async (file, i) => {
+      const { format, type, textureURL } = await namedPage(file, run.page);
+      return { key: `atlas${i}`, texture: { [format]: { type, textureURL, atlasURL: file } } };
+    }),
+  );
+}
+
 // A Phaser game with the atlas loaded; `create` adds to the scene and calls `done` with what
-// the game resolves to, once the scene is set up.
+// the game resolves to, once the scene is set up, and is given the loaded textures' keys.
 async function phaserGame(run, width, height, create) {
   await loadScript(`/engine/${run.engine}.js`);
+  const loads = await phaserLoads(run);
   const nearest = run.filter === "nearest";
   return new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error("Phaser did not draw")), 20000);
@@ -87,13 +108,17 @@ async function phaserGame(run, width, height, create) {
       scene: {
         preload() {
           this.load.setPath("/atlas/");
-          this.load.multiatlas("atlas", run.atlas[0]);
+          for (const load of loads) {
+            if (load.multiatlas) this.load.multiatlas(load.key, load.multiatlas);
+            else this.load.texture(load.key, load.texture);
+          }
         },
         create() {
-          create(this, g, (value) => {
+          const done = (value) => {
             clearTimeout(timer);
             resolve(value);
-          });
+          };
+          create(this, g, done, loads.map((load) => load.key));
         },
       },
     });
@@ -115,13 +140,13 @@ const phaserRenderer = (game) => (game.renderer.type === 2 ? "webgl" : game.rend
 
 async function phaserDraw(run, placements, width, height) {
   const drawn = [];
-  const game = await phaserGame(run, width, height, (scene, g, done) => {
-    const texture = scene.textures.get("atlas");
+  const game = await phaserGame(run, width, height, (scene, g, done, keys) => {
     for (const p of placements) {
-      if (!texture.has(p.name)) continue;
+      const key = keys.find((k) => scene.textures.get(k).has(p.name));
+      if (!key) continue;
       // With the atlas's pivot the engine's own origin stays; the frame must still land
       // with its top-left corner at the cell's.
-      const image = scene.add.image(p.x + p.pivotX, p.y + p.pivotY, "atlas", p.name);
+      const image = scene.add.image(p.x + p.pivotX, p.y + p.pivotY, key, p.name);
       if (!run.pivot) image.setOrigin(0, 0);
       image.setScale(p.scale);
       drawn.push(p);
@@ -147,10 +172,18 @@ async function pixiApp(run, width, height) {
   }
   const app = new P.Application();
   await app.init({ width, height, backgroundAlpha: 0, preference: run.renderer, preserveDrawingBuffer: true, antialias: false, autoStart: false, resolution: 1 });
+  if (run.page) {
+    P.extensions.add(P.loadKTX, P.loadKTX2, P.loadDDS, P.detectCompressed, P.resolveCompressedTextureUrl);
+    P.setKTXTranscoderPath({ jsUrl: `${location.origin}/engine/libktx.js`, wasmUrl: `${location.origin}/engine/libktx.wasm` });
+  }
   const textures = {};
   const animations = {};
   for (const file of run.atlas) {
-    const sheet = await P.Assets.load(`/atlas/${file}`);
+    const src = `/atlas/${file}`;
+    // A compressed page in place of the sheet's PNG; each sheet loaded on its own, as the
+    // related packs that the first one would load come with their PNGs.
+    const asset = run.page ? { src, data: { imageFilename: (await namedPage(file, run.page)).textureURL, ignoreMultiPack: true } } : src;
+    const sheet = await P.Assets.load(asset);
     for (const [name, texture] of Object.entries(sheet.textures)) textures[name] ??= texture;
     for (const [name, frames] of Object.entries(sheet.animations)) animations[name] ??= frames;
   }
@@ -247,10 +280,37 @@ function bleedingPixels(pixels, p, colour) {
   return bleeding;
 }
 
+// Compressed: every pixel of the source within `bound` of it in each channel (colour where the
+// source is opaque), and nothing in the ring around it. The worst difference seen is kept.
+function boundedDifference(pixels, p, source, bound) {
+  let wrong = 0;
+  let worst = 0;
+  for (let y = -1; y <= source.height; ++y) {
+    for (let x = -1; x <= source.width; ++x) {
+      const at = ((p.y + y) * pixels.width + (p.x + x)) * 4;
+      const inside = x >= 0 && y >= 0 && x < source.width && y < source.height;
+      const from = (y * source.width + x) * 4;
+      const alpha = inside ? source.data[from + 3] : 0;
+      let difference = Math.abs(pixels.data[at + 3] - alpha);
+      if (alpha === 255) for (let c = 0; c < 3; ++c) difference = Math.max(difference, Math.abs(pixels.data[at + c] - source.data[from + c]));
+      worst = Math.max(worst, difference);
+      if (difference <= bound) continue;
+      if (wrong++ === 0) firstDifference = { x, y, drawn: Array.from(pixels.data.slice(at, at + 4)), source: inside ? Array.from(source.data.slice(from, from + 4)) : null };
+    }
+  }
+  return { wrong, worst };
+}
+
+// The internal formats of the compressed textures the engine uploaded, seen in its WebGL calls.
+const compressedUploads = new Set();
 // Whether the engine made mipmaps and asked to sample them: seen in its WebGL calls.
 const mipmapCalls = { generated: 0, filtered: 0 };
 for (const Context of [WebGLRenderingContext, WebGL2RenderingContext]) {
-  const { generateMipmap, texParameteri } = Context.prototype;
+  const { compressedTexImage2D, generateMipmap, texParameteri } = Context.prototype;
+  Context.prototype.compressedTexImage2D = function (target, level, format, ...rest) {
+    compressedUploads.add(format);
+    return compressedTexImage2D.call(this, target, level, format, ...rest);
+  };
   Context.prototype.generateMipmap = function (...args) {
     ++mipmapCalls.generated;
     return generateMipmap.apply(this, args);
@@ -276,6 +336,16 @@ window.drawAtlas = async (run) => {
       if (wrong > 0) differed.push({ name: p.name, pixels: wrong, first: firstDifference });
     }
     return { ...result, compared: drawn.length, differed };
+  }
+  if (run.check === "compressed") {
+    const differed = [];
+    let worst = 0;
+    for (const p of drawn) {
+      const found = boundedDifference(pixels, p, sources[p.frame], run.bound);
+      worst = Math.max(worst, found.worst);
+      if (found.wrong > 0) differed.push({ name: p.name, pixels: found.wrong, worst: found.worst, first: firstDifference });
+    }
+    return { ...result, compared: drawn.length, differed, worst, uploads: [...compressedUploads] };
   }
   result.bleeding = run.scales.map((scale) => {
     const at = drawn.filter((p) => p.scale === scale);
