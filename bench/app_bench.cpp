@@ -70,11 +70,11 @@ class NullPlatform final : public GuiPlatform {
                                  const std::vector<FileFilter>&, const std::string&) override {
         return {};
     }
+    std::string chooseFolder(const std::string&, const std::string&) override { return {}; }
     std::string chooseFileToSave(const std::string&, const std::string&,
                                  const std::vector<FileFilter>&, const std::string&) override {
         return {};
     }
-    std::string chooseFolder(const std::string&, const std::string&) override { return {}; }
     void showNineSlicePreview(const std::string&, const Image&, const AtlasInsets&) override {}
     MissingFilesChoice chooseMissingFile(const std::string&,
                                          const std::vector<std::string>&) override {

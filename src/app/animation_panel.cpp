@@ -141,26 +141,27 @@ std::vector<ControlSpec> animationPanelControls() {
     page.kind = K::TabPage;
     page.parent = sidePanel;
     page.text = "Animations";
+    // Right edges at 193 leave room for the page's scroll bar, as on the Atlas tab.
     return {
         page,
-        control(animationList, K::RowList, {5, 5, 200, 140}),
-        control(newAnimationButton, K::PushButton, {5, 150, 54, 28}, "New"),
-        control(removeAnimationButton, K::PushButton, {62, 150, 62, 28}, "Remove"),
-        control(findAnimationsButton, K::PushButton, {127, 150, 78, 28}, "From Names"),
+        control(animationList, K::RowList, {5, 5, 188, 140}),
+        control(newAnimationButton, K::PushButton, {5, 150, 44, 28}, "New"),
+        control(removeAnimationButton, K::PushButton, {52, 150, 60, 28}, "Remove"),
+        control(findAnimationsButton, K::PushButton, {115, 150, 78, 28}, "From Names"),
         control(kNoControl, K::Label, {5, 188, 45, 20}, "Name:"),
-        control(animationNameField, K::TextField, {55, 186, 150, 25}),
+        control(animationNameField, K::TextField, {55, 186, 138, 25}),
         control(kNoControl, K::Label, {5, 218, 45, 20}, "FPS:"),
         control(framesPerSecondField, K::TextField, {55, 216, 60, 25}),
-        control(loopBox, K::CheckBox, {125, 216, 80, 25}, "Loop"),
-        control(frameList, K::RowList, {5, 248, 200, 170}),
-        control(addFramesButton, K::PushButton, {5, 423, 98, 28}, "Add Selected"),
-        control(removeFrameButton, K::PushButton, {107, 423, 98, 28}, "Remove Frame"),
-        control(frameUpButton, K::PushButton, {5, 455, 98, 28}, "Move Up"),
-        control(frameDownButton, K::PushButton, {107, 455, 98, 28}, "Move Down"),
-        control(animationPreview, K::AnimationPreview, {5, 490, 200, 200}),
-        control(previousFrameButton, K::PushButton, {5, 695, 45, 28}, "<"),
-        control(playPauseButton, K::PushButton, {55, 695, 100, 28}, "Pause"),
-        control(nextFrameButton, K::PushButton, {160, 695, 45, 28}, ">"),
+        control(loopBox, K::CheckBox, {125, 216, 68, 25}, "Loop"),
+        control(frameList, K::RowList, {5, 248, 188, 170}),
+        control(addFramesButton, K::PushButton, {5, 423, 94, 28}, "Add Selected"),
+        control(removeFrameButton, K::PushButton, {99, 423, 94, 28}, "Remove Frame"),
+        control(frameUpButton, K::PushButton, {5, 455, 94, 28}, "Move Up"),
+        control(frameDownButton, K::PushButton, {99, 455, 94, 28}, "Move Down"),
+        control(animationPreview, K::AnimationPreview, {5, 490, 188, 188}),
+        control(previousFrameButton, K::PushButton, {5, 683, 45, 28}, "<"),
+        control(playPauseButton, K::PushButton, {55, 683, 88, 28}, "Pause"),
+        control(nextFrameButton, K::PushButton, {148, 683, 45, 28}, ">"),
     };
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/animation_edits.h"
 #include "app/animation_panel.h"
+#include "app/disk_follow.h"
 #include "app/gui_platform.h"
 #include "app/main_window.h"
 #include "app/project_state.h"
@@ -137,6 +138,7 @@ struct AppContext {
     StatusShown status;
     SpritePanel spritePanel;
     AnimationPanel animationPanel;
+    DiskFollow disk;
     ProjectSnapshot projectSnapshot;
 };
 

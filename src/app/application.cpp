@@ -81,6 +81,7 @@ bool Application::handleEvent(const Event& event) {
                                        event.type == ControlEventType::Changed &&
                                        event.source != filterField);
     }
+    if (goOn && event.type != ControlEventType::MouseMove) refreshDiskWatch(app);
     refreshStatusBar(app);
     return goOn;
 }
@@ -88,11 +89,13 @@ bool Application::handleEvent(const Event& event) {
 void Application::handleDrop(const std::vector<std::string>& paths) {
     openDroppedFiles(state_->app, paths);
     refreshDocumentStatus(state_->app);
+    refreshDiskWatch(state_->app);
 }
 
 void Application::openFiles(const std::vector<std::string>& paths) {
     openStartFiles(state_->app, paths);
     refreshDocumentStatus(state_->app);
+    refreshDiskWatch(state_->app);
 }
 
 Editor& Application::editor() {

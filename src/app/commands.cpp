@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "app/disk_follow.h"
 #include "app/event_loop.h"
 #include "app/export_command.h"
 #include "app/file_commands.h"
@@ -92,6 +93,7 @@ const Command kTable[] = {
      .run = goOn<buildAtlas>},
     {.menu = "File", .caption = "&Import Atlas...", .run = goOn<importAtlas>},
     {.menu = "File", .caption = "Split &Grid Sheet...", .run = goOn<splitGridSheet>},
+    {.menu = "File", .caption = "Add &Folder...", .run = goOn<addFolder>},
     {.menu = "File", .caption = "&Missing Files...", .run = goOn<showMissingFiles>},
     {.menu = "File"},
     {.id = kCommandExit, .menu = "File", .caption = "E&xit", .run = exitProgram},

@@ -4,6 +4,7 @@
 #include "app/atlas_layout.h"
 #include "app/atlas_panel.h"
 #include "app/commands.h"
+#include "app/disk_follow.h"
 #include "app/import_command.h"
 #include "app/main_window.h"
 #include "app/save_prompt.h"
@@ -132,6 +133,7 @@ bool dispatchEvent(AppContext& app, const Event& event) {
             return !confirmUnsavedChanges(app);
         case EventKind::Background:
             showFinishedSharpPictures(app);
+            followDisk(app);
             return true;
         case EventKind::Other:
             return true;

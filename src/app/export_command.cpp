@@ -57,12 +57,12 @@ void exportWithSettings(AppContext& app, const std::string& png) {
     // file's own folder.
     const std::string project = projectPathOf(app);
     const std::string folder = project.empty() ? "" : projectFolder(project);
-    auto loaded = withTemplates(app.project.atlas.formats, folder);
-    if (const auto* refusal = std::get_if<std::string>(&loaded)) {
-        show(app.gui, {"Error", "Nothing was exported: " + *refusal + "."});
+    const auto loaded = withTemplates(app.project.atlas.formats, folder);
+    if (!loaded) {
+        show(app.gui, {"Error", "Nothing was exported: " + loaded.failure().message + "."});
         return;
     }
-    const FormatOptions& formats = std::get<FormatOptions>(loaded);
+    const FormatOptions& formats = *loaded;
     AtlasData data = atlasDataOf(doc.elements, png, doc.canvasWidth, doc.canvasHeight);
     data.pivot = formats.pivot;
     addSpriteExtras(data, doc.elements, [&](const SpriteElement& sprite) {

@@ -5,6 +5,7 @@
 #include "app/animation_panel.h"
 #include "app/atlas_panel.h"
 #include "app/dialog_folders.h"
+#include "app/disk_follow.h"
 #include "app/import_command.h"
 #include "app/project_commands.h"
 #include "app/recent_files.h"
@@ -185,9 +186,12 @@ bool saveProjectFileAs(AppContext& app) {
 
 void openStartFiles(AppContext& app, const std::vector<std::string>& paths) {
     std::vector<std::string> images;
+    std::vector<std::string> folders;
     bool documentOpened = false;
     for (const std::string& path : paths) {
-        if (!hasLayoutExtension(path) && !isProjectPath(path)) {
+        if (pathKind(path) == PathKind::Directory) {
+            folders.push_back(path);
+        } else if (!hasLayoutExtension(path) && !isProjectPath(path)) {
             images.push_back(path);
         } else if (!documentOpened) {
             documentOpened = true;
@@ -199,6 +203,7 @@ void openStartFiles(AppContext& app, const std::vector<std::string>& paths) {
         }
     }
     addImagePaths(app, images);
+    if (!folders.empty()) addFolderPaths(app, folders);
 }
 
 void openDroppedFiles(AppContext& app, const std::vector<std::string>& paths) {

@@ -245,7 +245,7 @@ class GuiPlatform {
     virtual std::string chooseFileToSave(const std::string& title, const std::string& initialName,
                                          const std::vector<FileFilter>& filters,
                                          const std::string& folder) = 0;
-    // A folder that exists; empty on cancel.
+    // A folder that exists.
     virtual std::string chooseFolder(const std::string& title, const std::string& folder) = 0;
     // The Missing Files dialog: `rows` listed with "Relink File..." (the selected row, the first
     // at first), "Relink Folder..." and "Close"; Escape and closing it close.

@@ -7,6 +7,7 @@
 
 #include "app/animation_panel.h"
 #include "app/atlas_panel.h"
+#include "app/disk_follow.h"
 #include "app/file_commands.h"
 #include "app/repeated_names.h"
 #include "app/save_prompt.h"
@@ -88,6 +89,7 @@ Project projectOf(const Editor& editor, const ProjectState& state) {
         project.sprites.push_back(projectSpriteOf(e));
     project.atlas = state.atlas;
     project.animations = state.animations;
+    project.folders = state.folders;
     return project;
 }
 
@@ -111,12 +113,15 @@ bool openProject(AppContext& app, const std::string& path) {
     setCanvasSize(app.editor, project.canvasSide, project.canvasSide);
     app.project.atlas = project.atlas;
     app.project.animations = project.animations;
+    app.project.folders = project.folders;
     app.animationPanel.forgetShownAnimation();
     endSpriteRename(app);
     showAtlasSettings(app.gui, app.project.atlas);
     showAnimations(app);
     clearUndoHistory(app.editor);
     pushUndoSnapshot(app.editor);
+    // What came and went in its folders since it was saved is one step to undo.
+    followProjectFolders(app);
     return true;
 }
 
@@ -178,6 +183,8 @@ void buildAtlas(AppContext& app) {
         return;
     }
     if (projectPathOf(app).empty() && !saveProjectFileAs(app)) return;
+    // The folders are listed anew, so that the canvas shows what is built.
+    followProjectFolders(app);
     const std::string projectPath = projectPathOf(app);
     BuildRequest request;
     request.project = projectOf(app.editor, app.project);

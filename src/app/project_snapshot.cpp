@@ -41,6 +41,11 @@ std::string ProjectSnapshot::save() const {
         animations.push_back({a.name, a.frames, a.framesPerSecond, a.loops});
     }
     if (!animations.empty()) saved["animations"] = std::move(animations);
+    Json folders = Json::array();
+    for (const ProjectFolder& f : context_.project.folders) {
+        folders.push_back({f.path, f.include, f.exclude});
+    }
+    if (!folders.empty()) saved["folders"] = std::move(folders);
     return dumped(saved);
 }
 
@@ -81,6 +86,12 @@ void ProjectSnapshot::restore(const std::string& saved) {
                                                a.at(2).get<double>(), a.at(3).get<bool>()});
     }
     showAnimations(context_);
+    context_.project.folders.clear();
+    for (const Json& f : json.value("folders", Json::array())) {
+        context_.project.folders.push_back({f.at(0).get<std::string>(),
+                                            f.at(1).get<std::vector<std::string>>(),
+                                            f.at(2).get<std::vector<std::string>>()});
+    }
 }
 
 }  // namespace vorlim

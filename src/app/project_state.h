@@ -13,6 +13,8 @@ struct ProjectState {
     AtlasSettings atlas;
     // Frames by sprite name; each sprite's pivot and borders are kept on its element.
     std::vector<NamedAnimation> animations;
+    // Followed on disk: their files come and go as sprites.
+    std::vector<ProjectFolder> folders;
     friend bool operator==(const ProjectState&, const ProjectState&) = default;
 };
 

@@ -6,6 +6,7 @@
 
 #include "atlas/atlas_templates.h"
 #include "atlas/godot_root.h"
+#include "base/help_text.h"
 #include "base/quoted_text.h"
 #include "export/atlas_data_files.h"
 
@@ -27,12 +28,7 @@ std::string pivotFormatNames() {
     for (const AtlasFormat& format : atlasFormats()) {
         if (format.canPivot) names.push_back(format.name);
     }
-    std::string text;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
-        text += names[i];
-    }
-    return text;
+    return orList(names);
 }
 
 std::optional<double> parseNumber(std::string_view text) {

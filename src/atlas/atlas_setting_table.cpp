@@ -107,7 +107,7 @@ const std::vector<AtlasSetting>& table() {
          .caption = "Effort time (s):",
          .kind = Factor,
          .valueName = "S",
-         .help = "with --effort best: stop searching after S seconds (1)\n"
+         .help = "with --effort best: stop searching after S seconds (10)\n"
                  "even if the search is not done; only a safety, as a\n"
                  "search cut short may differ from machine to machine",
          .high = 3600,
@@ -184,6 +184,12 @@ const std::vector<AtlasSetting>& table() {
          .firstIsLeftOut = true,
          .needsTextures = true,
          .member = choice<&AtlasOptions::pack, &Pack::textures, &TextureSettings::alignment>()},
+        {.key = "mipmaps",
+         .caption = "Mipmaps",
+         .help = "with --texture: each page with its mipmap levels down to\n"
+                 "1x1; sprites then lie on a grid of 8x8 blocks",
+         .needsTextures = true,
+         .member = member<&AtlasOptions::pack, &Pack::textures, &TextureSettings::mipmaps>()},
         {.key = "png-level",
          .caption = "PNG level:",
          .kind = WholeNumber,
@@ -234,13 +240,7 @@ std::string_view withoutColon(std::string_view caption) {
 
 // "rows or maxrects": what may be given.
 std::string choiceList(const AtlasSetting& setting) {
-    const std::size_t first = setting.firstIsLeftOut ? 1 : 0;
-    std::string text;
-    for (std::size_t i = first; i < setting.choices.size(); ++i) {
-        if (i > first) text += i + 1 == setting.choices.size() ? " or " : ", ";
-        text += setting.choices[i];
-    }
-    return text;
+    return orList(std::span(setting.choices).subspan(setting.firstIsLeftOut ? 1 : 0));
 }
 
 std::string whatItTakes(const AtlasSetting& setting) {

@@ -35,11 +35,10 @@ AtlasResult<void> checkWritableNames(const AtlasData& data, const FormatOptions&
     return {};
 }
 
-std::string changedStarlingName(const AtlasData& data, const FormatOptions& options) {
-    const bool starling =
-        std::any_of(options.formats.begin(), options.formats.end(),
-                    [](const AtlasFormat* format) { return format->name == "starling"; });
-    if (!starling) return {};
+std::string changedXmlName(const AtlasData& data, const FormatOptions& options) {
+    const auto xml = std::find_if(options.formats.begin(), options.formats.end(),
+                                  [](const AtlasFormat* format) { return format->namesInXml; });
+    if (xml == options.formats.end()) return {};
     for (const AtlasFrame& frame : data.frames) {
         // Bytes that are not UTF-8 are replaced in every format; only XML's own losses count.
         const std::string text = sanitizeUtf8(frame.name);
@@ -52,8 +51,8 @@ std::string changedStarlingName(const AtlasData& data, const FormatOptions& opti
             return n;
         };
         if (replaced(xmlEscape(text)) != replaced(text)) {
-            return "the starling format writes the sprite name " + quoted(text) +
-                   " with U+FFFD in place of the characters XML cannot hold";
+            return "the " + std::string((*xml)->name) + " format writes the sprite name " +
+                   quoted(text) + " with U+FFFD in place of the characters XML cannot hold";
         }
     }
     return {};

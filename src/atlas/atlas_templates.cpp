@@ -42,11 +42,12 @@ std::optional<std::string> readTemplateChoices(const std::vector<std::string>& t
     return std::nullopt;
 }
 
-std::variant<FormatOptions, std::string> withTemplates(FormatOptions options,
-                                                       const std::string& folder) {
+AtlasResult<FormatOptions> withTemplates(FormatOptions options, const std::string& folder) {
     for (const TemplateChoice& choice : options.templates) {
         auto loaded = loadTemplateFormat(choice, folder);
-        if (auto* error = std::get_if<std::string>(&loaded)) return std::move(*error);
+        if (auto* error = std::get_if<std::string>(&loaded)) {
+            return failureOf(AtlasFailureKind::Failed, std::move(*error));
+        }
         options.formats.push_back(std::get<const AtlasFormat*>(loaded));
     }
     options.templates.clear();

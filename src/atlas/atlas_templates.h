@@ -17,8 +17,7 @@ std::optional<std::string> readTemplateChoices(const std::vector<std::string>& t
                                                std::vector<TemplateChoice>& into);
 
 // `options` with every template read from `folder` (empty: as its path is) and checked, added to
-// the formats after the others; its templates are then empty. Otherwise why not, in one line.
-std::variant<FormatOptions, std::string> withTemplates(FormatOptions options,
-                                                       const std::string& folder);
+// the formats after the others; its templates are then empty. Otherwise failed, saying why.
+AtlasResult<FormatOptions> withTemplates(FormatOptions options, const std::string& folder);
 
 }  // namespace vorlim

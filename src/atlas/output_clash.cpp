@@ -28,9 +28,9 @@ AtlasResult<void> checkOutputsApart(std::span<const NamedFile> outputs,
     return failureOf(AtlasFailureKind::Refused, message + "; nothing was written");
 }
 
-std::optional<std::string> outsideBounds(std::span<const NamedFile> outputs,
-                                         std::span<const NamedFile> inputs,
-                                         const FileBounds& bounds, SettingWording wording) {
+AtlasResult<void> outsideBounds(std::span<const NamedFile> outputs,
+                                std::span<const NamedFile> inputs, const FileBounds& bounds,
+                                SettingWording wording) {
     const bool window = wording == SettingWording::Window;
     const auto outside = [](std::span<const NamedFile> files, const std::string& folder) {
         return std::find_if(files.begin(), files.end(),
@@ -41,23 +41,27 @@ std::optional<std::string> outsideBounds(std::span<const NamedFile> outputs,
     };
     if (bounds.outputsIn) {
         if (const auto file = outside(outputs, *bounds.outputsIn); file != outputs.end()) {
-            return "the " + file->what + " " + quoted(file->path) +
-                   " would be written outside the project's folder " +
-                   folderText(*bounds.outputsIn) + " (after links); " +
-                   (window ? "choose an " + atlasOptionName("output", wording) + " inside it"
-                           : "-o or --allow-outside writes there") +
-                   "; nothing was written";
+            return failureOf(
+                AtlasFailureKind::Refused,
+                "the " + file->what + " " + quoted(file->path) +
+                    " would be written outside the project's folder " +
+                    folderText(*bounds.outputsIn) + " (after links); " +
+                    (window ? "choose an " + atlasOptionName("output", wording) + " inside it"
+                            : "-o or --allow-outside writes there") +
+                    "; nothing was written");
         }
     }
     if (bounds.inputsIn) {
         if (const auto file = outside(inputs, *bounds.inputsIn); file != inputs.end()) {
-            return "the " + file->what + " " + quoted(file->path) +
-                   " lies outside the project's folder " + folderText(*bounds.inputsIn) +
-                   " (after links), which " + (window ? "the build" : "--inputs-inside") +
-                   " refuses; nothing was written";
+            return failureOf(AtlasFailureKind::Refused,
+                             "the " + file->what + " " + quoted(file->path) +
+                                 " lies outside the project's folder " +
+                                 folderText(*bounds.inputsIn) + " (after links), which " +
+                                 (window ? "the build" : "--inputs-inside") +
+                                 " refuses; nothing was written");
         }
     }
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace vorlim

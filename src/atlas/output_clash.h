@@ -26,11 +26,10 @@ struct FileBounds {
     std::optional<std::string> inputsIn;
 };
 
-// The refusal, as one line, of the first output or input outside its bound, with what to do as
-// `wording` speaks.
-std::optional<std::string> outsideBounds(std::span<const NamedFile> outputs,
-                                         std::span<const NamedFile> inputs,
-                                         const FileBounds& bounds,
-                                         SettingWording wording = SettingWording::CommandLine);
+// Refused, naming the first output or input outside its bound, with what to do as `wording`
+// speaks.
+AtlasResult<void> outsideBounds(std::span<const NamedFile> outputs,
+                                std::span<const NamedFile> inputs, const FileBounds& bounds,
+                                SettingWording wording = SettingWording::CommandLine);
 
 }  // namespace vorlim

@@ -288,7 +288,8 @@ std::vector<SpriteImage> imagesOf(const std::vector<LoadedSprite>& sprites, std:
     return images;
 }
 
-// Whether every sprite found a place; warns about those cut off at a fixed canvas's edge.
+// Whether every sprite found a place; warns about those cut off at a fixed canvas's edge and
+// about a search cut short.
 AtlasResult<void> checkPlaces(const PackPlan& plan, const AtlasRequest& request,
                               const std::vector<LoadedSprite>& sprites,
                               std::vector<AtlasWarning>& warnings) {
@@ -296,6 +297,13 @@ AtlasResult<void> checkPlaces(const PackPlan& plan, const AtlasRequest& request,
     std::size_t unplaced = 0;
     for (const auto& place : placementsOf(plan)) unplaced += place ? 0 : 1;
     if (unplaced > 0) return notFitting(plan, unplaced, request, sprites);
+    if (plan.result.searchCut) {
+        warnings.push_back(
+            {"the packing search was cut short",
+             "best effort's search reached its time limit (effort-time) before its work was "
+             "done: the sheet may be larger than the whole search finds, and differ from run to "
+             "run"});
+    }
     if (settings.algorithm == PackAlgorithm::Rows && !settings.autoSize && !settings.multipack) {
         warnAboutCutOff(plan, request, warnings);
     }
@@ -386,7 +394,7 @@ AtlasResult<PlannedAtlas> planAtlas(const std::vector<LoadedSprite>& sprites,
     if (auto names = checkWritableNames(atlas.data, request.formats); !names) {
         return std::move(names.failure());
     }
-    if (std::string changed = changedStarlingName(atlas.data, request.formats);
+    if (std::string changed = changedXmlName(atlas.data, request.formats);
         !changed.empty() && index == 0) {
         warnings.push_back({"names were changed", std::move(changed)});
     }
@@ -423,10 +431,7 @@ AtlasResult<void> checkOutputsApart(const std::vector<PlannedAtlas>& atlases,
             outputs.push_back({std::move(path), "file"});
         }
     }
-    if (auto outside = outsideBounds(outputs, inputs, request.bounds, request.wording)) {
-        return failureOf(AtlasFailureKind::Refused, std::move(*outside));
-    }
-    return {};
+    return outsideBounds(outputs, inputs, request.bounds, request.wording);
 }
 
 // What a file of the set is called in messages.
@@ -585,11 +590,9 @@ AtlasOutcome packAtlas(const AtlasRequest& request, const AtlasProgress& progres
     }
     if (!request.formats.templates.empty()) {
         auto formats = withTemplates(request.formats, {});
-        if (auto* error = std::get_if<std::string>(&formats)) {
-            return failed(failureOf(AtlasFailureKind::Failed, std::move(*error)));
-        }
+        if (!formats) return failed(std::move(formats.failure()));
         AtlasRequest loaded = request;
-        loaded.formats = std::get<FormatOptions>(std::move(formats));
+        loaded.formats = std::move(*formats);
         return packAtlas(loaded, progress);
     }
     auto loaded = loadSprites(request, progress, outcome.warnings);

@@ -7,6 +7,7 @@ namespace vorlim {
 namespace {
 
 constexpr std::size_t kHelpColumn = 23;
+constexpr std::size_t kHelpWidth = 80 - kHelpColumn;
 
 }  // namespace
 
@@ -20,6 +21,32 @@ std::string helpEntry(std::string_view option, std::string_view help) {
         text += help.substr(0, newline);
         text += '\n';
         help.remove_prefix(std::min(newline + 1, help.size()));
+    }
+    return text;
+}
+
+std::string wrappedHelp(std::string_view text) {
+    std::string wrapped;
+    std::size_t lineStart = 0;
+    while (!text.empty()) {
+        const std::size_t space = std::min(text.find(' '), text.size());
+        const std::string_view word = text.substr(0, space);
+        text.remove_prefix(std::min(space + 1, text.size()));
+        if (wrapped.size() > lineStart) {
+            const bool fits = wrapped.size() - lineStart + 1 + word.size() <= kHelpWidth;
+            wrapped += fits ? ' ' : '\n';
+            if (!fits) lineStart = wrapped.size();
+        }
+        wrapped += word;
+    }
+    return wrapped;
+}
+
+std::string orList(std::span<const std::string_view> names) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
+        text += names[i];
     }
     return text;
 }

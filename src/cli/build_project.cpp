@@ -13,18 +13,25 @@
 #include "document/image_import.h"
 #include "project/project_build.h"
 #include "project/project_file.h"
+#include "project/project_folders.h"
 #include "project/project_watch.h"
 
 namespace vorlim::cli {
 
 namespace {
 
-// One build of the project as its file now reads; the files it read (the sprites', then the
-// templates) are kept in `inputs` for a watch, and how many are images in `images`.
-// Returns the exit status.
+// What a build read, for a watch: the files (the sprites', then the templates), how many of
+// them are images, and the project's folders with every folder below them.
+struct BuildInputs {
+    std::vector<std::string> files;
+    std::size_t images = 0;
+    std::vector<std::string> folders;
+};
+
+// One build of the project as its file now reads, its inputs kept in `inputs`. Returns the exit
+// status.
 int buildOnce(const BuildCommand& command, std::ostream& out, std::ostream& err,
-              ProgressLine& progress, WarningLog& warnings, std::vector<std::string>& inputs,
-              std::size_t& images) {
+              ProgressLine& progress, WarningLog& warnings, BuildInputs& inputs) {
     auto read = readProjectFile(command.projectPath);
     if (!read) {
         error(err) << "cannot read the project " << quoted(command.projectPath) << ": "
@@ -32,7 +39,8 @@ int buildOnce(const BuildCommand& command, std::ostream& out, std::ostream& err,
         return kExitFailure;
     }
     BuildRequest request;
-    request.project = std::move(*read);
+    // A folder's files are listed anew at each build.
+    request.project = withFolderImages(std::move(*read));
     request.folder = projectFolder(command.projectPath);
     request.projectPath = command.projectPath;
     request.output = command.output;
@@ -40,13 +48,19 @@ int buildOnce(const BuildCommand& command, std::ostream& out, std::ostream& err,
     request.allowOutside = command.allowOutside;
     request.inputsInside = command.inputsInside;
     if (command.memoryBytes) request.memoryBytes = *command.memoryBytes;
-    inputs.clear();
-    for (const ProjectSprite& sprite : request.project.sprites) inputs.push_back(sprite.path);
-    images = inputs.size();
+    inputs = {};
+    for (const ProjectSprite& sprite : request.project.sprites) inputs.files.push_back(sprite.path);
+    inputs.images = inputs.files.size();
     // Templates are read from the project's folder; a change to one is watched as to an image.
     for (const TemplateChoice& t : request.project.atlas.formats.templates) {
         const std::filesystem::path path(t.path);
-        inputs.push_back(path.is_absolute() ? t.path : (request.folder / path).string());
+        inputs.files.push_back(path.is_absolute() ? t.path : (request.folder / path).string());
+    }
+    if (command.watch) {
+        for (const ProjectFolder& folder : request.project.folders) {
+            const FolderScan scan = scanProjectFolder(folder);
+            inputs.folders.insert(inputs.folders.end(), scan.folders.begin(), scan.folders.end());
+        }
     }
     const std::string output = buildOutput(request, fileNameWithoutExtension(command.projectPath));
 
@@ -73,22 +87,23 @@ int buildOnce(const BuildCommand& command, std::ostream& out, std::ostream& err,
 int buildProjectFile(const BuildCommand& command, std::ostream& out, std::ostream& err,
                      ProgressLine& progress, WarningLog& warnings,
                      const std::function<bool()>& stopWatching) {
-    std::vector<std::string> inputs;
-    std::size_t images = 0;
-    if (!command.watch) return buildOnce(command, out, err, progress, warnings, inputs, images);
+    BuildInputs inputs;
+    if (!command.watch) return buildOnce(command, out, err, progress, warnings, inputs);
     // A watch lives on between builds, where pictures cut from shared blocks would keep the
     // blocks' memory.
     useHugePageArena(false);
     WatchLoop loop;
     loop.files = [&] {
         std::vector<std::string> files{command.projectPath};
-        files.insert(files.end(), inputs.begin(), inputs.end());
+        files.insert(files.end(), inputs.files.begin(), inputs.files.end());
         return files;
     };
+    loop.folders = [&] { return inputs.folders; };
     loop.build = [&] {
         // Each build counts its own warnings.
         WarningLog each(err, progress);
-        buildOnce(command, out, err, progress, each, inputs, images);
+        buildOnce(command, out, err, progress, each, inputs);
+        const std::size_t images = inputs.images;
         out << "vorlim-pack: watching " << quoted(command.projectPath) << " and its " << images
             << (images == 1 ? " image" : " images") << " for changes; Ctrl+C ends the watch\n"
             << std::flush;

@@ -46,12 +46,12 @@ double filledShare(const Document& doc) {
 int writeAtlas(const Document& doc, const std::string& layoutPath, const std::string& output,
                const FormatOptions& given, const PngOptions& png, std::ostream& err,
                ProgressLine& progress, WarningLog& warnings, bool strict, bool quiet) {
-    auto loaded = withTemplates(given, {});
-    if (const auto* refusal = std::get_if<std::string>(&loaded)) {
-        error(err) << *refusal << "\n";
+    const auto loaded = withTemplates(given, {});
+    if (!loaded) {
+        error(err) << loaded.failure().message << "\n";
         return kExitFailure;
     }
-    const FormatOptions& options = std::get<FormatOptions>(loaded);
+    const FormatOptions& options = *loaded;
     const ExportPaths paths = exportPathsFor(output);
     AtlasData data = atlasDataOf(doc.elements, paths.png, doc.canvasWidth, doc.canvasHeight);
     data.pivot = options.pivot;
@@ -59,7 +59,7 @@ int writeAtlas(const Document& doc, const std::string& layoutPath, const std::st
         error(err) << names.failure().message << "\n";
         return kExitUsage;
     }
-    if (const std::string changed = changedStarlingName(data, options); !changed.empty()) {
+    if (const std::string changed = changedXmlName(data, options); !changed.empty()) {
         warnings.warn("names were changed", changed);
     }
     if (const auto placed = placeInGodotProject(options, paths.png, data); !placed) {

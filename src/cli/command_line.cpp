@@ -12,6 +12,8 @@
 #include "cli/repeatable_option.h"
 #include "document/document.h"
 #include "export/atlas_export.h"
+#include "export/atlas_format.h"
+#include "image/textures/texture_format.h"
 
 namespace vorlim::cli {
 
@@ -473,10 +475,28 @@ constexpr const char* kExitStatus = "Exit status: 0 success, 1 the work failed, 
 // `option`) the table's settings of `settings` at that place.
 struct HelpRow {
     std::string_view option = {};  // as written, with its value: "-o, --output OUTPUT"
-    std::string_view help = {};    // its lines, split by '\n'
+    std::string help = {};         // its lines, split by '\n'
     bool packOnly = false;         // left out of export's list
     SettingSection settings = SettingSection::Common;
 };
+
+// The names of the texture formats' table.
+std::string textureOptionHelp() {
+    std::vector<std::string_view> names;
+    for (const TextureFormatInfo& info : textureFormats()) names.push_back(info.name);
+    return "pack only: also each sheet as a GPU page OUTPUT.FORMAT.ktx2:\n" + orList(names) +
+           "\n(repeatable); sprites then lie on the block grid";
+}
+
+// The names of the data formats' table, the default first.
+std::string formatOptionHelp() {
+    std::vector<std::string_view> names;
+    for (const AtlasFormat& format : atlasFormats()) names.push_back(format.name);
+    std::string list = orList(names);
+    list.insert(names.front().size(), " (the XML, the default)");
+    return wrappedHelp("the atlas data file: " + list +
+                       "; repeat it to write several beside one PNG");
+}
 
 // The options of export and pack, in the order of their --help.
 const std::vector<HelpRow>& exportAndPackRows() {
@@ -496,15 +516,8 @@ const std::vector<HelpRow>& exportAndPackRows() {
          true},
         {"-q, --quiet", "no summary line per sheet written (size, sprites, filled)"},
         {.packOnly = true, .settings = SettingSection::Packing},
-        {"--texture FORMAT",
-         "pack only: also each sheet as a GPU page OUTPUT.FORMAT.ktx2:\n"
-         "astc-4x4, astc-6x6, astc-8x8, bc1, bc3, bc7 or etc2\n"
-         "(repeatable); sprites then lie on the block grid",
-         true},
-        {"--format FORMAT",
-         "the atlas data file: starling (the XML, the default),\n"
-         "json-hash, json-array, phaser3, libgdx, cocos2d, godot,\n"
-         "unity or css; repeat it to write several beside one PNG"},
+        {"--texture FORMAT", textureOptionHelp(), true},
+        {"--format FORMAT", formatOptionHelp()},
         {"--template FILE.mst",
          "also a data file per sheet from a Mustache template, as\n"
          "free-tex-packer's (engine.json.mst writes .json); repeat\n"

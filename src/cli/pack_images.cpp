@@ -12,28 +12,48 @@
 #include "cli/sheet_summary.h"
 #include "export/atlas_export.h"
 #include "io/file_identity.h"
+#include "io/file_read.h"
 #include "pack/pack_sheets.h"
+#include "project/project_folders.h"
 
 namespace vorlim::cli {
 
 namespace {
 
+// The images named, a folder standing for the images below it in natural order, named by their
+// path below it unless --names asks otherwise.
+std::vector<AtlasSprite> spritesOf(const PackCommand& command) {
+    std::vector<AtlasSprite> sprites;
+    for (const std::string& path : command.imagePaths) {
+        if (pathKind(path) != PathKind::Directory) {
+            sprites.push_back({path, {}, {}});
+            continue;
+        }
+        for (const FolderEntry& entry : folderImages({path})) {
+            std::optional<std::string> name;
+            if (command.formats.names == SpriteNames::File) name = folderSpriteName(entry);
+            sprites.push_back({entry.path, std::move(name), {}});
+        }
+    }
+    return sprites;
+}
+
 // The file that --layout would overwrite although the run reads or writes it otherwise, as
 // "the spritesheet 'a.png'"; empty when there is none. --layout goes with one sheet only.
-std::string layoutClash(const PackCommand& command) {
+std::string layoutClash(const PackCommand& command, const std::vector<AtlasSprite>& sprites) {
     const std::string& layout = *command.layoutPath;
     const ExportPaths paths = exportPathsFor(command.output);
     if (namesSameFile(layout, paths.png)) return "the spritesheet " + quoted(paths.png);
     if (namesSameFile(layout, paths.xml)) return "the atlas XML " + quoted(paths.xml);
-    for (const std::string& image : command.imagePaths) {
-        if (namesSameFile(layout, image)) return "the image " + quoted(image);
+    for (const AtlasSprite& image : sprites) {
+        if (namesSameFile(layout, image.path)) return "the image " + quoted(image.path);
     }
     return {};
 }
 
-AtlasRequest requestOf(const PackCommand& command) {
+AtlasRequest requestOf(const PackCommand& command, std::vector<AtlasSprite> sprites) {
     AtlasRequest request;
-    for (const std::string& path : command.imagePaths) request.sprites.push_back({path, {}, {}});
+    request.sprites = std::move(sprites);
     request.output = command.output;
     request.canvasSide = command.canvasSide;
     request.settings = command.settings;
@@ -77,8 +97,9 @@ void reportNotFitting(std::ostream& err, const AtlasFailure& failure,
 
 int packImages(const PackCommand& command, std::ostream& err, ProgressLine& progress,
                WarningLog& warnings) {
+    std::vector<AtlasSprite> sprites = spritesOf(command);
     if (command.layoutPath) {
-        if (const std::string clash = layoutClash(command); !clash.empty()) {
+        if (const std::string clash = layoutClash(command, sprites); !clash.empty()) {
             error(err) << "option '--layout' names " << clash
                        << ", which it would overwrite (see vorlim-pack --help)\n";
             return kExitUsage;
@@ -93,8 +114,8 @@ int packImages(const PackCommand& command, std::ostream& err, ProgressLine& prog
     ProgressLineWork decoding(progress, "adding image");
     ProgressLineWork encoding(progress, "");
     const AtlasProgress steps = progressSteps(progress, decoding, encoding);
-    return reportAtlasOutcome(packAtlas(requestOf(command), steps), command.settings, err, progress,
-                              warnings, !command.quiet);
+    return reportAtlasOutcome(packAtlas(requestOf(command, std::move(sprites)), steps),
+                              command.settings, err, progress, warnings, !command.quiet);
 }
 
 AtlasProgress progressSteps(ProgressLine& progress, LongWork& decoding, LongWork& encoding) {

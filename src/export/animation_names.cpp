@@ -11,52 +11,7 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-std::string_view digitsAt(std::string_view text, std::size_t at) {
-    std::size_t end = at;
-    while (end < text.size() && isDigit(text[end])) ++end;
-    return text.substr(at, end - at);
-}
-
-// Without leading zeros, by length first: no number is too long to compare.
-int compareNumbers(std::string_view a, std::string_view b) {
-    const auto significant = [](std::string_view digits) {
-        const std::size_t first = digits.find_first_not_of('0');
-        return first == std::string_view::npos ? std::string_view{} : digits.substr(first);
-    };
-    a = significant(a);
-    b = significant(b);
-    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-    return a.compare(b);
-}
-
-int naturalCompare(std::string_view a, std::string_view b) {
-    std::size_t i = 0;
-    std::size_t j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (isDigit(a[i]) && isDigit(b[j])) {
-            const std::string_view x = digitsAt(a, i);
-            const std::string_view y = digitsAt(b, j);
-            if (const int order = compareNumbers(x, y); order != 0) return order;
-            i += x.size();
-            j += y.size();
-            continue;
-        }
-        if (a[i] != b[j])
-            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]) ? -1 : 1;
-        ++i;
-        ++j;
-    }
-    if (i < a.size()) return 1;
-    if (j < b.size()) return -1;
-    return 0;
-}
-
 }  // namespace
-
-bool naturalLess(std::string_view a, std::string_view b) {
-    const int order = naturalCompare(a, b);
-    return order != 0 ? order < 0 : a < b;
-}
 
 std::optional<FrameName> frameNameOf(std::string_view name) {
     std::size_t start = name.size();

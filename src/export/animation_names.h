@@ -5,14 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/name_patterns.h"
 #include "export/atlas_data.h"
 
 namespace vorlim {
-
-// Natural order: runs of digits compare by the number they spell ("run_2" before "run_10"), the
-// rest byte by byte; names that spell the same are ordered by their bytes ("run_1" before
-// "run_01").
-bool naturalLess(std::string_view a, std::string_view b);
 
 // What a sprite's name says about the animation it is a frame of.
 struct FrameName {

@@ -20,6 +20,7 @@ constexpr std::array kFormats{
                 .rotation = RotationDirection::Clockwise,
                 .canPivot = true,
                 .holdsName = nullptr,
+                .namesInXml = true,
                 .text = starlingXml},
     AtlasFormat{.name = "json-hash",
                 .extension = ".json",

@@ -43,6 +43,9 @@ struct AtlasFormat {
     bool writesAnimations = false;
     // What a name must be, for the message that refuses one: "it must not be empty, ...".
     std::string_view nameRule{};
+    // Its names are XML text: a character XML cannot hold is written as U+FFFD, which a build
+    // warns of.
+    bool namesInXml = false;
     // The text of the data file for `sheet` (ignored by a format that lists every sheet).
     std::string (*text)(const AtlasData& data, std::size_t sheet) = nullptr;
     // Instead of `text`, for a format that writes several files for all sheets (filePerSheet

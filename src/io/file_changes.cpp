@@ -21,7 +21,7 @@ class PolledChanges final : public FileChanges {
     void watch(const std::vector<std::string>&) override {}
     Seen wait(std::chrono::milliseconds timeout) override {
         std::this_thread::sleep_for(timeout);
-        return {{}, true};
+        return {{}, true, {}};
     }
 };
 
@@ -40,7 +40,9 @@ class InotifyChanges final : public FileChanges {
     void watch(const std::vector<std::string>& files) override {
         namespace fs = std::filesystem;
         for (const auto& [wd, folder] : folders_) ::inotify_rm_watch(fd_, wd);
+        for (const auto& [wd, indices] : listed_) ::inotify_rm_watch(fd_, wd);
         folders_.clear();
+        listed_.clear();
         byName_.clear();
         unwatched_ = false;
         std::map<std::string, int> watched;
@@ -63,17 +65,29 @@ class InotifyChanges final : public FileChanges {
         }
     }
 
+    void watchFolders(const std::vector<std::string>& folders) override {
+        for (std::size_t i = 0; i < folders.size(); ++i) {
+            // A folder that holds a watched file shares its watch, which now takes every name.
+            const int wd = ::inotify_add_watch(fd_, folders[i].c_str(), kNoticed);
+            if (wd < 0) {
+                unwatched_ = true;
+                continue;
+            }
+            listed_[wd].push_back(i);
+        }
+    }
+
     Seen wait(std::chrono::milliseconds timeout) override {
         pollfd ready{fd_, POLLIN, 0};
         Seen seen;
-        if (::poll(&ready, 1, static_cast<int>(timeout.count())) > 0) readNotices(seen.noticed);
+        if (::poll(&ready, 1, static_cast<int>(timeout.count())) > 0) readNotices(seen);
         seen.every = unwatched_ || lost_;
         lost_ = false;
         return seen;
     }
 
   private:
-    void readNotices(std::vector<std::size_t>& touched) {
+    void readNotices(Seen& seen) {
         alignas(inotify_event) char buffer[64 * 1024];
         for (;;) {
             const ssize_t got = ::read(fd_, buffer, sizeof buffer);
@@ -81,6 +95,17 @@ class InotifyChanges final : public FileChanges {
             for (ssize_t at = 0; at < got;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                // Only an entry made, removed or renamed changes a folder's list.
+                constexpr std::uint32_t kListChanges =
+                    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+                if (const auto listed = listed_.find(event->wd);
+                    listed != listed_.end() && (event->mask & kListChanges)) {
+                    seen.folders.insert(seen.folders.end(), listed->second.begin(),
+                                        listed->second.end());
+                }
+                // The end of a watch that watch() removed itself tells nothing.
+                const bool current = folders_.count(event->wd) || listed_.count(event->wd);
+                if ((event->mask & IN_IGNORED) && !current) continue;
                 // A lost notice or a folder gone: nothing tells which files changed.
                 if ((event->mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) ||
                     event->len == 0) {
@@ -89,13 +114,14 @@ class InotifyChanges final : public FileChanges {
                 }
                 const auto files = byName_.find({event->wd, std::string(event->name)});
                 if (files == byName_.end()) continue;
-                touched.insert(touched.end(), files->second.begin(), files->second.end());
+                seen.noticed.insert(seen.noticed.end(), files->second.begin(), files->second.end());
             }
         }
     }
 
     int fd_;
     std::map<int, std::string> folders_;
+    std::map<int, std::vector<std::size_t>> listed_;  // watchFolders' folders by their watch
     std::map<std::pair<int, std::string>, std::vector<std::size_t>> byName_;
     bool unwatched_ = false;  // a folder that could not be watched: look at every file
     bool lost_ = false;

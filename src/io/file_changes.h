@@ -14,10 +14,14 @@ class FileChanges {
     virtual ~FileChanges() = default;
     // The files to watch from now on, in place of the earlier ones.
     virtual void watch(const std::vector<std::string>& files) = 0;
+    // Folders whose entries to watch as well (a file made, removed or renamed in them), until
+    // the next watch(). Where this is not kept, `every` stands for them.
+    virtual void watchFolders(const std::vector<std::string>& /*folders*/) {}
     // What a wait saw: files a notice named, or `every` file when nothing tells which changed.
     struct Seen {
         std::vector<std::size_t> noticed;  // indices into the watched files
         bool every = false;
+        std::vector<std::size_t> folders;  // indices into the watched folders
     };
     // Waits at most `timeout` for a change.
     virtual Seen wait(std::chrono::milliseconds timeout) = 0;

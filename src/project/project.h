@@ -46,9 +46,19 @@ struct ProjectSprite {
     friend bool operator==(const ProjectSprite&, const ProjectSprite&) = default;
 };
 
+// A folder whose images are sprites of the project, listed anew at each build: files that came
+// join, files that went leave.
+struct ProjectFolder {
+    std::string path;                  // as the program opens it, as a sprite's path
+    std::vector<std::string> include;  // globMatches patterns of the path below it; none: all
+    std::vector<std::string> exclude;
+    friend bool operator==(const ProjectFolder&, const ProjectFolder&) = default;
+};
+
 struct Project {
     int canvasSide = 1024;
     std::vector<ProjectSprite> sprites;
+    std::vector<ProjectFolder> folders;
     AtlasSettings atlas;
     std::vector<NamedAnimation> animations;  // frames by sprite name
     friend bool operator==(const Project&, const Project&) = default;

@@ -36,13 +36,6 @@ std::string joined(const std::string& folder, const std::string& path) {
     return (fs::path(folder) / path).lexically_normal().generic_string();
 }
 
-AtlasFailure failure(AtlasFailureKind kind, std::string message) {
-    AtlasFailure f;
-    f.kind = kind;
-    f.message = std::move(message);
-    return f;
-}
-
 // The hash of every read the build's decoding made of each image, so that the record says what
 // the outputs were made from: an image changed between two reads leaves no record.
 class ReadHashes {
@@ -135,12 +128,9 @@ FileBounds boundsOf(const BuildRequest& request) {
     return bounds;
 }
 
-std::optional<std::string> refusedFiles(const std::vector<NamedFile>& outputs,
-                                        const BuildRequest& request) {
+AtlasResult<void> refusedFiles(const std::vector<NamedFile>& outputs, const BuildRequest& request) {
     const std::vector<NamedFile> inputs = namedInputs(request);
-    if (auto apart = checkOutputsApart(outputs, inputs); !apart) {
-        return std::move(apart.failure().message);
-    }
+    if (auto apart = checkOutputsApart(outputs, inputs); !apart) return apart;
     return outsideBounds(outputs, inputs, boundsOf(request), request.wording);
 }
 
@@ -199,11 +189,11 @@ AtlasOutcome buildOnCanvas(const BuildRequest& request, const std::string& outpu
     FormatOptions formats = settings.formats;
     if (formats.godotRoot) formats.godotRoot = joined(request.folder, *formats.godotRoot);
     auto loaded = withTemplates(formats, request.folder);
-    if (auto* refusal = std::get_if<std::string>(&loaded)) {
-        outcome.failure = failure(AtlasFailureKind::Failed, std::move(*refusal));
+    if (!loaded) {
+        outcome.failure = std::move(loaded.failure());
         return outcome;
     }
-    formats = std::get<FormatOptions>(std::move(loaded));
+    formats = std::move(*loaded);
     if (auto placed = placeInGodotProject(formats, png, data); !placed) {
         outcome.failure = std::move(placed.failure());
         return outcome;
@@ -212,7 +202,7 @@ AtlasOutcome buildOnCanvas(const BuildRequest& request, const std::string& outpu
         outcome.failure = std::move(names.failure());
         return outcome;
     }
-    if (std::string changed = changedStarlingName(data, formats); !changed.empty()) {
+    if (std::string changed = changedXmlName(data, formats); !changed.empty()) {
         outcome.warnings.push_back({"names were changed", std::move(changed)});
     }
     const std::vector<AtlasDataFile> files = atlasDataFiles(formats.formats, std::span(&png, 1));
@@ -221,8 +211,8 @@ AtlasOutcome buildOnCanvas(const BuildRequest& request, const std::string& outpu
     for (std::string& path : atlasDataFilePaths(data, files)) {
         outputs.push_back({std::move(path), "file"});
     }
-    if (auto refusal = refusedFiles(outputs, request)) {
-        outcome.failure = failure(AtlasFailureKind::Refused, std::move(*refusal));
+    if (auto named = refusedFiles(outputs, request); !named) {
+        outcome.failure = std::move(named.failure());
         return outcome;
     }
 
@@ -256,26 +246,26 @@ AtlasOutcome buildOnCanvas(const BuildRequest& request, const std::string& outpu
             outcome.atlases.push_back({std::move(data), {png}});
             break;
         case ExportResult::Cancelled:  // only strict cancels here
-            outcome.failure = failure(AtlasFailureKind::StoppedByWarnings, {});
+            outcome.failure = failureOf(AtlasFailureKind::StoppedByWarnings, {});
             break;
         case ExportResult::NothingToExport:
-            outcome.failure = failure(AtlasFailureKind::Failed, "there are no sprites to export");
+            outcome.failure = failureOf(AtlasFailureKind::Failed, "there are no sprites to export");
             break;
         case ExportResult::CouldNotCreateImage:
             outcome.failure =
-                failure(AtlasFailureKind::Failed,
-                        "could not create the " + std::to_string(doc.canvasWidth) + "x" +
-                            std::to_string(doc.canvasHeight) + " image in memory");
+                failureOf(AtlasFailureKind::Failed,
+                          "could not create the " + std::to_string(doc.canvasWidth) + "x" +
+                              std::to_string(doc.canvasHeight) + " image in memory");
             break;
         case ExportResult::PngWriteFailed:
         case ExportResult::AlongsideWriteFailed:
-            outcome.failure =
-                failure(AtlasFailureKind::Failed, writeFailureMessage("spritesheet", writeFailure));
+            outcome.failure = failureOf(AtlasFailureKind::Failed,
+                                        writeFailureMessage("spritesheet", writeFailure));
             break;
         case ExportResult::XmlWriteFailed:
             outcome.failure =
-                failure(AtlasFailureKind::Failed,
-                        writeFailureMessage(dataFileKind(files[failed]), writeFailure));
+                failureOf(AtlasFailureKind::Failed,
+                          writeFailureMessage(dataFileKind(files[failed]), writeFailure));
             break;
     }
     return outcome;
@@ -325,14 +315,13 @@ BuildOutcome buildProject(const BuildRequest& request, const std::string& output
                           const AtlasProgress& progress) {
     BuildOutcome outcome;
     outcome.output = output;
-    const auto refused = [&](std::string message) {
-        outcome.atlas.failure = failure(AtlasFailureKind::Refused, std::move(message));
-        return outcome;
-    };
     const std::string record = buildRecordPath(output);
     std::vector<NamedFile> outputs = namedOutputs(request, output);
     outputs.push_back({record, "build record"});
-    if (auto refusal = refusedFiles(outputs, request)) return refused(std::move(*refusal));
+    if (auto files = refusedFiles(outputs, request); !files) {
+        outcome.atlas.failure = std::move(files.failure());
+        return outcome;
+    }
 
     // Made first, for the lock beside the record that keeps two builds of one output apart from
     // the record's reading to its writing.

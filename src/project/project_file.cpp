@@ -191,6 +191,46 @@ std::optional<std::string> readSprite(const Json& entry, const std::string& fold
     return std::nullopt;
 }
 
+// Bounds of a project's folders, far above any made by hand, so that a hostile file stays small.
+constexpr std::size_t kMostFolders = 1000;
+constexpr std::size_t kMostPatterns = 100;
+constexpr std::size_t kLongestPattern = 1024;
+
+std::optional<std::string> readPatterns(const std::string& key, const Json& value,
+                                        std::vector<std::string>& patterns) {
+    if (!value.is_array() || value.size() > kMostPatterns) {
+        return wrongType(key, "a list of up to " + std::to_string(kMostPatterns) + " patterns",
+                         value);
+    }
+    for (const Json& pattern : value) {
+        if (!pattern.is_string() || pattern.get_ref<const std::string&>().empty() ||
+            pattern.get_ref<const std::string&>().size() > kLongestPattern) {
+            return wrongType(key, "a list of patterns such as \"*.png\"", value);
+        }
+        patterns.push_back(pattern.get<std::string>());
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> readFolder(const Json& entry, const std::string& folder,
+                                      ProjectFolder& read) {
+    if (!entry.is_object()) return wrongType("folders", "a list of objects", entry);
+    for (const auto& [key, value] : entry.items()) {
+        if (key == "path") {
+            if (!value.is_string()) return wrongType(key, "text", value);
+            read.path = value.get<std::string>();
+        } else if (key == "include" || key == "exclude") {
+            auto& patterns = key == "include" ? read.include : read.exclude;
+            if (auto error = readPatterns(key, value, patterns)) return error;
+        } else {
+            return "unknown key " + vorlim::quoted(key) + " in a folder";
+        }
+    }
+    if (read.path.empty()) return std::string("a folder has no \"path\"");
+    read.path = openedPath(read.path, folder);
+    return std::nullopt;
+}
+
 std::optional<std::string> readProject(const Json& root, const std::string& folder,
                                        Project& project) {
     if (!root.is_object()) return std::string("it holds no JSON object");
@@ -212,6 +252,16 @@ std::optional<std::string> readProject(const Json& root, const std::string& fold
                 ProjectSprite sprite;
                 if (auto error = readSprite(entry, folder, sprite)) return error;
                 project.sprites.push_back(std::move(sprite));
+            }
+        } else if (key == "folders") {
+            if (!value.is_array() || value.size() > kMostFolders) {
+                return wrongType(
+                    key, "a list of up to " + std::to_string(kMostFolders) + " folders", value);
+            }
+            for (const Json& entry : value) {
+                if (auto error = readFolder(entry, folder, project.folders.emplace_back())) {
+                    return error;
+                }
             }
         } else if (key == "animations") {
             if (!value.is_array()) return wrongType(key, "a list", value);
@@ -259,6 +309,16 @@ AtlasResult<std::string> projectFileText(const Project& project, const std::stri
         sprites.push_back(std::move(sprite));
     }
     root["sprites"] = std::move(sprites);
+    if (!project.folders.empty()) {
+        Json folders = Json::array();
+        for (const ProjectFolder& f : project.folders) {
+            Json entry = {{"path", storedPath(f.path, folder)}};
+            if (!f.include.empty()) entry["include"] = f.include;
+            if (!f.exclude.empty()) entry["exclude"] = f.exclude;
+            folders.push_back(std::move(entry));
+        }
+        root["folders"] = std::move(folders);
+    }
     if (!project.animations.empty()) {
         Json animations = Json::array();
         for (const NamedAnimation& a : project.animations) {

@@ -21,18 +21,26 @@ void watchAndBuild(const WatchLoop& loop) {
     BasicRebuildTimer<std::vector<WatchedFile>> timer(loop.quiet);
     std::vector<std::string> files;
     std::vector<WatchedFile> built, seen;
+    // When a watched folder's list last changed since the build; its files are in no stamp.
+    std::optional<std::chrono::steady_clock::time_point> listChanged;
+    const auto watchFolders = [&] {
+        if (loop.folders) changes->watchFolders(loop.folders());
+    };
     const auto build = [&] {
         // Watched and looked at before the build, so that a change made while it runs builds
         // again; a build that read a project of other files watches those from then on.
         files = loop.files();
         changes->watch(files);
+        watchFolders();
         built = watchedFiles(files);
+        listChanged.reset();
         loop.build();
         if (std::vector<std::string> now = loop.files(); now != files) {
             files = std::move(now);
             changes->watch(files);
             built = watchedFiles(files);
         }
+        watchFolders();
         seen = built;
         timer.built(built);
     };
@@ -55,10 +63,17 @@ void watchAndBuild(const WatchLoop& loop) {
             // Only a file that looks as it did needs reading to tell whether it is the same.
             file.content = file.stamp == built[i].stamp ? fileContentHash(files[i]) : std::nullopt;
         }
+        const auto now = std::chrono::steady_clock::now();
+        if (!changed.folders.empty()) listChanged = now;
+        if (listChanged && now - *listChanged >= loop.quiet) {
+            build();
+            pending = false;
+            continue;
+        }
         // An idle watch compares nothing: only a change since the last build is timed.
         pending = pending || changed.every || !changed.noticed.empty();
         if (!pending) continue;
-        if (timer.due(seen, std::chrono::steady_clock::now())) {
+        if (timer.due(seen, now)) {
             build();
             pending = false;
         } else if (seen == built) {

@@ -64,6 +64,9 @@ using RebuildTimer = BasicRebuildTimer<WatchedStamps>;
 struct WatchLoop {
     // The files to watch now (the project and its images, as last read).
     std::function<std::vector<std::string>()> files;
+    // Folders whose files coming and going builds again (a project's folders, as last read);
+    // none when empty.
+    std::function<std::vector<std::string>()> folders;
     // One build; its failures are its own to report, and the watch goes on.
     std::function<void()> build;
     // Asked between looks; the loop ends when it says so.
@@ -74,7 +77,8 @@ struct WatchLoop {
     std::chrono::milliseconds quiet{100};
 };
 
-// Builds, then builds again whenever a watched file changes, until `stop`.
+// Builds, then builds again whenever a watched file changes or a file comes to or leaves a
+// watched folder, until `stop`.
 void watchAndBuild(const WatchLoop& loop);
 
 }  // namespace vorlim

@@ -327,6 +327,13 @@ TEST(AtlasSettingsOutsideTheTable, AreRefusedNamingTheOptionOrTheCaption) {
          {"--texture", "etc2", "--texture-container", "dds"},
          "etc2: DDS holds only bc1, bc3 and bc7 pages (use --texture-container ktx or ktx2)",
          "etc2: DDS holds only bc1, bc3 and bc7 pages (set 'Container' to ktx or ktx2)"},
+        {"mipmaps off the grid",
+         R"({"algorithm": "rows", "textures": ["bc1"], "mipmaps": true, "texture-align": "none"})",
+         {"--texture", "bc1", "--mipmaps", "--texture-align", "none"},
+         "--mipmaps cannot be given with --texture-align none: the smaller levels would blend "
+         "neighbouring sprites",
+         "'Mipmaps' cannot be used with 'Alignment: none': the smaller levels would blend "
+         "neighbouring sprites"},
         {"canvas",
          R"({"trim": true})",
          {},
@@ -384,7 +391,8 @@ std::string boundsRefusal(SettingWording wording, bool outputOutside) {
     const std::vector<NamedFile> inputs = {{outputOutside ? "a.png" : "../a.png", "image"}};
     FileBounds bounds;
     (outputOutside ? bounds.outputsIn : bounds.inputsIn) = ".";
-    return outsideBounds(outputs, inputs, bounds, wording).value_or("");
+    const auto inside = outsideBounds(outputs, inputs, bounds, wording);
+    return inside ? std::string() : inside.failure().message;
 }
 
 TEST(AtlasBuildRefusals, NameTheOptionOrTheCaption) {

@@ -283,6 +283,12 @@ std::string FakePlatform::chooseFileToOpen(const std::string& dialogTitle,
     return takeFront(openAnswers);
 }
 
+std::string FakePlatform::chooseFolder(const std::string& dialogTitle, const std::string& folder) {
+    record("dialog " + dialogTitle);
+    dialogs.push_back({"folder", dialogTitle, "", {}, folder});
+    return takeFront(openAnswers);
+}
+
 std::string FakePlatform::chooseFileToSave(const std::string& dialogTitle,
                                            const std::string& initialName,
                                            const std::vector<FileFilter>& filters,
@@ -305,12 +311,6 @@ std::optional<GridSplitFields> FakePlatform::askGridSplit(
     const bool usable = asked.preview.usable;
     gridSplits.push_back(std::move(asked));
     return usable ? answer : std::nullopt;
-}
-
-std::string FakePlatform::chooseFolder(const std::string& dialogTitle, const std::string& folder) {
-    record("dialog " + dialogTitle);
-    dialogs.push_back({"folder", dialogTitle, "", {}, folder});
-    return takeFront(folderAnswers);
 }
 
 MissingFilesChoice FakePlatform::chooseMissingFile(const std::string& dialogTitle,

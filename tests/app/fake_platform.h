@@ -79,8 +79,7 @@ class FakePlatform final : public GuiPlatform {
     std::deque<std::vector<std::string>> openManyAnswers;
     std::deque<std::string> openAnswers;
     std::deque<std::string> saveAnswers;
-    std::deque<SaveChoice> saveChoices;  // an empty queue answers Cancel
-    std::deque<std::string> folderAnswers;
+    std::deque<SaveChoice> saveChoices;                  // an empty queue answers Cancel
     std::deque<MissingFilesChoice> missingFilesChoices;  // an empty queue answers Close
     // An empty queue cancels; an answer whose preview is not usable cancels too, as OK cannot
     // be pressed.
@@ -114,7 +113,7 @@ class FakePlatform final : public GuiPlatform {
     std::map<int, std::vector<int>> previewSteps;  // each stepAnimation, in order
     std::atomic<int> backgroundPosts = 0;
     MemorySettings storedSettings;
-    std::vector<Dialog> dialogs;  // a folder dialog's kind is "folder"
+    std::vector<Dialog> dialogs;
     std::vector<GridSplitAsked> gridSplits;
     std::vector<std::vector<std::string>> missingFilesShown;  // each dialog's rows
     struct NineSliceShown {
@@ -190,13 +189,13 @@ class FakePlatform final : public GuiPlatform {
     std::vector<std::string> chooseFilesToOpen(const std::string& dialogTitle,
                                                const std::vector<FileFilter>& filters,
                                                const std::string& folder) override;
+    std::string chooseFolder(const std::string& dialogTitle, const std::string& folder) override;
     std::string chooseFileToOpen(const std::string& dialogTitle, const std::string& initialName,
                                  const std::vector<FileFilter>& filters,
                                  const std::string& folder) override;
     std::string chooseFileToSave(const std::string& dialogTitle, const std::string& initialName,
                                  const std::vector<FileFilter>& filters,
                                  const std::string& folder) override;
-    std::string chooseFolder(const std::string& dialogTitle, const std::string& folder) override;
     MissingFilesChoice chooseMissingFile(const std::string& dialogTitle,
                                          const std::vector<std::string>& rows) override;
     void showNineSlicePreview(const std::string& dialogTitle, const Image& picture,

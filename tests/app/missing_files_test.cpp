@@ -60,7 +60,7 @@ TEST_F(MissingFilesCommandTest, AFolderWithoutTheirNamesRelinksNothing) {
     std::filesystem::create_directory(pathOf("empty"));
     const std::size_t depth = undoDepth();
     fake.missingFilesChoices = {{MissingFilesAction::RelinkFolder, -1}, {}};
-    fake.folderAnswers.push_back(pathOf("empty"));
+    fake.openAnswers.push_back(pathOf("empty"));
     showMissingFiles();
     ASSERT_EQ(fake.messages.size(), 1u);
     EXPECT_EQ(fake.messages[0].text,

@@ -145,6 +145,26 @@ TEST_F(PackRun, TrimRotateAliasAndSpacingReadBackByAnXmlParser) {
     }
 }
 
+TEST_F(PackRun, AFolderStandsForItsImagesInNaturalOrder) {
+    if (!test::Xmllint::available()) GTEST_SKIP() << "xmllint is not installed";
+    fs::create_directories(tmp.path() / "art" / "ui");
+    save("art/walk10.png", filled(4, 4, kBlock));
+    save("art/walk2.png", filled(4, 4, kBlock));
+    save("art/ui/ok.png", filled(6, 3, kBlock));
+    test::writeFileText(tmp.path() / "art" / "notes.txt", "not an image");
+    const auto names = [&](std::vector<std::string> options) {
+        options.insert(options.end(), {"-o", file("sheet"), file("art"), file("coin.png")});
+        EXPECT_EQ(run(options), kExitSuccess) << err.str();
+        EXPECT_EQ(err.str().find("warning"), std::string::npos) << "the text file is no sprite";
+        std::vector<std::string> shown;
+        for (const Frame& f : framesOf(file("sheet.xml"))) shown.push_back(f.name);
+        return shown;
+    };
+    EXPECT_EQ(names({}), (std::vector<std::string>{"ui/ok", "walk2", "walk10", "coin"}));
+    EXPECT_EQ(names({"--names", "path", "--root", tmp.path().string()}),
+              (std::vector<std::string>{"art/ui/ok", "art/walk2", "art/walk10", "coin"}));
+}
+
 TEST_F(PackRun, SetsThatDoNotFitWriteNothingAndSayWhatWouldHoldThem) {
     EXPECT_EQ(run({"--algorithm", "maxrects", "--canvas", "512", "-o", file("out"), file("big.png"),
                    file("big2.png")}),

@@ -14,16 +14,13 @@ TEST(NaturalOrder, NumbersCompareByValueTheRestByBytes) {
         std::string_view less, more;
     };
     for (const Case& c : {
-             Case{"run_2", "run_10"},
-             Case{"run_9", "run_10"},
-             Case{"a2b", "a10a"},
-             Case{"idle", "idle1"},
-             Case{"Walk", "walk"},                         // bytes: upper case first
+             Case{"run_2", "run_10"}, Case{"run_9", "run_10"}, Case{"a2b", "a10a"},
+             Case{"idle", "idle1"}, Case{"Walk", "walk"},  // bytes: upper case first
              Case{"frame_007", "frame_7"},                 // the same number: by bytes
              Case{"x_1", "x_99999999999999999999999999"},  // longer than any integer
-             Case{"x_0001", "x_2"},
-             Case{"hero/walk_2", "hero/walk_10"},
-             Case{"anim2", "anim10_1"},
+             Case{"x_0001", "x_2"}, Case{"hero/walk_2", "hero/walk_10"}, Case{"anim2", "anim10_1"},
+             Case{"a2", "a10"},
+             Case{"ui/ok.png", "walk2.png"},  // paths below a folder, as a scan sorts them
          }) {
         EXPECT_TRUE(naturalLess(c.less, c.more)) << c.less << " < " << c.more;
         EXPECT_FALSE(naturalLess(c.more, c.less)) << c.more << " > " << c.less;

@@ -95,6 +95,11 @@ TEST(ProjectFile, TexturesAndTheirOptionsReadAndWriteBack) {
     EXPECT_EQ(parsed(*text), project);
     // Without textures none of their keys is written.
     EXPECT_EQ(projectFileText(Project{}, "")->find("texture"), std::string::npos);
+
+    const Project mipmapped = parsed(R"({"version": 1, "atlas": {"algorithm": "rows",
+        "textures": ["bc1"], "mipmaps": true}})");
+    EXPECT_TRUE(mipmapped.atlas.pack.textures.mipmaps);
+    EXPECT_EQ(parsed(*projectFileText(mipmapped, "proj")), mipmapped);
 }
 
 TEST(ProjectFile, MissingKeysTakeTheDefaults) {
@@ -156,6 +161,10 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"UnknownTexture",
                 R"({"version": 1, "atlas": {"algorithm": "rows", "textures": ["pvrtc"]}})",
                 "option '--texture' takes astc-4x4"},
+        Refused{"MipmapsOffTheGrid",
+                R"({"version": 1, "atlas": {"algorithm": "rows", "textures": ["bc1"],
+                    "mipmaps": true, "texture-align": "none"}})",
+                "--mipmaps cannot be given with --texture-align none"},
         Refused{"WrongType", R"({"version": 1, "atlas": {"padding": "2"}})",
                 "'padding' must be a number, not \"2\""},
         Refused{"SwitchAsNumber", R"({"version": 1, "atlas": {"trim": 1}})",
@@ -167,6 +176,16 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"CombinationTheCommandLineRefuses",
                 R"({"version": 1, "atlas": {"algorithm": "rows", "rotate": true}})",
                 "--rotate needs --algorithm maxrects"},
+        Refused{"FoldersNotAList", R"({"version": 1, "folders": {"path": "art"}})",
+                "'folders' must be a list of up to 1000 folders"},
+        Refused{"FolderWithoutPath", R"({"version": 1, "folders": [{"include": ["*.png"]}]})",
+                "a folder has no \"path\""},
+        Refused{"UnknownFolderKey", R"({"version": 1, "folders": [{"path": "a", "deep": true}]})",
+                "unknown key 'deep' in a folder"},
+        Refused{"PatternNotText", R"({"version": 1, "folders": [{"path": "a", "include": [1]}]})",
+                "'include' must be a list of patterns"},
+        Refused{"EmptyPattern", R"({"version": 1, "folders": [{"path": "a", "exclude": [""]}]})",
+                "'exclude' must be a list of patterns"},
         Refused{"UnknownAlgorithm", R"({"version": 1, "atlas": {"algorithm": "tight"}})",
                 "canvas, rows or maxrects, not 'tight'"},
         Refused{"TrimOnTheCanvas", R"({"version": 1, "atlas": {"trim": true}})",

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "support/test_files.h"
@@ -74,6 +75,34 @@ TEST(Watch, AFileReplacedWithTheSameSizeAndTimeBuildsAgain) {
     EXPECT_EQ(builds, 2) << "the replaced file was not noticed";
 }
 
+// A new file in a watched folder changes no watched file's stamp, yet builds again, once.
+TEST(Watch, AFileAddedToAWatchedFolderBuildsAgain) {
+    test::TempDir dir;
+    const fs::path folder = dir.path() / "art";
+    fs::create_directories(folder);
+    std::atomic<int> builds{0};
+    WatchLoop loop;
+    loop.files = [&] { return std::vector<std::string>{}; };
+    loop.folders = [&] { return std::vector<std::string>{folder.string()}; };
+    std::optional<std::chrono::steady_clock::time_point> second;
+    loop.build = [&] {
+        if (++builds == 2) second = std::chrono::steady_clock::now();
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool added = false;
+    loop.stop = [&] {
+        if (!added && builds == 1) {
+            test::writeFileText(folder / "new.png", "x");
+            added = true;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        // Half a second past the second build: a third would be one too many.
+        return now > deadline || (second && now - *second > std::chrono::milliseconds(500));
+    };
+    watchAndBuild(loop);
+    EXPECT_EQ(builds, 2);
+}
+
 TEST(Watch, NoticesNameTheFilesThatChangedAndNoOthers) {
     test::TempDir dir;
     const fs::path a = dir.path() / "a.png";
@@ -94,6 +123,32 @@ TEST(Watch, NoticesNameTheFilesThatChangedAndNoOthers) {
     }
     ASSERT_FALSE(noticed.empty());
     for (const std::size_t i : noticed) EXPECT_EQ(i, 1u);
+}
+
+TEST(NoticedFileChanges, TellsOfFilesMadeAndRemovedInAWatchedFolder) {
+    test::TempDir dir;
+    const fs::path folder = dir.path() / "art";
+    fs::create_directories(folder / "sub");
+    test::writeFileText(folder / "old.png", "a");
+    const std::unique_ptr<FileChanges> changes = noticedFileChanges();
+    changes->watch({});
+    changes->watchFolders({folder.string(), (folder / "sub").string()});
+    EXPECT_TRUE(changes->wait(std::chrono::milliseconds(50)).folders.empty());
+    const auto seenFolders = [&] {
+        std::vector<std::size_t> seen;
+        for (int look = 0; look < 20 && seen.empty(); ++look) {
+            seen = changes->wait(std::chrono::milliseconds(100)).folders;
+        }
+        return seen;
+    };
+    test::writeFileText(folder / "sub" / "new.png", "b");
+    std::vector<std::size_t> made = seenFolders();
+    ASSERT_FALSE(made.empty());
+    for (const std::size_t i : made) EXPECT_EQ(i, 1u);
+    fs::remove(folder / "old.png");
+    std::vector<std::size_t> removed = seenFolders();
+    ASSERT_FALSE(removed.empty());
+    for (const std::size_t i : removed) EXPECT_EQ(i, 0u);
 }
 
 }  // namespace

@@ -18,17 +18,6 @@ enum DialogResult : int { kRelinkFile = 2, kRelinkFolder = 3 };
 
 }  // namespace
 
-std::string QtPlatform::chooseFolder(const std::string& title, const std::string& folder) {
-    QFileDialog dialog(window_.get());
-    dialog.setWindowTitle(toQString(title));
-    if (!folder.empty()) dialog.setDirectory(pathToQString(folder));
-    dialog.setWindowModality(Qt::WindowModal);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    return runFileDialogFor(dialog);
-}
-
 MissingFilesChoice QtPlatform::chooseMissingFile(const std::string& title,
                                                  const std::vector<std::string>& rows) {
     QDialog dialog(window_.get());

@@ -82,6 +82,15 @@ std::string QtPlatform::chooseFileToOpen(const std::string& title, const std::st
     return runFileDialogFor(dialog);
 }
 
+std::string QtPlatform::chooseFolder(const std::string& title, const std::string& folder) {
+    QFileDialog dialog(window_.get());
+    configure(dialog, title, {}, folder);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    return runFileDialogFor(dialog);
+}
+
 std::string QtPlatform::chooseFileToSave(const std::string& title, const std::string& initialName,
                                          const std::vector<FileFilter>& filters,
                                          const std::string& folder) {

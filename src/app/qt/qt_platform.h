@@ -77,13 +77,13 @@ class QtPlatform : public GuiPlatform {
     std::vector<std::string> chooseFilesToOpen(const std::string& title,
                                                const std::vector<FileFilter>& filters,
                                                const std::string& folder) override;
+    std::string chooseFolder(const std::string& title, const std::string& folder) override;
     std::string chooseFileToOpen(const std::string& title, const std::string& initialName,
                                  const std::vector<FileFilter>& filters,
                                  const std::string& folder) override;
     std::string chooseFileToSave(const std::string& title, const std::string& initialName,
                                  const std::vector<FileFilter>& filters,
                                  const std::string& folder) override;
-    std::string chooseFolder(const std::string& title, const std::string& folder) override;
     MissingFilesChoice chooseMissingFile(const std::string& title,
                                          const std::vector<std::string>& rows) override;
     void showNineSlicePreview(const std::string& title, const Image& picture,

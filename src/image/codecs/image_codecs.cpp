@@ -1,5 +1,9 @@
 #include "image/codecs/image_codecs.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+
 #include "image/codecs/decoders.h"
 #include "io/file_read.h"
 
@@ -49,6 +53,16 @@ std::optional<Image> loadImageFile(const std::string& path) {
         readWholeFile(path, kImageHeadBytes, imageReadLimit);
     if (!bytes) return std::nullopt;
     return decodeImage(*bytes);
+}
+
+bool isImageFileName(std::string_view name) {
+    static constexpr std::array<std::string_view, 10> kExtensions{
+        "png", "jpg", "jpeg", "tif", "tiff", "bmp", "tga", "ico", "cur", "gif"};
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return false;
+    std::string extension(name.substr(dot + 1));
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return std::find(kExtensions.begin(), kExtensions.end(), extension) != kExtensions.end();
 }
 
 }  // namespace vorlim

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "image/image.h"
 #include "io/file_read.h"
@@ -30,5 +31,9 @@ ReadLimit imageReadLimit(std::span<const std::uint8_t> head);
 // undecodable file. A file that no decoder would read, or that is larger than its format can
 // be, is refused before it is read. The caller owns the result.
 std::optional<Image> loadImageFile(const std::string& path);
+
+// Whether a file name's extension is one of the formats above, in any letter case: what a folder
+// scan takes for an image ("hero.PNG", "icon.ico"; not "notes.txt" or "png").
+bool isImageFileName(std::string_view name);
 
 }  // namespace vorlim
