@@ -75,6 +75,11 @@ class NullPlatform final : public GuiPlatform {
                                  const std::vector<FileFilter>&, const std::string&) override {
         return {};
     }
+    void showNineSlicePreview(const std::string&, const Image&, const AtlasInsets&) override {}
+    MissingFilesChoice chooseMissingFile(const std::string&,
+                                         const std::vector<std::string>&) override {
+        return {};
+    }
     bool showMessage(const std::string&, const std::string&, MessageButtons, MessageIcon) override {
         return true;
     }

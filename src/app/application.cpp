@@ -37,6 +37,7 @@ bool Application::start() {
 
     gui.setMenuBar(menuBarOf(commands()));
     gui.setMenuChecked(kCommandGrid, true);
+    gui.setMenuChecked(kCommandMarkMissing, false);  // a check item, as its neighbours
     for (const KeyBinding& binding : keyBindingsOf(commands())) {
         gui.addShortcut(binding.keys, binding.command);
     }

@@ -10,6 +10,8 @@
 #include "app/import_atlas_command.h"
 #include "app/keyboard_shortcuts.h"
 #include "app/main_window.h"
+#include "app/missing_files_command.h"
+#include "app/nine_slice_command.h"
 #include "app/project_commands.h"
 #include "app/recent_files.h"
 #include "app/save_prompt.h"
@@ -96,6 +98,7 @@ const Command kTable[] = {
     {.menu = "File", .caption = "&Import Atlas...", .run = goOn<importAtlas>},
     {.menu = "File", .caption = "Split &Grid Sheet...", .run = goOn<splitGridSheet>},
     {.menu = "File", .caption = "Add &Folder...", .run = goOn<addFolder>},
+    {.menu = "File", .caption = "&Missing Files...", .run = goOn<showMissingFiles>},
     {.menu = "File"},
     {.id = kCommandExit, .menu = "File", .caption = "E&xit", .run = exitProgram},
 
@@ -115,6 +118,7 @@ const Command kTable[] = {
      .caption = "&Find Sprite...",
      .keys = "Ctrl+F",
      .run = goOn<showSpriteFilter>},
+    {.menu = "Edit", .caption = "9-Slice &Preview...", .run = goOn<previewNineSlice>},
 
     {.id = kCommandGrid,
      .menu = "View",
@@ -133,6 +137,10 @@ const Command kTable[] = {
      .menu = "View",
      .caption = "&Packed Sheet",
      .run = goOn<togglePackedSheet>},
+    {.id = kCommandMarkMissing,
+     .menu = "View",
+     .caption = "Mark &Missing Files",
+     .run = goOn<toggleMissingMarks>},
     {.menu = "View"},
     {.id = kCommandZoomIn,
      .menu = "View",

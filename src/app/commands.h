@@ -38,6 +38,7 @@ enum MenuCommand : int {
     kCommandFindSprite = 30,
     kCommandStatusBar = 31,
     kCommandPackedSheet = 32,
+    kCommandMarkMissing = 45,
     kCommandRecentFile = 100,
     // A row without a number of its own gets this plus its place in the table.
     kFirstGivenCommand = 1000,

@@ -10,6 +10,7 @@
 #include "app/settings.h"
 #include "base/long_work.h"
 #include "canvas/canvas_view.h"
+#include "document/sprite_extras.h"
 #include "image/image.h"
 #include "image/image_ops.h"
 
@@ -138,6 +139,13 @@ struct FileFilter {
 };
 
 enum class MessageButtons { Ok, YesNo };
+
+// What the user did in the Missing Files dialog.
+enum class MissingFilesAction { Close, RelinkFile, RelinkFolder };
+struct MissingFilesChoice {
+    MissingFilesAction action = MissingFilesAction::Close;
+    int row = -1;  // RelinkFile: the row chosen
+};
 enum class SaveChoice { Save, Discard, Cancel };
 enum class MessageIcon { None, Warning };
 
@@ -255,6 +263,14 @@ class GuiPlatform {
                                          const std::string& folder) = 0;
     // A folder that exists.
     virtual std::string chooseFolder(const std::string& title, const std::string& folder) = 0;
+    // The Missing Files dialog: `rows` listed with "Relink File..." (the selected row, the first
+    // at first), "Relink Folder..." and "Close"; Escape and closing it close.
+    virtual MissingFilesChoice chooseMissingFile(const std::string& title,
+                                                 const std::vector<std::string>& rows) = 0;
+    // A sizeable box that draws `picture` stretched by its 9-slice `borders` (stretchNineSlice)
+    // to the size its corner is dragged to, at twice the picture's size at first.
+    virtual void showNineSlicePreview(const std::string& title, const Image& picture,
+                                      const AtlasInsets& borders) = 0;
     // True for Yes (and for OK).
     virtual bool showMessage(const std::string& title, const std::string& text,
                              MessageButtons buttons, MessageIcon icon) = 0;

@@ -8,11 +8,14 @@
 
 namespace vorlim {
 
+std::vector<FileFilter> imageFileFilters() {
+    return {{"Image Files", "*.png;*.jpg;*.bmp;*.gif"}, {"All Files", "*.*"}};
+}
+
 std::vector<std::string> chooseImageFiles(GuiPlatform& gui) {
     Settings& settings = gui.settings();
     std::vector<std::string> paths =
-        gui.chooseFilesToOpen("Select one or more images",
-                              {{"Image Files", "*.png;*.jpg;*.bmp;*.gif"}, {"All Files", "*.*"}},
+        gui.chooseFilesToOpen("Select one or more images", imageFileFilters(),
                               dialogFolder(settings, DialogKind::Images));
     if (!paths.empty()) rememberDialogFolder(settings, DialogKind::Images, paths.front());
     return paths;

@@ -7,6 +7,9 @@
 
 namespace vorlim {
 
+// The filters of every dialog that opens images.
+std::vector<FileFilter> imageFileFilters();
+
 // The multi-selection open dialog; empty when cancelled.
 std::vector<std::string> chooseImageFiles(GuiPlatform& gui);
 

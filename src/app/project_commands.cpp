@@ -180,6 +180,7 @@ void buildAtlas(AppContext& app) {
     request.force = true;  // the user asked for it, and is shown what was built
     // The output is the user's own, set and shown in the Atlas tab.
     request.allowOutside = true;
+    request.wording = SettingWording::Window;
     const std::string output = buildOutput(request, fileNameWithoutExtension(projectPath));
     BuildOutcome outcome;
     std::vector<SheetPicture> pictures;

@@ -117,4 +117,11 @@ void scrollToSprite(AppContext& app, int index) {
                               centred(top, bottom, view.viewHeight));
 }
 
+void toggleMissingMarks(AppContext& app) {
+    Document& doc = app.editor.doc;
+    doc.markMissing = doc.markMissing ? 0 : 1;
+    app.gui.setMenuChecked(kCommandMarkMissing, doc.markMissing != 0);
+    app.editor.views().redrawCanvas();
+}
+
 }  // namespace vorlim

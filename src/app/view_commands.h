@@ -24,6 +24,10 @@ void restoreFullResolution(AppContext& app);
 // A Background event: the sharp pictures made meanwhile are drawn.
 void showFinishedSharpPictures(AppContext& app);
 
+// View > Mark Missing Files: a cross over the grey box of each sprite whose image is missing;
+// off at start, where the box is plain.
+void toggleMissingMarks(AppContext& app);
+
 // Scrolls the canvas so that sprite `index` is in the middle of the view, unless all of it is in
 // view already.
 void scrollToSprite(AppContext& app, int index);

@@ -48,9 +48,14 @@ int textureBlockSide(const TextureSettings& textures);
 std::optional<std::string> readTextureFormats(const std::vector<std::string>& names,
                                               TextureSettings& textures);
 
-// A chosen format that the chosen container cannot hold, worded; none when all fit. (The page
-// options without --texture change nothing.)
-std::optional<std::string> textureRefusal(const TextureSettings& textures);
+// Who a refusal speaks to: the command line and the project file name the option, the editor's
+// window names the Atlas tab's caption.
+enum class SettingWording { CommandLine, Window };
+
+// A chosen format that the chosen container cannot hold, worded as `wording` speaks; none when
+// all fit. (The page options without --texture change nothing.)
+std::optional<std::string> textureRefusal(const TextureSettings& textures,
+                                          SettingWording wording = SettingWording::CommandLine);
 
 // How an atlas is packed, beyond the canvas: every field's default is the plain rows of the
 // Layout button on the chosen square canvas.
@@ -77,10 +82,6 @@ struct PackSettings {
     TextureSettings textures{};
     friend bool operator==(const PackSettings&, const PackSettings&) = default;
 };
-
-// Who a refusal speaks to: the command line and the project file name the option, the editor's
-// window names the Atlas tab's caption.
-enum class SettingWording { CommandLine, Window };
 
 enum class SpriteNames {
     File,  // the file name without its extension

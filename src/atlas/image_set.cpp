@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "atlas/atlas_setting_table.h"
 #include "base/quoted_text.h"
 
 namespace vorlim {
@@ -89,10 +90,10 @@ AtlasResult<ImageSetPlan> imageSetPlan(const AtlasRequest& request) {
                            quoted(base.suffix) + " are both " + numberText(base.scale));
         }
         if (request.settings.powerOfTwo && !isPowerOfTwo(static_cast<int>(whole))) {
-            return refused(
-                "with --pot every variant's scale a power of two times the smallest one's: " +
-                quoted(variants[v].suffix) + " is " + numberText(whole) + " times " +
-                quoted(base.suffix));
+            return refused("with " + settingName(*findAtlasSetting("pot"), request.wording) +
+                           " every variant's scale a power of two times the smallest one's: " +
+                           quoted(variants[v].suffix) + " is " + numberText(whole) + " times " +
+                           quoted(base.suffix));
         }
         plan.ratios.push_back(static_cast<int>(whole));
         plan.largestRatio = std::max(plan.largestRatio, plan.ratios.back());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "atlas/atlas_options.h"
 #include "base/quoted_text.h"
 #include "io/file_identity.h"
 
@@ -28,7 +29,9 @@ AtlasResult<void> checkOutputsApart(std::span<const NamedFile> outputs,
 }
 
 AtlasResult<void> outsideBounds(std::span<const NamedFile> outputs,
-                                std::span<const NamedFile> inputs, const FileBounds& bounds) {
+                                std::span<const NamedFile> inputs, const FileBounds& bounds,
+                                SettingWording wording) {
+    const bool window = wording == SettingWording::Window;
     const auto outside = [](std::span<const NamedFile> files, const std::string& folder) {
         return std::find_if(files.begin(), files.end(),
                             [&](const NamedFile& file) { return !liesInside(file.path, folder); });
@@ -42,17 +45,20 @@ AtlasResult<void> outsideBounds(std::span<const NamedFile> outputs,
                 AtlasFailureKind::Refused,
                 "the " + file->what + " " + quoted(file->path) +
                     " would be written outside the project's folder " +
-                    folderText(*bounds.outputsIn) +
-                    " (after links); -o or --allow-outside writes there; nothing was written");
+                    folderText(*bounds.outputsIn) + " (after links); " +
+                    (window ? "choose an " + atlasOptionName("output", wording) + " inside it"
+                            : "-o or --allow-outside writes there") +
+                    "; nothing was written");
         }
     }
     if (bounds.inputsIn) {
         if (const auto file = outside(inputs, *bounds.inputsIn); file != inputs.end()) {
-            return failureOf(
-                AtlasFailureKind::Refused,
-                "the " + file->what + " " + quoted(file->path) +
-                    " lies outside the project's folder " + folderText(*bounds.inputsIn) +
-                    " (after links), which --inputs-inside refuses; nothing was written");
+            return failureOf(AtlasFailureKind::Refused,
+                             "the " + file->what + " " + quoted(file->path) +
+                                 " lies outside the project's folder " +
+                                 folderText(*bounds.inputsIn) + " (after links), which " +
+                                 (window ? "the build" : "--inputs-inside") +
+                                 " refuses; nothing was written");
         }
     }
     return {};

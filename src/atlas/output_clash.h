@@ -4,6 +4,7 @@
 #include <string>
 
 #include "atlas/atlas_failure.h"
+#include "atlas/atlas_settings.h"
 
 namespace vorlim {
 
@@ -25,8 +26,10 @@ struct FileBounds {
     std::optional<std::string> inputsIn;
 };
 
-// Refused, naming the first output or input outside its bound.
+// Refused, naming the first output or input outside its bound, with what to do as `wording`
+// speaks.
 AtlasResult<void> outsideBounds(std::span<const NamedFile> outputs,
-                                std::span<const NamedFile> inputs, const FileBounds& bounds);
+                                std::span<const NamedFile> inputs, const FileBounds& bounds,
+                                SettingWording wording = SettingWording::CommandLine);
 
 }  // namespace vorlim

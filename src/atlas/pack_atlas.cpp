@@ -431,7 +431,7 @@ AtlasResult<void> checkOutputsApart(const std::vector<PlannedAtlas>& atlases,
             outputs.push_back({std::move(path), "file"});
         }
     }
-    return outsideBounds(outputs, inputs, request.bounds);
+    return outsideBounds(outputs, inputs, request.bounds, request.wording);
 }
 
 // What a file of the set is called in messages.

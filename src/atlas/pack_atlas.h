@@ -71,6 +71,8 @@ struct AtlasRequest {
     // Files the run reads besides the images (a project file), which no output may be.
     std::vector<NamedFile> alsoRead = {};
     FileBounds bounds = {};
+    // How refusals name the settings: the editor's window speaks the Atlas tab's captions.
+    SettingWording wording = SettingWording::CommandLine;
     // Reads one image file for its decoding; loadImageFile when empty.
     std::function<std::optional<Image>(const std::string& path)> decode = {};
     // What the decoded images in flight may take together, and again the regions held for the

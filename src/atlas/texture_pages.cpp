@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "atlas/atlas_setting_table.h"
 #include "base/quoted_text.h"
 
 #include "image/textures/texture_encode.h"
@@ -58,20 +59,25 @@ std::optional<std::string> readTextureFormats(const std::vector<std::string>& na
     return std::nullopt;
 }
 
-std::optional<std::string> textureRefusal(const TextureSettings& textures) {
+std::optional<std::string> textureRefusal(const TextureSettings& textures, SettingWording wording) {
+    const bool window = wording == SettingWording::Window;
     // Without the grid, every level below the first blends neighbouring sprites.
     if (textures.mipmaps && textures.alignment == TextureAlignment::None) {
-        return std::string(
-            "--mipmaps cannot be given with --texture-align none: the smaller "
-            "levels would blend neighbouring sprites");
+        const std::string offTheGrid =
+            window ? settingName(*findAtlasSetting("mipmaps"), wording) + " cannot be used with " +
+                         quoted(std::string(findAtlasSetting("texture-align")->caption) + " none")
+                   : "--mipmaps cannot be given with --texture-align none";
+        return offTheGrid + ": the smaller levels would blend neighbouring sprites";
     }
     if (textures.container != TextureContainer::Dds) return std::nullopt;
     for (TextureFormat format : textures.formats) {
         if (format != TextureFormat::Bc1 && format != TextureFormat::Bc3 &&
             format != TextureFormat::Bc7) {
             return std::string(textureFormatInfo(format).name) +
-                   ": DDS holds only bc1, bc3 and bc7 pages (use --texture-container ktx or "
-                   "ktx2)";
+                   ": DDS holds only bc1, bc3 and bc7 pages (" +
+                   (window ? "set " + settingName(*findAtlasSetting("texture-container"), wording) +
+                                 " to ktx or ktx2)"
+                           : std::string("use --texture-container ktx or ktx2)"));
         }
     }
     return std::nullopt;

@@ -42,6 +42,16 @@ void paintSliceMarks(const SpriteFootprint& fp, Image& picture, const PixelRect&
     }
 }
 
+// A cross from corner to corner of the grey box.
+void paintMissingMark(const DrawRect& r, Image& picture, const PixelRect& clip) {
+    const PixelRect box = normalizedRect(r.left, r.top, r.width, r.height);
+    if (box.empty()) return;
+    const int right = box.right() - 1;
+    const int bottom = box.bottom() - 1;
+    drawLine(picture, box.left, box.top, right, bottom, kMissingMarkColour, clip);
+    drawLine(picture, box.left, bottom, right, box.top, kMissingMarkColour, clip);
+}
+
 void paintSprite(const SpriteFootprint& fp, Image& picture, const PixelRect& clip,
                  ThumbnailDrawer& thumbnails) {
     const DrawRect& r = fp.bodyRect;
@@ -53,6 +63,7 @@ void paintSprite(const SpriteFootprint& fp, Image& picture, const PixelRect& cli
         case SpriteBody::Placeholder:
             fillRect(picture, r.left, r.top, r.width, r.height, kPlaceholderBody, clip);
             outlineRect(picture, r.left, r.top, r.width, r.height, kPlaceholderBorder, clip);
+            if (fp.markedMissing) paintMissingMark(r, picture, clip);
             break;
         case SpriteBody::Thumbnail:
             if (r.width > 0 && r.height > 0) {

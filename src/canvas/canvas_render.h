@@ -15,6 +15,7 @@ inline constexpr Rgba8 kCanvasBackground{128, 128, 128, 255};
 inline constexpr Rgba8 kGridColour{100, 100, 100, 255};
 inline constexpr Rgba8 kPlaceholderBody{200, 200, 200, 255};
 inline constexpr Rgba8 kPlaceholderBorder{150, 150, 150, 255};
+inline constexpr Rgba8 kMissingMarkColour{210, 40, 40, 255};
 inline constexpr Rgba8 kSelectionColour{255, 100, 0, 255};
 inline constexpr Rgba8 kGuideColour{0, 220, 255, 255};
 inline constexpr Rgba8 kPivotColour{255, 0, 220, 255};

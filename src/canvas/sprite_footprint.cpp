@@ -55,7 +55,7 @@ bool isUsableImage(const Image* image) {
 bool SpriteFootprint::sameContribution(const SpriteFootprint& other) const {
     if (body != other.body || selected != other.selected) return false;
     if (body == SpriteBody::Undrawable) return true;
-    if (thumbnail != other.thumbnail) return false;
+    if (thumbnail != other.thumbnail || markedMissing != other.markedMissing) return false;
     if (!(bodyRect == other.bodyRect)) return false;
     if (!selected) return true;
     if (hasPivot != other.hasPivot || hasGuides != other.hasGuides) return false;
@@ -89,6 +89,7 @@ SpriteFootprint footprintOf(const Document& doc, const SpriteElement& element) {
     const auto entry = doc.imageCache.find(element.sourcePath);
     if (entry == doc.imageCache.end()) {
         fp.body = SpriteBody::Placeholder;
+        fp.markedMissing = doc.markMissing != 0;
         const DrawRect& r = fp.bodyRect;
         fp.bounds = normalizedRect(r.left, r.top, r.width, r.height);
     } else if (isUsableImage(entry->second.thumbnail.get())) {

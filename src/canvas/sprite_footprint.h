@@ -31,6 +31,7 @@ inline constexpr int kPivotArm = 6;
 // Everything one sprite contributes to the canvas picture, in whole pixels.
 struct SpriteFootprint {
     SpriteBody body = SpriteBody::Undrawable;
+    bool markedMissing = false;  // a placeholder with the missing mark over it
     bool selected = false;
     std::shared_ptr<const Image> thumbnail;  // kept so its address cannot be reused
     DrawRect bodyRect;

@@ -63,6 +63,8 @@ struct Document {
     std::int32_t canvasWidth = 1024;
     std::int32_t canvasHeight = 1024;
     std::uint8_t gridEnabled = 1;
+    // A cross over each missing image's grey box (View > Mark Missing Files, off at start).
+    std::uint8_t markMissing = 0;
     ImageStamps imageStamps;
 };
 

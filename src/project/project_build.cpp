@@ -132,7 +132,7 @@ FileBounds boundsOf(const BuildRequest& request) {
 AtlasResult<void> refusedFiles(const std::vector<NamedFile>& outputs, const BuildRequest& request) {
     const std::vector<NamedFile> inputs = namedInputs(request);
     if (auto apart = checkOutputsApart(outputs, inputs); !apart) return apart;
-    return outsideBounds(outputs, inputs, boundsOf(request));
+    return outsideBounds(outputs, inputs, boundsOf(request), request.wording);
 }
 
 // As the export of the editor and the CLI warns: sprites cut off at the canvas's edge, and
@@ -296,6 +296,7 @@ AtlasRequest packRequest(const BuildRequest& request, const std::string& output,
     atlas.stopOnWarnings = settings.strict;
     if (!request.projectPath.empty()) atlas.alsoRead.push_back({request.projectPath, "project"});
     atlas.bounds = boundsOf(request);
+    atlas.wording = request.wording;
     atlas.memoryBytes = request.memoryBytes;
     atlas.decode = [&reads](const std::string& path) { return reads.decode(path, false); };
     return atlas;

@@ -22,6 +22,8 @@ struct BuildRequest {
     // its file may come from someone else. An output given as `output` may lie anywhere.
     bool allowOutside = false;
     bool inputsInside = false;  // images outside `folder` (after links) are refused
+    // How refusals name the settings: the editor's window speaks the Atlas tab's captions.
+    SettingWording wording = SettingWording::CommandLine;
     std::uint64_t memoryBytes = defaultPictureBudget();  // as AtlasRequest's
     // Runs once the inputs are hashed, before the build reads them again (for tests of a change
     // in between).

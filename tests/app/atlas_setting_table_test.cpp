@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/atlas_panel.h"
 #include "app_fixture.h"
+#include "atlas/image_set.h"
+#include "atlas/output_clash.h"
 #include "base/quoted_text.h"
 #include "cli/command_line.h"
 #include "project/atlas_settings_json.h"
@@ -319,6 +322,18 @@ TEST(AtlasSettingsOutsideTheTable, AreRefusedNamingTheOptionOrTheCaption) {
          {"--algorithm", "maxrects", "--rotate", "--format", "godot", "--godot-root", "."},
          "the godot format " + godotRotation + "; leave out --rotate",
          "the godot format " + godotRotation + "; untick 'Rotate'"},
+        {"texture container",
+         R"({"algorithm": "rows", "textures": ["etc2"], "texture-container": "dds"})",
+         {"--texture", "etc2", "--texture-container", "dds"},
+         "etc2: DDS holds only bc1, bc3 and bc7 pages (use --texture-container ktx or ktx2)",
+         "etc2: DDS holds only bc1, bc3 and bc7 pages (set 'Container' to ktx or ktx2)"},
+        {"mipmaps off the grid",
+         R"({"algorithm": "rows", "textures": ["bc1"], "mipmaps": true, "texture-align": "none"})",
+         {"--texture", "bc1", "--mipmaps", "--texture-align", "none"},
+         "--mipmaps cannot be given with --texture-align none: the smaller levels would blend "
+         "neighbouring sprites",
+         "'Mipmaps' cannot be used with 'Alignment: none': the smaller levels would blend "
+         "neighbouring sprites"},
         {"canvas",
          R"({"trim": true})",
          {},
@@ -350,6 +365,59 @@ TEST(AtlasSettingsOutsideTheTable, AreRefusedNamingTheOptionOrTheCaption) {
         const auto parsed = cli::parseCommandLine(args);
         ASSERT_TRUE(std::holds_alternative<cli::UsageError>(parsed)) << c.label;
         EXPECT_EQ(std::get<cli::UsageError>(parsed).message, c.commandLine) << c.label;
+    }
+}
+
+// Refusals the build gives once the settings have read: the same run named in both wordings.
+struct BuildRefusal {
+    const char* label;
+    std::function<std::string(SettingWording)> refusal;
+    std::string commandLine;
+    std::string window;
+};
+
+std::string imageSetRefusal(SettingWording wording) {
+    AtlasRequest request;
+    request.variants = {{"", 1}, {"@3x", 3}};
+    request.settings.powerOfTwo = true;
+    request.wording = wording;
+    const auto plan = imageSetPlan(request);
+    return plan ? std::string() : plan.failure().message;
+}
+
+std::string boundsRefusal(SettingWording wording, bool outputOutside) {
+    const std::vector<NamedFile> outputs = {
+        {outputOutside ? "../out.png" : "out.png", "spritesheet"}};
+    const std::vector<NamedFile> inputs = {{outputOutside ? "a.png" : "../a.png", "image"}};
+    FileBounds bounds;
+    (outputOutside ? bounds.outputsIn : bounds.inputsIn) = ".";
+    const auto inside = outsideBounds(outputs, inputs, bounds, wording);
+    return inside ? std::string() : inside.failure().message;
+}
+
+TEST(AtlasBuildRefusals, NameTheOptionOrTheCaption) {
+    const std::string needs = "the css format's image-set needs with ";
+    const std::string powerOfTwo =
+        " every variant's scale a power of two times the smallest one's: '@3x' is 3 times ''";
+    const std::vector<BuildRefusal> cases = {
+        {"power of two image-set", imageSetRefusal, needs + "--pot" + powerOfTwo,
+         needs + "'Power of two'" + powerOfTwo},
+        {"output outside the project's folder",
+         [](SettingWording wording) { return boundsRefusal(wording, true); },
+         "the spritesheet '../out.png' would be written outside the project's folder '.' (after "
+         "links); -o or --allow-outside writes there; nothing was written",
+         "the spritesheet '../out.png' would be written outside the project's folder '.' (after "
+         "links); choose an 'Output' inside it; nothing was written"},
+        {"image outside the project's folder",
+         [](SettingWording wording) { return boundsRefusal(wording, false); },
+         "the image '../a.png' lies outside the project's folder '.' (after links), which "
+         "--inputs-inside refuses; nothing was written",
+         "the image '../a.png' lies outside the project's folder '.' (after links), which the "
+         "build refuses; nothing was written"},
+    };
+    for (const BuildRefusal& c : cases) {
+        EXPECT_EQ(c.refusal(SettingWording::CommandLine), c.commandLine) << c.label;
+        EXPECT_EQ(c.refusal(SettingWording::Window), c.window) << c.label;
     }
 }
 

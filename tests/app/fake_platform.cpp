@@ -313,6 +313,13 @@ std::optional<GridSplitFields> FakePlatform::askGridSplit(
     return usable ? answer : std::nullopt;
 }
 
+MissingFilesChoice FakePlatform::chooseMissingFile(const std::string& dialogTitle,
+                                                   const std::vector<std::string>& rows) {
+    record("dialog " + dialogTitle);
+    missingFilesShown.push_back(rows);
+    return takeFront(missingFilesChoices);
+}
+
 void FakePlatform::showPictures(const std::string& messageTitle, const std::string& messageText,
                                 const std::vector<SheetPicture>& pictures) {
     record("pictures " + messageTitle);

@@ -83,7 +83,8 @@ class FakePlatform final : public GuiPlatform {
     std::deque<std::vector<std::string>> openManyAnswers;
     std::deque<std::string> openAnswers;
     std::deque<std::string> saveAnswers;
-    std::deque<SaveChoice> saveChoices;  // an empty queue answers Cancel
+    std::deque<SaveChoice> saveChoices;                  // an empty queue answers Cancel
+    std::deque<MissingFilesChoice> missingFilesChoices;  // an empty queue answers Close
     // An empty queue cancels; an answer whose preview is not usable cancels too, as OK cannot
     // be pressed.
     std::deque<GridSplitAnswer> gridSplitAnswers;
@@ -120,6 +121,13 @@ class FakePlatform final : public GuiPlatform {
     MemorySettings storedSettings;
     std::vector<Dialog> dialogs;
     std::vector<GridSplitAsked> gridSplits;
+    std::vector<std::vector<std::string>> missingFilesShown;  // each dialog's rows
+    struct NineSliceShown {
+        std::string title;
+        Image picture;
+        AtlasInsets borders;
+    };
+    std::vector<NineSliceShown> nineSlicePreviews;
     std::vector<Presentation> presentations;
     std::optional<Image> shownPicture;
     Zoom canvasZoom;
@@ -194,6 +202,13 @@ class FakePlatform final : public GuiPlatform {
     std::string chooseFileToSave(const std::string& dialogTitle, const std::string& initialName,
                                  const std::vector<FileFilter>& filters,
                                  const std::string& folder) override;
+    MissingFilesChoice chooseMissingFile(const std::string& dialogTitle,
+                                         const std::vector<std::string>& rows) override;
+    void showNineSlicePreview(const std::string& dialogTitle, const Image& picture,
+                              const AtlasInsets& borders) override {
+        record("dialog " + dialogTitle);
+        nineSlicePreviews.push_back({dialogTitle, picture, borders});
+    }
     void showPictures(const std::string& messageTitle, const std::string& messageText,
                       const std::vector<SheetPicture>& pictures) override;
     void showSheets(int id, const std::vector<SheetPicture>& sheets,

@@ -86,6 +86,34 @@ TEST_F(CanvasPaint, PositionsRoundOnceTiesToEven) {
     EXPECT_EQ(at(30, 62), kCanvasBackground);
 }
 
+TEST_F(CanvasPaint, TheMissingMarkIsACrossOverTheGreyBoxOnlyWhenAskedFor) {
+    doc.elements = {sprite(100, 100, 20, 10, "missing.png")};
+    struct Case {
+        std::uint8_t mark;
+        Rgba8 corner;  // the diagonal's first pixel, inside the outline's corner
+        Rgba8 onDiagonal;
+        Rgba8 offDiagonal;
+    };
+    for (const Case& c : {Case{0, kPlaceholderBorder, kPlaceholderBody, kPlaceholderBody},
+                          Case{1, kMissingMarkColour, kMissingMarkColour, kPlaceholderBody}}) {
+        doc.markMissing = c.mark;
+        paint();
+        EXPECT_EQ(at(100, 100), c.corner) << int(c.mark);
+        EXPECT_EQ(at(119, 109), c.corner) << int(c.mark);
+        EXPECT_EQ(at(119, 100), c.corner) << int(c.mark);
+        // (10, 5) of 20 x 10 lies on the falling diagonal; (10, 2) on neither.
+        EXPECT_EQ(at(110, 105), c.onDiagonal) << int(c.mark);
+        EXPECT_EQ(at(110, 102), c.offDiagonal) << int(c.mark);
+        EXPECT_EQ(at(99, 100), kCanvasBackground) << int(c.mark);
+    }
+    // A sprite whose image is there carries no mark.
+    doc.markMissing = 1;
+    addThumbnail("here.png", 20, 10, kBlue);
+    doc.elements[0].sourcePath = "here.png";
+    paint();
+    EXPECT_EQ(at(110, 105), kBlue);
+}
+
 TEST_F(CanvasPaint, PlaceholderFrameAndHandles) {
     doc.elements = {sprite(100, 100, 20, 20, "missing.png", true)};
     paint();

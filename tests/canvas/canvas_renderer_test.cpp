@@ -16,6 +16,7 @@ namespace vorlim {
 namespace {
 
 using testing_support::paintedCanvas;
+using testing_support::solidImage;
 using testing_support::sprite;
 
 // A pattern with varying colour and alpha, so that a wrongly placed or scaled copy shows.
@@ -310,6 +311,19 @@ TEST(CanvasRenderer, MoveRepaintsOldAndNewPlaceOnly) {
     doc.elements[0].selected = 1;
     doc.elements[1].x = 901;
     EXPECT_EQ(renderer.render(doc), (PixelRect{126, 96, 795, 824}));
+}
+
+TEST(CanvasRenderer, TheMissingMarkTurnedOnOrOffRepaintsThePlaceholders) {
+    Document doc;
+    doc.elements = {sprite(10, 10, 30, 30, "missing.png"), sprite(200, 10, 30, 30, "here.png")};
+    doc.imageCache["here.png"] = CachedImage{solidImage(30, 30, {20, 40, 230, 255}), 30, 30};
+    CanvasRenderer renderer;
+    renderer.render(doc);
+    for (const int mark : {1, 0}) {
+        doc.markMissing = static_cast<std::uint8_t>(mark);
+        EXPECT_EQ(renderer.render(doc), (PixelRect{10, 10, 30, 30})) << mark;
+        EXPECT_TRUE(samePixels(renderer.picture(), paintedCanvas(doc))) << mark;
+    }
 }
 
 TEST(CanvasRenderer, QuarterPixelMovesTheFrameButNotTheBody) {

@@ -12,6 +12,7 @@
 #include "app/qt/qt_settings.h"
 
 class QAction;
+class QDialog;
 class QLabel;
 class QMainWindow;
 class QMenu;
@@ -83,6 +84,10 @@ class QtPlatform : public GuiPlatform {
     std::string chooseFileToSave(const std::string& title, const std::string& initialName,
                                  const std::vector<FileFilter>& filters,
                                  const std::string& folder) override;
+    MissingFilesChoice chooseMissingFile(const std::string& title,
+                                         const std::vector<std::string>& rows) override;
+    void showNineSlicePreview(const std::string& title, const Image& picture,
+                              const AtlasInsets& borders) override;
     bool showMessage(const std::string& title, const std::string& text, MessageButtons buttons,
                      MessageIcon icon) override;
     SaveChoice askToSaveChanges(const std::string& title, const std::string& text) override;
@@ -121,6 +126,8 @@ class QtPlatform : public GuiPlatform {
     virtual QStringList runFileDialog(QFileDialog& dialog);
     virtual QMessageBox::StandardButton runMessageBox(QMessageBox& box);
     virtual bool runGridSplitDialog(GridSplitDialog& dialog);
+    // The program's own dialogs; returns the dialog's result.
+    virtual int runDialog(QDialog& dialog);
 
   private:
     struct Control {

@@ -454,14 +454,16 @@ TEST_F(QtPlatformTest, MenusFollowTheirSpecs) {
     for (QAction* menu : bar.actions()) titles.append(menu->text());
     EXPECT_EQ(titles, QStringList({"File", "Edit", "View", "Canvas", "Help"}));
     const QList<QAction*> file = bar.actions().front()->menu()->actions();
-    // Import Atlas..., Split Grid Sheet... and Add Folder... come after Build Atlas.
-    ASSERT_EQ(file.size(), 17);
+    // Import Atlas..., Split Grid Sheet..., Add Folder... and Missing Files... come after Build
+    // Atlas.
+    ASSERT_EQ(file.size(), 18);
     EXPECT_TRUE(file[3]->isSeparator());
     EXPECT_TRUE(file[9]->isSeparator());
     EXPECT_EQ(file[12]->text(), "&Import Atlas...");
     EXPECT_EQ(file[13]->text(), "Split &Grid Sheet...");
     EXPECT_EQ(file[14]->text(), "Add &Folder...");
-    EXPECT_TRUE(file[15]->isSeparator());
+    EXPECT_EQ(file[15]->text(), "&Missing Files...");
+    EXPECT_TRUE(file[16]->isSeparator());
     EXPECT_NE(file[6]->menu(), nullptr);  // Open Recent
     EXPECT_EQ(platform->submenu(kCommandOpenRecent), file[6]->menu());
     EXPECT_EQ(platform->menuAction(kCommandExit)->text(), "E&xit");

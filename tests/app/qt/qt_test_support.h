@@ -48,6 +48,9 @@ class ScriptedQtPlatform : private TestSettingsFile, public QtPlatform {
 
     std::deque<std::function<QStringList(QFileDialog&)>> fileAnswers;
     std::deque<std::function<QMessageBox::StandardButton(QMessageBox&)>> messageAnswers;
+    // The program's own dialogs: each answer works the dialog's widgets (clicks a button); an
+    // empty queue closes it.
+    std::deque<std::function<void(QDialog&)>> dialogAnswers;
     // True presses OK; an empty queue cancels.
     std::deque<std::function<bool(GridSplitDialog&)>> gridSplitAnswers;
     int fileDialogsShown = 0;
@@ -60,6 +63,14 @@ class ScriptedQtPlatform : private TestSettingsFile, public QtPlatform {
     }
 
   protected:
+    int runDialog(QDialog& dialog) override {
+        if (dialogAnswers.empty()) return QDialog::Rejected;
+        auto answer = std::move(dialogAnswers.front());
+        dialogAnswers.pop_front();
+        dialog.setResult(QDialog::Rejected);
+        answer(dialog);
+        return dialog.result();
+    }
     QStringList runFileDialog(QFileDialog& dialog) override {
         ++fileDialogsShown;
         if (fileAnswers.empty()) return {};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QMainWindow>
 #include <QTemporaryDir>
 #include <memory>
 
