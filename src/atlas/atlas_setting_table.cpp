@@ -104,7 +104,7 @@ const std::vector<AtlasSetting>& table() {
          .choices = {"fast", "normal", "best"},
          .member = choice<&AtlasOptions::pack, &Pack::effort>()},
         {.key = "effort-time",
-         .caption = "Effort time (s):",
+         .caption = "Time limit:",
          .kind = Factor,
          .valueName = "S",
          .help = "with --effort best: stop searching after S seconds (10)\n"
