@@ -664,7 +664,7 @@ std::string usageText(const std::string& command) {
         return std::string("Usage:\n") + kPackUsage +
                "\n"
                "Adds the images at their natural size, packs them and writes the spritesheet\n"
-               "PNG with its atlas data.\n"
+               "PNG with its atlas data. A folder adds every image below it, in natural order.\n"
                "\n"
                "Options:\n" +
                optionsHelp(exportAndPackRows()) + pngOptionsHelp() + "\n" + kExitStatus;
