@@ -353,13 +353,20 @@ std::variant<Options, UsageError> parseSplit(const std::vector<std::string>& arg
 
 }  // namespace
 
+std::span<const std::string_view> commandNames() {
+    static constexpr std::string_view names[] = {"export",  "pack",   "build",
+                                                 "inspect", "import", "split"};
+    return names;
+}
+
 std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string>& args) {
     if (args.empty()) return UsageError{"no command given"};
     const std::string& command = args[0];
     if (command == "-h" || command == "--help") return Options{ShowHelp{}};
     if (command == "help") {
-        const bool named = args.size() > 1 && (args[1] == "export" || args[1] == "pack" ||
-                                               args[1] == "build" || args[1] == "inspect");
+        const auto names = commandNames();
+        const bool named =
+            args.size() > 1 && std::find(names.begin(), names.end(), args[1]) != names.end();
         return Options{ShowHelp{named ? args[1] : std::string()}};
     }
     if (command == "--version") return Options{ShowVersion{}};
@@ -525,24 +532,7 @@ const std::vector<HelpRow>& exportAndPackRows() {
         {"--template-ext EXT",
          "the extension of the templates' files: once for all, or\n"
          "once per --template in their order"},
-        {"--names file|path",
-         "pack only: sprites named by file name (the default) or by\n"
-         "their path below --root, without extension (hero/walk_01)",
-         true},
-        {"--root DIR",
-         "pack only: the folder --names path starts from (the\n"
-         "deepest folder common to the images)",
-         true},
-        {"--pivot X,Y",
-         "a pivot for every sprite, as fractions of its size, in the\n"
-         "JSON formats and unity (pixels in the XML)"},
-        {"--godot-root DIR",
-         "with --format godot: the Godot project's folder, which its\n"
-         "res:// paths start from"},
-        {"--animations auto",
-         "pack only: sprites named BASE_NN, BASE-NN, BASENN or\n"
-         "BASE/NN make the animation BASE (none: the default)",
-         true},
+        {.settings = SettingSection::Formats},
         {"--", "every later argument is a file, even if it starts with -"},
     };
     return rows;
@@ -592,7 +582,8 @@ std::string optionsHelp(const std::vector<HelpRow>& rows, bool pack = true) {
     std::string text;
     for (const HelpRow& row : rows) {
         if (row.packOnly && !pack) continue;
-        text += row.option.empty() ? settingsHelp(row.settings) : helpEntry(row.option, row.help);
+        text +=
+            row.option.empty() ? settingsHelp(row.settings, pack) : helpEntry(row.option, row.help);
     }
     return text;
 }

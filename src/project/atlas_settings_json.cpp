@@ -34,18 +34,6 @@ struct Given {
     std::vector<AtlasVariant> variants;
 };
 
-// The format options, which take one text each.
-struct TextKey {
-    std::string_view name;
-    std::vector<std::string> FormatArguments::*texts;
-};
-
-constexpr TextKey kTextKeys[] = {
-    {"names", &FormatArguments::names},           {"root", &FormatArguments::root},
-    {"pivot", &FormatArguments::pivot},           {"godot-root", &FormatArguments::godotRoot},
-    {"animations", &FormatArguments::animations},
-};
-
 std::string wrongType(std::string_view key, std::string_view wanted, const Json& value) {
     return vorlim::quoted(key) + " must be " + std::string(wanted) + ", not " + shownJson(value);
 }
@@ -151,14 +139,14 @@ std::optional<std::string> readSetting(const AtlasSetting& setting, const Json& 
 std::optional<std::string> readKey(const std::string& key, const Json& value,
                                    SettingWording wording, Given& given) {
     const AtlasSetting* setting = findAtlasSetting(key);
-    // The project's algorithm has canvas beside the packers; it is read below.
-    if (setting && key != "algorithm") return readSetting(*setting, value, wording, given.settings);
-    for (const TextKey& k : kTextKeys) {
-        if (k.name != key) continue;
+    // Read with the formats, as the command line's are.
+    if (setting && setting->section == SettingSection::Formats) {
         if (!value.is_string()) return wrongType(key, "text", value);
-        (given.formats.*k.texts).push_back(value.get<std::string>());
+        (given.formats.*setting->given).push_back(value.get<std::string>());
         return std::nullopt;
     }
+    // The project's algorithm has canvas beside the packers; it is read below.
+    if (setting && key != "algorithm") return readSetting(*setting, value, wording, given.settings);
     if (key == "output" || key == "algorithm") {
         if (!value.is_string()) return wrongType(key, "text", value);
         (key == "output" ? given.output : given.algorithm) = value.get<std::string>();
@@ -205,12 +193,6 @@ std::optional<std::string> canvasRefusal(const AtlasSettings& s, SettingWording 
         }
     }
     return std::nullopt;
-}
-
-std::string numberText(double value) {
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    return std::string(text, end);
 }
 
 // The section's settings that differ from what leaving them out gives, typed as they are held.
@@ -307,13 +289,7 @@ Json atlasSettingsJson(const AtlasSettings& s) {
         if (s.formats.formats != defaultFormatOptions().formats || !s.formats.templates.empty()) {
             atlas["format"] = names;
         }
-        if (s.formats.names == SpriteNames::Path) atlas["names"] = "path";
-        if (s.formats.root) atlas["root"] = *s.formats.root;
-        if (s.formats.pivot) {
-            atlas["pivot"] = numberText(s.formats.pivot->x) + "," + numberText(s.formats.pivot->y);
-        }
-        if (s.formats.godotRoot) atlas["godot-root"] = *s.formats.godotRoot;
-        if (s.formats.animationsFromNames) atlas["animations"] = "auto";
+        writeSettings(options, SettingSection::Formats, atlas);
         if (!s.formats.templates.empty()) {
             Json templates = Json::array();
             for (const TemplateChoice& t : s.formats.templates) {

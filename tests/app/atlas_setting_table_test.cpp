@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,9 +37,15 @@ class AtlasSettingRow : public AppTest, public ::testing::WithParamInterface<con
             case SettingKind::Choice:
                 return setting.choices.back();
             case SettingKind::Text:
-                return "x";
+                // A new text setting says here what it takes.
+                return textSamples().at(key);
         }
         return nullptr;
+    }
+    static const std::map<std::string, std::string>& textSamples() {
+        static const std::map<std::string, std::string> samples = {
+            {"root", "art"}, {"pivot", "0.5,1"}, {"godot-root", "game"}};
+        return samples;
     }
     // The same, as the command line writes it.
     Args sampleArgs() const {
@@ -135,11 +142,13 @@ TEST_P(AtlasSettingRow, IsParsedFromTheCommandLineAndListedInItsHelp) {
 
     const std::string option = "\n  --" + key + " ";
     EXPECT_NE(cli::usageText("pack").find(option), std::string::npos);
-    const bool both = setting.section != SettingSection::Packing;
+    const bool both = setting.section != SettingSection::Packing && !setting.packOnly;
     EXPECT_EQ(cli::usageText("export").find(option) != std::string::npos, both);
 }
 
-TEST_P(AtlasSettingRow, HasAFieldInTheAtlasTabShowingItsDefault) {
+using AtlasSettingInTab = AtlasSettingRow;
+
+TEST_P(AtlasSettingInTab, HasAFieldInTheAtlasTabShowingItsDefault) {
     const AtlasField* f = field();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->caption, setting.caption);
@@ -165,6 +174,15 @@ TEST_P(AtlasSettingRow, HasAFieldInTheAtlasTabShowingItsDefault) {
     }
 }
 
+using AtlasSettingOutsideTab = AtlasSettingRow;
+
+TEST_P(AtlasSettingOutsideTab, HasNoFieldNorCaption) {
+    EXPECT_EQ(field(), nullptr);
+    EXPECT_TRUE(setting.caption.empty());
+    // The window names it by its key.
+    EXPECT_EQ(settingName(setting, SettingWording::Window), vorlim::quoted(key));
+}
+
 using AtlasSettingWithValue = AtlasSettingRow;
 
 TEST_P(AtlasSettingWithValue, RefusesAValueOutOfRangeNamingTheOptionOrTheCaption) {
@@ -185,7 +203,11 @@ TEST_P(AtlasSettingWithValue, RefusesAValueOutOfRangeNamingTheOptionOrTheCaption
         EXPECT_NE(forWindow.find(vorlim::quoted(caption)), std::string::npos) << forWindow;
     } else {
         EXPECT_EQ(forCli, forWindow);
-        EXPECT_NE(forWindow.find(caption), std::string::npos) << forWindow;
+        // Its own wording names the setting by its caption, or by its key where it has none or
+        // says it the older way ("names must be file or path").
+        const bool named = (!caption.empty() && forWindow.find(caption) != std::string::npos) ||
+                           forWindow.find(key) != std::string::npos;
+        EXPECT_TRUE(named) << forWindow;
     }
     EXPECT_EQ(forWindow.find("--"), std::string::npos) << forWindow;
 
@@ -193,7 +215,7 @@ TEST_P(AtlasSettingWithValue, RefusesAValueOutOfRangeNamingTheOptionOrTheCaption
     ASSERT_TRUE(std::holds_alternative<cli::UsageError>(parsed));
     EXPECT_EQ(std::get<cli::UsageError>(parsed).message, forCli);
 
-    if (field()->kind == AtlasFieldKind::Number) {
+    if (field() && field()->kind == AtlasFieldKind::Number) {
         send(fake.userTypes(field()->id, bad));
         send(fake.userLeaves(field()->id));
         EXPECT_EQ(windowRefusal(), "The value is refused: " + forWindow);
@@ -277,16 +299,26 @@ INSTANTIATE_TEST_SUITE_P(Table, AtlasSettingWithValue,
                              return s.kind != SettingKind::Switch && s.kind != SettingKind::Text;
                          })),
                          rowName);
-INSTANTIATE_TEST_SUITE_P(
-    Table, AtlasSettingWithNeed,
-    ::testing::ValuesIn(rows([](const AtlasSetting& s) { return s.needs.has_value(); })), rowName);
+INSTANTIATE_TEST_SUITE_P(Table, AtlasSettingInTab,
+                         ::testing::ValuesIn(rows([](const AtlasSetting& s) { return s.inTab; })),
+                         rowName);
+INSTANTIATE_TEST_SUITE_P(Table, AtlasSettingOutsideTab,
+                         ::testing::ValuesIn(rows([](const AtlasSetting& s) { return !s.inTab; })),
+                         rowName);
+// The formats' settings say what they need in their own words, checked with the formats (below).
+INSTANTIATE_TEST_SUITE_P(Table, AtlasSettingWithNeed,
+                         ::testing::ValuesIn(rows([](const AtlasSetting& s) {
+                             return s.needs && s.section != SettingSection::Formats;
+                         })),
+                         rowName);
 INSTANTIATE_TEST_SUITE_P(Table, PageSetting, ::testing::ValuesIn(rows([](const AtlasSetting& s) {
                              return s.needsTextures;
                          })),
                          rowName);
 
-// The settings outside the table: their refusals name the option on the command line and in a
-// project file, and the Atlas tab's caption in the window.
+// What the settings need of the formats and of each other, checked with the formats or the
+// algorithm: the refusals name the option on the command line and in a project file, and the
+// Atlas tab's caption in the window.
 struct OutsideRefusal {
     const char* label;
     const char* atlas;  // the project file's "atlas" block
@@ -295,7 +327,7 @@ struct OutsideRefusal {
     std::string window;
 };
 
-TEST(AtlasSettingsOutsideTheTable, AreRefusedNamingTheOptionOrTheCaption) {
+TEST(AtlasSettingCombinations, AreRefusedNamingTheOptionOrTheCaption) {
     const std::string pivotFormats = "starling, json-hash, json-array, phaser3 or unity";
     const std::string godotRotation = std::string(findAtlasFormat("godot")->whyNoRotation);
     const std::vector<OutsideRefusal> cases = {
