@@ -183,12 +183,19 @@ void BM_EncodePng4096Filter(benchmark::State& state) {
     state.counters["MiB_out"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 
-// --png-optimize on the sheets bench/compare-peers gives optipng, on a given number of threads:
-// the file's size and its pixel form (PNG's colour type).
-void BM_EncodePng4096Optimize(benchmark::State& state) {
-    static const std::array<Image, 3> sheets = {bench::paletteArtSheet(4096),
-                                                bench::iconSheet(4096), bench::photoSheet(4096)};
-    static const std::array<const char*, 3> names = {"pixel art", "icons", "photo"};
+// --png-optimize on the sheets bench/compare-peers gives optipng (4096 x 4096 pixel art, icons
+// and a photo, 2048 x 2048 sheets of 150 sprites of pixel art, smooth and mixed art), on a
+// given number of threads: the file's size beside the plain file's and its pixel form (PNG's
+// colour type).
+void BM_EncodePngOptimize(benchmark::State& state) {
+    static const std::array<Image, 6> sheets = {bench::paletteArtSheet(4096),
+                                                bench::iconSheet(4096),
+                                                bench::photoSheet(4096),
+                                                bench::sheetOf150(bench::ArtKind::PixelArt),
+                                                bench::sheetOf150(bench::ArtKind::Smooth),
+                                                bench::sheetOf150(bench::ArtKind::Mixed)};
+    static const std::array<const char*, 6> names = {"pixel art",      "icons",       "photo",
+                                                     "pixel art 2048", "smooth 2048", "mixed 2048"};
     const auto kind = static_cast<std::size_t>(state.range(0));
     setWorkerThreads(static_cast<int>(state.range(1)));
     std::optional<std::vector<std::uint8_t>> png;
@@ -196,13 +203,16 @@ void BM_EncodePng4096Optimize(benchmark::State& state) {
         png = encodePng(sheets.at(kind), {.filter = PngFilter::Smallest, .optimize = true});
         benchmark::DoNotOptimize(png);
     }
+    const std::optional<std::vector<std::uint8_t>> plain = encodePng(sheets.at(kind));
     setWorkerThreads(0);
     state.SetLabel(names.at(kind));
-    if (!png) {
+    if (!png || !plain) {
         state.SkipWithError("not encoded");
         return;
     }
     state.counters["MiB_out"] = static_cast<double>(png->size()) / (1024.0 * 1024.0);
+    state.counters["size_vs_plain"] =
+        static_cast<double>(png->size()) / static_cast<double>(plain->size());
     state.counters["colour_type"] = (*png)[25];
 }
 
@@ -217,8 +227,8 @@ BENCHMARK(BM_EncodePng4096)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0)
     ->UseRealTime();
-BENCHMARK(BM_EncodePng4096Optimize)
-    ->ArgsProduct({{0, 1, 2}, {1, 15}})
+BENCHMARK(BM_EncodePngOptimize)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1, 15}})
     ->ArgNames({"sheet", "threads"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

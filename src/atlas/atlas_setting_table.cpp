@@ -130,7 +130,7 @@ const std::vector<AtlasSetting>& table() {
          .caption = "Effort time (s):",
          .kind = Factor,
          .valueName = "S",
-         .help = "with --effort best: stop searching after S seconds (1)\n"
+         .help = "with --effort best: stop searching after S seconds (10)\n"
                  "even if the search is not done; only a safety, as a\n"
                  "search cut short may differ from machine to machine",
          .high = 3600,
@@ -207,6 +207,12 @@ const std::vector<AtlasSetting>& table() {
          .firstIsLeftOut = true,
          .needsTextures = true,
          .member = choice<&AtlasOptions::pack, &Pack::textures, &TextureSettings::alignment>()},
+        {.key = "mipmaps",
+         .caption = "Mipmaps",
+         .help = "with --texture: each page with its mipmap levels down to\n"
+                 "1x1; sprites then lie on a grid of 8x8 blocks",
+         .needsTextures = true,
+         .member = member<&AtlasOptions::pack, &Pack::textures, &TextureSettings::mipmaps>()},
         {.key = "names",
          .caption = "Names by:",
          .kind = Choice,

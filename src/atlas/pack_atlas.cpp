@@ -288,7 +288,8 @@ std::vector<SpriteImage> imagesOf(const std::vector<LoadedSprite>& sprites, std:
     return images;
 }
 
-// Whether every sprite found a place; warns about those cut off at a fixed canvas's edge.
+// Whether every sprite found a place; warns about those cut off at a fixed canvas's edge and
+// about a search cut short.
 AtlasResult<void> checkPlaces(const PackPlan& plan, const AtlasRequest& request,
                               const std::vector<LoadedSprite>& sprites,
                               std::vector<AtlasWarning>& warnings) {
@@ -296,6 +297,13 @@ AtlasResult<void> checkPlaces(const PackPlan& plan, const AtlasRequest& request,
     std::size_t unplaced = 0;
     for (const auto& place : placementsOf(plan)) unplaced += place ? 0 : 1;
     if (unplaced > 0) return notFitting(plan, unplaced, request, sprites);
+    if (plan.result.searchCut) {
+        warnings.push_back(
+            {"the packing search was cut short",
+             "best effort's search reached its time limit (effort-time) before its work was "
+             "done: the sheet may be larger than the whole search finds, and differ from run to "
+             "run"});
+    }
     if (settings.algorithm == PackAlgorithm::Rows && !settings.autoSize && !settings.multipack) {
         warnAboutCutOff(plan, request, warnings);
     }

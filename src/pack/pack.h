@@ -57,7 +57,7 @@ struct PackOptions {
     PackEffort effort = PackEffort::Normal;
     // Best effort stops here even before its work is done, only as a safety: a search cut
     // short may give another sheet on a slower or busier machine.
-    int effortMilliseconds = 1000;
+    int effortMilliseconds = 10'000;
 };
 
 struct Placement {

@@ -270,8 +270,14 @@ class Bin {
             const Rect space = free_.at(i);
             if (space.width < w || space.height < h) continue;
             const Rect r{space.x, space.y, w, h};
-            // Contact is at most the perimeter, below 2^20.
-            const std::int64_t contact = contactScore(r, space.width == w, space.height == h);
+            const bool right = space.width == w;
+            const bool below = space.height == h;
+            // Contact is at most the sides that can touch anything: a candidate that could not
+            // win even with all of them touching is not scored, which saves most of the scoring.
+            // The perimeter is below 2^20.
+            const std::int64_t most = std::int64_t{w} + h + (right ? h : 0) + (below ? w : 0);
+            if (pairKey((1 << 20) - most, r.bottom()) >= found.first) continue;
+            const std::int64_t contact = contactScore(r, right, below);
             const std::int64_t key = pairKey((1 << 20) - contact, r.bottom());
             if (key < found.first) found = {key, i};
         }

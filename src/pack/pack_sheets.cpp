@@ -205,9 +205,11 @@ std::optional<SizedPlacements> packSmallestSheet(const std::vector<PackSize>& si
     std::optional<SizedPlacements> found =
         smallestWith(sizes, straight, maxRectsTrialsFor(straight), limits, std::nullopt, deadline);
     if (options.allowRotation && options.algorithm == PackAlgorithm::MaxRects) {
+        const bool cut = found && found->searchCut;
         const std::vector<MaxRectsTrial> turned =
             maxRectsTrials(true, options.effort == PackEffort::Fast, true);
         found = smallestWith(sizes, options, turned, limits, std::move(found), deadline);
+        if (found) found->searchCut = found->searchCut || cut;
     }
     return found;
 }
@@ -236,6 +238,7 @@ PackedSheets packSheets(const std::vector<PackSize>& sizes, PackOptions options,
         } else if (auto smallest = packSmallestSheet(subset, options, limits)) {
             sheet = smallest->sheet;
             placements.assign(smallest->placements.begin(), smallest->placements.end());
+            result.searchCut = result.searchCut || smallest->searchCut;
         } else {
             const int side = largestSide(limits);
             sheet = {side, side};
@@ -253,6 +256,7 @@ PackedSheets packSheets(const std::vector<PackSize>& sizes, PackOptions options,
                 }
                 if (auto smaller = packSmallestSheet(placed, options, limits)) {
                     sheet = smaller->sheet;
+                    result.searchCut = result.searchCut || smaller->searchCut;
                     for (std::size_t k = 0; k < at.size(); ++k) {
                         placements[at[k]] = smaller->placements[k];
                     }

@@ -35,6 +35,8 @@ struct PackedSheets {
     // without multipack place every sprite, also beyond the sheet's bottom, as the Layout
     // button does; liesInsideSheet tells which ones are cut off.
     std::vector<std::optional<SheetPlacement>> sprites;
+    // Best effort's search of some sheet was cut short (SizedPlacements::searchCut).
+    bool searchCut = false;
 };
 
 // `options` gives the algorithm and spacing; its sheet size is chosen here. Without multipack
@@ -46,6 +48,9 @@ PackedSheets packSheets(const std::vector<PackSize>& sizes, PackOptions options,
 struct SizedPlacements {
     SheetSize sheet;
     std::vector<Placement> placements;
+    // Best effort's search reached its time limit before its work was done: the sheet may be
+    // larger than the work would have found, and depend on the machine and its load.
+    bool searchCut = false;
 };
 
 // The smallest sheet within `limits` (its `fixed` and `multipack` ignored) that holds every

@@ -1,6 +1,7 @@
 #include "pack/sheet_search.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -89,16 +90,31 @@ SizedPlacements tighterSheet(const std::vector<PackSize>& sizes, const PackOptio
                      many ? kSearchWidths / 2 : kSearchWidths);
     const std::vector<MaxRectsTrial> trials = searchTrials(turned, many);
     double step = kFirstStep;
+    const bool cutBefore = found.searchCut;
+    std::atomic<bool> cut = false;
+    // The heights each width and trial was tried at. Targets after a round without a smaller
+    // sheet come back close to earlier ones, where most widths get the same height: the same
+    // pass again would give the same result, which either failed or is no smaller than the
+    // sheet found, so it is not run.
+    std::vector<std::vector<int>> heightsTried(widths.size() * trials.size());
     for (int round = 0; round < kSearchSteps; ++round) {
         const auto target =
             static_cast<std::int64_t>(static_cast<double>(area(found.sheet)) * (1 - step));
         std::vector<std::optional<SizedPlacements>> tried(widths.size() * trials.size());
         parallelForEach(tried.size(), [&](std::size_t k) {
-            if (std::chrono::steady_clock::now() > deadline) return;
             PackOptions bin = options;
             bin.sheetWidth = widths[k / trials.size()];
             bin.sheetHeight =
                 static_cast<int>(std::min<std::int64_t>(target / bin.sheetWidth, maxSide));
+            std::vector<int>& heights = heightsTried[k];
+            if (std::find(heights.begin(), heights.end(), *bin.sheetHeight) != heights.end()) {
+                return;
+            }
+            heights.push_back(*bin.sheetHeight);
+            if (std::chrono::steady_clock::now() > deadline) {
+                cut = true;
+                return;
+            }
             std::optional<std::vector<Placement>> placements =
                 packEveryMaxRectsTrial(sizes, bin, trials[k % trials.size()]);
             if (!placements) return;
@@ -118,6 +134,7 @@ SizedPlacements tighterSheet(const std::vector<PackSize>& sizes, const PackOptio
             step /= 2;
         }
     }
+    found.searchCut = cutBefore || cut;
     return found;
 }
 

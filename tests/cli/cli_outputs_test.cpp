@@ -8,16 +8,20 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/cli.h"
 #include "document/layout_text.h"
+#include "image/image.h"
+#include "image/png/png_writer.h"
 #include "support/test_files.h"
 
 namespace vorlim::cli {
@@ -284,6 +288,27 @@ TEST_F(CliOutputsTest, StrictFailsOnAnyWarningBeforeAFileIsWritten) {
         EXPECT_NE(err.find("warning: "), std::string::npos) << err;
         EXPECT_NE(err.find("--strict: 1 warning; no file was written"), std::string::npos) << err;
         EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.layout"})) << args[0];
+    }
+}
+
+// Best effort's search is a fixed amount of work; only when its time limit cuts it short, and
+// the sheet may then depend on the machine, does the run say so.
+TEST_F(CliOutputsTest, ASearchCutShortByItsTimeLimitIsAWarning) {
+    std::vector<std::string> sprites;
+    for (int i = 0; i < 60; ++i) {
+        Image sprite = *Image::create(8 + i * 7 % 40, 8 + i * 11 % 36);
+        std::fill(sprite.pixels.begin(), sprite.pixels.end(), static_cast<std::uint8_t>(i * 4));
+        sprites.push_back(dir.file("s" + std::to_string(i) + ".png"));
+        ASSERT_TRUE(writePngFile(sprite, sprites.back()));
+    }
+    const std::string cutShort = "best effort's search reached its time limit";
+    for (const auto& [seconds, warned] : {std::pair{"0.001", true}, std::pair{"600", false}}) {
+        std::vector<std::string> args = {
+            "pack", "--algorithm", "maxrects",      "--size", "auto", "--effort",
+            "best", "--rotate",    "--effort-time", seconds,  "-o",   dir.file("sheet")};
+        args.insert(args.end(), sprites.begin(), sprites.end());
+        ASSERT_EQ(run(args), kExitSuccess) << err;
+        EXPECT_EQ(err.find(cutShort) != std::string::npos, warned) << seconds << " s: " << err;
     }
 }
 

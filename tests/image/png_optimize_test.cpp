@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <tbb/info.h>
 
+#include <algorithm>
 #include <random>
 #include <utility>
 #include <vector>
@@ -96,6 +97,25 @@ TEST(PngOptimizeLargeTest, SheetsOfManyChunksAreTheSameForAnyThreadCount) {
         EXPECT_EQ(colourTypeOf(*oneThread), static_cast<std::uint8_t>(colourType));
         setWorkerThreads(0);
         EXPECT_EQ(encodePng(image, {.filter = PngFilter::Smallest, .optimize = true}), oneThread);
+    }
+}
+
+// The smallest file deflates only the filtering a sample says can win. On sheets where one
+// wins clearly it must be that one: the file comes within a hundredth of the better of the
+// files made with each filtering (whose plain files are filtered alike, so either may still be a
+// little smaller).
+TEST(PngOptimizeLargeTest, DeflatesTheFilteringThatWins) {
+    for (const Image& image : {test::pixelArtSheet(2400, 1800), test::smoothSheet(1200, 900)}) {
+        const auto withFilter = [&](PngFilter filter) {
+            return encodePng(image, {.filter = filter, .optimize = true});
+        };
+        const std::optional<std::vector<std::uint8_t>> smallest = withFilter(PngFilter::Smallest);
+        const std::optional<std::vector<std::uint8_t>> none = withFilter(PngFilter::None);
+        const std::optional<std::vector<std::uint8_t>> adaptive = withFilter(PngFilter::Adaptive);
+        ASSERT_TRUE(smallest && none && adaptive);
+        EXPECT_LE(smallest->size() * 100, std::min(none->size(), adaptive->size()) * 101)
+            << image.width << "x" << image.height << ": none " << none->size() << ", adaptive "
+            << adaptive->size();
     }
 }
 

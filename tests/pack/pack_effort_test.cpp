@@ -96,8 +96,9 @@ TEST_P(PackEffortTest, BestGivesTheSameResultForAnyThreadsAndLoad) {
     setWorkerThreads(1);
     const auto oneThread = packSmallestSheet(GetParam().sprites, options, {});
     ASSERT_TRUE(oneThread);
+    EXPECT_FALSE(oneThread->searchCut);
     const auto same = [&](const std::optional<SizedPlacements>& other) {
-        return other && other->sheet == oneThread->sheet &&
+        return other && !other->searchCut && other->sheet == oneThread->sheet &&
                other->placements == oneThread->placements;
     };
     for (const int threads : {2, tbb::info::default_concurrency()}) {
@@ -124,6 +125,8 @@ TEST_P(PackEffortTest, BestStopsWhenItsTimeIsSpent) {
     const auto normal =
         packSmallestSheet(GetParam().sprites, optionsOf(PackEffort::Normal, true), {});
     ASSERT_TRUE(cut && normal);
+    EXPECT_TRUE(cut->searchCut);
+    EXPECT_FALSE(normal->searchCut);
     EXPECT_EQ(cut->sheet, normal->sheet);
     EXPECT_EQ(cut->placements, normal->placements);
 }

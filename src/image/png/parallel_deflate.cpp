@@ -186,6 +186,8 @@ constexpr std::size_t kProbeShare = 32;
 constexpr std::size_t kProbeBytes = 64 * 1024;
 constexpr int kPoorDataLevel = 1;
 constexpr int kNearOptimalLevel = 10;
+// Its fastest level misjudges pixel art, whose matches it finds too few of.
+constexpr int kQuickLevel = 3;
 
 // The thorough settings judge a chunk by its start alone.
 bool compressesWell(std::span<const std::uint8_t> data) {
@@ -225,6 +227,42 @@ bool zlibSearchPays(std::span<const std::uint8_t> input, std::size_t chunkBytes,
     return searched.size() * kZlibGainParts < alone.size() * (kZlibGainParts - 1);
 }
 
+// Which of the slow ways the thorough settings at zlib's best level take for a chunk, judged on
+// a sixteenth from its middle: libdeflate's near-optimal parsing costs five to eight times its
+// level 9 and wins by a tenth on flat and smooth art, but on some filtered art by nothing or
+// less than nothing; Huffman codes alone win only on grainy photos, where they come within a
+// few per cent of level 9 on the stretch.
+struct ThoroughWays {
+    bool nearOptimal = true;
+    bool huffmanOnly = true;
+};
+constexpr std::size_t kThoroughProbeShare = 16;
+// Near-optimal parsing must beat level 9 on the stretch by 1 part in this many.
+constexpr std::size_t kNearOptimalGainParts = 100;
+// Huffman codes alone may lose to level 9 on the stretch by up to 1 part in this many.
+constexpr std::size_t kHuffmanLossParts = 20;
+
+ThoroughWays thoroughWays(std::span<const std::uint8_t> input, std::size_t chunkBytes, int level) {
+    if (chunkBytes < kThoroughProbeShare * kProbeBytes) return {};
+    const std::size_t stretch = std::max<std::size_t>(1, chunkBytes / kThoroughProbeShare);
+    const std::size_t begin = input.size() - chunkBytes / 2 - stretch / 2;
+    const std::span<const std::uint8_t> probe =
+        input.subspan(begin, std::min(stretch, input.size() - begin));
+    std::vector<std::uint8_t> plain;
+    std::vector<std::uint8_t> nearOptimal;
+    std::vector<std::uint8_t> huffman;
+    if (!compressAlone(probe, level, plain) ||
+        !compressAlone(probe, kNearOptimalLevel, nearOptimal) ||
+        !deflateWithHistory({}, probe, level, Z_HUFFMAN_ONLY, kLargerBlocksMemoryLevel, false,
+                            huffman)) {
+        return {};
+    }
+    return {
+        .nearOptimal =
+            nearOptimal.size() * kNearOptimalGainParts < plain.size() * (kNearOptimalGainParts - 1),
+        .huffmanOnly = huffman.size() * kHuffmanLossParts < plain.size() * (kHuffmanLossParts + 1)};
+}
+
 // Every chunk is deflated on its own, the way pigz does, in one or more ways, the smallest kept.
 // The last chunk, often short and where what came before weighs the most, goes both through
 // libdeflate and zlib; so does a chunk that compresses well above zlib's levels, where
@@ -261,14 +299,21 @@ std::optional<CompressedChunk> compressChunk(std::size_t size, std::size_t index
         return true;
     };
     // Thorough settings at zlib's best level or above take libdeflate's near-optimal parsing,
-    // which beats zlib's best by several per cent on filtered art, in less time, and Huffman
-    // codes alone (in larger blocks), which win on grainy photos. Unfiltered rows of more than a
-    // byte a pixel go through zlib with the 32 KiB before the chunk too, as what came before
-    // repeats in flat art; after adaptive filters (smooth art) or on a byte a pixel (a palette,
-    // grey) zlib lost to libdeflate by more than that history is worth.
+    // which beats zlib's best by several per cent on filtered art, and Huffman codes alone (in
+    // larger blocks), which win on grainy photos. Unfiltered rows of more than a byte a pixel go
+    // through zlib with the 32 KiB before the chunk too, as what came before repeats in flat art;
+    // after adaptive filters (smooth art) or on a byte a pixel (a palette, grey) zlib lost to
+    // libdeflate by more than that history is worth. At zlib's best level a stretch of the chunk
+    // tells first which of the slow ways can win (thoroughWays).
     if (settings.thorough && settings.level >= kZlibMostLevel) {
+        const ThoroughWays ways = settings.level == kZlibMostLevel
+                                      ? thoroughWays(input, data.size(), settings.level)
+                                      : ThoroughWays{};
         std::vector<std::uint8_t> alone;
-        if (!deflateAlone(data, std::max(settings.level, kNearOptimalLevel), chunk.last, alone)) {
+        if (!deflateAlone(
+                data,
+                ways.nearOptimal ? std::max(settings.level, kNearOptimalLevel) : settings.level,
+                chunk.last, alone)) {
             return std::nullopt;
         }
         keepSmaller(std::move(alone));
@@ -276,7 +321,9 @@ std::optional<CompressedChunk> compressChunk(std::size_t size, std::size_t index
             !tryZlib(Z_DEFAULT_STRATEGY, kMemoryLevel)) {
             return std::nullopt;
         }
-        if (!tryZlib(Z_HUFFMAN_ONLY, kLargerBlocksMemoryLevel)) return std::nullopt;
+        if (ways.huffmanOnly && !tryZlib(Z_HUFFMAN_ONLY, kLargerBlocksMemoryLevel)) {
+            return std::nullopt;
+        }
         return chunk;
     }
     // Otherwise the whole chunk goes through libdeflate's fastest level first, which is what a
@@ -329,6 +376,15 @@ std::array<std::uint8_t, 2> zlibHeader(int level) {
 }
 
 }  // namespace
+
+std::size_t quickDeflatedBytes(std::span<const std::uint8_t> data) {
+    libdeflate_compressor* compressor = compressorFor(kQuickLevel);
+    if (!compressor) return data.size();
+    std::vector<std::uint8_t> out(libdeflate_deflate_compress_bound(compressor, data.size()));
+    const std::size_t written =
+        libdeflate_deflate_compress(compressor, data.data(), data.size(), out.data(), out.size());
+    return written == 0 ? data.size() : written;
+}
 
 bool deflateInChunks(std::size_t size, const DeflateSource& source, DeflateSettings settings,
                      const DeflateSink& sink) {

@@ -55,6 +55,10 @@ struct DeflateSettings {
     std::size_t chunkBytes = kDeflateChunkBytes;
 };
 
+// The raw deflate size of `data` at a fast level: a cheap measure of how well it compresses, to
+// compare ways of preparing the same data.
+std::size_t quickDeflatedBytes(std::span<const std::uint8_t> data);
+
 // Writes one zlib stream (32 KiB window) of `size` source bytes, the way pigz does: every chunk
 // is deflated on its own and ended on a byte with an empty stored block, the last one finished;
 // the Adler-32 values of the chunks are combined. A chunk that compresses poorly goes through

@@ -20,20 +20,19 @@ std::uint8_t paethPredictor(int left, int up, int upLeft) {
     return static_cast<std::uint8_t>(upLeft);
 }
 
-std::uint8_t predictor(PngRowFilter filter, int left, int up, int upLeft) {
-    switch (filter) {
-        case PngRowFilter::None:
-            return 0;
-        case PngRowFilter::Sub:
-            return static_cast<std::uint8_t>(left);
-        case PngRowFilter::Up:
-            return static_cast<std::uint8_t>(up);
-        case PngRowFilter::Average:
-            return static_cast<std::uint8_t>((left + up) / 2);
-        case PngRowFilter::Paeth:
-            return paethPredictor(left, up, upLeft);
+// Each filter's loop on its own, the first `step` bytes (no left neighbour) apart: a choice per
+// byte would cost more than the filtering.
+template <typename Predict>
+void filterBytes(std::size_t step, std::span<const std::uint8_t> row,
+                 std::span<const std::uint8_t> above, std::uint8_t* out, Predict predict) {
+    const std::size_t lead = std::min(step, row.size());
+    for (std::size_t i = 0; i < lead; ++i) {
+        out[i] = static_cast<std::uint8_t>(row[i] - predict(0, above[i], 0));
     }
-    return 0;
+    for (std::size_t i = lead; i < row.size(); ++i) {
+        out[i] =
+            static_cast<std::uint8_t>(row[i] - predict(row[i - step], above[i], above[i - step]));
+    }
 }
 
 // libpng's measure of how well a filtered row will compress: small signed values win.
@@ -48,15 +47,35 @@ std::size_t signedMagnitudeSum(std::span<const std::uint8_t> filtered) {
 void filterRow(PngRowFilter filter, std::size_t step, std::span<const std::uint8_t> row,
                std::span<const std::uint8_t> above, std::span<std::uint8_t> out) {
     out[0] = static_cast<std::uint8_t>(filter);
+    std::uint8_t* to = out.data() + 1;
     if (filter == PngRowFilter::None || (filter == PngRowFilter::Up && above.empty())) {
-        std::memcpy(out.data() + 1, row.data(), row.size());
+        std::memcpy(to, row.data(), row.size());
         return;
     }
-    for (std::size_t i = 0; i < row.size(); ++i) {
-        const int left = i >= step ? row[i - step] : 0;
-        const int up = above.empty() ? 0 : above[i];
-        const int upLeft = above.empty() || i < step ? 0 : above[i - step];
-        out[i + 1] = static_cast<std::uint8_t>(row[i] - predictor(filter, left, up, upLeft));
+    // The first row's missing row above is all zeros.
+    thread_local std::vector<std::uint8_t> zeros;
+    if (above.empty()) {
+        if (zeros.size() < row.size()) zeros.assign(row.size(), 0);
+        above = std::span<const std::uint8_t>(zeros.data(), row.size());
+    }
+    switch (filter) {
+        case PngRowFilter::Sub:
+            filterBytes(step, row, above, to, [](int left, int, int) { return left; });
+            return;
+        case PngRowFilter::Up:
+            filterBytes(step, row, above, to, [](int, int up, int) { return up; });
+            return;
+        case PngRowFilter::Average:
+            filterBytes(step, row, above, to,
+                        [](int left, int up, int) { return (left + up) / 2; });
+            return;
+        case PngRowFilter::Paeth:
+            filterBytes(step, row, above, to, [](int left, int up, int upLeft) {
+                return static_cast<int>(paethPredictor(left, up, upLeft));
+            });
+            return;
+        case PngRowFilter::None:
+            return;
     }
 }
 
@@ -64,7 +83,8 @@ void filterRowAdaptively(std::size_t step, std::span<const std::uint8_t> row,
                          std::span<const std::uint8_t> above, std::span<std::uint8_t> out) {
     filterRow(PngRowFilter::None, step, row, above, out);
     std::size_t bestSum = signedMagnitudeSum(row);
-    std::vector<std::uint8_t> trial(out.size());
+    thread_local std::vector<std::uint8_t> trial;
+    trial.resize(out.size());
     for (const PngRowFilter filter :
          {PngRowFilter::Sub, PngRowFilter::Up, PngRowFilter::Average, PngRowFilter::Paeth}) {
         filterRow(filter, step, row, above, trial);

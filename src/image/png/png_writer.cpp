@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <new>
 #include <span>
 
@@ -116,8 +118,19 @@ PreparedPixels prepare(const Image& image, bool optimize) {
     return prepared;
 }
 
-// Fewer chunk ends for the smallest file: each costs a few dozen bytes.
+// Fewer chunk ends for the smallest file, each costing a few dozen bytes, but enough chunks in
+// a small sheet to keep several cores busy.
 constexpr std::size_t kThoroughChunkBytes = 2 * 1024 * 1024;
+constexpr std::size_t kThoroughChunksAtLeast = 8;
+constexpr std::size_t kSmallestThoroughChunkBytes = 512 * 1024;
+
+std::size_t thoroughChunkBytesFor(std::size_t size) {
+    std::size_t bytes = kThoroughChunkBytes;
+    while (bytes > kSmallestThoroughChunkBytes && size < kThoroughChunksAtLeast * bytes * 2) {
+        bytes /= 2;
+    }
+    return bytes;
+}
 
 // PLTE, and tRNS up to the last colour that is not opaque, when there is one.
 bool writePalette(const std::vector<Rgba8>& palette, const ByteSink& sink) {
@@ -156,19 +169,43 @@ bool encodeInto(const PreparedPixels& pixels, int level, bool adaptive, const By
          .filteredData = adaptive,
          .thorough = pixels.optimized,
          .largerBlocks = pixels.optimized && pixels.form.filterStep() == 1,
-         .chunkBytes = pixels.optimized ? kThoroughChunkBytes : deflateChunkBytesFor(rows.size())},
+         .chunkBytes = pixels.optimized ? thoroughChunkBytesFor(rows.size())
+                                        : deflateChunkBytesFor(rows.size())},
         toIdat);
     return deflated && idat.flush() && sink(pngChunk("IEND", {}));
 }
 
+// Files encoded at once to keep the smallest: one that grows past the smallest finished so far
+// stops there, as it cannot be kept. A tie goes on to the end, so that which file is kept never
+// depends on the order they finish in.
+class SmallestSoFar {
+  public:
+    void offer(std::size_t bytes) {
+        std::size_t seen = smallest_.load();
+        while (bytes < seen && !smallest_.compare_exchange_weak(seen, bytes)) {
+        }
+    }
+    bool exceededBy(std::size_t bytes) const {
+        return bytes > smallest_.load(std::memory_order_relaxed);
+    }
+
+  private:
+    std::atomic<std::size_t> smallest_ = SIZE_MAX;
+};
+
 // Collects the parts of the file and joins them at the end, which copies each byte once.
 class MemorySink {
   public:
+    explicit MemorySink(const SmallestSoFar* rivals) : rivals_(rivals) {}
+
     bool operator()(std::vector<std::uint8_t>&& part) {
         size_ += part.size();
         parts_.push_back(std::move(part));
-        return true;
+        outgrown_ = rivals_ && rivals_->exceededBy(size_);
+        return !outgrown_;
     }
+
+    bool outgrown() const { return outgrown_; }
 
     std::vector<std::uint8_t> joined() {
         std::vector<std::uint8_t> bytes;
@@ -181,32 +218,92 @@ class MemorySink {
     }
 
   private:
+    const SmallestSoFar* rivals_;
     std::vector<std::vector<std::uint8_t>> parts_;
     std::size_t size_ = 0;
+    bool outgrown_ = false;
 };
 
-std::optional<std::vector<std::uint8_t>> encodeToMemory(const PreparedPixels& pixels, int level,
-                                                        bool adaptive) {
-    MemorySink memory;
-    if (!encodeInto(pixels, level, adaptive, std::ref(memory))) return std::nullopt;
-    return memory.joined();
+// One of the files to keep the smallest of: none when encoding failed, empty when it was not
+// made or outgrew the smallest so far.
+using Candidate = std::optional<std::vector<std::uint8_t>>;
+
+Candidate encodeToMemory(const PreparedPixels& pixels, int level, bool adaptive,
+                         SmallestSoFar* rivals = nullptr) {
+    MemorySink memory(rivals);
+    if (!encodeInto(pixels, level, adaptive, std::ref(memory))) {
+        return memory.outgrown() ? Candidate(std::in_place) : std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes = memory.joined();
+    if (rivals) rivals->offer(bytes.size());
+    return bytes;
+}
+
+// The smaller, `first` on a tie.
+Candidate smallerOf(Candidate&& first, Candidate&& second) {
+    if (!first || !second) return std::nullopt;
+    if (first->empty()) return std::move(second);
+    if (second->empty() || first->size() <= second->size()) return std::move(first);
+    return std::move(second);
 }
 
 // Both files are made at once: each has too few chunks to keep every core busy alone.
-std::optional<std::vector<std::uint8_t>> encodeSmallest(const PreparedPixels& pixels, int level) {
-    std::array<std::optional<std::vector<std::uint8_t>>, 2> files;  // unfiltered, adaptive
+Candidate encodeSmallest(const PreparedPixels& pixels, int level, std::array<bool, 2> filters,
+                         SmallestSoFar& rivals) {
+    std::array<Candidate, 2> files = {Candidate(std::in_place), Candidate(std::in_place)};
     parallelForEach(files.size(), [&](std::size_t adaptive) {
-        files[adaptive] = encodeToMemory(pixels, level, adaptive == 1);
+        if (filters.at(adaptive)) {
+            files[adaptive] = encodeToMemory(pixels, level, adaptive == 1, &rivals);
+        }
     });
-    if (!files[0] || !files[1]) return std::nullopt;
-    return files[1]->size() < files[0]->size() ? std::move(files[1]) : std::move(files[0]);
+    return smallerOf(std::move(files[0]), std::move(files[1]));
 }
 
-std::optional<std::vector<std::uint8_t>> encodeAsAsked(const Image& image,
-                                                       const PngOptions& options) {
+// The smallest file deflates only the filtering that a quick deflate of a sample of the rows
+// says can win: the thorough deflate costs ten times the quick one, whose sizes keep their order
+// under it unless they lie within kFilterEstimateParts of each other. The sample is a band from
+// every stretch of the rows, so that the sprites and the empty space of a sheet each weigh as
+// much as in the whole.
+constexpr std::size_t kFilterSampleBands = 16;
+constexpr std::size_t kFilterSampleShare = 8;
+constexpr std::size_t kFilterEstimateParts = 10;
+
+std::size_t sampledDeflatedBytes(const PreparedPixels& pixels, bool adaptive) {
+    const FilteredRows rows(pixels.rows, adaptive);
+    const std::size_t stretch = (rows.size() + kFilterSampleBands - 1) / kFilterSampleBands;
+    const std::size_t band = std::max<std::size_t>(1, stretch / kFilterSampleShare);
+    std::array<std::size_t, kFilterSampleBands> sizes{};
+    parallelForEach(kFilterSampleBands, [&](std::size_t k) {
+        const std::size_t begin = std::min(rows.size(), k * stretch + (stretch - band) / 2);
+        std::vector<std::uint8_t> sample(std::min(band, rows.size() - begin));
+        if (sample.empty()) return;
+        rows.copy(begin, sample);
+        sizes.at(k) = quickDeflatedBytes(sample);
+    });
+    std::size_t total = 0;
+    for (const std::size_t size : sizes) total += size;
+    return total;
+}
+
+std::array<bool, 2> filtersThatCanWin(const PreparedPixels& pixels) {
+    std::array<std::size_t, 2> estimates{};  // unfiltered, adaptive
+    parallelForEach(estimates.size(), [&](std::size_t adaptive) {
+        estimates.at(adaptive) = sampledDeflatedBytes(pixels, adaptive == 1);
+    });
+    const auto canWin = [&](std::size_t mine, std::size_t other) {
+        return mine * kFilterEstimateParts <= other * (kFilterEstimateParts + 1);
+    };
+    return {canWin(estimates[0], estimates[1]), canWin(estimates[1], estimates[0])};
+}
+
+Candidate encodeAsAsked(const Image& image, const PngOptions& options, SmallestSoFar& rivals) {
     const PreparedPixels pixels = prepare(image, options.optimize);
-    if (options.filter == PngFilter::Smallest) return encodeSmallest(pixels, options.level);
-    return encodeToMemory(pixels, options.level, options.filter == PngFilter::Adaptive);
+    if (options.filter == PngFilter::Smallest) {
+        return encodeSmallest(
+            pixels, options.level,
+            options.optimize ? filtersThatCanWin(pixels) : std::array<bool, 2>{true, true}, rivals);
+    }
+    return encodeToMemory(pixels, options.level, options.filter == PngFilter::Adaptive, &rivals);
 }
 
 // The smallest file is never larger than the plain one: a palette's table, or thorough
@@ -214,15 +311,15 @@ std::optional<std::vector<std::uint8_t>> encodeAsAsked(const Image& image,
 // as asked, None where both were asked for.
 std::optional<std::vector<std::uint8_t>> encodeOptimized(const Image& image,
                                                          const PngOptions& options) {
-    std::array<std::optional<std::vector<std::uint8_t>>, 2> files;  // optimized, plain
+    std::array<Candidate, 2> files;  // optimized, plain
     PngOptions plain = options;
     plain.optimize = false;
     if (plain.filter == PngFilter::Smallest) plain.filter = PngFilter::None;
+    SmallestSoFar rivals;
     parallelForEach(files.size(), [&](std::size_t k) {
-        files[k] = encodeAsAsked(image, k == 0 ? options : plain);
+        files[k] = encodeAsAsked(image, k == 0 ? options : plain, rivals);
     });
-    if (!files[0] || !files[1]) return std::nullopt;
-    return files[1]->size() < files[0]->size() ? std::move(files[1]) : std::move(files[0]);
+    return smallerOf(std::move(files[0]), std::move(files[1]));
 }
 
 }  // namespace
@@ -231,7 +328,8 @@ std::optional<std::vector<std::uint8_t>> encodePng(const Image& image, const Png
     if (!isEncodable(image, options)) return std::nullopt;
     try {
         if (options.optimize) return encodeOptimized(image, options);
-        return encodeAsAsked(image, options);
+        SmallestSoFar rivals;
+        return encodeAsAsked(image, options, rivals);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
