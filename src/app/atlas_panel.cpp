@@ -52,7 +52,7 @@ const std::vector<Group>& places() {
           {"png-level"},
           {"png-filter"},
           {"png-optimize"},
-          {"output", false, Kind::Text},
+          {"output"},
           {"variants", false, Kind::Variants},
           {"premultiply"},
           {"strict"},

@@ -90,7 +90,7 @@ struct OptionCaption {
     std::string_view caption;
 };
 
-constexpr OptionCaption kOptionCaptions[] = {{"output", "Output:"}, {"variants", "Variants:"}};
+constexpr OptionCaption kOptionCaptions[] = {{"variants", "Variants:"}};
 
 std::string numberText(double value) {
     char text[32];

@@ -31,7 +31,7 @@ AtlasResult<FormatOptions> readFormatOptions(const FormatArguments& given,
                                              const std::string& pngPath,
                                              SettingWording wording = SettingWording::CommandLine);
 
-// The Atlas tab's caption of a setting outside atlasSettingTable() ("output": "Output:"); empty
+// The Atlas tab's caption of a setting outside atlasSettingTable() ("variants": "Variants:"); empty
 // for one the tab shows without a caption.
 std::string_view atlasOptionCaption(std::string_view key);
 

@@ -73,6 +73,15 @@ SettingValue filterOfOptimize(const AtlasOptions& o) {
 
 const std::vector<AtlasSetting>& table() {
     static const std::vector<AtlasSetting> rows = {
+        {.key = "output",
+         .caption = "Output:",
+         .kind = Text,
+         .section = Output,
+         .valueName = "OUTPUT",
+         .help = "the PNG; \".png\" is appended unless OUTPUT ends in .png,\n"
+                 "and the XML is written beside it with the extension .xml",
+         .shortName = 'o',
+         .member = member<&AtlasOptions::output>()},
         {.key = "algorithm",
          .caption = "Algorithm:",
          .kind = Choice,
@@ -497,11 +506,17 @@ AtlasResult<void> checkTextureNeeds(const GivenSettings& given, bool withTexture
     return {};
 }
 
+std::string settingOption(const AtlasSetting& setting) {
+    const std::string option = "--" + std::string(setting.key);
+    if (!setting.shortName) return option;
+    return std::string{'-', setting.shortName} + ", " + option;
+}
+
 std::string settingsHelp(SettingSection section, bool pack) {
     std::string text;
     for (const AtlasSetting& setting : table()) {
         if (setting.section != section || (setting.packOnly && !pack)) continue;
-        std::string option = "--" + std::string(setting.key);
+        std::string option = settingOption(setting);
         if (!setting.valueName.empty()) option += " " + std::string(setting.valueName);
         text += helpEntry(option, setting.help);
     }

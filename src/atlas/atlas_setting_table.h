@@ -22,6 +22,7 @@ struct AtlasOptions {
     FormatOptions formats = defaultFormatOptions();
     PngOptions png = {};
     bool strict = false;
+    std::string output;  // the first sheet's PNG
     friend bool operator==(const AtlasOptions&, const AtlasOptions&) = default;
 };
 
@@ -39,6 +40,7 @@ using SettingValue = std::variant<bool, int, double, std::string>;
 // Where the option sits on the command line: its declaration, its --help lines and the moment
 // it is checked (so that the earlier mistakes of a command line are still the ones reported).
 enum class SettingSection {
+    Output,   // -o: export and pack check it themselves, first
     Common,   // beside --jobs, for export and pack
     Packing,  // pack only, after the common options
     Png,      // the PNG options, for export and pack
@@ -78,6 +80,7 @@ struct AtlasSetting {
     // A refusal's whole wording ("PNG level must be 0 to 12") where the usual "option '--x'
     // takes ..." is not used; the same in both wordings.
     std::string_view refusal = {};
+    char shortName = 0;  // 'o' for -o, beside the long name
     // Left out of export (Formats: the Packing section's are all pack only).
     bool packOnly = false;
     // Without a field of its own in the Atlas tab, nor a caption.
@@ -128,6 +131,9 @@ AtlasResult<void> checkSettingNeeds(GivenSettings& given, SettingWording wording
 // nothing of.
 AtlasResult<void> checkTextureNeeds(const GivenSettings& given, bool withTextures,
                                     SettingWording wording);
+
+// "-o, --output" or "--padding", as --help lists the option.
+std::string settingOption(const AtlasSetting& setting);
 
 // The --help lines of a section's settings; without `pack`, those of export only.
 std::string settingsHelp(SettingSection section, bool pack = true);

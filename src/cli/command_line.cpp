@@ -33,7 +33,6 @@ bool namesFolder(std::string_view path) {
 // Options whose repetition and wording we check ourselves are collected as every value given.
 struct Collected {
     std::vector<std::string> operands;
-    std::vector<std::string> output;
     std::vector<std::string> layout;
     std::vector<std::string> canvas;
     std::vector<std::string> jobs;
@@ -53,7 +52,7 @@ void declareOptions(CLI::App& app, bool packCommand, Collected& into) {
     app.add_flag("-h,--help", into.help);
     declareSettingOptions(app, SettingSection::Common, into.settings);
     app.add_flag("-q,--quiet", into.quiet);
-    addRepeatable(app, "-o,--output", into.output);
+    declareSettingOptions(app, SettingSection::Output, into.settings);
     addRepeatable(app, "--canvas", into.canvas);
     declareSettingOptions(app, SettingSection::Png, into.settings);
     addRepeatable(app, "-j,--jobs", into.jobs);
@@ -381,7 +380,8 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
     Collected found;
     if (auto error = parseInto(args, isPack, found)) return *error;
     if (found.help) return Options{ShowHelp{command}};
-    if (auto error = singleFileName(found.output, "--output")) return *error;
+    const std::vector<std::string>& outputs = found.settings.of("output");
+    if (auto error = singleFileName(outputs, "--output")) return *error;
     if (auto error = singleFileName(found.layout, "--layout")) return *error;
     const auto side = canvasSide(found.canvas);
     if (const auto* error = std::get_if<UsageError>(&side)) return *error;
@@ -393,8 +393,8 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
     }
     const auto jobs = jobCount(found.jobs);
     if (const auto* error = std::get_if<UsageError>(&jobs)) return *error;
-    if (found.output.empty()) return UsageError{"the output file is missing (-o OUTPUT)"};
-    const std::string& output = found.output[0];
+    if (outputs.empty()) return UsageError{"the output file is missing (-o OUTPUT)"};
+    const std::string& output = outputs[0];
     auto formats = readFormatOptions(found.formats, exportPathsFor(output).png);
     if (!formats) return UsageError{std::move(formats.failure().message)};
 
@@ -508,9 +508,7 @@ std::string formatOptionHelp() {
 // The options of export and pack, in the order of their --help.
 const std::vector<HelpRow>& exportAndPackRows() {
     static const std::vector<HelpRow> rows = {
-        {"-o, --output OUTPUT",
-         "the PNG; \".png\" is appended unless OUTPUT ends in .png,\n"
-         "and the XML is written beside it with the extension .xml"},
+        {.settings = SettingSection::Output},
         {"--canvas SIZE", "square canvas of 512, 1024, 2048 or 4096 pixels (1024)"},
         {"--layout FILE", "pack only: also save the arrangement as a .layout file", true},
         {"-j, --jobs N",

@@ -26,7 +26,6 @@ using Json = nlohmann::ordered_json;
 // Everything given in the block: the table's settings typed, the rest as the command line would
 // have given it.
 struct Given {
-    std::string output;
     std::string algorithm = "canvas";
     GivenSettings settings;
     FormatArguments formats;
@@ -147,9 +146,9 @@ std::optional<std::string> readKey(const std::string& key, const Json& value,
     }
     // The project's algorithm has canvas beside the packers; it is read below.
     if (setting && key != "algorithm") return readSetting(*setting, value, wording, given.settings);
-    if (key == "output" || key == "algorithm") {
+    if (key == "algorithm") {
         if (!value.is_string()) return wrongType(key, "text", value);
-        (key == "output" ? given.output : given.algorithm) = value.get<std::string>();
+        given.algorithm = value.get<std::string>();
         return std::nullopt;
     }
     if (key == "format") {
@@ -228,7 +227,7 @@ AtlasResult<AtlasSettings> atlasSettingsFromJson(const Json& atlas, SettingWordi
         if (auto error = readKey(key, value, wording, given)) return refused(std::move(*error));
     }
     AtlasSettings settings;
-    settings.output = given.output;
+    settings.output = given.settings.options.output;
     if (given.algorithm == "rows" || given.algorithm == "maxrects") {
         const bool rows = given.algorithm == "rows";
         settings.algorithm = rows ? AtlasAlgorithm::Rows : AtlasAlgorithm::MaxRects;
@@ -255,7 +254,7 @@ AtlasResult<AtlasSettings> atlasSettingsFromJson(const Json& atlas, SettingWordi
     if (settings.algorithm == AtlasAlgorithm::Canvas) {
         if (auto error = canvasRefusal(settings, wording)) return refused(std::move(*error));
     }
-    const std::string png = exportPathsFor(given.output.empty() ? "atlas" : given.output).png;
+    const std::string png = exportPathsFor(settings.output.empty() ? "atlas" : settings.output).png;
     auto formats = readFormatOptions(given.formats, png, wording);
     if (!formats) return std::move(formats.failure());
     settings.formats = std::move(*formats);
@@ -269,11 +268,11 @@ AtlasResult<AtlasSettings> atlasSettingsFromJson(const Json& atlas, SettingWordi
 
 Json atlasSettingsJson(const AtlasSettings& s) {
     Json atlas = Json::object();
-    if (!s.output.empty()) atlas["output"] = s.output;
+    const AtlasOptions options{s.pack, s.formats, s.png, s.strict, s.output};
+    writeSettings(options, SettingSection::Output, atlas);
     if (s.algorithm != AtlasAlgorithm::Canvas) {
         atlas["algorithm"] = s.algorithm == AtlasAlgorithm::Rows ? "rows" : "maxrects";
     }
-    const AtlasOptions options{s.pack, s.formats, s.png, s.strict};
     writeSettings(options, SettingSection::Packing, atlas);
     if (!s.pack.textures.formats.empty()) {
         Json names = Json::array();

@@ -43,8 +43,10 @@ class AtlasSettingRow : public AppTest, public ::testing::WithParamInterface<con
         return nullptr;
     }
     static const std::map<std::string, std::string>& textSamples() {
-        static const std::map<std::string, std::string> samples = {
-            {"root", "art"}, {"pivot", "0.5,1"}, {"godot-root", "game"}};
+        static const std::map<std::string, std::string> samples = {{"root", "art"},
+                                                                   {"pivot", "0.5,1"},
+                                                                   {"godot-root", "game"},
+                                                                   {"output", "sheets/atlas"}};
         return samples;
     }
     // The same, as the command line writes it.
@@ -87,11 +89,13 @@ class AtlasSettingRow : public AppTest, public ::testing::WithParamInterface<con
         Args args{"pack"};
         if (setting.needsTextures) args.insert(args.end(), {"--texture", "bc7"});
         args.insert(args.end(), settings.begin(), settings.end());
-        args.insert(args.end(), {"-o", "out", "a.png"});
+        // The output every pack needs, unless it is the setting at hand.
+        if (key != "output") args.insert(args.end(), {"-o", "out"});
+        args.push_back("a.png");
         return args;
     }
     static AtlasOptions optionsOf(const AtlasSettings& s) {
-        return {s.pack, s.formats, s.png, s.strict};
+        return {s.pack, s.formats, s.png, s.strict, s.output};
     }
     const AtlasField* field() const {
         for (const AtlasField& f : atlasFields()) {
@@ -137,10 +141,10 @@ TEST_P(AtlasSettingRow, IsParsedFromTheCommandLineAndListedInItsHelp) {
     const auto& pack = std::get<cli::PackCommand>(std::get<cli::Options>(parsed));
     const auto fromProject = atlasSettingsFromJson(projectWithSample());
     ASSERT_TRUE(fromProject);
-    EXPECT_EQ(setting.member.get({pack.settings, pack.formats, pack.png, pack.strict}),
+    EXPECT_EQ(setting.member.get({pack.settings, pack.formats, pack.png, pack.strict, pack.output}),
               setting.member.get(optionsOf(*fromProject)));
 
-    const std::string option = "\n  --" + key + " ";
+    const std::string option = "\n  " + settingOption(setting) + " ";
     EXPECT_NE(cli::usageText("pack").find(option), std::string::npos);
     const bool both = setting.section != SettingSection::Packing && !setting.packOnly;
     EXPECT_EQ(cli::usageText("export").find(option) != std::string::npos, both);
