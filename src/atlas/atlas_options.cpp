@@ -92,12 +92,6 @@ struct OptionCaption {
 
 constexpr OptionCaption kOptionCaptions[] = {{"variants", "Variants:"}};
 
-std::string numberText(double value) {
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    return std::string(text, end);
-}
-
 }  // namespace
 
 std::optional<AtlasPivot> parsePivot(std::string_view text) {
@@ -107,10 +101,6 @@ std::optional<AtlasPivot> parsePivot(std::string_view text) {
     const auto y = parseNumber(text.substr(comma + 1));
     if (!x || !y) return std::nullopt;
     return AtlasPivot{*x, *y};
-}
-
-std::string pivotText(const AtlasPivot& pivot) {
-    return numberText(pivot.x) + "," + numberText(pivot.y);
 }
 
 std::string_view atlasOptionCaption(std::string_view key) {

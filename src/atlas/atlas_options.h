@@ -41,6 +41,5 @@ std::string atlasOptionName(std::string_view key, SettingWording wording);
 
 // "0.5,1": fractions of the sprite's size, as --pivot takes them; none unless two numbers.
 std::optional<AtlasPivot> parsePivot(std::string_view text);
-std::string pivotText(const AtlasPivot& pivot);
 
 }  // namespace vorlim

@@ -43,11 +43,18 @@ using enum SettingKind;
 using enum SettingSection;
 using Pack = PackSettings;
 
+std::string numberText(double value) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
+}
+
 // "0.5,1", or empty without a pivot.
 constexpr SettingMember pivotMember() {
     return {[](const AtlasOptions& o) {
                 const auto& pivot = o.formats.pivot;
-                return SettingValue(pivot ? pivotText(*pivot) : std::string());
+                if (!pivot) return SettingValue(std::string());
+                return SettingValue(numberText(pivot->x) + "," + numberText(pivot->y));
             },
             [](AtlasOptions& o, const SettingValue& value) {
                 o.formats.pivot = parsePivot(std::get<std::string>(value));
@@ -310,12 +317,6 @@ const std::vector<AtlasSetting>& table() {
          .member = member<&AtlasOptions::strict>()},
     };
     return rows;
-}
-
-std::string numberText(double value) {
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    return std::string(text, end);
 }
 
 std::string_view withoutColon(std::string_view caption) {
