@@ -21,13 +21,12 @@ using Json = nlohmann::ordered_json;
 using Kind = AtlasFieldKind;
 
 // A place in the tab. A setting of atlasSettingTable() takes its caption, kind and default from
-// its row there; the others (the formats' boxes, the lists and the output) say their kind and
-// default here, their caption coming from atlasOptionCaption().
+// its row there; the others (the formats' boxes, the lists and the output) say their kind here,
+// their caption coming from atlasOptionCaption().
 struct Row {
     const char* key;
     bool besidePrevious = false;  // a check box sharing the row of the one before
     Kind kind = Kind::Switch;
-    const char* shown = "";
 };
 
 struct Group {
@@ -35,7 +34,8 @@ struct Group {
     std::vector<Row> rows;
 };
 
-// Where each field sits; a setting of the table placed nowhere goes at the end of the last group.
+// Where each field sits; a setting of the table placed nowhere goes at the end of the last group
+// (unless it has no field in the tab).
 const std::vector<Group>& places() {
     static const std::vector<Group> all = {
         {"Packing",
@@ -43,16 +43,16 @@ const std::vector<Group>& places() {
         {"Sheet", {{"size"}, {"max-size"}, {"square"}, {"pot", true}, {"multipack"}}},
         {"Output",
          {{"format", false, Kind::Format},
-          {"names", false, Kind::Choice, "file\npath"},
-          {"root", false, Kind::Text},
-          {"pivot", false, Kind::Text},
-          {"godot-root", false, Kind::Text},
+          {"names"},
+          {"root"},
+          {"pivot"},
+          {"godot-root"},
           {"scale"},
           {"extrude"},
           {"png-level"},
           {"png-filter"},
           {"png-optimize"},
-          {"output", false, Kind::Text},
+          {"output"},
           {"variants", false, Kind::Variants},
           {"premultiply"},
           {"strict"},
@@ -119,12 +119,12 @@ std::vector<PlacedGroup> placedGroups() {
             out.rows.push_back(
                 {setting ? fieldOf(*setting)
                          : AtlasField{kNoControl, row.key, std::string(atlasOptionCaption(row.key)),
-                                      row.kind, row.shown},
+                                      row.kind, ""},
                  row.besidePrevious});
         }
     }
     for (const AtlasSetting& setting : atlasSettingTable()) {
-        if (std::find(placed.begin(), placed.end(), setting.key) == placed.end()) {
+        if (setting.inTab && std::find(placed.begin(), placed.end(), setting.key) == placed.end()) {
             groups.back().rows.push_back({fieldOf(setting)});
         }
     }

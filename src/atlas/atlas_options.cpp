@@ -4,6 +4,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "atlas/atlas_setting_table.h"
 #include "atlas/atlas_templates.h"
 #include "atlas/godot_root.h"
 #include "base/help_text.h"
@@ -38,15 +39,6 @@ std::optional<double> parseNumber(std::string_view text) {
         return std::nullopt;
     }
     return value;
-}
-
-std::optional<AtlasPivot> parsePivot(std::string_view text) {
-    const std::size_t comma = text.find(',');
-    if (comma == std::string_view::npos) return std::nullopt;
-    const auto x = parseNumber(text.substr(0, comma));
-    const auto y = parseNumber(text.substr(comma + 1));
-    if (!x || !y) return std::nullopt;
-    return AtlasPivot{*x, *y};
 }
 
 std::optional<std::string> readFormats(const std::vector<std::string>& given, bool templatesGiven,
@@ -98,12 +90,18 @@ struct OptionCaption {
     std::string_view caption;
 };
 
-constexpr OptionCaption kOptionCaptions[] = {
-    {"names", "Names by:"},        {"root", "Root:"},     {"pivot", "Pivot:"},
-    {"godot-root", "Godot root:"}, {"output", "Output:"}, {"variants", "Variants:"},
-};
+constexpr OptionCaption kOptionCaptions[] = {{"variants", "Variants:"}};
 
 }  // namespace
+
+std::optional<AtlasPivot> parsePivot(std::string_view text) {
+    const std::size_t comma = text.find(',');
+    if (comma == std::string_view::npos) return std::nullopt;
+    const auto x = parseNumber(text.substr(0, comma));
+    const auto y = parseNumber(text.substr(comma + 1));
+    if (!x || !y) return std::nullopt;
+    return AtlasPivot{*x, *y};
+}
 
 std::string_view atlasOptionCaption(std::string_view key) {
     for (const OptionCaption& option : kOptionCaptions) {
@@ -113,6 +111,7 @@ std::string_view atlasOptionCaption(std::string_view key) {
 }
 
 std::string atlasOptionName(std::string_view key, SettingWording wording) {
+    if (const AtlasSetting* setting = findAtlasSetting(key)) return settingName(*setting, wording);
     if (wording == SettingWording::CommandLine) return "--" + std::string(key);
     std::string_view caption = atlasOptionCaption(key);
     if (caption.empty()) return quoted(key);  // a key the tab does not show
@@ -134,56 +133,59 @@ AtlasResult<FormatOptions> readFormatOptions(const FormatArguments& given,
     }
     if (auto error = sharedFile(options, pngPath)) return refused(std::move(*error));
 
-    if (given.names.size() > 1) return refused("option '--names' given twice");
-    if (!given.names.empty()) {
-        if (given.names[0] == "path") {
-            options.names = SpriteNames::Path;
-        } else if (given.names[0] != "file") {
-            return refused("names must be file or path, not " + quoted(given.names[0]));
-        }
-    }
-    if (given.root.size() > 1) return refused("option '--root' given twice");
-    if (!given.root.empty()) {
+    // Each setting's text, read by its row; the checks between them stay in this order.
+    AtlasOptions chosen;
+    chosen.formats = std::move(options);
+    const auto read = [&](std::string_view key) {
+        return givenFormatSetting(*findAtlasSetting(key), given, wording);
+    };
+    const auto take = [&](std::string_view key, const SettingValue& value) {
+        findAtlasSetting(key)->member.set(chosen, value);
+    };
+    auto names = read("names");
+    if (!names) return std::move(names.failure());
+    if (*names) take("names", **names);
+    auto root = read("root");
+    if (!root) return std::move(root.failure());
+    if (*root) {
         const bool window = wording == SettingWording::Window;
-        if (options.names != SpriteNames::Path) {
-            return refused(window ? atlasOptionName("root", wording) + " needs " +
-                                        quoted(std::string(atlasOptionCaption("names")) + " path")
-                                  : "option '--root' needs '--names path'");
+        if (chosen.formats.names != SpriteNames::Path) {
+            return refused(
+                window ? atlasOptionName("root", wording) + " needs " +
+                             quoted(std::string(findAtlasSetting("names")->caption) + " path")
+                       : "option '--root' needs '--names path'");
         }
-        if (given.root[0].empty()) {
+        if (std::get<std::string>(**root).empty()) {
             return refused(window ? atlasOptionName("root", wording) + " needs a folder"
                                   : "option '--root' needs a folder");
         }
-        options.root = given.root[0];
+        take("root", **root);
     }
 
-    if (given.pivot.size() > 1) return refused("option '--pivot' given twice");
-    if (!given.pivot.empty()) {
-        options.pivot = parsePivot(given.pivot[0]);
-        if (!options.pivot) {
+    auto pivot = read("pivot");
+    if (!pivot) return std::move(pivot.failure());
+    if (*pivot) {
+        const std::string& text = std::get<std::string>(**pivot);
+        const auto point = parsePivot(text);
+        if (!point) {
             return refused("pivot must be two numbers X,Y (0.5,1 is the bottom centre), not " +
-                           quoted(given.pivot[0]));
+                           quoted(text));
         }
-        if (!(std::abs(options.pivot->x) <= kFarthestPivot) ||
-            !(std::abs(options.pivot->y) <= kFarthestPivot)) {
-            return refused("pivot must lie within 1000 sizes of the sprite, not " +
-                           quoted(given.pivot[0]));
+        if (!(std::abs(point->x) <= kFarthestPivot) || !(std::abs(point->y) <= kFarthestPivot)) {
+            return refused("pivot must lie within 1000 sizes of the sprite, not " + quoted(text));
         }
-        if (auto error = unsupportedPivot(options.formats, wording)) {
+        if (auto error = unsupportedPivot(chosen.formats.formats, wording)) {
             return refused(std::move(*error));
         }
+        take("pivot", **pivot);
     }
 
-    if (given.animations.size() > 1) return refused("option '--animations' given twice");
-    if (!given.animations.empty()) {
-        if (given.animations[0] == "auto") {
-            options.animationsFromNames = true;
-        } else if (given.animations[0] != "none") {
-            return refused("animations must be none or auto, not " + quoted(given.animations[0]));
-        }
-    }
-    if (auto root = readGodotRoot(given.godotRoot, options, wording); !root) {
-        return std::move(root.failure());
+    auto animations = read("animations");
+    if (!animations) return std::move(animations.failure());
+    if (*animations) take("animations", **animations);
+    options = std::move(chosen.formats);
+    if (auto godot = readGodotRoot(given.godotRoot, options, wording); !godot) {
+        return std::move(godot.failure());
     }
     return options;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,8 +11,8 @@
 namespace vorlim {
 
 // The format options as the user gave them, as texts, before they are checked: from the command
-// line or from a project file. Each repeatable option keeps every value, in order. (The pack and
-// PNG options are the typed rows of atlas_setting_table.h.)
+// line or from a project file. Each repeatable option keeps every value, in order. (The settings
+// among them are rows of atlas_setting_table.h, as are the pack and PNG options.)
 struct FormatArguments {
     std::vector<std::string> format;
     std::vector<std::string> names;
@@ -30,12 +31,15 @@ AtlasResult<FormatOptions> readFormatOptions(const FormatArguments& given,
                                              const std::string& pngPath,
                                              SettingWording wording = SettingWording::CommandLine);
 
-// The Atlas tab's caption of a setting outside atlasSettingTable() ("names": "Names by:"); empty
+// The Atlas tab's caption of a setting outside atlasSettingTable() ("variants": "Variants:"); empty
 // for one the tab shows without a caption.
 std::string_view atlasOptionCaption(std::string_view key);
 
-// "--root" or "'Root'", as `wording` names a setting outside the table (its key where the tab
-// does not show it).
+// "--output" or "'Output'", as `wording` names a setting, in the table or not (its key where the
+// tab does not show it).
 std::string atlasOptionName(std::string_view key, SettingWording wording);
+
+// "0.5,1": fractions of the sprite's size, as --pivot takes them; none unless two numbers.
+std::optional<AtlasPivot> parsePivot(std::string_view text);
 
 }  // namespace vorlim

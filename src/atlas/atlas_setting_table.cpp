@@ -43,6 +43,36 @@ using enum SettingKind;
 using enum SettingSection;
 using Pack = PackSettings;
 
+std::string numberText(double value) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
+}
+
+// "0.5,1", or empty without a pivot.
+constexpr SettingMember pivotMember() {
+    return {[](const AtlasOptions& o) {
+                const auto& pivot = o.formats.pivot;
+                if (!pivot) return SettingValue(std::string());
+                return SettingValue(numberText(pivot->x) + "," + numberText(pivot->y));
+            },
+            [](AtlasOptions& o, const SettingValue& value) {
+                o.formats.pivot = parsePivot(std::get<std::string>(value));
+            }};
+}
+
+// A folder, or empty where none is given.
+template <auto Path>
+constexpr SettingMember folderMember() {
+    return {[](const AtlasOptions& o) {
+                return SettingValue(o.formats.*Path ? *(o.formats.*Path) : std::string());
+            },
+            [](AtlasOptions& o, const SettingValue& value) {
+                const std::string& folder = std::get<std::string>(value);
+                o.formats.*Path = folder.empty() ? std::nullopt : std::optional(folder);
+            }};
+}
+
 // Optimising asks for the smallest file, unless a filter is chosen.
 SettingValue filterOfOptimize(const AtlasOptions& o) {
     return static_cast<int>(o.png.optimize ? PngFilter::Smallest : PngFilter::None);
@@ -50,6 +80,15 @@ SettingValue filterOfOptimize(const AtlasOptions& o) {
 
 const std::vector<AtlasSetting>& table() {
     static const std::vector<AtlasSetting> rows = {
+        {.key = "output",
+         .caption = "Output:",
+         .kind = Text,
+         .section = Output,
+         .valueName = "OUTPUT",
+         .help = "the PNG; \".png\" is appended unless OUTPUT ends in .png,\n"
+                 "and the XML is written beside it with the extension .xml",
+         .shortName = 'o',
+         .member = member<&AtlasOptions::output>()},
         {.key = "algorithm",
          .caption = "Algorithm:",
          .kind = Choice,
@@ -190,6 +229,59 @@ const std::vector<AtlasSetting>& table() {
                  "1x1; sprites then lie on a grid of 8x8 blocks",
          .needsTextures = true,
          .member = member<&AtlasOptions::pack, &Pack::textures, &TextureSettings::mipmaps>()},
+        {.key = "names",
+         .caption = "Names by:",
+         .kind = Choice,
+         .section = Formats,
+         .valueName = "file|path",
+         .help = "pack only: sprites named by file name (the default) or by\n"
+                 "their path below --root, without extension (hero/walk_01)",
+         .choices = {"file", "path"},
+         .refusal = "names must be file or path",
+         .packOnly = true,
+         .given = &FormatArguments::names,
+         .member = choice<&AtlasOptions::formats, &FormatOptions::names>()},
+        {.key = "root",
+         .caption = "Root:",
+         .kind = Text,
+         .section = Formats,
+         .valueName = "DIR",
+         .help = "pack only: the folder --names path starts from (the\n"
+                 "deepest folder common to the images)",
+         .needs = SettingNeed{"names", static_cast<int>(SpriteNames::Path)},
+         .packOnly = true,
+         .given = &FormatArguments::root,
+         .member = folderMember<&FormatOptions::root>()},
+        {.key = "pivot",
+         .caption = "Pivot:",
+         .kind = Text,
+         .section = Formats,
+         .valueName = "X,Y",
+         .help = "a pivot for every sprite, as fractions of its size, in the\n"
+                 "JSON formats and unity (pixels in the XML)",
+         .given = &FormatArguments::pivot,
+         .member = pivotMember()},
+        {.key = "godot-root",
+         .caption = "Godot root:",
+         .kind = Text,
+         .section = Formats,
+         .valueName = "DIR",
+         .help = "with --format godot: the Godot project's folder, which its\n"
+                 "res:// paths start from",
+         .given = &FormatArguments::godotRoot,
+         .member = folderMember<&FormatOptions::godotRoot>()},
+        {.key = "animations",
+         .kind = Choice,
+         .section = Formats,
+         .valueName = "auto",
+         .help = "pack only: sprites named BASE_NN, BASE-NN, BASENN or\n"
+                 "BASE/NN make the animation BASE (none: the default)",
+         .choices = {"none", "auto"},
+         .refusal = "animations must be none or auto",
+         .packOnly = true,
+         .inTab = false,
+         .given = &FormatArguments::animations,
+         .member = choice<&AtlasOptions::formats, &FormatOptions::animationsFromNames>()},
         {.key = "png-level",
          .caption = "PNG level:",
          .kind = WholeNumber,
@@ -225,12 +317,6 @@ const std::vector<AtlasSetting>& table() {
          .member = member<&AtlasOptions::strict>()},
     };
     return rows;
-}
-
-std::string numberText(double value) {
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    return std::string(text, end);
 }
 
 std::string_view withoutColon(std::string_view caption) {
@@ -312,6 +398,8 @@ const AtlasSetting* findAtlasSetting(std::string_view key) {
 
 std::string settingName(const AtlasSetting& setting, SettingWording wording) {
     if (wording == SettingWording::CommandLine) return "--" + std::string(setting.key);
+    // A setting the tab does not show goes by its key.
+    if (setting.caption.empty()) return quoted(setting.key);
     return quoted(withoutColon(setting.caption));
 }
 
@@ -419,15 +507,35 @@ AtlasResult<void> checkTextureNeeds(const GivenSettings& given, bool withTexture
     return {};
 }
 
-std::string settingsHelp(SettingSection section) {
+std::string settingOption(const AtlasSetting& setting) {
+    const std::string option = "--" + std::string(setting.key);
+    if (!setting.shortName) return option;
+    return std::string{'-', setting.shortName} + ", " + option;
+}
+
+std::string settingsHelp(SettingSection section, bool pack) {
     std::string text;
     for (const AtlasSetting& setting : table()) {
-        if (setting.section != section) continue;
-        std::string option = "--" + std::string(setting.key);
+        if (setting.section != section || (setting.packOnly && !pack)) continue;
+        std::string option = settingOption(setting);
         if (!setting.valueName.empty()) option += " " + std::string(setting.valueName);
         text += helpEntry(option, setting.help);
     }
     return text;
+}
+
+AtlasResult<std::optional<SettingValue>> givenFormatSetting(const AtlasSetting& setting,
+                                                            const FormatArguments& given,
+                                                            SettingWording wording) {
+    const std::vector<std::string>& texts = given.*setting.given;
+    if (texts.size() > 1) {
+        return failureOf(AtlasFailureKind::Refused,
+                         "option " + quoted("--" + std::string(setting.key)) + " given twice");
+    }
+    if (texts.empty()) return std::optional<SettingValue>();
+    auto value = settingFromText(setting, texts[0], wording);
+    if (!value) return std::move(value.failure());
+    return std::optional(std::move(*value));
 }
 
 }  // namespace vorlim

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "atlas/atlas_failure.h"
+#include "atlas/atlas_options.h"
 #include "atlas/atlas_settings.h"
 #include "image/png/png_writer.h"
 
@@ -21,6 +22,7 @@ struct AtlasOptions {
     FormatOptions formats = defaultFormatOptions();
     PngOptions png = {};
     bool strict = false;
+    std::string output;  // the first sheet's PNG
     friend bool operator==(const AtlasOptions&, const AtlasOptions&) = default;
 };
 
@@ -38,9 +40,13 @@ using SettingValue = std::variant<bool, int, double, std::string>;
 // Where the option sits on the command line: its declaration, its --help lines and the moment
 // it is checked (so that the earlier mistakes of a command line are still the ones reported).
 enum class SettingSection {
+    Output,   // -o: export and pack check it themselves, first
     Common,   // beside --jobs, for export and pack
     Packing,  // pack only, after the common options
     Png,      // the PNG options, for export and pack
+    // Beside --format, and checked with the formats (readFormatOptions), in the order of its
+    // checks; their texts are collected in `FormatArguments`.
+    Formats,
 };
 
 // Another setting's choice that this one needs: --max-size needs --size auto.
@@ -74,6 +80,13 @@ struct AtlasSetting {
     // A refusal's whole wording ("PNG level must be 0 to 12") where the usual "option '--x'
     // takes ..." is not used; the same in both wordings.
     std::string_view refusal = {};
+    char shortName = 0;  // 'o' for -o, beside the long name
+    // Left out of export (Formats: the Packing section's are all pack only).
+    bool packOnly = false;
+    // Without a field of its own in the Atlas tab, nor a caption.
+    bool inTab = true;
+    // Formats: where the command line and the project file collect its texts.
+    std::vector<std::string> FormatArguments::*given = nullptr;
     SettingMember member = {};
     // The value when left out, where it depends on the other settings; else the member's default.
     SettingValue (*implied)(const AtlasOptions&) = nullptr;
@@ -119,7 +132,16 @@ AtlasResult<void> checkSettingNeeds(GivenSettings& given, SettingWording wording
 AtlasResult<void> checkTextureNeeds(const GivenSettings& given, bool withTextures,
                                     SettingWording wording);
 
-// The --help lines of a section's settings.
-std::string settingsHelp(SettingSection section);
+// "-o, --output" or "--padding", as --help lists the option.
+std::string settingOption(const AtlasSetting& setting);
+
+// The --help lines of a section's settings; without `pack`, those of export only.
+std::string settingsHelp(SettingSection section, bool pack = true);
+
+// A Formats setting's text as given (none when left out), read as the command line reads it;
+// refused when given twice.
+AtlasResult<std::optional<SettingValue>> givenFormatSetting(const AtlasSetting& setting,
+                                                            const FormatArguments& given,
+                                                            SettingWording wording);
 
 }  // namespace vorlim

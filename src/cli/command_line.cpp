@@ -33,7 +33,6 @@ bool namesFolder(std::string_view path) {
 // Options whose repetition and wording we check ourselves are collected as every value given.
 struct Collected {
     std::vector<std::string> operands;
-    std::vector<std::string> output;
     std::vector<std::string> layout;
     std::vector<std::string> canvas;
     std::vector<std::string> jobs;
@@ -53,7 +52,7 @@ void declareOptions(CLI::App& app, bool packCommand, Collected& into) {
     app.add_flag("-h,--help", into.help);
     declareSettingOptions(app, SettingSection::Common, into.settings);
     app.add_flag("-q,--quiet", into.quiet);
-    addRepeatable(app, "-o,--output", into.output);
+    declareSettingOptions(app, SettingSection::Output, into.settings);
     addRepeatable(app, "--canvas", into.canvas);
     declareSettingOptions(app, SettingSection::Png, into.settings);
     addRepeatable(app, "-j,--jobs", into.jobs);
@@ -353,13 +352,20 @@ std::variant<Options, UsageError> parseSplit(const std::vector<std::string>& arg
 
 }  // namespace
 
+std::span<const std::string_view> commandNames() {
+    static constexpr std::string_view names[] = {"export",  "pack",   "build",
+                                                 "inspect", "import", "split"};
+    return names;
+}
+
 std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string>& args) {
     if (args.empty()) return UsageError{"no command given"};
     const std::string& command = args[0];
     if (command == "-h" || command == "--help") return Options{ShowHelp{}};
     if (command == "help") {
-        const bool named = args.size() > 1 && (args[1] == "export" || args[1] == "pack" ||
-                                               args[1] == "build" || args[1] == "inspect");
+        const auto names = commandNames();
+        const bool named =
+            args.size() > 1 && std::find(names.begin(), names.end(), args[1]) != names.end();
         return Options{ShowHelp{named ? args[1] : std::string()}};
     }
     if (command == "--version") return Options{ShowVersion{}};
@@ -374,7 +380,8 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
     Collected found;
     if (auto error = parseInto(args, isPack, found)) return *error;
     if (found.help) return Options{ShowHelp{command}};
-    if (auto error = singleFileName(found.output, "--output")) return *error;
+    const std::vector<std::string>& outputs = found.settings.of("output");
+    if (auto error = singleFileName(outputs, "--output")) return *error;
     if (auto error = singleFileName(found.layout, "--layout")) return *error;
     const auto side = canvasSide(found.canvas);
     if (const auto* error = std::get_if<UsageError>(&side)) return *error;
@@ -386,8 +393,8 @@ std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string
     }
     const auto jobs = jobCount(found.jobs);
     if (const auto* error = std::get_if<UsageError>(&jobs)) return *error;
-    if (found.output.empty()) return UsageError{"the output file is missing (-o OUTPUT)"};
-    const std::string& output = found.output[0];
+    if (outputs.empty()) return UsageError{"the output file is missing (-o OUTPUT)"};
+    const std::string& output = outputs[0];
     auto formats = readFormatOptions(found.formats, exportPathsFor(output).png);
     if (!formats) return UsageError{std::move(formats.failure().message)};
 
@@ -501,9 +508,7 @@ std::string formatOptionHelp() {
 // The options of export and pack, in the order of their --help.
 const std::vector<HelpRow>& exportAndPackRows() {
     static const std::vector<HelpRow> rows = {
-        {"-o, --output OUTPUT",
-         "the PNG; \".png\" is appended unless OUTPUT ends in .png,\n"
-         "and the XML is written beside it with the extension .xml"},
+        {.settings = SettingSection::Output},
         {"--canvas SIZE", "square canvas of 512, 1024, 2048 or 4096 pixels (1024)"},
         {"--layout FILE", "pack only: also save the arrangement as a .layout file", true},
         {"-j, --jobs N",
@@ -525,24 +530,7 @@ const std::vector<HelpRow>& exportAndPackRows() {
         {"--template-ext EXT",
          "the extension of the templates' files: once for all, or\n"
          "once per --template in their order"},
-        {"--names file|path",
-         "pack only: sprites named by file name (the default) or by\n"
-         "their path below --root, without extension (hero/walk_01)",
-         true},
-        {"--root DIR",
-         "pack only: the folder --names path starts from (the\n"
-         "deepest folder common to the images)",
-         true},
-        {"--pivot X,Y",
-         "a pivot for every sprite, as fractions of its size, in the\n"
-         "JSON formats and unity (pixels in the XML)"},
-        {"--godot-root DIR",
-         "with --format godot: the Godot project's folder, which its\n"
-         "res:// paths start from"},
-        {"--animations auto",
-         "pack only: sprites named BASE_NN, BASE-NN, BASENN or\n"
-         "BASE/NN make the animation BASE (none: the default)",
-         true},
+        {.settings = SettingSection::Formats},
         {"--", "every later argument is a file, even if it starts with -"},
     };
     return rows;
@@ -592,7 +580,8 @@ std::string optionsHelp(const std::vector<HelpRow>& rows, bool pack = true) {
     std::string text;
     for (const HelpRow& row : rows) {
         if (row.packOnly && !pack) continue;
-        text += row.option.empty() ? settingsHelp(row.settings) : helpEntry(row.option, row.help);
+        text +=
+            row.option.empty() ? settingsHelp(row.settings, pack) : helpEntry(row.option, row.help);
     }
     return text;
 }

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -106,7 +108,10 @@ struct UsageError {
 // Reads the arguments after the program name. Does no work and touches no file.
 std::variant<Options, UsageError> parseCommandLine(const std::vector<std::string>& args);
 
-// Every command's options, or (for "export" and "pack") that command's only.
+// The commands, as the first argument names them.
+std::span<const std::string_view> commandNames();
+
+// Every command's options, or those of the command named (one of commandNames()) only.
 std::string usageText(const std::string& command = {});
 
 // The option nearest to `written` (an unknown option, "=value" dropped) among `known`, when it

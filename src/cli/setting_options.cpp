@@ -8,11 +8,17 @@
 
 namespace vorlim::cli {
 
+const std::vector<std::string>& SettingArguments::of(std::string_view key) const {
+    return rows[static_cast<std::size_t>(findAtlasSetting(key) - atlasSettingTable().data())]
+        .values;
+}
+
 void declareSettingOptions(CLI::App& app, SettingSection section, SettingArguments& into) {
     const auto table = atlasSettingTable();
     for (std::size_t i = 0; i < table.size(); ++i) {
         if (table[i].section != section) continue;
-        const std::string name = "--" + std::string(table[i].key);
+        std::string name = "--" + std::string(table[i].key);
+        if (table[i].shortName) name = std::string{'-', table[i].shortName, ','} + name;
         if (table[i].kind == SettingKind::Switch) {
             app.add_flag(name, into.rows[i].flag);
         } else {

@@ -20,6 +20,8 @@ struct SettingArguments {
         bool flag = false;  // a switch's
     };
     std::vector<Given> rows = std::vector<Given>(atlasSettingTable().size());
+    // The values given for the setting of `key`.
+    const std::vector<std::string>& of(std::string_view key) const;
 };
 
 // The options of the table's settings of `section`.

@@ -26,24 +26,11 @@ using Json = nlohmann::ordered_json;
 // Everything given in the block: the table's settings typed, the rest as the command line would
 // have given it.
 struct Given {
-    std::string output;
     std::string algorithm = "canvas";
     GivenSettings settings;
     FormatArguments formats;
     std::vector<std::string> textures;
     std::vector<AtlasVariant> variants;
-};
-
-// The format options, which take one text each.
-struct TextKey {
-    std::string_view name;
-    std::vector<std::string> FormatArguments::*texts;
-};
-
-constexpr TextKey kTextKeys[] = {
-    {"names", &FormatArguments::names},           {"root", &FormatArguments::root},
-    {"pivot", &FormatArguments::pivot},           {"godot-root", &FormatArguments::godotRoot},
-    {"animations", &FormatArguments::animations},
 };
 
 std::string wrongType(std::string_view key, std::string_view wanted, const Json& value) {
@@ -151,17 +138,17 @@ std::optional<std::string> readSetting(const AtlasSetting& setting, const Json& 
 std::optional<std::string> readKey(const std::string& key, const Json& value,
                                    SettingWording wording, Given& given) {
     const AtlasSetting* setting = findAtlasSetting(key);
-    // The project's algorithm has canvas beside the packers; it is read below.
-    if (setting && key != "algorithm") return readSetting(*setting, value, wording, given.settings);
-    for (const TextKey& k : kTextKeys) {
-        if (k.name != key) continue;
+    // Read with the formats, as the command line's are.
+    if (setting && setting->section == SettingSection::Formats) {
         if (!value.is_string()) return wrongType(key, "text", value);
-        (given.formats.*k.texts).push_back(value.get<std::string>());
+        (given.formats.*setting->given).push_back(value.get<std::string>());
         return std::nullopt;
     }
-    if (key == "output" || key == "algorithm") {
+    // The project's algorithm has canvas beside the packers; it is read below.
+    if (setting && key != "algorithm") return readSetting(*setting, value, wording, given.settings);
+    if (key == "algorithm") {
         if (!value.is_string()) return wrongType(key, "text", value);
-        (key == "output" ? given.output : given.algorithm) = value.get<std::string>();
+        given.algorithm = value.get<std::string>();
         return std::nullopt;
     }
     if (key == "format") {
@@ -207,12 +194,6 @@ std::optional<std::string> canvasRefusal(const AtlasSettings& s, SettingWording 
     return std::nullopt;
 }
 
-std::string numberText(double value) {
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    return std::string(text, end);
-}
-
 // The section's settings that differ from what leaving them out gives, typed as they are held.
 void writeSettings(const AtlasOptions& options, SettingSection section, Json& atlas) {
     for (const AtlasSetting& setting : atlasSettingTable()) {
@@ -246,7 +227,7 @@ AtlasResult<AtlasSettings> atlasSettingsFromJson(const Json& atlas, SettingWordi
         if (auto error = readKey(key, value, wording, given)) return refused(std::move(*error));
     }
     AtlasSettings settings;
-    settings.output = given.output;
+    settings.output = given.settings.options.output;
     if (given.algorithm == "rows" || given.algorithm == "maxrects") {
         const bool rows = given.algorithm == "rows";
         settings.algorithm = rows ? AtlasAlgorithm::Rows : AtlasAlgorithm::MaxRects;
@@ -273,7 +254,7 @@ AtlasResult<AtlasSettings> atlasSettingsFromJson(const Json& atlas, SettingWordi
     if (settings.algorithm == AtlasAlgorithm::Canvas) {
         if (auto error = canvasRefusal(settings, wording)) return refused(std::move(*error));
     }
-    const std::string png = exportPathsFor(given.output.empty() ? "atlas" : given.output).png;
+    const std::string png = exportPathsFor(settings.output.empty() ? "atlas" : settings.output).png;
     auto formats = readFormatOptions(given.formats, png, wording);
     if (!formats) return std::move(formats.failure());
     settings.formats = std::move(*formats);
@@ -287,11 +268,11 @@ AtlasResult<AtlasSettings> atlasSettingsFromJson(const Json& atlas, SettingWordi
 
 Json atlasSettingsJson(const AtlasSettings& s) {
     Json atlas = Json::object();
-    if (!s.output.empty()) atlas["output"] = s.output;
+    const AtlasOptions options{s.pack, s.formats, s.png, s.strict, s.output};
+    writeSettings(options, SettingSection::Output, atlas);
     if (s.algorithm != AtlasAlgorithm::Canvas) {
         atlas["algorithm"] = s.algorithm == AtlasAlgorithm::Rows ? "rows" : "maxrects";
     }
-    const AtlasOptions options{s.pack, s.formats, s.png, s.strict};
     writeSettings(options, SettingSection::Packing, atlas);
     if (!s.pack.textures.formats.empty()) {
         Json names = Json::array();
@@ -307,13 +288,7 @@ Json atlasSettingsJson(const AtlasSettings& s) {
         if (s.formats.formats != defaultFormatOptions().formats || !s.formats.templates.empty()) {
             atlas["format"] = names;
         }
-        if (s.formats.names == SpriteNames::Path) atlas["names"] = "path";
-        if (s.formats.root) atlas["root"] = *s.formats.root;
-        if (s.formats.pivot) {
-            atlas["pivot"] = numberText(s.formats.pivot->x) + "," + numberText(s.formats.pivot->y);
-        }
-        if (s.formats.godotRoot) atlas["godot-root"] = *s.formats.godotRoot;
-        if (s.formats.animationsFromNames) atlas["animations"] = "auto";
+        writeSettings(options, SettingSection::Formats, atlas);
         if (!s.formats.templates.empty()) {
             Json templates = Json::array();
             for (const TemplateChoice& t : s.formats.templates) {

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,9 +40,17 @@ class AtlasSettingRow : public AppTest, public ::testing::WithParamInterface<con
             case SettingKind::Choice:
                 return setting.choices.back();
             case SettingKind::Text:
-                return "x";
+                // A new text setting says here what it takes.
+                return textSamples().at(key);
         }
         return nullptr;
+    }
+    static const std::map<std::string, std::string>& textSamples() {
+        static const std::map<std::string, std::string> samples = {{"root", "art"},
+                                                                   {"pivot", "0.5,1"},
+                                                                   {"godot-root", "game"},
+                                                                   {"output", "sheets/atlas"}};
+        return samples;
     }
     // The same, as the command line writes it.
     Args sampleArgs() const {
@@ -83,11 +92,13 @@ class AtlasSettingRow : public AppTest, public ::testing::WithParamInterface<con
         Args args{"pack"};
         if (setting.needsTextures) args.insert(args.end(), {"--texture", "bc7"});
         args.insert(args.end(), settings.begin(), settings.end());
-        args.insert(args.end(), {"-o", "out", "a.png"});
+        // The output every pack needs, unless it is the setting at hand.
+        if (key != "output") args.insert(args.end(), {"-o", "out"});
+        args.push_back("a.png");
         return args;
     }
     static AtlasOptions optionsOf(const AtlasSettings& s) {
-        return {s.pack, s.formats, s.png, s.strict};
+        return {s.pack, s.formats, s.png, s.strict, s.output};
     }
     const AtlasField* field() const {
         for (const AtlasField& f : atlasFields()) {
@@ -133,16 +144,18 @@ TEST_P(AtlasSettingRow, IsParsedFromTheCommandLineAndListedInItsHelp) {
     const auto& pack = std::get<cli::PackCommand>(std::get<cli::Options>(parsed));
     const auto fromProject = atlasSettingsFromJson(projectWithSample());
     ASSERT_TRUE(fromProject);
-    EXPECT_EQ(setting.member.get({pack.settings, pack.formats, pack.png, pack.strict}),
+    EXPECT_EQ(setting.member.get({pack.settings, pack.formats, pack.png, pack.strict, pack.output}),
               setting.member.get(optionsOf(*fromProject)));
 
-    const std::string option = "\n  --" + key + " ";
+    const std::string option = "\n  " + settingOption(setting) + " ";
     EXPECT_NE(cli::usageText("pack").find(option), std::string::npos);
-    const bool both = setting.section != SettingSection::Packing;
+    const bool both = setting.section != SettingSection::Packing && !setting.packOnly;
     EXPECT_EQ(cli::usageText("export").find(option) != std::string::npos, both);
 }
 
-TEST_P(AtlasSettingRow, HasAFieldInTheAtlasTabShowingItsDefault) {
+using AtlasSettingInTab = AtlasSettingRow;
+
+TEST_P(AtlasSettingInTab, HasAFieldInTheAtlasTabShowingItsDefault) {
     const AtlasField* f = field();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->caption, setting.caption);
@@ -168,6 +181,15 @@ TEST_P(AtlasSettingRow, HasAFieldInTheAtlasTabShowingItsDefault) {
     }
 }
 
+using AtlasSettingOutsideTab = AtlasSettingRow;
+
+TEST_P(AtlasSettingOutsideTab, HasNoFieldNorCaption) {
+    EXPECT_EQ(field(), nullptr);
+    EXPECT_TRUE(setting.caption.empty());
+    // The window names it by its key.
+    EXPECT_EQ(settingName(setting, SettingWording::Window), vorlim::quoted(key));
+}
+
 using AtlasSettingWithValue = AtlasSettingRow;
 
 TEST_P(AtlasSettingWithValue, RefusesAValueOutOfRangeNamingTheOptionOrTheCaption) {
@@ -188,7 +210,11 @@ TEST_P(AtlasSettingWithValue, RefusesAValueOutOfRangeNamingTheOptionOrTheCaption
         EXPECT_NE(forWindow.find(vorlim::quoted(caption)), std::string::npos) << forWindow;
     } else {
         EXPECT_EQ(forCli, forWindow);
-        EXPECT_NE(forWindow.find(caption), std::string::npos) << forWindow;
+        // Its own wording names the setting by its caption, or by its key where it has none or
+        // says it the older way ("names must be file or path").
+        const bool named = (!caption.empty() && forWindow.find(caption) != std::string::npos) ||
+                           forWindow.find(key) != std::string::npos;
+        EXPECT_TRUE(named) << forWindow;
     }
     EXPECT_EQ(forWindow.find("--"), std::string::npos) << forWindow;
 
@@ -196,7 +222,7 @@ TEST_P(AtlasSettingWithValue, RefusesAValueOutOfRangeNamingTheOptionOrTheCaption
     ASSERT_TRUE(std::holds_alternative<cli::UsageError>(parsed));
     EXPECT_EQ(std::get<cli::UsageError>(parsed).message, forCli);
 
-    if (field()->kind == AtlasFieldKind::Number) {
+    if (field() && field()->kind == AtlasFieldKind::Number) {
         send(fake.userTypes(field()->id, bad));
         send(fake.userLeaves(field()->id));
         EXPECT_EQ(windowRefusal(), "The value is refused: " + forWindow);
@@ -280,16 +306,26 @@ INSTANTIATE_TEST_SUITE_P(Table, AtlasSettingWithValue,
                              return s.kind != SettingKind::Switch && s.kind != SettingKind::Text;
                          })),
                          rowName);
-INSTANTIATE_TEST_SUITE_P(
-    Table, AtlasSettingWithNeed,
-    ::testing::ValuesIn(rows([](const AtlasSetting& s) { return s.needs.has_value(); })), rowName);
+INSTANTIATE_TEST_SUITE_P(Table, AtlasSettingInTab,
+                         ::testing::ValuesIn(rows([](const AtlasSetting& s) { return s.inTab; })),
+                         rowName);
+INSTANTIATE_TEST_SUITE_P(Table, AtlasSettingOutsideTab,
+                         ::testing::ValuesIn(rows([](const AtlasSetting& s) { return !s.inTab; })),
+                         rowName);
+// The formats' settings say what they need in their own words, checked with the formats (below).
+INSTANTIATE_TEST_SUITE_P(Table, AtlasSettingWithNeed,
+                         ::testing::ValuesIn(rows([](const AtlasSetting& s) {
+                             return s.needs && s.section != SettingSection::Formats;
+                         })),
+                         rowName);
 INSTANTIATE_TEST_SUITE_P(Table, PageSetting, ::testing::ValuesIn(rows([](const AtlasSetting& s) {
                              return s.needsTextures;
                          })),
                          rowName);
 
-// The settings outside the table: their refusals name the option on the command line and in a
-// project file, and the Atlas tab's caption in the window.
+// What the settings need of the formats and of each other, checked with the formats or the
+// algorithm: the refusals name the option on the command line and in a project file, and the
+// Atlas tab's caption in the window.
 struct OutsideRefusal {
     const char* label;
     const char* atlas;  // the project file's "atlas" block
@@ -298,7 +334,7 @@ struct OutsideRefusal {
     std::string window;
 };
 
-TEST(AtlasSettingsOutsideTheTable, AreRefusedNamingTheOptionOrTheCaption) {
+TEST(AtlasSettingCombinations, AreRefusedNamingTheOptionOrTheCaption) {
     const std::string pivotFormats = "starling, json-hash, json-array, phaser3 or unity";
     const std::string godotRotation = std::string(findAtlasFormat("godot")->whyNoRotation);
     const std::vector<OutsideRefusal> cases = {

@@ -490,6 +490,26 @@ TEST(RunCli, EachCommandsHelpShowsItsOwnOptions) {
     EXPECT_TRUE(err.str().empty());
 }
 
+// `help CMD` is `CMD --help`, for every command, and not the whole help.
+class HelpCommand : public testing::TestWithParam<std::string_view> {};
+
+TEST_P(HelpCommand, PrintsThatCommandsOwnHelp) {
+    const std::string command(GetParam());
+    const auto printed = [](const Args& args) {
+        std::ostringstream out, err;
+        EXPECT_EQ(runCli(args, out, err, false), kExitSuccess);
+        EXPECT_TRUE(err.str().empty());
+        return out.str();
+    };
+    const std::string own = printed({command, "--help"});
+    EXPECT_EQ(printed({"help", command}), own);
+    EXPECT_NE(own, printed({"--help"}));
+    EXPECT_NE(own.find("vorlim-pack " + command + " "), std::string::npos) << own;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCommand, HelpCommand, testing::ValuesIn(commandNames()),
+                         [](const auto& param) { return std::string(param.param); });
+
 TEST(RunCli, HelpAndVersionGoToStandardOutput) {
     std::ostringstream out, err;
     EXPECT_EQ(runCli({"--version"}, out, err, false), kExitSuccess);
