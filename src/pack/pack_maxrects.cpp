@@ -454,8 +454,9 @@ bool turnedFirst(PixelSize s, Orientation orientation) {
 }
 
 // Every this many placements a pass with a `stop` asks whether the sprites still to come can
-// all fit: often they cannot long before the first of them finds no place.
-constexpr std::size_t kFitCheckEvery = 16;
+// all fit: often they cannot long before the first of them finds no place. The answer costs
+// about as much as a hundred placements.
+constexpr std::size_t kFitCheckEvery = 128;
 
 // One pass; `stop` is asked after every placement with the extent so far, and a pass it stops
 // ends there with what it placed. With a `stop`, a pass ends at its first failure, and fails as
@@ -478,10 +479,12 @@ PassEnd runPass(const std::vector<PixelSize>& given, int binWidth, int binHeight
     binHeight = std::clamp(binHeight, 0, kLargestBinSide);
     std::vector<std::size_t> sequence(sizes.size());
     std::iota(sequence.begin(), sequence.end(), std::size_t{0});
-    std::stable_sort(sequence.begin(), sequence.end(), [&](std::size_t a, std::size_t b) {
-        return jittered(sortKey(sizes[a], trial.order), a, trial.jitter) >
-               jittered(sortKey(sizes[b], trial.order), b, trial.jitter);
-    });
+    std::vector<std::int64_t> keys(sizes.size());
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        keys[i] = jittered(sortKey(sizes[i], trial.order), i, trial.jitter);
+    }
+    std::stable_sort(sequence.begin(), sequence.end(),
+                     [&](std::size_t a, std::size_t b) { return keys[a] > keys[b]; });
 
     // The narrowest and lowest sprite from each point of the sequence on.
     std::vector<PixelSize> smallest(sequence.size() + 1, {binWidth + 1, binHeight + 1});
