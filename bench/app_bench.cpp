@@ -103,7 +103,10 @@ class NullPlatform final : public GuiPlatform {
     void setAnimationPaused(int, bool) override {}
     void stepAnimation(int, int) override {}
     void postBackgroundEvent() override {}
-    void showPictures(const std::string&, const std::string&, const std::vector<Image>&) override {}
+    void showPictures(const std::string&, const std::string&,
+                      const std::vector<SheetPicture>&) override {}
+    void showSheets(int, const std::vector<SheetPicture>&, const std::string&) override {}
+    void setSheetSelection(int, const std::vector<int>&) override {}
     void runWithProgress(const std::string&, const Work& work) override {
         WorkProgress progress;
         work(progress);

@@ -44,6 +44,22 @@ void encodeFormat(benchmark::State& state, TextureFormat format, TextureQuality 
     state.counters["alpha_dB"] = psnr.alpha;
 }
 
+// The full mipmap chain of the page, each level resampled and encoded.
+void encodeLevels(benchmark::State& state, TextureFormat format) {
+    std::size_t levels = 0;
+    for (auto _ : state) {
+        TextureLevelsResult result =
+            encodeTextureLevels(sheet(), {format, TextureQuality::Medium, false, nullptr}, false);
+        if (!result.error.empty()) {
+            state.SkipWithError(result.error.c_str());
+            return;
+        }
+        levels = result.levels.size();
+        benchmark::DoNotOptimize(result.levels.back().blocks.data());
+    }
+    state.counters["levels"] = static_cast<double>(levels);
+}
+
 void registerEncoders() {
     for (const TextureFormatInfo& info : textureFormats()) {
         for (auto [quality, name] :
@@ -59,6 +75,12 @@ void registerEncoders() {
                 ->UseRealTime()
                 ->Iterations(1);
         }
+        benchmark::RegisterBenchmark(
+            ("EncodeLevels4096/" + std::string(info.name) + "/medium").c_str(),
+            [format = info.format](benchmark::State& state) { encodeLevels(state, format); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1);
     }
 }
 
@@ -67,8 +89,9 @@ void registerEncoders() {
 // area over the other's, `cells_ratio` the aligned cells' own area over the sprites' (what the
 // grid costs before any packing), and `fill` / `aligned_fill` how much of each sheet the sprites
 // and the cells cover. No aligned packing can come below `floor_ratio`, the cells filling their
-// sheet whole: cells_ratio x fill.
-void BlockGridArea(benchmark::State& state) {
+// sheet whole: cells_ratio x fill. With `mipmaps`, the grid of 8x8 blocks and the page's sides
+// grown to whole cells.
+void blockGridArea(benchmark::State& state, bool mipmaps) {
     const TextureFormatInfo& info = textureFormats()[static_cast<std::size_t>(state.range(0))];
     const auto effort = static_cast<PackEffort>(state.range(1));
     std::mt19937 random(7);
@@ -78,6 +101,7 @@ void BlockGridArea(benchmark::State& state) {
         s = {static_cast<float>(side(random)), static_cast<float>(side(random))};
     PackSettings aligned;
     aligned.textures.formats = {info.format};
+    aligned.textures.mipmaps = mipmaps;
     std::vector<PackSize> onGrid;
     for (const PackSize& s : sizes) onGrid.push_back(onBlockGrid(s, aligned));
     PackOptions options;
@@ -105,8 +129,9 @@ void BlockGridArea(benchmark::State& state) {
     double plainArea = 0, gridArea = 0;
     for (auto _ : state) {
         plainArea = sheetArea(packSheets(sizes, options, limits), 1, 1);
-        gridArea =
-            sheetArea(packSheets(onGrid, options, limits), info.blockWidth, info.blockHeight);
+        const int cells = mipmaps ? kMipmapGridFactor : 1;
+        gridArea = sheetArea(packSheets(onGrid, options, limits), info.blockWidth * cells,
+                             info.blockHeight * cells);
     }
     state.counters["area_ratio"] = gridArea / plainArea;
     state.counters["cells_ratio"] = area(onGrid) / area(sizes);
@@ -116,9 +141,21 @@ void BlockGridArea(benchmark::State& state) {
     state.SetLabel(std::string(info.name) + (effort == PackEffort::Best ? " best" : " normal"));
 }
 
+void BlockGridArea(benchmark::State& state) {
+    blockGridArea(state, false);
+}
+
+void BlockGridAreaMipmaps(benchmark::State& state) {
+    blockGridArea(state, true);
+}
+
 BENCHMARK(BlockGridArea)
     ->ArgsProduct({benchmark::CreateDenseRange(0, 6, 1),
                    {static_cast<int>(PackEffort::Normal), static_cast<int>(PackEffort::Best)}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BlockGridAreaMipmaps)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 6, 1), {static_cast<int>(PackEffort::Normal)}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

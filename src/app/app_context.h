@@ -9,6 +9,7 @@
 #include "app/gui_platform.h"
 #include "app/main_window.h"
 #include "app/project_state.h"
+#include "app/sheet_view.h"
 #include "app/sprite_icons.h"
 #include "app/sprite_panel.h"
 #include "canvas/canvas_render.h"
@@ -139,6 +140,7 @@ struct AppContext {
     SpritePanel spritePanel;
     AnimationPanel animationPanel;
     DiskFollow disk;
+    SheetView packedSheet;
     ProjectSnapshot projectSnapshot;
 };
 

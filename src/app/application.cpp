@@ -10,6 +10,7 @@
 #include "app/main_window.h"
 #include "app/recent_files.h"
 #include "app/save_prompt.h"
+#include "app/sheet_view.h"
 #include "app/side_splitter.h"
 #include "app/status_bar.h"
 #include "app/view_commands.h"
@@ -51,6 +52,11 @@ bool Application::start() {
     }
     for (const ControlSpec& controlSpec : atlasPanelControls()) gui.createControl(controlSpec);
     for (const ControlSpec& controlSpec : animationPanelControls()) gui.createControl(controlSpec);
+    for (const ControlSpec& controlSpec : sheetViewControls(
+             resizableGeometry(size.innerWidth, size.innerHeightWithMenuBar, {}).canvasArea)) {
+        gui.createControl(controlSpec);
+    }
+    gui.setVisible(sheetView, false);
     gui.setText(sidePanel, "Sprites");
     showAtlasSettings(gui, app.project.atlas);
     showAnimations(app);
@@ -63,6 +69,8 @@ bool Application::start() {
     app.views.redrawCanvas();
     restoreFullResolution(app);
     restoreStatusBar(app);
+    // Off, though shown as a check item from the start.
+    setSheetViewShown(app, false);
     markSaved(app, {});
     refreshRecentFilesMenu(app);
     refreshStatusBar(app);
@@ -82,6 +90,7 @@ bool Application::handleEvent(const Event& event) {
     }
     if (goOn && event.type != ControlEventType::MouseMove) refreshDiskWatch(app);
     refreshStatusBar(app);
+    if (goOn && event.type != ControlEventType::MouseMove) refreshSheetView(app);
     return goOn;
 }
 
@@ -89,6 +98,7 @@ void Application::handleDrop(const std::vector<std::string>& paths) {
     openDroppedFiles(state_->app, paths);
     refreshDocumentStatus(state_->app);
     refreshDiskWatch(state_->app);
+    refreshSheetView(state_->app);
 }
 
 void Application::openFiles(const std::vector<std::string>& paths) {

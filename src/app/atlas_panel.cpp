@@ -56,7 +56,9 @@ const std::vector<Group>& places() {
           {"variants", false, Kind::Variants},
           {"premultiply"},
           {"strict"},
-          {"textures", false, Kind::Texture}}},
+          {"textures", false, Kind::Texture},
+          // In the place beside the last format's box, which stands alone on its row.
+          {"mipmaps", true}}},
     };
     return all;
 }

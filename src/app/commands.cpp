@@ -13,6 +13,7 @@
 #include "app/project_commands.h"
 #include "app/recent_files.h"
 #include "app/save_prompt.h"
+#include "app/sheet_view.h"
 #include "app/split_sheet_command.h"
 #include "app/sprite_panel.h"
 #include "app/status_bar.h"
@@ -42,6 +43,9 @@ void redoEdit(AppContext& app) {
 }
 void toggleFullResolution(AppContext& app) {
     setFullResolution(app, app.sharp == nullptr);
+}
+void togglePackedSheet(AppContext& app) {
+    setSheetViewShown(app, !sheetViewShown(app));
 }
 void about(AppContext& app) {
     showAbout(app.gui);
@@ -125,6 +129,10 @@ const Command kTable[] = {
      .menu = "View",
      .caption = "&Status Bar",
      .run = goOn<toggleStatusBar>},
+    {.id = kCommandPackedSheet,
+     .menu = "View",
+     .caption = "&Packed Sheet",
+     .run = goOn<togglePackedSheet>},
     {.menu = "View"},
     {.id = kCommandZoomIn,
      .menu = "View",

@@ -37,6 +37,7 @@ enum MenuCommand : int {
     kCommandSaveProjectAs = 29,
     kCommandFindSprite = 30,
     kCommandStatusBar = 31,
+    kCommandPackedSheet = 32,
     kCommandRecentFile = 100,
     // A row without a number of its own gets this plus its place in the table.
     kFirstGivenCommand = 1000,

@@ -10,6 +10,7 @@
 #include "app/auto_arrange.h"
 #include "app/dialog_folders.h"
 #include "app/save_prompt.h"
+#include "app/sheet_view.h"
 #include "app/status_bar.h"
 #include "base/path_text.h"
 #include "document/image_batch.h"
@@ -99,6 +100,7 @@ void readAgain(AppContext& app, const std::set<std::string>& files) {
     if (changed > 0) {
         app.editor.views().rebuildSpriteList();
         app.editor.views().redrawCanvas();
+        repackSheetView(app);
         showStatusMessage(app,
                           "Read again from disk: " + first +
                               (changed > 1 ? " and " + std::to_string(changed - 1) + " more" : ""));

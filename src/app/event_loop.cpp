@@ -99,6 +99,10 @@ void dispatchControlEvent(AppContext& app, const Event& event) {
         case sideSplitter:
             onSplitterEvent(app, event);
             break;
+        case sheetView:
+        case sheetViewBox:
+            onSheetViewEvent(app, event);
+            break;
         case filterField:
             if (event.type == ControlEventType::Changed) onSpriteFilterEdit(app);
             if (event.type == ControlEventType::Escape) hideSpriteFilter(app);
@@ -134,6 +138,7 @@ bool dispatchEvent(AppContext& app, const Event& event) {
         case EventKind::Background:
             showFinishedSharpPictures(app);
             followDisk(app);
+            showFinishedSheets(app);
             return true;
         case EventKind::Other:
             return true;

@@ -42,6 +42,10 @@ enum ControlId : int {
     borderTopField = 19,
     borderRightField = 20,
     borderBottomField = 21,
+    // View > Packed Sheet: the sheets shown in place of `canvasArea`, and its toggle on the
+    // Atlas tab.
+    sheetView = 40,
+    sheetViewBox = 41,
 };
 
 struct MenuItemSpec {
@@ -75,8 +79,11 @@ enum class ControlKind {
     ChoiceBox,   // a drop-down of the lines of `text`; text() and setText() are the chosen line,
                  // and the user's choice raises SelectionChanged
     AnimationPreview,  // plays the pictures given by playAnimation, each fitted and centred
-    Section,  // a heading `text` with an arrow that folds what it heads: a click toggles it and
-              // raises Click; isChecked() is true while folded (open at first)
+    Section,    // a heading `text` with an arrow that folds what it heads: a click toggles it and
+                // raises Click; isChecked() is true while folded (open at first)
+    SheetView,  // a tab per sheet given by showSheets, each zoomed and panned as the canvas is,
+                // its frames outlined unless the view's own box is unticked; a click on a frame
+                // raises SelectionChanged with x its sprite
 };
 
 struct ControlSpec {
@@ -146,6 +153,15 @@ struct ScrollView {
 
 // The parts of the status bar under the window. A Message clears itself after a few seconds.
 enum class StatusField { Message, Document, Pointer, CanvasSize, Zoom };
+
+// One sheet as a sheet view shows it.
+struct SheetPicture {
+    std::shared_ptr<const Image> picture;
+    std::vector<PixelRect> frames;  // in the sheet's pixels
+    std::vector<int> sprites;       // each frame's sprite in the document, -1 for none
+    std::string caption;            // the tab's
+    std::string figure;             // shown under the tabs: its size, frames and fill
+};
 
 struct WindowSize {
     int innerWidth = 0;
@@ -248,9 +264,15 @@ class GuiPlatform {
     virtual void setStatusText(StatusField field, const std::string& text) = 0;
     // Kept between runs.
     virtual Settings& settings() = 0;
-    // An OK box with the text over the pictures, one under the other, scrolled when large.
+    // An OK box with the text over the sheets, shown as a SheetView shows them.
     virtual void showPictures(const std::string& title, const std::string& text,
-                              const std::vector<Image>& pictures) = 0;
+                              const std::vector<SheetPicture>& sheets) = 0;
+    // What a SheetView control shows: the sheets in tabs, `note` above them (why there are
+    // none, or that newer ones are being made).
+    virtual void showSheets(int id, const std::vector<SheetPicture>& sheets,
+                            const std::string& note) = 0;
+    // The frames of these sprites stand out in a SheetView, in the sheets shown now and later.
+    virtual void setSheetSelection(int id, const std::vector<int>& sprites) = 0;
 
     // The Split Grid Sheet dialog over the sheet at `sheetPath`, its fields first holding
     // `start`. It shows `preview` of the fields as they are, at first and after each change, and

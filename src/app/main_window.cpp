@@ -140,6 +140,7 @@ void relayout(GuiPlatform& gui, const SideLayout& side) {
         resizableGeometry(size.innerWidth, size.innerHeightWithMenuBar, side);
     gui.setGeometry(sidePanel, g.sidePanel);
     gui.setGeometry(canvasArea, g.canvasArea);
+    gui.setGeometry(sheetView, g.canvasArea);
     gui.setGeometry(spriteList, g.spriteList);
     gui.setGeometry(propertyFrame, g.propertyFrame);
     gui.setGeometry(filterField, g.filterField);

@@ -1,7 +1,6 @@
 #include "app/project_commands.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <variant>
 
@@ -11,13 +10,13 @@
 #include "app/file_commands.h"
 #include "app/repeated_names.h"
 #include "app/save_prompt.h"
+#include "app/sheet_view.h"
 #include "base/path_text.h"
 #include "canvas/canvas_render.h"
 #include "document/image_import.h"
 #include "document/layout_text.h"
 #include "document/undo.h"
 #include "image/codecs/image_codecs.h"
-#include "image/image_ops.h"
 #include "io/file_write.h"
 #include "project/project_file.h"
 #include "project/project_sprites.h"
@@ -40,35 +39,20 @@ class WithinProgress final : public LongWork {
     WorkProgress& progress_;
 };
 
-constexpr int kPictureSide = 512;  // a sheet is shown at most this large
-constexpr Rgba8 kFrameColour{255, 0, 255, 255};
-
-// Each sheet as it was written, read back from its file, shrunk to be seen whole, with every
-// sprite's frame outlined.
-std::vector<Image> sheetPictures(const AtlasOutcome& outcome) {
-    std::vector<Image> pictures;
+// Each sheet as it was written, read back from its file, with its frames.
+std::vector<SheetPicture> sheetPictures(const AtlasOutcome& outcome) {
+    std::vector<SheetPicture> pictures;
     for (const BuiltAtlas& atlas : outcome.atlases) {
-        for (std::size_t sheet = 0; sheet < atlas.sheetPaths.size(); ++sheet) {
-            std::optional<Image> written = loadImageFile(atlas.sheetPaths[sheet]);
-            if (!written) continue;
-            const double scale = std::min(
-                1.0, static_cast<double>(kPictureSide) / std::max(written->width, written->height));
-            const auto scaled = [&](long long n) {
-                return static_cast<int>(std::lround(static_cast<double>(n) * scale));
-            };
-            std::optional<Image> picture =
-                scale < 1 ? resampleMitchell(*written, std::max(1, scaled(written->width)),
-                                             std::max(1, scaled(written->height)))
-                          : std::move(written);
-            if (!picture) continue;
-            const PixelRect clip = boundsOf(*picture);
-            for (const AtlasFrame& frame : atlas.data.frames) {
-                if (frame.sheet != sheet) continue;
-                outlineRect(*picture, scaled(frame.x), scaled(frame.y),
-                            std::max(1, scaled(frame.width)), std::max(1, scaled(frame.height)),
-                            kFrameColour, clip);
-            }
-            pictures.push_back(std::move(*picture));
+        std::vector<Image> written;
+        for (const std::string& path : atlas.sheetPaths) {
+            std::optional<Image> read = loadImageFile(path);
+            written.push_back(read ? std::move(*read) : Image{});
+        }
+        std::vector<SheetPicture> sheets = sheetPicturesOf(atlas.data, std::move(written), {});
+        for (std::size_t sheet = 0; sheet < sheets.size(); ++sheet) {
+            if (sheets[sheet].picture->width == 0) continue;
+            sheets[sheet].caption = std::string(systemFileNameOf(atlas.sheetPaths[sheet]));
+            pictures.push_back(std::move(sheets[sheet]));
         }
     }
     return pictures;
@@ -154,23 +138,26 @@ void warnAboutSettingsNotInLayout(AppContext& app) {
                         MessageButtons::Ok, MessageIcon::None);
 }
 
+std::string sheetFigure(const AtlasData& data, std::size_t sheet) {
+    const AtlasSheet& size = data.sheets[sheet];
+    std::size_t frames = 0;
+    long long covered = 0;
+    for (const AtlasFrame& frame : data.frames) {
+        if (frame.sheet != sheet) continue;
+        ++frames;
+        if (!frame.aliasOf) covered += frame.width * frame.height;
+    }
+    const double area = static_cast<double>(size.width) * static_cast<double>(size.height);
+    return std::to_string(size.width) + " x " + std::to_string(size.height) + ", " +
+           std::to_string(frames) + (frames == 1 ? " frame, " : " frames, ") +
+           percent(area > 0 ? static_cast<double>(covered) / area : 0) + " filled";
+}
+
 std::string buildSummary(const AtlasOutcome& outcome) {
     std::string text;
     for (const BuiltAtlas& atlas : outcome.atlases) {
         for (std::size_t sheet = 0; sheet < atlas.data.sheets.size(); ++sheet) {
-            const AtlasSheet& size = atlas.data.sheets[sheet];
-            std::size_t frames = 0;
-            long long covered = 0;
-            for (const AtlasFrame& frame : atlas.data.frames) {
-                if (frame.sheet != sheet) continue;
-                ++frames;
-                if (!frame.aliasOf) covered += frame.width * frame.height;
-            }
-            const double area = static_cast<double>(size.width) * static_cast<double>(size.height);
-            text += atlas.sheetPaths[sheet] + ": " + std::to_string(size.width) + " x " +
-                    std::to_string(size.height) + ", " + std::to_string(frames) +
-                    (frames == 1 ? " frame, " : " frames, ") +
-                    percent(area > 0 ? static_cast<double>(covered) / area : 0) + " filled\r\n";
+            text += atlas.sheetPaths[sheet] + ": " + sheetFigure(atlas.data, sheet) + "\r\n";
         }
     }
     return text;
@@ -195,7 +182,7 @@ void buildAtlas(AppContext& app) {
     request.allowOutside = true;
     const std::string output = buildOutput(request, fileNameWithoutExtension(projectPath));
     BuildOutcome outcome;
-    std::vector<Image> pictures;
+    std::vector<SheetPicture> pictures;
     app.gui.runWithProgress("Building the atlas...", [&](WorkProgress& progress) {
         WithinProgress decoding(progress);
         AtlasProgress steps;

@@ -23,8 +23,12 @@ bool saveProject(AppContext& app, const std::string& path);
 void warnAboutSettingsNotInLayout(AppContext& app);
 
 // File > Build Atlas: writes what `vorlim-pack build` writes for the project (saving it first,
-// as Save Project As..., when it has no file yet), then shows the sheets, their sizes and how full they are.
+// as Save Project As..., when it has no file yet), then shows the sheets, their sizes and how full
+// they are.
 void buildAtlas(AppContext& app);
+
+// A sheet's size, its number of frames and how much of it the sprites fill.
+std::string sheetFigure(const AtlasData& data, std::size_t sheet);
 
 // What the result message says of a build.
 std::string buildSummary(const AtlasOutcome& outcome);

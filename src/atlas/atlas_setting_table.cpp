@@ -184,6 +184,12 @@ const std::vector<AtlasSetting>& table() {
          .firstIsLeftOut = true,
          .needsTextures = true,
          .member = choice<&AtlasOptions::pack, &Pack::textures, &TextureSettings::alignment>()},
+        {.key = "mipmaps",
+         .caption = "Mipmaps",
+         .help = "with --texture: each page with its mipmap levels down to\n"
+                 "1x1; sprites then lie on a grid of 8x8 blocks",
+         .needsTextures = true,
+         .member = member<&AtlasOptions::pack, &Pack::textures, &TextureSettings::mipmaps>()},
         {.key = "png-level",
          .caption = "PNG level:",
          .kind = WholeNumber,

@@ -24,6 +24,9 @@ enum class TextureAlignment {
     None,  // as without pages
 };
 
+// With mipmaps, each cell of the block grid is this many blocks a side.
+inline constexpr int kMipmapGridFactor = 8;
+
 // GPU-compressed pages written beside each sheet's PNG, one file per format.
 struct TextureSettings {
     std::vector<TextureFormat> formats;  // none: no pages
@@ -31,10 +34,14 @@ struct TextureSettings {
     TextureQuality quality = TextureQuality::Medium;
     bool srgb = false;
     TextureAlignment alignment = TextureAlignment::BlockGrid;
+    // Each page carries its full mipmap chain; the block grid then grows to kMipmapGridFactor
+    // blocks, so that the levels down to 1/kMipmapGridFactor keep sprites apart.
+    bool mipmaps = false;
     friend bool operator==(const TextureSettings&, const TextureSettings&) = default;
 };
 
-// The side, in pixels, that every chosen format's blocks divide: 1 without pages.
+// The side, in pixels, that every chosen format's blocks divide (with mipmaps, kMipmapGridFactor
+// of them): 1 without pages.
 int textureBlockSide(const TextureSettings& textures);
 
 // `names` (the --texture values) into `textures`, each once; or what is wrong, in one line.

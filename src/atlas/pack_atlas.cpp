@@ -447,6 +447,27 @@ std::string_view fileKind(const std::vector<PlannedAtlas>& atlases, const std::s
     return "layout";
 }
 
+// One sheet as its PNG holds it: each sprite drawn from its file again, premultiplied when
+// asked. None when an image could not be read again (`unreadable` names it) or memory ran out.
+std::optional<Image> composedSheet(const PlannedAtlas& atlas, std::size_t sheet,
+                                   const AtlasRequest& request,
+                                   std::optional<std::string>& unreadable) {
+    const PackSettings& settings = request.settings;
+    AtlasData fromRegions = atlas.data;
+    const SheetSources sheetImages =
+        sheetSources(atlas.sprites, atlas.images, atlas.factor, request.memoryBytes, sheet,
+                     settings.extrude, fromRegions, request.decode);
+    if (sheetImages.unreadable) {
+        unreadable = sheetImages.unreadable;
+        return std::nullopt;
+    }
+    std::vector<const Image*> sources;
+    for (const auto& source : sheetImages.images) sources.push_back(source.get());
+    std::optional<Image> image = composeSheet(fromRegions, sheet, sources, settings.extrude);
+    if (image && settings.premultiply) premultiplyAlpha(*image);
+    return image;
+}
+
 // Every sheet's PNG, then the data files and the layout, as one set: all of them replace their
 // targets or none does. Each sheet is composed only when its PNG is written, so one is held at
 // a time.
@@ -468,23 +489,11 @@ AtlasResult<void> writeAtlases(const std::vector<PlannedAtlas>& atlases,
             outputs.add(atlas.pngs[sheet], [&, sheet, index = shown++](FileSink& file) {
                 const AtlasSheet& size = atlas.data.sheets[sheet];
                 if (progress.composing) progress.composing(index, sheetCount);
-                AtlasData fromRegions = atlas.data;
-                const SheetSources sheetImages =
-                    sheetSources(atlas.sprites, atlas.images, atlas.factor, request.memoryBytes,
-                                 sheet, settings.extrude, fromRegions, request.decode);
-                if (sheetImages.unreadable) {
-                    notReadAgain = sheetImages.unreadable;
-                    return false;
-                }
-                std::vector<const Image*> sources;
-                for (const auto& source : sheetImages.images) sources.push_back(source.get());
-                std::optional<Image> image =
-                    composeSheet(fromRegions, sheet, sources, settings.extrude);
+                std::optional<Image> image = composedSheet(atlas, sheet, request, notReadAgain);
                 if (!image) {
-                    notComposed = {size.width, size.height};
+                    if (!notReadAgain) notComposed = {size.width, size.height};
                     return false;
                 }
-                if (settings.premultiply) premultiplyAlpha(*image);
                 // Writing a large sheet is the last step that takes a while; say what is being
                 // written.
                 if (std::max(size.width, size.height) >= kSlowPngSide && progress.writingLarge) {
@@ -560,6 +569,12 @@ void addImageSets(std::vector<PlannedAtlas>& atlases, const std::vector<int>& ra
     }
 }
 
+// The sprites as read and the atlases planned from them.
+struct PlannedRun {
+    std::vector<LoadedSprite> sprites;
+    std::vector<PlannedAtlas> atlases;
+};
+
 // A thousand images freed one after the other are a serial tail of the run, longer still where
 // freeing hands memory back to the system; they are freed on every thread, the last holders of
 // their pixels.
@@ -568,6 +583,60 @@ void releaseSprites(std::vector<LoadedSprite>& sprites) {
     parallelForEachIn(sprites.size(), kSpritesATask,
                       [&](std::size_t i) { sprites[i].images.clear(); });
     sprites.clear();
+}
+
+// Every image read and every variant packed and planned, ready to compose; none, with the
+// failure in `outcome`, when that fails.
+std::optional<PlannedRun> planRun(const AtlasRequest& request, const AtlasProgress& progress,
+                                  AtlasOutcome& outcome) {
+    const auto failed = [&](AtlasFailure failure) -> std::optional<PlannedRun> {
+        outcome.failure = std::move(failure);
+        return std::nullopt;
+    };
+    auto loaded = loadSprites(request, progress, outcome.warnings);
+    if (!loaded) return failed(std::move(loaded.failure()));
+    PlannedRun run;
+    run.sprites = std::move(*loaded);
+    std::vector<LoadedSprite>& sprites = run.sprites;
+    if (sprites.empty()) {
+        return failed(failureOf(AtlasFailureKind::Failed,
+                                "none of the images could be read; nothing to export"));
+    }
+    if (request.formats.names == SpriteNames::Path) {
+        if (auto named = nameByPaths(sprites, request); !named) {
+            return failed(std::move(named.failure()));
+        }
+    }
+    nameNinePatches(sprites);
+    warnAboutSameNames(sprites, outcome.warnings);
+
+    const std::vector<AtlasVariant> variants =
+        request.variants.empty() ? std::vector<AtlasVariant>{{}} : request.variants;
+    const bool imageSet = needsImageSet(request);
+    std::vector<PackPlan> plans;
+    std::vector<int> ratios;
+    if (imageSet) {
+        auto planned = imageSetPlans(sprites, request, ratios, outcome.warnings);
+        if (!planned) return failed(std::move(planned.failure()));
+        plans = std::move(*planned);
+    }
+    std::vector<PlannedAtlas>& atlases = run.atlases;
+    for (std::size_t v = 0; v < variants.size(); ++v) {
+        if (!imageSet) {
+            const std::vector<SpriteImage> images = imagesOf(sprites, v);
+            plans.push_back(planPacking(images, aliasesOf(images, request), request));
+            if (auto placed = checkPlaces(plans.back(), request, sprites, outcome.warnings);
+                !placed) {
+                return failed(std::move(placed.failure()));
+            }
+        }
+        auto planned = planAtlas(sprites, request, variants[v], v, plans[v], outcome.warnings);
+        if (!planned) return failed(std::move(planned.failure()));
+        atlases.push_back(std::move(*planned));
+    }
+    if (imageSet) addImageSets(atlases, ratios);
+
+    return run;
 }
 
 }  // namespace
@@ -595,47 +664,10 @@ AtlasOutcome packAtlas(const AtlasRequest& request, const AtlasProgress& progres
         loaded.formats = std::move(*formats);
         return packAtlas(loaded, progress);
     }
-    auto loaded = loadSprites(request, progress, outcome.warnings);
-    if (!loaded) return failed(std::move(loaded.failure()));
-    std::vector<LoadedSprite> sprites = std::move(*loaded);
-    if (sprites.empty()) {
-        return failed(failureOf(AtlasFailureKind::Failed,
-                                "none of the images could be read; nothing to export"));
-    }
-    if (request.formats.names == SpriteNames::Path) {
-        if (auto named = nameByPaths(sprites, request); !named) {
-            return failed(std::move(named.failure()));
-        }
-    }
-    nameNinePatches(sprites);
-    warnAboutSameNames(sprites, outcome.warnings);
-
-    const std::vector<AtlasVariant> variants =
-        request.variants.empty() ? std::vector<AtlasVariant>{{}} : request.variants;
-    const bool imageSet = needsImageSet(request);
-    std::vector<PackPlan> plans;
-    std::vector<int> ratios;
-    if (imageSet) {
-        auto planned = imageSetPlans(sprites, request, ratios, outcome.warnings);
-        if (!planned) return failed(std::move(planned.failure()));
-        plans = std::move(*planned);
-    }
-    std::vector<PlannedAtlas> atlases;
-    for (std::size_t v = 0; v < variants.size(); ++v) {
-        if (!imageSet) {
-            const std::vector<SpriteImage> images = imagesOf(sprites, v);
-            plans.push_back(planPacking(images, aliasesOf(images, request), request));
-            if (auto placed = checkPlaces(plans.back(), request, sprites, outcome.warnings);
-                !placed) {
-                return failed(std::move(placed.failure()));
-            }
-        }
-        auto planned = planAtlas(sprites, request, variants[v], v, plans[v], outcome.warnings);
-        if (!planned) return failed(std::move(planned.failure()));
-        atlases.push_back(std::move(*planned));
-    }
-    if (imageSet) addImageSets(atlases, ratios);
-
+    std::optional<PlannedRun> run = planRun(request, progress, outcome);
+    if (!run) return outcome;
+    std::vector<LoadedSprite>& sprites = run->sprites;
+    std::vector<PlannedAtlas>& atlases = run->atlases;
     if (auto apart = checkOutputsApart(atlases, request, sprites); !apart) {
         return failed(std::move(apart.failure()));
     }
@@ -652,6 +684,47 @@ AtlasOutcome packAtlas(const AtlasRequest& request, const AtlasProgress& progres
     atlases.clear();
     releaseSprites(sprites);
     return outcome;
+}
+
+AtlasResult<ComposedAtlas> composeAtlasSheets(const AtlasRequest& request,
+                                              const std::function<bool()>& stopped) {
+    const auto wasStopped = [&] { return stopped && stopped(); };
+    const AtlasFailure stop = failureOf(AtlasFailureKind::Failed, {});
+    if (auto refused = refuseNinePatchLayout(request); !refused) return refused.failure();
+    AtlasRequest shown = request;
+    shown.formats.templates.clear();
+    shown.variants.resize(std::min<std::size_t>(shown.variants.size(), 1));
+    AtlasOutcome outcome;
+    std::optional<PlannedRun> run = planRun(shown, {}, outcome);
+    // A decoder that sees the stop gives up early, so the failure may be of the stop.
+    if (wasStopped()) return stop;
+    if (!run) return std::move(*outcome.failure);
+    ComposedAtlas composed;
+    PlannedAtlas& atlas = run->atlases.front();
+    for (std::size_t sheet = 0; sheet < atlas.pngs.size(); ++sheet) {
+        if (wasStopped()) return stop;
+        std::optional<std::string> unreadable;
+        std::optional<Image> image = composedSheet(atlas, sheet, shown, unreadable);
+        if (!image) {
+            const AtlasSheet& size = atlas.data.sheets[sheet];
+            return failureOf(
+                AtlasFailureKind::Failed,
+                unreadable ? "the image " + vorlim::quoted(*unreadable) + " could not be read again"
+                           : "could not create the " + std::to_string(size.width) + "x" +
+                                 std::to_string(size.height) + " image in memory");
+        }
+        composed.sheets.push_back(std::move(*image));
+    }
+    // The images that were read keep the request's order.
+    std::size_t next = 0;
+    for (const LoadedSprite& s : run->sprites) {
+        while (next < request.sprites.size() && request.sprites[next].path != s.asked.path) ++next;
+        composed.spriteOf.push_back(next++);
+    }
+    composed.data = std::move(atlas.data);
+    composed.warnings = std::move(outcome.warnings);
+    releaseSprites(run->sprites);
+    return composed;
 }
 
 AtlasResult<void> makeOutputFolder(const std::string& output) {

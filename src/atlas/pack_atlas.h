@@ -114,6 +114,20 @@ std::string variantOutput(const std::string& output, const std::string& suffix);
 // layout when asked) as one set of files: all of them replace their targets or none does.
 AtlasOutcome packAtlas(const AtlasRequest& request, const AtlasProgress& progress = {});
 
+// The first atlas's sheets as packAtlas writes them, composed in memory and written nowhere.
+struct ComposedAtlas {
+    AtlasData data;
+    std::vector<Image> sheets;
+    std::vector<std::size_t> spriteOf;  // for each frame, its sprite's index in the request
+    std::vector<AtlasWarning> warnings;
+};
+
+// Packs and composes as packAtlas does, but writes nothing: no file is checked, no warning
+// stops it and data templates are not read (they change no pixel). Once `stopped` says so it
+// ends early with a failure that has no message.
+AtlasResult<ComposedAtlas> composeAtlasSheets(const AtlasRequest& request,
+                                              const std::function<bool()>& stopped = {});
+
 // Makes the folder that `output`'s first sheet goes into, as build tools do; the failure, worded
 // "could not make the folder 'x': reason; nothing was written", when it cannot.
 AtlasResult<void> makeOutputFolder(const std::string& output);

@@ -36,7 +36,7 @@ int textureBlockSide(const TextureSettings& textures) {
         const TextureFormatInfo& info = textureFormatInfo(format);
         side = std::lcm(side, std::lcm(info.blockWidth, info.blockHeight));
     }
-    return side;
+    return textures.mipmaps && !textures.formats.empty() ? side * kMipmapGridFactor : side;
 }
 
 std::optional<std::string> readTextureFormats(const std::vector<std::string>& names,
@@ -59,6 +59,12 @@ std::optional<std::string> readTextureFormats(const std::vector<std::string>& na
 }
 
 std::optional<std::string> textureRefusal(const TextureSettings& textures) {
+    // Without the grid, every level below the first blends neighbouring sprites.
+    if (textures.mipmaps && textures.alignment == TextureAlignment::None) {
+        return std::string(
+            "--mipmaps cannot be given with --texture-align none: the smaller "
+            "levels would blend neighbouring sprites");
+    }
     if (textures.container != TextureContainer::Dds) return std::nullopt;
     for (TextureFormat format : textures.formats) {
         if (format != TextureFormat::Bc1 && format != TextureFormat::Bc3 &&
@@ -97,8 +103,10 @@ TextureFileResult texturePageFile(const Image& sheet, TextureFormat format,
                                   const PackSettings& settings, WorkProgress* progress) {
     const TextureFormatInfo& info = textureFormatInfo(format);
     const std::string name(info.name);
-    const int width = roundUp(sheet.width, info.blockWidth);
-    const int height = roundUp(sheet.height, info.blockHeight);
+    // With mipmaps the last cells are whole too, so that they stay apart as far as the others.
+    const int cells = settings.textures.mipmaps ? kMipmapGridFactor : 1;
+    const int width = roundUp(sheet.width, info.blockWidth * cells);
+    const int height = roundUp(sheet.height, info.blockHeight * cells);
     if (settings.textures.container == TextureContainer::Dds &&
         std::max(width, height) > kLargestDdsSide) {
         return {{},
@@ -119,10 +127,19 @@ TextureFileResult texturePageFile(const Image& sheet, TextureFormat format,
     options.quality = settings.textures.quality;
     options.srgb = settings.textures.srgb;
     options.progress = progress;
-    TextureEncodeResult encoded = encodeTexture(padded ? *padded : sheet, options);
-    if (!encoded.texture) return {{}, name + ": " + encoded.error};
-    TextureFileResult file = textureFileBytes(settings.textures.container,
-                                              {{&*encoded.texture, 1}, settings.premultiply});
+    const Image& page = padded ? *padded : sheet;
+    std::vector<CompressedTexture> levels;
+    if (settings.textures.mipmaps) {
+        TextureLevelsResult encoded = encodeTextureLevels(page, options, settings.premultiply);
+        if (!encoded.error.empty()) return {{}, name + ": " + encoded.error};
+        levels = std::move(encoded.levels);
+    } else {
+        TextureEncodeResult encoded = encodeTexture(page, options);
+        if (!encoded.texture) return {{}, name + ": " + encoded.error};
+        levels.push_back(std::move(*encoded.texture));
+    }
+    TextureFileResult file =
+        textureFileBytes(settings.textures.container, {levels, settings.premultiply});
     if (!file.error.empty()) file.error = name + ": " + file.error;
     return file;
 }

@@ -17,6 +17,7 @@
 #include "export/atlas_data_files.h"
 #include "export/atlas_export.h"
 #include "export/cut_off.h"
+#include "export/sprite_compose.h"
 #include "image/codecs/image_codecs.h"
 #include "io/file_read.h"
 #include "io/output_set.h"
@@ -387,6 +388,44 @@ BuildOutcome buildProject(const BuildRequest& request, const std::string& output
                                               "; the next build builds again"});
     }
     return outcome;
+}
+
+AtlasResult<ComposedAtlas> previewProject(const BuildRequest& request, const std::string& output,
+                                          const ImageDecoder& decode,
+                                          const std::function<bool()>& stopped) {
+    const ImageDecoder read =
+        decode ? decode : ImageDecoder([](const std::string& path) { return loadImageFile(path); });
+    const Project& project = request.project;
+    if (project.atlas.algorithm != AtlasAlgorithm::Canvas) {
+        ReadHashes unused;
+        AtlasRequest atlas = packRequest(request, output, unused);
+        atlas.decode = read;
+        return composeAtlasSheets(atlas, stopped);
+    }
+    const ElementList elements = elementsOf(project);
+    std::optional<Image> canvas = Image::create(project.canvasSide, project.canvasSide);
+    if (!canvas) {
+        const std::string side = std::to_string(project.canvasSide);
+        return failureOf(AtlasFailureKind::Failed,
+                         "could not create the " + side + "x" + side + " image in memory");
+    }
+    prepareForDrawing(*canvas);
+    ComposeHooks hooks;
+    // As buildOnCanvas draws them: a 9-patch image without its marker border.
+    hooks.decode = [&](const std::string& path) -> std::optional<Image> {
+        if (stopped && stopped()) return std::nullopt;
+        std::optional<Image> decoded = read(path);
+        if (decoded && isNinePatchPath(path)) return withoutMarkerBorder(*decoded);
+        return decoded;
+    };
+    composeSprites(*canvas, elements, hooks);
+    if (stopped && stopped()) return failureOf(AtlasFailureKind::Failed, {});
+    ComposedAtlas composed;
+    composed.data =
+        atlasDataOf(elements, exportPathsFor(output).png, project.canvasSide, project.canvasSide);
+    composed.sheets.push_back(std::move(*canvas));
+    for (std::size_t i = 0; i < composed.data.frames.size(); ++i) composed.spriteOf.push_back(i);
+    return composed;
 }
 
 }  // namespace vorlim

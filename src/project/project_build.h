@@ -7,6 +7,7 @@
 
 #include "atlas/pack_atlas.h"
 #include "base/picture_memory.h"
+#include "document/sprite_sources.h"
 #include "project/project.h"
 
 namespace vorlim {
@@ -44,5 +45,13 @@ std::string buildOutput(const BuildRequest& request, const std::string& projectN
 // image or the project file, or that lie outside the bounds the request sets.
 BuildOutcome buildProject(const BuildRequest& request, const std::string& output,
                           const AtlasProgress& progress = {});
+
+// The first atlas's sheets that buildProject would write for the request, composed in memory:
+// the same placements and pixels, nothing written or recorded and no output checked. `decode`
+// reads an image file whole, markers and all, as loadImageFile does (which it is when empty);
+// once `stopped` says so the work ends early, with a failure that has no message.
+AtlasResult<ComposedAtlas> previewProject(const BuildRequest& request, const std::string& output,
+                                          const ImageDecoder& decode,
+                                          const std::function<bool()>& stopped = {});
 
 }  // namespace vorlim

@@ -124,11 +124,23 @@ TEST_F(AtlasPanelTest, TextureBoxesChooseThePagesAndTheLastUncheckedTakesTheirSe
     EXPECT_NE(chosen.find("\"texture-container\": \"ktx\""), std::string::npos) << chosen;
     EXPECT_NE(chosen.find("\"texture-quality\": \"fast\""), std::string::npos) << chosen;
 
+    // Mipmaps sits beside the last format's box, on its row.
+    const PixelRect etc2 = fake.at(idOf("textures", "etc2")).geometry;
+    const PixelRect mipmaps = fake.at(idOf("mipmaps")).geometry;
+    EXPECT_EQ(mipmaps.top, etc2.top);
+    EXPECT_EQ(mipmaps.left, etc2.right());
+    EXPECT_EQ(fake.at(idOf("mipmaps")).text, "Mipmaps");
+    toggle("mipmaps");
+    EXPECT_TRUE(fake.messages.empty()) << fake.messages.front().text;
+    EXPECT_NE(savedProject().find("\"mipmaps\": true"), std::string::npos) << savedProject();
+
     toggle("textures", "bc7");
     toggle("textures", "bc1");
     EXPECT_TRUE(fake.messages.empty()) << fake.messages.front().text;
     EXPECT_EQ(fake.at(idOf("texture-container")).text, "ktx2");
+    EXPECT_FALSE(fake.at(idOf("mipmaps")).checked);
     EXPECT_EQ(savedProject().find("texture"), std::string::npos);
+    EXPECT_EQ(savedProject().find("mipmaps"), std::string::npos);
 }
 
 struct Refusal {

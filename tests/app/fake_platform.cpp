@@ -314,7 +314,7 @@ std::optional<GridSplitFields> FakePlatform::askGridSplit(
 }
 
 void FakePlatform::showPictures(const std::string& messageTitle, const std::string& messageText,
-                                const std::vector<Image>& pictures) {
+                                const std::vector<SheetPicture>& pictures) {
     record("pictures " + messageTitle);
     messages.push_back(
         {messageTitle, messageText, MessageButtons::Ok, MessageIcon::None, pictures});

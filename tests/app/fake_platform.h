@@ -41,7 +41,11 @@ class FakePlatform final : public GuiPlatform {
         std::string text;
         MessageButtons buttons;
         MessageIcon icon;
-        std::vector<Image> pictures = {};
+        std::vector<SheetPicture> pictures = {};
+    };
+    struct ShownSheets {
+        std::vector<SheetPicture> sheets;
+        std::string note;
     };
     struct Dialog {
         std::string kind;  // "open-many", "open", "save"
@@ -111,6 +115,8 @@ class FakePlatform final : public GuiPlatform {
     std::map<int, bool> previewPaused;
     std::map<int, std::vector<int>> previewSteps;  // each stepAnimation, in order
     std::atomic<int> backgroundPosts = 0;
+    std::map<int, ShownSheets> sheetsShown;  // what each sheet view was last given
+    std::map<int, std::vector<int>> sheetSelection;
     MemorySettings storedSettings;
     std::vector<Dialog> dialogs;
     std::vector<GridSplitAsked> gridSplits;
@@ -189,7 +195,15 @@ class FakePlatform final : public GuiPlatform {
                                  const std::vector<FileFilter>& filters,
                                  const std::string& folder) override;
     void showPictures(const std::string& messageTitle, const std::string& messageText,
-                      const std::vector<Image>& pictures) override;
+                      const std::vector<SheetPicture>& pictures) override;
+    void showSheets(int id, const std::vector<SheetPicture>& sheets,
+                    const std::string& note) override {
+        record("showSheets " + std::to_string(id));
+        sheetsShown[id] = {sheets, note};
+    }
+    void setSheetSelection(int id, const std::vector<int>& sprites) override {
+        sheetSelection[id] = sprites;
+    }
     bool showMessage(const std::string& messageTitle, const std::string& messageText,
                      MessageButtons buttons, MessageIcon icon) override;
     SaveChoice askToSaveChanges(const std::string& promptTitle,

@@ -5,6 +5,7 @@
 #include "app/animation_panel.h"
 #include "app/atlas_panel.h"
 #include "app/main_window.h"
+#include "app/sheet_view.h"
 #include "app_fixture.h"
 #include "canvas/canvas_render.h"
 
@@ -43,6 +44,7 @@ TEST_F(MainWindowTest, StartStateOfMenusAndShortcuts) {
     EXPECT_FALSE(fake.menuChecked[kCommandStatusBar]);
     EXPECT_FALSE(fake.statusBarVisible);
     EXPECT_FALSE(fake.menuChecked[kCommandFullResolution]);
+    EXPECT_FALSE(fake.menuChecked[kCommandPackedSheet]);
     // No file was opened yet: Open Recent has nothing to offer.
     EXPECT_FALSE(fake.menuEnabled[kCommandOpenRecent]);
 }
@@ -91,7 +93,15 @@ TEST_F(MainWindowTest, ControlsInCreationOrderWithParentsGeometryAndTexts) {
     // Then the Atlas tab, on a page of the side panel's own.
     const std::vector<ControlSpec> atlas = atlasPanelControls();
     const std::vector<ControlSpec> animation = animationPanelControls();
-    ASSERT_EQ(fake.created.size(), expected.size() + atlas.size() + animation.size());
+    // Last, the packed sheet's view over the canvas area, hidden, and its toggle on the Atlas tab.
+    const std::vector<ControlSpec> sheet = sheetViewControls(expected[28].geometry);
+    ASSERT_EQ(fake.created.size(),
+              expected.size() + atlas.size() + animation.size() + sheet.size());
+    EXPECT_EQ(fake.created[fake.created.size() - 2].id, sheetView);
+    EXPECT_EQ(fake.created.back().id, sheetViewBox);
+    EXPECT_EQ(fake.at(sheetView).geometry, fake.at(canvasArea).geometry);
+    EXPECT_FALSE(fake.at(sheetView).visible);
+    EXPECT_FALSE(fake.at(sheetViewBox).checked);
     // And the Animations tab after it.
     EXPECT_EQ(animation.front().kind, K::TabPage);
     EXPECT_EQ(animation.front().parent, sidePanel);

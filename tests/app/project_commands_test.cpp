@@ -199,13 +199,18 @@ TEST_F(ProjectCommandsTest, BuildAtlasOfANewDocumentSavesTheProjectFirst) {
     EXPECT_EQ(fake.messages[0].title, "Success");
     EXPECT_NE(fake.messages[0].text.find("1024 x 1024, 2 frames"), std::string::npos)
         << fake.messages[0].text;
-    // The sheet read back from its file, at half size, each frame outlined.
+    // The sheet read back from its file, whole, with the place of each frame.
     ASSERT_EQ(fake.messages[0].pictures.size(), 1u);
-    const Image& sheet = fake.messages[0].pictures[0];
-    EXPECT_EQ(sheet.width, 512);
-    EXPECT_EQ(sheet.pixel(0, 0), (Rgba8{255, 0, 255, 255}));
-    EXPECT_EQ(sheet.pixel(5, 4).a, 255) << "inside the first sprite";
-    EXPECT_EQ(sheet.pixel(300, 300).a, 0) << "where no sprite lies";
+    const SheetPicture& shown = fake.messages[0].pictures[0];
+    EXPECT_EQ(shown.caption, "fresh.png");
+    EXPECT_EQ(shown.figure.rfind("1024 x 1024, 2 frames, ", 0), 0u) << shown.figure;
+    const Image& sheet = *shown.picture;
+    EXPECT_EQ(sheet.width, 1024);
+    ASSERT_EQ(shown.frames.size(), 2u);
+    const PixelRect first = shown.frames[0];
+    EXPECT_EQ(sheet.pixel(first.left + first.width / 2, first.top + first.height / 2).a, 255)
+        << "inside the first sprite";
+    EXPECT_EQ(sheet.pixel(600, 600).a, 0) << "where no sprite lies";
 }
 
 TEST_F(ProjectCommandsTest, ABuildThatFailsSaysWhy) {

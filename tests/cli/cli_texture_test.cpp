@@ -15,6 +15,8 @@
 #include "cli/cli.h"
 #include "image/codecs/image_codecs.h"
 #include "image/png/png_writer.h"
+#include "image/textures/texture_files.h"
+#include "support/engine_readers.h"
 #include "support/test_files.h"
 
 namespace vorlim::cli {
@@ -73,6 +75,7 @@ struct GridCase {
     int padding, extrude, border;
     bool rotate;
     int block;
+    bool mipmaps = false;
 };
 
 TEST_F(TexturePack, EverySpriteStartsOnTheBlockGridAndNoBlockHoldsTwo) {
@@ -96,6 +99,9 @@ TEST_F(TexturePack, EverySpriteStartsOnTheBlockGridAndNoBlockHoldsTwo) {
          0,
          true,
          12},
+        // Mipmaps grow the grid to 8x8 blocks.
+        {"Bc7Mipmaps", {TextureFormat::Bc7}, PackAlgorithm::MaxRects, 1, 1, 3, false, 32, true},
+        {"Astc6x6Mipmaps", {TextureFormat::Astc6x6}, PackAlgorithm::Rows, 0, 0, 0, false, 48, true},
     };
     for (const GridCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,6 +112,7 @@ TEST_F(TexturePack, EverySpriteStartsOnTheBlockGridAndNoBlockHoldsTwo) {
         settings.border = c.border;
         settings.rotate = c.rotate;
         settings.textures.formats = c.formats;
+        settings.textures.mipmaps = c.mipmaps;
         ASSERT_EQ(placementBlockSide(settings), c.block);
         const AtlasOutcome outcome = pack(settings, c.name);
         ASSERT_FALSE(outcome.failure) << outcome.failure->message;
@@ -211,6 +218,9 @@ TEST_F(TexturePack, RefusedOptionsSayWhyAndWriteNothing) {
         {{"--texture", "bc7", "--texture-container", "png"}, "takes ktx, ktx2 or dds, not 'png'"},
         {{"--texture-quality", "fast"}, "--texture-quality needs --texture"},
         {{"--texture-srgb"}, "--texture-srgb needs --texture"},
+        {{"--mipmaps"}, "--mipmaps needs --texture"},
+        {{"--texture", "bc7", "--mipmaps", "--texture-align", "none"},
+         "--mipmaps cannot be given with --texture-align none"},
     };
     const std::vector<std::string> before = tmp.entries();
     for (const auto& c : cases) {
@@ -315,9 +325,9 @@ TEST_F(TexturePack, EachPageStepsPerRowOfBlocksAndACancelWritesNothing) {
     const std::string bc7 = tmp.file("steps.bc7.ktx2"), astc = tmp.file("steps.astc-8x8.ktx2");
     EXPECT_EQ(counted.labels, (std::vector<std::string>{"encoding " + vorlim::quoted(bc7),
                                                         "encoding " + vorlim::quoted(astc)}));
-    // ASTC's library encodes the page in one call: one step.
     const std::size_t bc7Rows = static_cast<std::size_t>((height + 3) / 4);
-    EXPECT_EQ(counted.steps, (std::vector<std::size_t>{bc7Rows, 1}));
+    const std::size_t astcRows = static_cast<std::size_t>((height + 7) / 8);
+    EXPECT_EQ(counted.steps, (std::vector<std::size_t>{bc7Rows, astcRows}));
 
     const std::vector<std::string> before = tmp.entries();
     request.output = tmp.file("cancelled");
@@ -332,17 +342,113 @@ TEST_F(TexturePack, EachPageStepsPerRowOfBlocksAndACancelWritesNothing) {
 }
 
 TEST_F(TexturePack, SamePagesForAnyJobs) {
-    for (const char* jobs : {"1", "4"}) {
-        ASSERT_EQ(run({"-j", jobs, "--texture", "bc7", "--texture", "etc2", "--texture", "astc-4x4",
-                       "-o", tmp.file(std::string("j") + jobs)}),
-                  kExitSuccess)
-            << err.str();
+    for (const std::string levels : {"", "--mipmaps"}) {
+        SCOPED_TRACE(levels);
+        for (const std::string jobs : {"1", "4"}) {
+            std::vector<std::string> args = {
+                "-j",   jobs,        "--texture", "bc7", "--texture",
+                "etc2", "--texture", "astc-4x4",  "-o",  tmp.file(levels + "j" + jobs)};
+            if (!levels.empty()) args.push_back(levels);
+            ASSERT_EQ(run(args), kExitSuccess) << err.str();
+        }
+        for (const char* format : {"bc7", "etc2", "astc-4x4"}) {
+            const std::string page = std::string(".") + format + ".ktx2";
+            EXPECT_EQ(test::readFileBytes(tmp.file(levels + "j1" + page)),
+                      test::readFileBytes(tmp.file(levels + "j4" + page)))
+                << format;
+        }
     }
-    for (const char* format : {"bc7", "etc2", "astc-4x4"}) {
-        const std::string page = std::string(".") + format + ".ktx2";
-        EXPECT_EQ(test::readFileBytes(tmp.file("j1" + page)),
-                  test::readFileBytes(tmp.file("j4" + page)))
-            << format;
+}
+
+// The decoded level 3 of a page: its width, height and RGBA rows.
+struct Decoded {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
+std::optional<Decoded> levelThreeOf(const std::string& path, TextureFormat format,
+                                    const test::TempDir& tmp) {
+    const std::vector<std::uint8_t> bytes = test::readFileBytes(path);
+    Decoded d;
+    if (format == TextureFormat::Bc3) {
+        const std::optional<test::DdsHeader> h = test::readDds(bytes);
+        const std::optional<test::LevelBytes> levels = test::ddsLevels(bytes, 16);
+        if (!h || !levels || levels->size() < 4) return std::nullopt;
+        d.width = static_cast<int>(h->width >> 3);
+        d.height = static_cast<int>(h->height >> 3);
+        d.rgba.resize(static_cast<std::size_t>(d.width) * d.height * 4);
+        squish::DecompressImage(d.rgba.data(), d.width, d.height, (*levels)[3].data(),
+                                squish::kDxt5);
+        return d;
+    }
+    // ASTC in KTX 1: level 3 alone in a file of its own for astcenc.
+    const std::optional<test::LevelBytes> levels = test::ktxLevels(bytes);
+    if (!levels || levels->size() < 4) return std::nullopt;
+    CompressedTexture level;
+    level.format = format;
+    level.width = static_cast<int>(test::le32(bytes, 36) >> 3);
+    level.height = static_cast<int>(test::le32(bytes, 40) >> 3);
+    level.hasAlpha = true;
+    level.blocks = (*levels)[3];
+    const TextureFileResult file = textureFileBytes(TextureContainer::Ktx, {{&level, 1}, false});
+    const std::string ktx = tmp.file("level3.ktx"), png = tmp.file("level3.png");
+    test::writeFileText(ktx, std::string(file.bytes.begin(), file.bytes.end()));
+    if (std::system(
+            ("astcenc -dl " + test::shellQuoted(ktx) + " " + test::shellQuoted(png) + " >/dev/null")
+                .c_str()) != 0) {
+        return std::nullopt;
+    }
+    const std::optional<Image> image = decodeImage(test::readFileBytes(png));
+    if (!image) return std::nullopt;
+    d.width = image->width;
+    d.height = image->height;
+    d.rgba.assign(image->pixels.begin(), image->pixels.end());
+    return d;
+}
+
+TEST_F(TexturePack, ASpritesLevelThreeTexelsKeepItsOwnColour) {
+    const struct {
+        const char* name;
+        TextureFormat format;
+        TextureContainer container;
+    } cases[] = {
+        {"Bc3Dds", TextureFormat::Bc3, TextureContainer::Dds},
+        {"Astc4x4Ktx", TextureFormat::Astc4x4, TextureContainer::Ktx},
+    };
+    const bool astcenc = std::system("command -v astcenc >/dev/null 2>&1") == 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.format != TextureFormat::Bc3 && !astcenc) continue;
+        PackSettings settings;
+        settings.algorithm = PackAlgorithm::MaxRects;
+        settings.textures.formats = {c.format};
+        settings.textures.container = c.container;
+        settings.textures.mipmaps = true;
+        const AtlasOutcome outcome = pack(settings, c.name);
+        ASSERT_FALSE(outcome.failure) << outcome.failure->message;
+        const std::string page =
+            texturePagePath(tmp.file(std::string(c.name) + ".png"), c.format, c.container);
+        const std::optional<Decoded> level = levelThreeOf(page, c.format, tmp);
+        ASSERT_TRUE(level);
+        const AtlasData& data = outcome.atlases.at(0).data;
+        // The page's sides are whole cells of the grid, 32 pixels.
+        EXPECT_EQ(level->width * 8 % 32, 0);
+        EXPECT_EQ(level->height * 8 % 32, 0);
+        EXPECT_GE(level->width * 8, data.sheets.at(0).width);
+        for (std::size_t i = 0; i < data.frames.size(); ++i) {
+            const AtlasFrame& f = data.frames[i];
+            const Rgba8 colour = kSprites[std::stoi(f.name.substr(1))].colour;
+            for (long long ty = f.y / 8; ty <= (f.y + f.height - 1) / 8; ++ty) {
+                for (long long tx = f.x / 8; tx <= (f.x + f.width - 1) / 8; ++tx) {
+                    const std::uint8_t* d =
+                        &level->rgba[(static_cast<std::size_t>(ty) * level->width + tx) * 4];
+                    ASSERT_GT(d[3], 0) << f.name << " " << tx << "," << ty;
+                    EXPECT_LE(std::abs(d[0] - colour.r), 16) << f.name << " " << tx << "," << ty;
+                    EXPECT_LE(std::abs(d[1] - colour.g), 16) << f.name << " " << tx << "," << ty;
+                    EXPECT_LE(std::abs(d[2] - colour.b), 16) << f.name << " " << tx << "," << ty;
+                }
+            }
+        }
     }
 }
 

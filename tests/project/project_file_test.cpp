@@ -95,6 +95,11 @@ TEST(ProjectFile, TexturesAndTheirOptionsReadAndWriteBack) {
     EXPECT_EQ(parsed(*text), project);
     // Without textures none of their keys is written.
     EXPECT_EQ(projectFileText(Project{}, "")->find("texture"), std::string::npos);
+
+    const Project mipmapped = parsed(R"({"version": 1, "atlas": {"algorithm": "rows",
+        "textures": ["bc1"], "mipmaps": true}})");
+    EXPECT_TRUE(mipmapped.atlas.pack.textures.mipmaps);
+    EXPECT_EQ(parsed(*projectFileText(mipmapped, "proj")), mipmapped);
 }
 
 TEST(ProjectFile, MissingKeysTakeTheDefaults) {
@@ -156,6 +161,10 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"UnknownTexture",
                 R"({"version": 1, "atlas": {"algorithm": "rows", "textures": ["pvrtc"]}})",
                 "option '--texture' takes astc-4x4"},
+        Refused{"MipmapsOffTheGrid",
+                R"({"version": 1, "atlas": {"algorithm": "rows", "textures": ["bc1"],
+                    "mipmaps": true, "texture-align": "none"}})",
+                "--mipmaps cannot be given with --texture-align none"},
         Refused{"WrongType", R"({"version": 1, "atlas": {"padding": "2"}})",
                 "'padding' must be a number, not \"2\""},
         Refused{"SwitchAsNumber", R"({"version": 1, "atlas": {"trim": 1}})",

@@ -1,54 +1,67 @@
-// The message box of QtPlatform that shows pictures under its text (the sheets of a build).
+// The message box of QtPlatform that shows sheets under its text (those of a build), and the
+// sheet view's sheets.
 #include <QDialogButtonBox>
 #include <QGridLayout>
-#include <QImage>
-#include <QLabel>
-#include <QPixmap>
-#include <QScrollArea>
-#include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/qt/main_window.h"
-#include "app/qt/qt_pixmap.h"
 #include "app/qt/qt_platform.h"
 #include "app/qt/qt_text.h"
+#include "app/qt/sheet_tabs.h"
 
 namespace vorlim::qt {
 
 namespace {
 
-constexpr int kShownSide = 560;  // the scrolled view of the pictures, at most
+constexpr int kShownWidth = 720;  // the sheets' part of the box, at most
+constexpr int kShownHeight = 560;
+constexpr int kLeastWidth = 420;
+constexpr int kLeastHeight = 320;
+constexpr int kRoom = 40;  // beside a sheet shown whole: the tab bar, the figure
 
 }  // namespace
 
 void QtPlatform::showPictures(const std::string& title, const std::string& text,
-                              const std::vector<Image>& pictures) {
+                              const std::vector<SheetPicture>& sheets) {
     QString body = toQString(text);
     body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QMessageBox box(QMessageBox::NoIcon, toQString(title), body, QMessageBox::Ok, window_.get());
     box.setTextFormat(Qt::PlainText);
-    auto* strip = new QWidget;
-    auto* column = new QVBoxLayout(strip);
+    auto* shown = new SheetTabs({}, nullptr);
+    shown->setObjectName(QStringLiteral("builtSheets"));
+    shown->showSheets(sheets, {});
     int width = 0;
     int height = 0;
-    for (const Image& picture : pictures) {
-        auto* label = new QLabel;
-        label->setPixmap(pixmapOf(picture));
-        column->addWidget(label);
-        width = std::max(width, picture.width);
-        height += picture.height + column->spacing();
+    for (const SheetPicture& sheet : sheets) {
+        if (!sheet.picture) continue;
+        width = std::max(width, sheet.picture->width);
+        height = std::max(height, sheet.picture->height);
     }
-    auto* scroll = new QScrollArea;
-    scroll->setWidget(strip);
-    scroll->setMinimumSize(std::min(width + 30, kShownSide), std::min(height + 30, kShownSide));
+    // Room to zoom in on a small sheet, and a large one shown in part.
+    shown->setMinimumSize(std::clamp(width + kRoom, kLeastWidth, kShownWidth),
+                          std::clamp(height + 2 * kRoom, kLeastHeight, kShownHeight));
     // Under the text and above the OK button, across the whole box.
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
         auto* buttons = box.findChild<QDialogButtonBox*>();
         if (buttons) grid->removeWidget(buttons);
         const int row = grid->rowCount();
-        grid->addWidget(scroll, row, 0, 1, grid->columnCount());
+        grid->addWidget(shown, row, 0, 1, grid->columnCount());
         if (buttons) grid->addWidget(buttons, row + 1, 0, 1, grid->columnCount());
     }
     runMessageBox(box);
+}
+
+void QtPlatform::showSheets(int id, const std::vector<SheetPicture>& sheets,
+                            const std::string& note) {
+    const Control* control = find(id);
+    if (!control || control->kind != ControlKind::SheetView) return;
+    static_cast<SheetTabs*>(control->widget)->showSheets(sheets, toQString(note));
+}
+
+void QtPlatform::setSheetSelection(int id, const std::vector<int>& sprites) {
+    const Control* control = find(id);
+    if (!control || control->kind != ControlKind::SheetView) return;
+    static_cast<SheetTabs*>(control->widget)->setSelection(sprites);
 }
 
 }  // namespace vorlim::qt

@@ -26,6 +26,7 @@
 #include "app/qt/main_window.h"
 #include "app/qt/qt_text.h"
 #include "app/qt/row_list.h"
+#include "app/qt/sheet_tabs.h"
 #include "app/qt/shortcut_filter.h"
 #include "app/qt/splitter_handle.h"
 #include "app/qt/text_field.h"
@@ -398,6 +399,17 @@ QWidget* QtPlatform::makeWidget(const ControlSpec& controlSpec, QWidget* contain
                              [this, id] { raiseControl(id, ControlEventType::Click); });
             return heading;
         }
+        case ControlKind::SheetView:
+            return new SheetTabs(
+                [this, id](int sprite) {
+                    Event event;
+                    event.kind = EventKind::Control;
+                    event.source = id;
+                    event.type = ControlEventType::SelectionChanged;
+                    event.x = sprite;
+                    raise(event);
+                },
+                container);
         case ControlKind::Canvas:
             return new CanvasWidget(
                 [this, id](Event event) {

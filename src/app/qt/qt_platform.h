@@ -92,7 +92,11 @@ class QtPlatform : public GuiPlatform {
     void setStatusText(StatusField field, const std::string& text) override;
     Settings& settings() override;
     void showPictures(const std::string& title, const std::string& text,
-                      const std::vector<Image>& pictures) override;
+                      const std::vector<SheetPicture>& sheets) override;
+
+    void showSheets(int id, const std::vector<SheetPicture>& sheets,
+                    const std::string& note) override;
+    void setSheetSelection(int id, const std::vector<int>& sprites) override;
 
     void runWithProgress(const std::string& label, const Work& work) override;
     void postBackgroundEvent() override;

@@ -492,8 +492,12 @@ void encodeEacAlphaBlock(const std::uint8_t* rgba, TextureQuality quality, std::
              m <= std::min(15, guess + multiplierReach); ++m) {
             const int centre =
                 static_cast<int>(std::lround((lo + hi) / 2.0 - (mods[7] + mods[3]) * m / 2.0));
-            for (int base = std::max(0, centre - baseReach);
-                 base <= std::min(255, centre + baseReach); ++base) {
+            // An opaque block's centre lies past 255: with no reach the range would be empty
+            // and the block left with no base at all.
+            int firstBase = std::max(0, centre - baseReach);
+            int lastBase = std::min(255, centre + baseReach);
+            if (firstBase > lastBase) firstBase = lastBase = std::clamp(centre, 0, 255);
+            for (int base = firstBase; base <= lastBase; ++base) {
                 long error = 0;
                 std::uint64_t indices = 0;
                 for (int t = 0; t < 16 && error < bestError; ++t) {

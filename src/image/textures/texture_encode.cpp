@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <new>
 
 #include "base/long_work.h"
 #include "base/parallel_work.h"
+#include "image/mipmap_level.h"
 #include "image/textures/block_encoders.h"
 
 namespace vorlim {
@@ -80,15 +82,29 @@ bool isAstc(TextureFormat format) {
            format == TextureFormat::Astc8x8;
 }
 
-}  // namespace
+// The progress steps of a page `height` pixels high: its rows of blocks.
+std::size_t encodeSteps(TextureFormat format, int height) {
+    const int side = textureFormatInfo(format).blockHeight;
+    return static_cast<std::size_t>((height + side - 1) / side);
+}
 
-TextureEncodeResult encodeTexture(const Image& image, const TextureEncodeOptions& options) {
+std::optional<AstcEncoder> astcEncoderFor(const TextureEncodeOptions& options) {
+    if (!isAstc(options.format)) return std::nullopt;
+    const TextureFormatInfo& info = textureFormatInfo(options.format);
+    return std::optional<AstcEncoder>(std::in_place, info.blockWidth, info.blockHeight,
+                                      options.quality, options.srgb);
+}
+
+// encodeTexture without starting the progress, which it only steps; `astc` encodes the rows of
+// an ASTC page.
+TextureEncodeResult encodeLevel(const Image& image, const TextureEncodeOptions& options,
+                                std::optional<AstcEncoder>& astc) {
     if (image.width < 1 || image.height < 1) return {std::nullopt, "the sheet is empty"};
     CompressedTexture texture;
     texture.format = options.format;
     texture.width = image.width;
     texture.height = image.height;
-    texture.hasAlpha = hasTransparency(image);
+    texture.hasAlpha = options.alpha ? *options.alpha : hasTransparency(image);
     texture.srgb = options.srgb;
     const std::size_t rows = static_cast<std::size_t>(texture.blocksDown());
     const std::size_t across = static_cast<std::size_t>(texture.blocksAcross());
@@ -99,27 +115,28 @@ TextureEncodeResult encodeTexture(const Image& image, const TextureEncodeOptions
         return {std::nullopt, "not enough memory for the compressed page"};
     }
 
-    if (isAstc(options.format)) {
-        const TextureFormatInfo& info = textureFormatInfo(options.format);
-        if (options.progress) options.progress->start(1);
-        std::string error =
-            encodeAstcImage(image, info.blockWidth, info.blockHeight, options.quality, options.srgb,
-                            texture.blocks.data(), texture.blocks.size());
-        if (!error.empty()) return {std::nullopt, std::move(error)};
-        if (options.progress) options.progress->step();
-        return {std::move(texture), {}};
-    }
-
-    if (options.progress) options.progress->start(rows);
     std::atomic<bool> cancelled{false};
+    std::mutex failureMutex;
+    std::string failure;  // the first row's that failed
     parallelForEach(rows, [&](std::size_t by) {
         if (cancelled.load(std::memory_order_relaxed)) return;
         if (options.progress && options.progress->cancelRequested()) {
             cancelled.store(true);
             return;
         }
-        std::uint8_t rgba[64];
         std::uint8_t* out = texture.blocks.data() + by * rowBytes;
+        if (astc) {
+            std::string error = astc->encodeRow(image, static_cast<int>(by), out, rowBytes);
+            if (!error.empty()) {
+                const std::lock_guard lock(failureMutex);
+                if (failure.empty()) failure = std::move(error);
+                cancelled.store(true);
+                return;
+            }
+            if (options.progress) options.progress->step();
+            return;
+        }
+        std::uint8_t rgba[64];
         for (std::size_t bx = 0; bx < across; ++bx) {
             const int mask = gatherBlock(image, static_cast<int>(bx), static_cast<int>(by), rgba);
             encodeBlock(texture, rgba, mask, options.quality, out);
@@ -127,8 +144,47 @@ TextureEncodeResult encodeTexture(const Image& image, const TextureEncodeOptions
         }
         if (options.progress) options.progress->step();
     });
+    if (!failure.empty()) return {std::nullopt, std::move(failure)};
     if (cancelled.load()) return {std::nullopt, "cancelled"};
     return {std::move(texture), {}};
+}
+
+}  // namespace
+
+TextureEncodeResult encodeTexture(const Image& image, const TextureEncodeOptions& options) {
+    if (options.progress) {
+        options.progress->start(encodeSteps(options.format, image.height));
+    }
+    std::optional<AstcEncoder> astc = astcEncoderFor(options);
+    return encodeLevel(image, options, astc);
+}
+
+TextureLevelsResult encodeTextureLevels(const Image& image, const TextureEncodeOptions& options,
+                                        bool premultiplied) {
+    if (image.width < 1 || image.height < 1) return {{}, "the sheet is empty"};
+    const int count = mipmapLevelCount(image.width, image.height);
+    if (options.progress) {
+        std::size_t steps = 0;
+        for (int i = 0, h = image.height; i < count; ++i, h = std::max(1, h / 2)) {
+            steps += encodeSteps(options.format, h);
+        }
+        options.progress->start(steps);
+    }
+    TextureEncodeOptions levelOptions = options;
+    levelOptions.alpha = options.alpha ? *options.alpha : hasTransparency(image);
+    std::optional<AstcEncoder> astc = astcEncoderFor(options);
+    TextureLevelsResult result;
+    std::optional<Image> below;  // the level being encoded, after the first
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) {
+            below = nextMipmapLevel(i == 1 ? image : *below, premultiplied);
+            if (!below) return {{}, "not enough memory for the mipmap levels"};
+        }
+        TextureEncodeResult level = encodeLevel(i == 0 ? image : *below, levelOptions, astc);
+        if (!level.texture) return {{}, std::move(level.error)};
+        result.levels.push_back(std::move(*level.texture));
+    }
+    return result;
 }
 
 }  // namespace vorlim

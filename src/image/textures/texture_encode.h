@@ -20,6 +20,8 @@ struct TextureEncodeOptions {
     bool srgb = false;
     // Steps once per row of blocks and is asked between them whether to stop.
     WorkProgress* progress = nullptr;
+    // Whether the page carries alpha; none: whether some pixel is not opaque.
+    std::optional<bool> alpha = std::nullopt;
 };
 
 // One page of blocks, rows of blocks top to bottom, each block as the format lays it out.
@@ -48,6 +50,17 @@ struct TextureEncodeResult {
 // repeat its last column and row). The bytes depend on the image and the options only, never
 // on the number of worker threads.
 TextureEncodeResult encodeTexture(const Image& image, const TextureEncodeOptions& options);
+
+// The mipmap levels of `image`, the full size first, down to 1x1: each level resampled from the
+// one above (nextMipmapLevel, `premultiplied` saying how the pixels carry alpha) and encoded, all
+// in one format: the first level decides whether they carry alpha. `options.progress` counts the
+// steps of every level. Fails as encodeTexture does.
+struct TextureLevelsResult {
+    std::vector<CompressedTexture> levels;
+    std::string error;
+};
+TextureLevelsResult encodeTextureLevels(const Image& image, const TextureEncodeOptions& options,
+                                        bool premultiplied);
 
 // True when some pixel's alpha is below 255.
 bool hasTransparency(const Image& image);

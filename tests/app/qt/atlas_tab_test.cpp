@@ -19,6 +19,7 @@
 #include "app/application.h"
 #include "app/atlas_panel.h"
 #include "app/qt/animation_preview.h"
+#include "app/qt/sheet_tabs.h"
 #include "real_window_fixture.h"
 
 namespace vorlim::qt::testing {
@@ -54,8 +55,10 @@ class AtlasTabTest : public RealWindowTest {
     void expectMessage() {
         platform->messageAnswers.push_back([this](QMessageBox& box) {
             shown.push_back(box.text());
-            for (const QLabel* label : box.findChildren<QLabel*>()) {
-                if (!label->pixmap().isNull()) pictures.push_back(label->pixmap().size());
+            if (const auto* sheets = box.findChild<qt::SheetTabs*>()) {
+                for (int tab = 0; tab < sheets->tabs()->count(); ++tab) {
+                    pictures.push_back(sheets->page(tab)->picture().size());
+                }
             }
             return QMessageBox::Ok;
         });
@@ -107,7 +110,7 @@ TEST_F(AtlasTabTest, CtrlBBuildsTheAtlasAndShowsWhatWasWritten) {
     QTest::keyClick(platform->mainWindow(), Qt::Key_B, Qt::ControlModifier);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].contains("level.png: 1024 x 1024, 1 frame")) << shown[0].toStdString();
-    EXPECT_EQ(pictures, std::vector<QSize>{QSize(512, 512)}) << "the sheet, shown whole";
+    EXPECT_EQ(pictures, std::vector<QSize>{QSize(1024, 1024)}) << "the sheet, at its own size";
     EXPECT_TRUE(std::filesystem::exists(project.toStdString()));
     EXPECT_TRUE(std::filesystem::exists(folder.filePath("level.png").toStdString()));
     EXPECT_TRUE(std::filesystem::exists(folder.filePath("level.xml").toStdString()));

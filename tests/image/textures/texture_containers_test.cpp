@@ -7,6 +7,7 @@
 
 #include "image/textures/texture_containers.h"
 #include "image/textures/texture_encode.h"
+#include "image/textures/texture_files.h"
 #include "image/textures/texture_sheets.h"
 #include "support/engine_runs.h"
 #include "support/test_files.h"
@@ -124,37 +125,9 @@ TEST(TextureContainers, KtxParseReadsEveryKtx2Form) {
     }
 }
 
-// The fields of a DDS file that readers look at, from Microsoft's documented layout.
-struct DdsHeader {
-    std::uint32_t flags, height, width, linearSize, mipmaps, pixelFlags, fourCc, caps;
-    bool extended = false;
-    std::uint32_t dxgiFormat = 0, dimension = 0, arraySize = 0, alphaMode = 0;
-    std::size_t dataOffset = 0;
-};
-
-std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
-
-std::optional<DdsHeader> readDds(const std::vector<std::uint8_t>& b) {
-    if (b.size() < 128 || std::memcmp(b.data(), "DDS ", 4) != 0 || le32(b, 4) != 124 ||
-        le32(b, 76) != 32) {
-        return std::nullopt;
-    }
-    DdsHeader h{le32(b, 8),  le32(b, 12), le32(b, 16), le32(b, 20),
-                le32(b, 28), le32(b, 80), le32(b, 84), le32(b, 108)};
-    h.dataOffset = 128;
-    if (h.fourCc == 0x30315844) {  // "DX10"
-        if (b.size() < 148) return std::nullopt;
-        h.extended = true;
-        h.dxgiFormat = le32(b, 128);
-        h.dimension = le32(b, 132);
-        h.arraySize = le32(b, 140);
-        h.alphaMode = le32(b, 144);
-        h.dataOffset = 148;
-    }
-    return h;
-}
+using test::DdsHeader;
+using test::le32;
+using test::readDds;
 
 TEST(TextureContainers, DdsHeadersSayTheFormatAndItsAlpha) {
     struct Case {

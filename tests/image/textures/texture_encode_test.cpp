@@ -10,6 +10,7 @@
 
 #include "base/long_work.h"
 #include "image/codecs/image_codecs.h"
+#include "image/textures/texture_checks.h"
 #include "image/textures/texture_containers.h"
 #include "image/textures/texture_encode.h"
 #include "image/textures/texture_sheets.h"
@@ -21,7 +22,10 @@ namespace vorlim {
 namespace {
 
 using nlohmann::json;
-using test::PageQuality;
+using test::boundOf;
+using test::chromiumPath;
+using test::expectWithin;
+using test::fromBase64;
 
 CompressedTexture encoded(const Image& image, TextureFormat format,
                           TextureQuality quality = TextureQuality::Medium) {
@@ -34,47 +38,6 @@ void writeKtx(const CompressedTexture& texture, const std::string& path) {
     const TextureFileResult file = textureFileBytes(TextureContainer::Ktx, {{&texture, 1}, false});
     ASSERT_TRUE(file.error.empty()) << file.error;
     test::writeFileText(path, std::string(file.bytes.begin(), file.bytes.end()));
-}
-
-// The least each format keeps of the sheets, in dB: well under what it reaches, far over what
-// a block read wrongly gives.
-struct Bound {
-    TextureFormat format;
-    double rgb;
-    double alpha;
-};
-
-constexpr Bound kBounds[] = {
-    {TextureFormat::Astc4x4, 37, 38}, {TextureFormat::Astc6x6, 29, 28},
-    {TextureFormat::Astc8x8, 26, 25}, {TextureFormat::Bc1, 32, 0},
-    {TextureFormat::Bc3, 30, 36},     {TextureFormat::Bc7, 37, 34},
-    {TextureFormat::Etc2, 31, 40},
-};
-
-void expectWithin(const Bound& bound, const test::TextureSheet& sheet, const Image& image,
-                  const std::uint8_t* decoded) {
-    SCOPED_TRACE(std::string(textureFormatInfo(bound.format).name) + " " + sheet.name);
-    const PageQuality q =
-        test::measure(image, decoded, bound.format == TextureFormat::Bc1 ? 128 : 1);
-    if (std::getenv("VORLIM_PRINT_PSNR")) {
-        std::printf("%-10s %-12s rgb %6.2f alpha %6.2f\n",
-                    textureFormatInfo(bound.format).name.data(), sheet.name.c_str(), q.rgbPsnr,
-                    q.alphaPsnr);
-    }
-    EXPECT_GE(q.rgbPsnr, bound.rgb);
-    if (bound.format == TextureFormat::Bc1) {
-        // One bit of alpha: cut at half.
-        EXPECT_LE(q.worstAlpha, 128);
-    } else {
-        EXPECT_GE(q.alphaPsnr, bound.alpha);
-    }
-}
-
-const Bound& boundOf(TextureFormat format) {
-    for (const Bound& b : kBounds) {
-        if (b.format == format) return b;
-    }
-    return kBounds[0];
 }
 
 TEST(TextureEncode, SquishDecodesBc1AndBc3WithinTheirError) {
@@ -117,37 +80,6 @@ TEST(TextureEncode, AstcencDecodesAstcWithinItsError) {
     }
 }
 
-std::string chromiumPath(std::string& missing) {
-    missing = test::enginesMissing();
-    if (!missing.empty()) return {};
-    std::string path = test::outputOf("command -v chromium 2>/dev/null");
-    while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
-    if (path.empty()) missing = "Chromium is not installed (apt-get install chromium)";
-    return path;
-}
-
-std::vector<std::uint8_t> fromBase64(const std::string& text) {
-    std::vector<std::uint8_t> out;
-    unsigned buffer = 0;
-    int bits = 0;
-    for (char c : text) {
-        int v = c >= 'A' && c <= 'Z'   ? c - 'A'
-                : c >= 'a' && c <= 'z' ? c - 'a' + 26
-                : c >= '0' && c <= '9' ? c - '0' + 52
-                : c == '+'             ? 62
-                : c == '/'             ? 63
-                                       : -1;
-        if (v < 0) continue;
-        buffer = (buffer << 6) | static_cast<unsigned>(v);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<std::uint8_t>(buffer >> bits));
-        }
-    }
-    return out;
-}
-
 TEST(TextureEncode, ChromiumDecodesEveryFormatWithinItsError) {
     std::string missing;
     const std::string chromium = chromiumPath(missing);
@@ -175,6 +107,13 @@ TEST(TextureEncode, ChromiumDecodesEveryFormatWithinItsError) {
             jobs.push_back({sheet, info.format, image});
         }
     }
+    // ETC2's fast search tries the fewest alpha bases: opaque and clear blocks must be among them.
+    const test::TextureSheet transparent = test::textureSheets()[3];
+    const Image image = test::drawSheet(transparent);
+    const std::string fast = dir.file("fast-etc2.ktx");
+    writeKtx(encoded(image, TextureFormat::Etc2, TextureQuality::Fast), fast);
+    command += " " + test::shellQuoted(fast);
+    jobs.push_back({transparent, TextureFormat::Etc2, image});
     const std::string output = test::outputOf(command + " 2>&1");
     const json results = json::parse(output, nullptr, false);
     ASSERT_TRUE(results.is_array()) << output;
