@@ -148,6 +148,14 @@ BENCHMARK(BM_SizeAuto300MixedSprites8To512)
     ->ArgsProduct(kSearchArgs)
     ->Unit(benchmark::kMillisecond);
 
+void BM_SizeAuto5000Icons16To64(benchmark::State& state) {
+    smallestSheet(state, uniformSizes(5000, 16, 64, 6));
+}
+BENCHMARK(BM_SizeAuto5000Icons16To64)
+    ->ArgNames({"threads", "effort", "rotate"})
+    ->ArgsProduct(kSearchArgs)
+    ->Unit(benchmark::kMillisecond);
+
 void BM_SizeAuto500TrimmedSprites(benchmark::State& state) {
     const std::vector<Image> images = imagesWithMargins(500, 5);
     std::vector<PixelSize> trimmed;

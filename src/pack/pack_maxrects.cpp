@@ -185,10 +185,69 @@ class FreeList {
         return {std::int64_t{lowest} << 32 | lowestSecondary, index};
     }
 
+    // The area the rectangles cover together, overlaps counted once: a sweep down the rows
+    // with the covered length of each band kept in a segment tree over the columns.
+    std::int64_t unionArea() const {
+        if (left_.empty()) return 0;
+        xs_.assign(left_.begin(), left_.end());
+        xs_.insert(xs_.end(), right_.begin(), right_.end());
+        std::sort(xs_.begin(), xs_.end());
+        xs_.erase(std::unique(xs_.begin(), xs_.end()), xs_.end());
+        events_.clear();
+        for (std::size_t i = 0; i < left_.size(); ++i) {
+            events_.push_back({top_[i], left_[i], right_[i], 1});
+            events_.push_back({bottom_[i], left_[i], right_[i], -1});
+        }
+        std::sort(events_.begin(), events_.end(),
+                  [](const Edge& a, const Edge& b) { return a.y < b.y; });
+        const std::size_t segments = xs_.size() - 1;
+        depth_.assign(4 * segments, 0);
+        covered_.assign(4 * segments, 0);
+        std::int64_t total = 0;
+        for (std::size_t e = 0; e < events_.size(); ++e) {
+            if (e > 0) total += std::int64_t{covered_[1]} * (events_[e].y - events_[e - 1].y);
+            const Edge& edge = events_[e];
+            const auto from = static_cast<std::size_t>(
+                std::lower_bound(xs_.begin(), xs_.end(), edge.left) - xs_.begin());
+            const auto to = static_cast<std::size_t>(
+                std::lower_bound(xs_.begin(), xs_.end(), edge.right) - xs_.begin());
+            cover(1, 0, segments, from, to, edge.delta);
+        }
+        return total;
+    }
+
     static constexpr std::int64_t kNoFit = std::numeric_limits<std::int64_t>::max();
 
   private:
+    struct Edge {
+        int y, left, right, delta;
+    };
+
+    // Adds `delta` to the columns xs_[from]..xs_[to] in the tree node for segments lo..hi.
+    void cover(std::size_t node, std::size_t lo, std::size_t hi, std::size_t from, std::size_t to,
+               int delta) const {
+        if (to <= lo || hi <= from) return;
+        if (from <= lo && hi <= to) {
+            depth_[node] += delta;
+        } else {
+            const std::size_t mid = (lo + hi) / 2;
+            cover(2 * node, lo, mid, from, to, delta);
+            cover(2 * node + 1, mid, hi, from, to, delta);
+        }
+        if (depth_[node] > 0) {
+            covered_[node] = xs_[hi] - xs_[lo];
+        } else if (hi - lo == 1) {
+            covered_[node] = 0;
+        } else {
+            covered_[node] = covered_[2 * node] + covered_[2 * node + 1];
+        }
+    }
+
     std::vector<int> left_, top_, right_, bottom_;
+    // Scratch of unionArea, kept so that repeated sweeps do not allocate.
+    mutable std::vector<int> xs_;
+    mutable std::vector<Edge> events_;
+    mutable std::vector<int> depth_, covered_;
 };
 
 // Two non-negative parts below 2^31, the first deciding: lower is better.
@@ -212,6 +271,8 @@ class Bin {
         smallestHeight_ = std::max(smallestHeight_, height);
         free_.removeSmallerThan(smallestWidth_, smallestHeight_);
     }
+
+    std::int64_t freeArea() const { return free_.unionArea(); }
 
     std::optional<BinPlacement> insert(PixelSize size, bool allowRotation) {
         auto [key, index] = best(size.width, size.height);
@@ -383,13 +444,24 @@ std::int64_t jittered(std::int64_t key, std::size_t sprite, unsigned jitter) {
     return key * 2048 + key * shift;
 }
 
-// One pass; `stop` is asked after every placement with the extent so far, and a pass it stops
-// ends there with what it placed.
+std::int64_t areaOf(PixelSize s) {
+    return std::int64_t{s.width} * s.height;
+}
+
 bool turnedFirst(PixelSize s, Orientation orientation) {
     return (orientation == Orientation::Wide && s.height > s.width) ||
            (orientation == Orientation::Tall && s.width > s.height);
 }
 
+// Every this many placements a pass with a `stop` asks whether the sprites still to come can
+// all fit: often they cannot long before the first of them finds no place. The answer costs
+// about as much as a hundred placements.
+constexpr std::size_t kFitCheckEvery = 128;
+
+// One pass; `stop` is asked after every placement with the extent so far, and a pass it stops
+// ends there with what it placed. With a `stop`, a pass ends at its first failure, and fails as
+// soon as the sprites still to come cover more than the free rectangles left: each of them
+// would go inside one, and the free rectangles only shrink, so one of them would find no place.
 PassEnd runPass(const std::vector<PixelSize>& given, int binWidth, int binHeight,
                 const MaxRectsTrial& trial,
                 const std::function<bool(PixelSize extent, bool failed)>& stop,
@@ -407,10 +479,12 @@ PassEnd runPass(const std::vector<PixelSize>& given, int binWidth, int binHeight
     binHeight = std::clamp(binHeight, 0, kLargestBinSide);
     std::vector<std::size_t> sequence(sizes.size());
     std::iota(sequence.begin(), sequence.end(), std::size_t{0});
-    std::stable_sort(sequence.begin(), sequence.end(), [&](std::size_t a, std::size_t b) {
-        return jittered(sortKey(sizes[a], trial.order), a, trial.jitter) >
-               jittered(sortKey(sizes[b], trial.order), b, trial.jitter);
-    });
+    std::vector<std::int64_t> keys(sizes.size());
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        keys[i] = jittered(sortKey(sizes[i], trial.order), i, trial.jitter);
+    }
+    std::stable_sort(sequence.begin(), sequence.end(),
+                     [&](std::size_t a, std::size_t b) { return keys[a] > keys[b]; });
 
     // The narrowest and lowest sprite from each point of the sequence on.
     std::vector<PixelSize> smallest(sequence.size() + 1, {binWidth + 1, binHeight + 1});
@@ -425,8 +499,18 @@ PassEnd runPass(const std::vector<PixelSize>& given, int binWidth, int binHeight
     Bin bin(binWidth, binHeight, trial.choice);
     PixelSize extent;
     PassEnd end = PassEnd::Done;
+    // The area of the sprites from each point of the sequence on.
+    std::vector<std::int64_t> toCome(sequence.size() + 1, 0);
+    for (std::size_t k = sequence.size(); k-- > 0;) {
+        toCome[k] = toCome[k + 1] + areaOf(sizes[sequence[k]]);
+    }
     for (std::size_t k = 0; k < sequence.size(); ++k) {
         bin.setSmallestToCome(smallest[k].width, smallest[k].height);
+        if (stop && k % kFitCheckEvery == 0 && toCome[k] > bin.freeArea()) {
+            stop(extent, true);
+            end = PassEnd::Stopped;
+            break;
+        }
         const PixelSize size = sizes[sequence[k]];
         const std::optional<BinPlacement> placed = bin.insert(size, allowRotation);
         placements[sequence[k]] = placed;
@@ -436,7 +520,7 @@ PassEnd runPass(const std::vector<PixelSize>& given, int binWidth, int binHeight
             extent.height =
                 std::max(extent.height, placed->y + (placed->rotated ? size.width : size.height));
         }
-        if (stop && stop(extent, !placed)) {
+        if (stop && (stop(extent, !placed) || !placed)) {
             end = PassEnd::Stopped;
             break;
         }
@@ -449,10 +533,6 @@ PassEnd runPass(const std::vector<PixelSize>& given, int binWidth, int binHeight
         }
     }
     return end;
-}
-
-std::int64_t areaOf(PixelSize s) {
-    return std::int64_t{s.width} * s.height;
 }
 
 }  // namespace
