@@ -250,7 +250,8 @@ AtlasResult<AtlasSettings> atlasSettingsFromJson(const Json& atlas, SettingWordi
     const auto needs =
         checkTextureNeeds(given.settings, !settings.pack.textures.formats.empty(), wording);
     if (!needs) return needs.failure();
-    if (auto error = textureRefusal(settings.pack.textures, wording)) return refused(std::move(*error));
+    if (auto error = textureRefusal(settings.pack.textures, wording))
+        return refused(std::move(*error));
     if (settings.algorithm == AtlasAlgorithm::Canvas) {
         if (auto error = canvasRefusal(settings, wording)) return refused(std::move(*error));
     }
