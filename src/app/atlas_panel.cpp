@@ -181,6 +181,24 @@ const Panel& panel() {
             p.controls.push_back(control(field.id, kind, kAtlasPage, geometry, std::move(text)));
             p.fields.push_back(std::move(field));
         };
+        // A box per entry of a table, two to a row.
+        const auto addBoxes = [&](const AtlasField& field, const auto& entries, auto point) {
+            int column = 0;
+            for (const auto& entry : entries) {
+                if (column == 2) {
+                    column = 0;
+                    y += kRowStep;
+                }
+                AtlasField box = field;
+                box.caption = std::string(entry.name);
+                point(box, entry);
+                add(box, ControlKind::CheckBox,
+                    {kLeft + column * kFirstHalf, y, column == 0 ? kFirstHalf : kSecondHalf,
+                     kRowHeight},
+                    box.caption);
+                ++column;
+            }
+        };
         for (const PlacedGroup& group : placedGroups()) {
             p.sections.push_back({p.controls.size(), {}, 0});
             p.controls.push_back(control(headingId++, ControlKind::Section, kAtlasPage,
@@ -202,42 +220,18 @@ const Panel& panel() {
                         add(field, ControlKind::CheckBox, {x, y, width, kRowHeight}, field.caption);
                         break;
                     }
-                    case Kind::Texture: {
-                        int column = 0;
-                        for (const TextureFormatInfo& format : textureFormats()) {
-                            if (column == 2) {
-                                column = 0;
-                                y += kRowStep;
-                            }
-                            AtlasField box = field;
-                            box.caption = std::string(format.name);
-                            box.texture = &format;
-                            add(box, ControlKind::CheckBox,
-                                {kLeft + column * kFirstHalf, y,
-                                 column == 0 ? kFirstHalf : kSecondHalf, kRowHeight},
-                                box.caption);
-                            ++column;
-                        }
+                    case Kind::Texture:
+                        addBoxes(field, textureFormats(),
+                                 [](AtlasField& box, const TextureFormatInfo& format) {
+                                     box.texture = &format;
+                                 });
                         break;
-                    }
-                    case Kind::Format: {
-                        int column = 0;
-                        for (const AtlasFormat& format : atlasFormats()) {
-                            if (column == 2) {
-                                column = 0;
-                                y += kRowStep;
-                            }
-                            AtlasField box = field;
-                            box.caption = std::string(format.name);
-                            box.format = &format;
-                            add(box, ControlKind::CheckBox,
-                                {kLeft + column * kFirstHalf, y,
-                                 column == 0 ? kFirstHalf : kSecondHalf, kRowHeight},
-                                box.caption);
-                            ++column;
-                        }
+                    case Kind::Format:
+                        addBoxes(field, atlasFormats(),
+                                 [](AtlasField& box, const AtlasFormat& format) {
+                                     box.format = &format;
+                                 });
                         break;
-                    }
                     default: {
                         p.sections.back().members.push_back(p.controls.size());
                         p.controls.push_back(control(headingId++, ControlKind::Label, kAtlasPage,
