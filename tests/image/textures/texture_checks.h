@@ -4,9 +4,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "image/codecs/image_codecs.h"
+#include "image/textures/texture_containers.h"
 #include "image/textures/texture_format.h"
 #include "image/textures/texture_sheets.h"
 #include "support/engine_runs.h"
@@ -84,6 +87,20 @@ inline std::vector<std::uint8_t> fromBase64(const std::string& text) {
         }
     }
     return out;
+}
+
+// An ASTC page written as KTX into `folder` and decoded by Debian's astcenc; none when either
+// step fails.
+inline std::optional<Image> decodedByAstcenc(const CompressedTexture& page,
+                                             const std::string& folder) {
+    const TextureFileResult file = textureFileBytes(TextureContainer::Ktx, {{&page, 1}, false});
+    if (!file.error.empty()) return std::nullopt;
+    const std::string ktx = folder + "/page.ktx", png = folder + "/page.png";
+    writeFileText(ktx, std::string(file.bytes.begin(), file.bytes.end()));
+    const std::string command =
+        "astcenc -dl " + shellQuoted(ktx) + " " + shellQuoted(png) + " >/dev/null";
+    if (std::system(command.c_str()) != 0) return std::nullopt;
+    return decodeImage(readFileBytes(png));
 }
 
 }  // namespace vorlim::test

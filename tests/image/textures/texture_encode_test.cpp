@@ -64,14 +64,8 @@ TEST(TextureEncode, AstcencDecodesAstcWithinItsError) {
         const Image image = test::drawSheet(sheet);
         for (TextureFormat format :
              {TextureFormat::Astc4x4, TextureFormat::Astc6x6, TextureFormat::Astc8x8}) {
-            const std::string ktx = dir.file(sheet.name + ".ktx");
-            const std::string png = dir.file(sheet.name + ".png");
-            writeKtx(encoded(image, format), ktx);
-            ASSERT_EQ(std::system(("astcenc -dl " + test::shellQuoted(ktx) + " " +
-                                   test::shellQuoted(png) + " >/dev/null")
-                                      .c_str()),
-                      0);
-            const std::optional<Image> decoded = decodeImage(test::readFileBytes(png));
+            const std::optional<Image> decoded =
+                test::decodedByAstcenc(encoded(image, format), dir.path().string());
             ASSERT_TRUE(decoded);
             ASSERT_EQ(decoded->width, image.width);
             ASSERT_EQ(decoded->height, image.height);

@@ -250,15 +250,8 @@ TEST(TextureMipmaps, SquishAndAstcencDecodeEveryLevelWithinItsError) {
                         rgba.data(), source.width, source.height, levels[i].blocks.data(),
                         format == TextureFormat::Bc1 ? squish::kDxt1 : squish::kDxt5);
                 } else {
-                    const std::string ktx = dir.file("level.ktx"), png = dir.file("level.png");
-                    const TextureFileResult file =
-                        textureFileBytes(TextureContainer::Ktx, {{&levels[i], 1}, false});
-                    test::writeFileText(ktx, std::string(file.bytes.begin(), file.bytes.end()));
-                    ASSERT_EQ(std::system(("astcenc -dl " + test::shellQuoted(ktx) + " " +
-                                           test::shellQuoted(png) + " >/dev/null")
-                                              .c_str()),
-                              0);
-                    const std::optional<Image> decoded = decodeImage(test::readFileBytes(png));
+                    const std::optional<Image> decoded =
+                        test::decodedByAstcenc(levels[i], dir.path().string());
                     ASSERT_TRUE(decoded);
                     ASSERT_EQ(decoded->width, source.width);
                     ASSERT_EQ(decoded->height, source.height);
